@@ -1,0 +1,24 @@
+# Helpers shared by every module's CMakeLists.
+
+# Shared libraries link static archives without re-exporting anything from them.
+function(varnel_hide_static_exports target)
+    target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
+endfunction()
+
+# varnel_add_tests(<name> SOURCES ... LIBS ... [LABELS ...])
+# One test program per module; every gtest case becomes a ctest test.
+function(varnel_add_tests name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
+                                          Threads::Threads)
+    target_compile_definitions(${name} PRIVATE VARNEL_BIN_DIR="${VARNEL_BIN_DIR}"
+                                               VARNEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(ARG_LABELS)
+        list(APPEND props LABELS "${ARG_LABELS}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ${props})
+endfunction()

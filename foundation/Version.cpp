@@ -1,0 +1,4 @@
+// The program's version, compiled into every deliverable.
+#include "foundation/Version.h"
+
+const char* VarnelVersion() { return VARNEL_VERSION_STR; }

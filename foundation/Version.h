@@ -1,0 +1,4 @@
+#pragma once
+
+// "major.minor.build.revision" of this build.
+const char* VarnelVersion();
