@@ -1,4 +1,5 @@
 // Not built yet: every operation answers with its neutral failure result.
+#include "services/tivolk/CpuCount.h"
 #include "services/tivolk/TivolkProxy.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -9,7 +10,7 @@ bool TivolkProxy::IsUserAdmin() { return {}; }
 bool TivolkProxy::IsWinNT6() { return {}; }
 bool TivolkProxy::GetFileVersion(const wchar_t* path, uint32_t* ms, uint32_t* ls) { return {}; }
 bool TivolkProxy::CanWritePath(const wchar_t* path) { return {}; }
-int TivolkProxy::CacheCpuCount() { return {}; }
+int TivolkProxy::CacheCpuCount() { return tivolk::CachedCpuCount(); }
 std::wstring TivolkProxy::GetModuleDir() { return {}; }
 std::wstring TivolkProxy::GetModulePath() { return {}; }
 std::wstring TivolkProxy::GetModuleVersion() { return {}; }
@@ -23,3 +24,4 @@ bool TivolkProxy::FindBetweenMarkers(const std::string& text, size_t* cursor, co
 bool TivolkProxy::FindProcessesByName(std::wstring fileName, std::vector<std::wstring>* paths) { return {}; }
 bool TivolkProxy::IsSameExeRunning() { return {}; }
 int TivolkProxy::GetDpiInfo() { return {}; }
+bool TivolkProxy::GenRandomBytes(void* buffer, int length) { return {}; }

@@ -3,6 +3,5 @@
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
-bool TivolkProxy::GenRandomBytes(void* buffer, int length) { return {}; }
 int TivolkProxy::Base64EncodeOwn(const unsigned char* data, char* output, int length) { return {}; }
 int TivolkProxy::Base64DecodeOwn(const char* text, unsigned char* output, int length) { return {}; }

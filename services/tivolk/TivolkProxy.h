@@ -12,7 +12,7 @@ public:
     int LzmaUncompressFile(const wchar_t* src, const wchar_t* dest) override;  // LzmaCodec
     int PackFolder(const wchar_t* src, const wchar_t* packFile) override;  // FolderPack
     int UnpackFolder(const wchar_t* packFile, const wchar_t* dest) override;  // FolderPack
-    bool GenRandomBytes(void* buffer, int length) override;  // TivolkProxy
+    bool GenRandomBytes(void* buffer, int length) override;  // SysQuery
     bool SetClipboardText(const std::wstring& text) override;  // SysQuery
     std::wstring GetClipboardText() override;  // SysQuery
     bool IsUserAdmin() override;  // SysQuery
