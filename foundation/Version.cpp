@@ -1,4 +1,6 @@
 // The program's version, compiled into every deliverable.
 #include "foundation/Version.h"
 
-const char* VarnelVersion() { return VARNEL_VERSION_STR; }
+const char* VarnelVersion() {
+    return VARNEL_VERSION_STR;
+}

@@ -7,6 +7,8 @@ namespace plat {
 uint64_t TickMs();
 
 // Milliseconds elapsed since an earlier TickMs() value.
-inline uint64_t ElapsedMs(uint64_t since) { return TickMs() - since; }
+inline uint64_t ElapsedMs(uint64_t since) {
+    return TickMs() - since;
+}
 
 }  // namespace plat

@@ -8,7 +8,8 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
 void AppendUtf8(std::string& out, char32_t c) {
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacement;
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+        c = kReplacement;
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -30,7 +31,8 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 std::string WideToUtf8(const wchar_t* text, size_t length) {
     std::string out;
-    if (!text) return out;
+    if (!text)
+        return out;
     out.reserve(length);
     for (size_t i = 0; i < length && text[i] != 0; ++i) {
         AppendUtf8(out, static_cast<char32_t>(static_cast<uint32_t>(text[i])));
@@ -42,11 +44,14 @@ std::string WideToUtf8(const wchar_t* text) {
     return text ? WideToUtf8(text, std::wcslen(text)) : std::string();
 }
 
-std::string WideToUtf8(const std::wstring& text) { return WideToUtf8(text.data(), text.size()); }
+std::string WideToUtf8(const std::wstring& text) {
+    return WideToUtf8(text.data(), text.size());
+}
 
 std::wstring Utf8ToWide(const char* text, size_t length) {
     std::wstring out;
-    if (!text) return out;
+    if (!text)
+        return out;
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     out.reserve(length);
     size_t i = 0;
@@ -73,7 +78,8 @@ std::wstring Utf8ToWide(const char* text, size_t length) {
         }
         size_t j = 1;
         for (; j <= static_cast<size_t>(extra); ++j) {
-            if (i + j >= length || (s[i + j] & 0xC0) != 0x80) break;
+            if (i + j >= length || (s[i + j] & 0xC0) != 0x80)
+                break;
             c = (c << 6) | (s[i + j] & 0x3F);
         }
         if (j <= static_cast<size_t>(extra)) {  // truncated sequence
@@ -81,7 +87,8 @@ std::wstring Utf8ToWide(const char* text, size_t length) {
             i += j;
             continue;
         }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
+        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = kReplacement;
         out.push_back(static_cast<wchar_t>(c));
         i += j;
     }
@@ -89,10 +96,14 @@ std::wstring Utf8ToWide(const char* text, size_t length) {
 }
 
 std::wstring Utf8ToWide(const char* text) {
-    if (!text) return std::wstring();
+    if (!text)
+        return std::wstring();
     size_t n = 0;
-    while (text[n]) ++n;
+    while (text[n])
+        ++n;
     return Utf8ToWide(text, n);
 }
 
-std::wstring Utf8ToWide(const std::string& text) { return Utf8ToWide(text.data(), text.size()); }
+std::wstring Utf8ToWide(const std::string& text) {
+    return Utf8ToWide(text.data(), text.size());
+}

@@ -15,7 +15,8 @@ thread_local RandState t_state;
 uint32_t MonotonicMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint32_t>(ts.tv_sec * 1000ull + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+    return static_cast<uint32_t>(ts.tv_sec * 1000ull +
+                                 static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
 }  // namespace

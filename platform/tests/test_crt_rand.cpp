@@ -9,7 +9,8 @@ TEST(CrtRand, SeededSequenceMatchesTheClassicGenerator) {
     crt_srand(1);
     // The first draws of the classic generator after seed 1.
     const int expected[] = {41, 18467, 6334, 26500, 19169};
-    for (int e : expected) EXPECT_EQ(crt_rand(), e);
+    for (int e : expected)
+        EXPECT_EQ(crt_rand(), e);
 }
 
 TEST(CrtRand, StaysInRangeAndReseedRepeats) {
@@ -22,7 +23,8 @@ TEST(CrtRand, StaysInRangeAndReseedRepeats) {
         first.push_back(r);
     }
     crt_srand(12345);
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(crt_rand(), first[i]);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(crt_rand(), first[i]);
 }
 
 TEST(CrtRand, EachThreadHasItsOwnState) {

@@ -23,7 +23,8 @@ TEST(Utf8Codec, IllFormedInputBecomesReplacementCharacter) {
         {"\xED\xA0\x80", L"\uFFFD"},      // encoded surrogate
         {"\xF4\x90\x80\x80", L"\uFFFD"},  // beyond U+10FFFF
     };
-    for (const auto& c : cases) EXPECT_EQ(Utf8ToWide(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8ToWide(c.in), c.out) << c.in;
     const wchar_t bad[] = {static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000), 0};
     EXPECT_EQ(WideToUtf8(bad), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+// Fixed keys of the value cipher (foundation/Blowfish.h), one per store or channel. They are
+// the key texts' bytes as stored; characters outside ASCII are code page 936 bytes, written as
+// escapes (never as source literals, whose encoding would be UTF-8).
+
+// Values of the database table "global" (one process-wide object).
+inline constexpr char kGlobalTableKey[] =
+    "83k20@@7#$qwe%$qwe55t722ZXCVZXB(()POI;;;q%^&4*(*HJKL<>/,'/'];][";
+
+// Values of the table "map" (the map store object).
+inline constexpr char kMapTableKey[] =
+    "###**$#@~`3^^!#$%$#^&*^&QWERT42poiuyt~~`9abc^&^&%P%$~~```&,>>/'?:[]:{]";
+
+// Values of the table "sample" (the sample store object).
+inline constexpr char kSampleTableKey[] =
+    "#^%!@$#&^&%P%$~~```&,>>/'?#^&*^[$!*~`3^2~`9mNQpoiuyt~K7@@&z]:{]&QWs&^:";
+
+// Exported and imported rule files (a fresh object per file).
+inline constexpr char kRuleFileKey[] = "plmok9ij765@###$8&^x4qw^&ZXc1212!!@121#$67^890&^&**";
+
+// Service frames until the service sends a key for the connection. 嘿 is "\xBA\xD9".
+inline constexpr char kServiceFrameKey[] =
+    "%^&QWE~pLm*&ZX\xBA\xD9\xBA\xD9"
+    "B@!TY#$%qaz^^V^V^V###$$$@@@!!RTUIOPKLMNQ";
+
+static_assert(sizeof(kGlobalTableKey) - 1 == 63);
+static_assert(sizeof(kMapTableKey) - 1 == 70);
+static_assert(sizeof(kSampleTableKey) - 1 == 70);
+static_assert(sizeof(kRuleFileKey) - 1 == 51);
+static_assert(sizeof(kServiceFrameKey) - 1 == 58);
