@@ -1,12 +1,46 @@
-// Not built yet: every operation answers with its neutral failure result.
+// Cipher contexts: the value cipher lent to callers as free-standing keyed objects. A null
+// context is ignored by every operation.
+#include "services/tivolk/CipherContext.h"
+
+#include <new>
+
 #include "services/tivolk/TivolkProxy.h"
 
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+BlowfishContext* TivolkProxy::BlowfishCreate() {
+    auto* ctx = new (std::nothrow) BlowfishContext;
+    if (ctx && !ctx->cipher.SetKey(kCipherContextKey)) {
+        delete ctx;
+        return nullptr;
+    }
+    return ctx;
+}
 
-BlowfishContext* TivolkProxy::BlowfishCreate() { return {}; }
-bool TivolkProxy::BlowfishSetKey(BlowfishContext* ctx, const char* key) { return {}; }
-void TivolkProxy::BlowfishEncryptTo(BlowfishContext* ctx, const unsigned char* src, int length, unsigned char* dest) {}
-void TivolkProxy::BlowfishEncrypt(BlowfishContext* ctx, unsigned char* data, int length) {}
-void TivolkProxy::BlowfishDecryptTo(BlowfishContext* ctx, const unsigned char* src, int length, unsigned char* dest) {}
-void TivolkProxy::BlowfishDecrypt(BlowfishContext* ctx, unsigned char* data, int length) {}
-void TivolkProxy::BlowfishDestroy(BlowfishContext* ctx) {}
+bool TivolkProxy::BlowfishSetKey(BlowfishContext* ctx, const char* key) {
+    return ctx && ctx->cipher.SetKey(key);
+}
+
+void TivolkProxy::BlowfishEncryptTo(BlowfishContext* ctx, const unsigned char* src, int length,
+                                    unsigned char* dest) {
+    if (ctx)
+        ctx->cipher.Encrypt(length, src, dest);
+}
+
+void TivolkProxy::BlowfishEncrypt(BlowfishContext* ctx, unsigned char* data, int length) {
+    if (ctx)
+        ctx->cipher.Encrypt(length, data, data);
+}
+
+void TivolkProxy::BlowfishDecryptTo(BlowfishContext* ctx, const unsigned char* src, int length,
+                                    unsigned char* dest) {
+    if (ctx)
+        ctx->cipher.Decrypt(length, src, dest);
+}
+
+void TivolkProxy::BlowfishDecrypt(BlowfishContext* ctx, unsigned char* data, int length) {
+    if (ctx)
+        ctx->cipher.Decrypt(length, data, data);
+}
+
+void TivolkProxy::BlowfishDestroy(BlowfishContext* ctx) {
+    delete ctx;
+}

@@ -11,7 +11,8 @@ int CachedCpuCount() {
         CPU_ZERO(&set);
         if (sched_getaffinity(0, sizeof(set), &set) == 0) {
             int n = CPU_COUNT(&set);
-            if (n > 0) return n;
+            if (n > 0)
+                return n;
         }
         long n = sysconf(_SC_NPROCESSORS_ONLN);
         return n > 0 ? static_cast<int>(n) : 1;

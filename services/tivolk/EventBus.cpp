@@ -1,16 +1,435 @@
-// Not built yet: every operation answers with its neutral failure result.
+#include "services/tivolk/EventBus.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/base/MsClock.h"
+#include "services/tivolk/Lifetime.h"
 #include "services/tivolk/TivolkProxy.h"
 
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+namespace tivolk {
+namespace detail {
 
-bool TivolkProxy::Subscribe(unsigned int id, iMsg* handler) { return {}; }
-bool TivolkProxy::Unsubscribe(unsigned int id, iMsg* handler) { return {}; }
-int TivolkProxy::Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) { return {}; }
-int TivolkProxy::SendViaHost(unsigned int id, uintptr_t wparam, intptr_t lparam) { return {}; }
-int TivolkProxy::PostViaHost(unsigned int id, uintptr_t wparam, intptr_t lparam) { return {}; }
-int TivolkProxy::PostDelayed(unsigned int id, uintptr_t wparam, intptr_t lparam, unsigned int delayMs) { return {}; }
-int TivolkProxy::DeliverRecord(EventRecord* record, intptr_t ignored) { return {}; }
-void TivolkProxy::SetHostWnd(iBusHost* host) {}
+struct RecordStore;
 
-#include "services/tivolk/Lifetime.h"
-void tivolk::DestroyBus() {}
+struct BusRecord final : EventRecord {
+    enum class Kind { Send, Post };
+
+    explicit BusRecord(RecordStore* owner) : store(owner) {}
+    void Discard() override;
+
+    RecordStore* const store;
+    Kind kind = Kind::Post;
+    // While the record is in use it keeps its store alive, so a record held by the host
+    // outlives the bus that issued it.
+    std::shared_ptr<RecordStore> hold;
+};
+
+// Every record a bus has made; they are reused and freed with the store, which lives as long
+// as its bus or any record in use.
+struct RecordStore : std::enable_shared_from_this<RecordStore> {
+    mutable std::mutex mu;
+    std::vector<std::unique_ptr<BusRecord>> records;
+    std::vector<BusRecord*> free;
+
+    BusRecord* Take(BusRecord::Kind kind, unsigned int id, uintptr_t wparam, intptr_t lparam) {
+        BusRecord* r;
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            if (free.empty()) {
+                records.push_back(std::make_unique<BusRecord>(this));
+                r = records.back().get();
+            } else {
+                r = free.back();
+                free.pop_back();
+            }
+            r->hold = shared_from_this();
+            r->inUse.store(1);
+        }
+        r->kind = kind;
+        r->id = id;
+        r->wparam = wparam;
+        r->lparam = lparam;
+        return r;
+    }
+
+    // Gives a record back; the store may end with it when its bus is gone.
+    static void Release(BusRecord* r) {
+        std::shared_ptr<RecordStore> keep;
+        RecordStore& s = *r->store;
+        std::lock_guard<std::mutex> lock(s.mu);
+        if (r->inUse.load() == 0)
+            return;
+        keep = std::move(r->hold);
+        r->inUse.store(0);
+        s.free.push_back(r);
+    }
+};
+
+void BusRecord::Discard() {
+    if (kind == Kind::Post)
+        RecordStore::Release(this);
+}
+
+struct InFlight {
+    iMsg* handler;
+    unsigned int id;
+    std::thread::id thread;
+};
+
+struct BusCore {
+    explicit BusCore(BusSettings s) : settings(std::move(s)) {
+        if (!settings.clock)
+            settings.clock = &plat::TickMs;
+    }
+    ~BusCore() {
+        for (auto& [due, r] : delayed)
+            RecordStore::Release(r);
+    }
+
+    BusSettings settings;
+
+    // Subscriptions: per id the handlers by address, each with the sequence number of its
+    // subscription (a dispatch skips handlers subscribed after it began). Sets stay in the map
+    // when they become empty, so a dispatch can keep a reference to one while unlocked.
+    mutable std::mutex subsMu;
+    std::condition_variable callEnded;
+    std::map<unsigned int, std::map<iMsg*, uint64_t>> subs;
+    uint64_t subSeq = 0;
+    bool subsClosed = false;
+    std::vector<InFlight> inFlight;
+    int unsubscribeWaiters = 0;
+
+    std::shared_ptr<RecordStore> store = std::make_shared<RecordStore>();
+
+    mutable std::mutex delayedMu;
+    std::multimap<uint64_t, BusRecord*> delayed;  // due time (64-bit ms) -> record
+    bool delayedClosed = false;
+    std::atomic<uint64_t> passes{0};
+    std::atomic<bool> shutDown{false};
+};
+
+void PostThroughHost(BusRecord* r) {
+    iBusHost* host = BusHost();
+    if (!host || !host->PostRecord(r))
+        RecordStore::Release(r);
+}
+
+void PollLoop(BusCore& core, const StopSignal& stop) {
+    while (!stop.Requested()) {
+        BusRecord* due = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(core.delayedMu);
+            auto first = core.delayed.begin();
+            if (first != core.delayed.end() && first->first < core.settings.clock()) {
+                due = first->second;
+                core.delayed.erase(first);
+            }
+        }
+        core.passes.fetch_add(1);
+        if (due) {
+            PostThroughHost(due);  // several due posts leave one after another
+            continue;
+        }
+        stop.WaitFor(core.settings.pollPeriod);
+    }
+}
+
+}  // namespace detail
+
+using detail::BusCore;
+using detail::BusRecord;
+using detail::RecordStore;
+
+EventBus::EventBus(BusSettings settings) : core_(std::make_shared<BusCore>(std::move(settings))) {
+    poller_.Start([core = core_](const StopSignal& stop) { detail::PollLoop(*core, stop); });
+}
+
+EventBus::~EventBus() {
+    Shutdown();
+}
+
+bool EventBus::Subscribe(unsigned int id, iMsg* handler) {
+    if (!handler)
+        return false;
+    BusCore& c = *core_;
+    std::lock_guard<std::mutex> lock(c.subsMu);
+    if (c.subsClosed)
+        return false;
+    return c.subs[id].emplace(handler, ++c.subSeq).second;
+}
+
+bool EventBus::Unsubscribe(unsigned int id, iMsg* handler) {
+    if (!handler)
+        return false;
+    BusCore& c = *core_;
+    std::unique_lock<std::mutex> lock(c.subsMu);
+    auto set = c.subs.find(id);
+    if (set == c.subs.end() || set->second.erase(handler) == 0)
+        return false;
+
+    const auto self = std::this_thread::get_id();
+    auto callsElsewhere = [&] {
+        return std::any_of(c.inFlight.begin(), c.inFlight.end(), [&](const detail::InFlight& f) {
+            return f.handler == handler && f.id == id && f.thread != self;
+        });
+    };
+    ++c.unsubscribeWaiters;
+    const bool ended =
+        c.callEnded.wait_for(lock, c.settings.unsubscribeWait, [&] { return !callsElsewhere(); });
+    --c.unsubscribeWaiters;
+    if (!ended) {
+        std::fprintf(stderr,
+                     "tivolk: unsubscribing a handler of bus id 0x%X while a call of it "
+                     "still runs after %lld ms\n",
+                     id, static_cast<long long>(c.settings.unsubscribeWait.count()));
+    }
+    return true;
+}
+
+int EventBus::Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) {
+    BusCore& c = *core_;
+    const auto self = std::this_thread::get_id();
+    intptr_t result = 0;
+    int handled = 0;
+
+    std::unique_lock<std::mutex> lock(c.subsMu);
+    if (c.subsClosed)
+        return 0;
+    auto found = c.subs.find(id);
+    if (found == c.subs.end())
+        return 0;
+    const std::map<iMsg*, uint64_t>& handlers = found->second;
+    const uint64_t begun = c.subSeq;
+    iMsg* previous = nullptr;  // handlers are non-null: upper_bound(nullptr) is the first
+    for (;;) {
+        if (c.subsClosed)
+            break;  // the bus ended while a handler ran
+        auto it = handlers.upper_bound(previous);
+        while (it != handlers.end() && it->second > begun)
+            ++it;
+        if (it == handlers.end())
+            break;
+        iMsg* handler = it->first;
+        previous = handler;
+        c.inFlight.push_back({handler, id, self});
+        lock.unlock();
+
+        auto endCall = [&] {
+            lock.lock();
+            for (auto f = c.inFlight.rbegin(); f != c.inFlight.rend(); ++f) {
+                if (f->handler == handler && f->id == id && f->thread == self) {
+                    *f = c.inFlight.back();
+                    c.inFlight.pop_back();
+                    break;
+                }
+            }
+            if (c.unsubscribeWaiters > 0)
+                c.callEnded.notify_all();
+        };
+        try {
+            result = handler->Run(id, wparam, lparam, handled);
+        } catch (...) {
+            endCall();
+            throw;
+        }
+        endCall();
+    }
+    return static_cast<int>(result);
+}
+
+int EventBus::Send(iBusHost* host, unsigned int id, uintptr_t wparam, intptr_t lparam) {
+    if (!host)
+        return 0;
+    BusRecord* r = core_->store->Take(BusRecord::Kind::Send, id, wparam, lparam);
+    int result;
+    try {
+        result = host->SendRecord(r);
+    } catch (...) {
+        RecordStore::Release(r);
+        throw;
+    }
+    RecordStore::Release(r);
+    return result;
+}
+
+int EventBus::Post(iBusHost* host, unsigned int id, uintptr_t wparam, intptr_t lparam) {
+    if (!host)
+        return 0;
+    BusRecord* r = core_->store->Take(BusRecord::Kind::Post, id, wparam, lparam);
+    if (host->PostRecord(r))
+        return 1;
+    RecordStore::Release(r);
+    return 0;
+}
+
+int EventBus::PostDelayed(unsigned int id, uintptr_t wparam, intptr_t lparam,
+                          unsigned int delayMs) {
+    BusCore& c = *core_;
+    const uint64_t due = c.settings.clock() + delayMs;
+    BusRecord* r = c.store->Take(BusRecord::Kind::Post, id, wparam, lparam);
+    {
+        std::lock_guard<std::mutex> lock(c.delayedMu);
+        bool twin = c.delayedClosed;
+        for (const auto& [when, pending] : c.delayed) {
+            if (twin)
+                break;
+            twin = pending->id == id && pending->wparam == wparam && pending->lparam == lparam;
+        }
+        if (!twin) {
+            c.delayed.emplace(due, r);
+            return 0;
+        }
+    }
+    RecordStore::Release(r);
+    return 0;
+}
+
+int EventBus::Deliver(EventRecord* record) {
+    if (!record)
+        return 0;
+    auto* r = static_cast<BusRecord*>(record);
+    if (r->inUse.load() == 0)
+        return 0;  // already given back
+    int result = 0;
+    if (r->store == core_->store.get())
+        result = Dispatch(r->id, r->wparam, r->lparam);
+    if (r->kind == BusRecord::Kind::Post)
+        RecordStore::Release(r);
+    return result;
+}
+
+void EventBus::Shutdown() {
+    BusCore& c = *core_;
+    if (c.shutDown.exchange(true))
+        return;
+    poller_.Stop(c.settings.stopWait);
+
+    std::map<unsigned int, std::map<iMsg*, uint64_t>> subs;
+    {
+        std::lock_guard<std::mutex> lock(c.subsMu);
+        subs.swap(c.subs);
+        c.subsClosed = true;
+    }
+    // Reset runs without the bus lock: a handler's own lock may be held by a thread that is
+    // about to call the bus.
+    for (auto& [id, handlers] : subs) {
+        for (auto& [handler, seq] : handlers)
+            handler->Reset();
+    }
+
+    std::multimap<uint64_t, BusRecord*> pending;
+    {
+        std::lock_guard<std::mutex> lock(c.delayedMu);
+        pending.swap(c.delayed);
+        c.delayedClosed = true;
+    }
+    for (auto& [due, r] : pending)
+        RecordStore::Release(r);
+}
+
+size_t EventBus::RecordCount() const {
+    std::lock_guard<std::mutex> lock(core_->store->mu);
+    return core_->store->records.size();
+}
+
+size_t EventBus::RecordsInUse() const {
+    std::lock_guard<std::mutex> lock(core_->store->mu);
+    return core_->store->records.size() - core_->store->free.size();
+}
+
+size_t EventBus::PendingDelayed() const {
+    std::lock_guard<std::mutex> lock(core_->delayedMu);
+    return core_->delayed.size();
+}
+
+uint64_t EventBus::PollPasses() const {
+    return core_->passes.load();
+}
+
+int EventBus::UnsubscribeWaiters() const {
+    std::lock_guard<std::mutex> lock(core_->subsMu);
+    return core_->unsubscribeWaiters;
+}
+
+namespace {
+
+std::mutex g_busMu;
+BusSettings g_busSettings;
+std::shared_ptr<EventBus> g_bus;
+std::atomic<iBusHost*> g_host{nullptr};
+
+}  // namespace
+
+void SetBusSettings(BusSettings settings) {
+    std::lock_guard<std::mutex> lock(g_busMu);
+    g_busSettings = std::move(settings);
+}
+
+std::shared_ptr<EventBus> Bus() {
+    std::lock_guard<std::mutex> lock(g_busMu);
+    if (!g_bus)
+        g_bus = std::make_shared<EventBus>(g_busSettings);
+    return g_bus;
+}
+
+void SetBusHost(iBusHost* host) {
+    g_host.store(host);
+}
+iBusHost* BusHost() {
+    return g_host.load();
+}
+
+void DestroyBus() {
+    std::shared_ptr<EventBus> bus;
+    {
+        std::lock_guard<std::mutex> lock(g_busMu);
+        bus.swap(g_bus);
+    }
+    if (bus)
+        bus->Shutdown();
+}
+
+}  // namespace tivolk
+
+bool TivolkProxy::Subscribe(unsigned int id, iMsg* handler) {
+    return handler && tivolk::Bus()->Subscribe(id, handler);
+}
+
+bool TivolkProxy::Unsubscribe(unsigned int id, iMsg* handler) {
+    return handler && tivolk::Bus()->Unsubscribe(id, handler);
+}
+
+int TivolkProxy::Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) {
+    return tivolk::Bus()->Dispatch(id, wparam, lparam);
+}
+
+int TivolkProxy::SendViaHost(unsigned int id, uintptr_t wparam, intptr_t lparam) {
+    return tivolk::Bus()->Send(tivolk::BusHost(), id, wparam, lparam);
+}
+
+int TivolkProxy::PostViaHost(unsigned int id, uintptr_t wparam, intptr_t lparam) {
+    return tivolk::Bus()->Post(tivolk::BusHost(), id, wparam, lparam);
+}
+
+int TivolkProxy::PostDelayed(unsigned int id, uintptr_t wparam, intptr_t lparam,
+                             unsigned int delayMs) {
+    return tivolk::Bus()->PostDelayed(id, wparam, lparam, delayMs);
+}
+
+int TivolkProxy::DeliverRecord(EventRecord* record, intptr_t /*ignored*/) {
+    return tivolk::Bus()->Deliver(record);
+}
+
+// A null host leaves the current one in place.
+void TivolkProxy::SetHostWnd(iBusHost* host) {
+    if (host)
+        tivolk::SetBusHost(host);
+}

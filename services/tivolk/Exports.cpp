@@ -6,10 +6,13 @@
 
 #define TIVOLK_API __attribute__((visibility("default")))
 
-extern "C" TIVOLK_API iTivolkProxy* NewInstance() { return new (std::nothrow) TivolkProxy(); }
+extern "C" TIVOLK_API iTivolkProxy* NewInstance() {
+    return new (std::nothrow) TivolkProxy();
+}
 
 extern "C" TIVOLK_API void DeleteInstance(iTivolkProxy* instance) {
-    if (!instance) return;
+    if (!instance)
+        return;
     delete static_cast<TivolkProxy*>(instance);
     tivolk::DestroyPools();
     tivolk::DestroyBus();
@@ -22,6 +25,10 @@ public:
     CTivolk& operator=(const CTivolk&);
 };
 CTivolk::CTivolk() {}
-CTivolk& CTivolk::operator=(const CTivolk&) { return *this; }
-TIVOLK_API int fnTivolk() { return 42; }
+CTivolk& CTivolk::operator=(const CTivolk&) {
+    return *this;
+}
+TIVOLK_API int fnTivolk() {
+    return 42;
+}
 TIVOLK_API int nTivolk = 0;

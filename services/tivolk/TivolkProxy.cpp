@@ -1,7 +1,11 @@
-// Not built yet: every operation answers with its neutral failure result.
 #include "services/tivolk/TivolkProxy.h"
 
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include "foundation/OwnBase64.h"
 
-int TivolkProxy::Base64EncodeOwn(const unsigned char* data, char* output, int length) { return {}; }
-int TivolkProxy::Base64DecodeOwn(const char* text, unsigned char* output, int length) { return {}; }
+int TivolkProxy::Base64EncodeOwn(const unsigned char* data, char* output, int length) {
+    return OwnBase64EncodeBuf(output, data, length);
+}
+
+int TivolkProxy::Base64DecodeOwn(const char* text, unsigned char* output, int length) {
+    return OwnBase64DecodeBuf(output, text, length);
+}

@@ -1,10 +1,250 @@
-// Not built yet: every operation answers with its neutral failure result.
+#include "services/tivolk/WorkerPool.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "services/tivolk/CpuCount.h"
+#include "services/tivolk/Lifetime.h"
+#include "services/tivolk/ThreadObject.h"
 #include "services/tivolk/TivolkProxy.h"
 
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+namespace tivolk {
+namespace detail {
 
-void TivolkProxy::RunTask(iTask* task) {}
-void TivolkProxy::RunTask64(iTask* task) {}
+// The part of a worker that its thread shares with the pool.
+struct PoolWorker {
+    std::mutex mu;
+    std::condition_variable cv;
+    iTask* current = nullptr;  // the task held, until its Execute has returned
+    bool ready = false;        // a task was given and not yet started
+    bool quit = false;
+};
 
-#include "services/tivolk/Lifetime.h"
-void tivolk::DestroyPools() {}
+using WorkerPtr = std::shared_ptr<PoolWorker>;
+
+// The state of a pool, shared with its worker threads so that an abandoned thread never
+// touches freed memory.
+struct PoolCore {
+    int limit = kMinPoolLimit;
+    std::chrono::milliseconds retry{50};
+    std::chrono::milliseconds stopWait{3000};
+
+    mutable std::mutex mu;
+    std::condition_variable freed;  // a worker went back to the idle queue, or the pool closed
+    std::deque<WorkerPtr> idle;     // front: idle longest
+    std::vector<std::pair<WorkerPtr, std::unique_ptr<ThreadObject>>> all;  // creation order
+    int created = 0;
+    int waiting = 0;
+    bool closed = false;
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::PoolCore;
+using detail::PoolWorker;
+using detail::WorkerPtr;
+
+void Give(PoolWorker& w, iTask* task) {
+    std::lock_guard<std::mutex> lock(w.mu);
+    if (!task || w.current)
+        return;
+    w.current = task;
+    w.ready = true;
+    w.cv.notify_one();
+}
+
+// The worker thread: run each task given, then go back to the end of the idle queue. A task
+// given before the pool closed still runs (its Stop has been called by then), so its owner
+// sees it end.
+void WorkerLoop(const WorkerPtr& w, const std::shared_ptr<PoolCore>& core) {
+    for (;;) {
+        iTask* task;
+        {
+            std::unique_lock<std::mutex> lock(w->mu);
+            w->cv.wait(lock, [&] { return w->ready || w->quit; });
+            if (!w->ready)
+                return;
+            w->ready = false;
+            task = w->current;
+        }
+        task->Execute();
+        bool quit;
+        {
+            std::lock_guard<std::mutex> lock(w->mu);
+            w->current = nullptr;
+            quit = w->quit;
+        }
+        if (quit)
+            return;
+        std::lock_guard<std::mutex> lock(core->mu);
+        if (core->closed)
+            return;
+        core->idle.push_back(w);
+        core->freed.notify_one();
+    }
+}
+
+}  // namespace
+
+int SharedPoolLimit(int cpuCount) {
+    return std::max(kMinPoolLimit, 4 * cpuCount + 8);
+}
+
+WorkerPool::WorkerPool(int limit, std::chrono::milliseconds retry,
+                       std::chrono::milliseconds stopWait)
+    : core_(std::make_shared<PoolCore>()) {
+    core_->limit = std::max(kMinPoolLimit, limit);
+    core_->retry = retry;
+    core_->stopWait = stopWait;
+}
+
+WorkerPool::~WorkerPool() {
+    Shutdown();
+}
+
+bool WorkerPool::Run(iTask* task) {
+    if (!task)
+        return true;
+    PoolCore& c = *core_;
+    std::unique_lock<std::mutex> lock(c.mu);
+    for (;;) {
+        if (c.closed)
+            return false;
+        if (!c.idle.empty()) {
+            WorkerPtr w = std::move(c.idle.front());
+            c.idle.pop_front();
+            Give(*w, task);
+            return true;
+        }
+        if (c.created < c.limit) {
+            auto w = std::make_shared<PoolWorker>();
+            Give(*w, task);
+            auto thread = std::make_unique<ThreadObject>();
+            if (thread->Start([w, core = core_](const StopSignal&) { WorkerLoop(w, core); })) {
+                c.all.emplace_back(std::move(w), std::move(thread));
+                ++c.created;
+                return true;
+            }
+            // No thread could be made now: wait as though every worker were busy.
+        }
+        ++c.waiting;
+        c.freed.wait_for(lock, c.retry);
+        --c.waiting;
+    }
+}
+
+void WorkerPool::Shutdown() {
+    PoolCore& c = *core_;
+    std::vector<std::pair<WorkerPtr, std::unique_ptr<ThreadObject>>> workers;
+    {
+        std::lock_guard<std::mutex> lock(c.mu);
+        if (c.closed)
+            return;
+        c.closed = true;
+        workers.swap(c.all);
+        c.idle.clear();
+        c.freed.notify_all();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + c.stopWait;
+    for (auto& [w, thread] : workers) {
+        std::lock_guard<std::mutex> lock(w->mu);
+        if (w->current)
+            w->current->Stop();
+        w->quit = true;
+        w->cv.notify_one();
+    }
+    for (auto& [w, thread] : workers) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        thread->Stop(std::max(left, std::chrono::milliseconds(0)));
+    }
+}
+
+int WorkerPool::Limit() const {
+    return core_->limit;
+}
+
+int WorkerPool::Created() const {
+    std::lock_guard<std::mutex> lock(core_->mu);
+    return core_->created;
+}
+
+int WorkerPool::Idle() const {
+    std::lock_guard<std::mutex> lock(core_->mu);
+    return static_cast<int>(core_->idle.size());
+}
+
+int WorkerPool::Waiting() const {
+    std::lock_guard<std::mutex> lock(core_->mu);
+    return core_->waiting;
+}
+
+namespace {
+
+std::mutex g_poolsMu;
+PoolSettings g_settings;
+std::shared_ptr<WorkerPool> g_shared;
+std::shared_ptr<WorkerPool> g_wide;
+
+}  // namespace
+
+void SetPoolSettings(PoolSettings settings) {
+    std::lock_guard<std::mutex> lock(g_poolsMu);
+    g_settings = std::move(settings);
+}
+
+std::shared_ptr<WorkerPool> SharedPool() {
+    std::lock_guard<std::mutex> lock(g_poolsMu);
+    if (!g_shared) {
+        const int cpus = g_settings.cpuCount ? g_settings.cpuCount() : CachedCpuCount();
+        g_shared = std::make_shared<WorkerPool>(SharedPoolLimit(cpus), g_settings.retry,
+                                                g_settings.stopWait);
+    }
+    return g_shared;
+}
+
+std::shared_ptr<WorkerPool> WidePool() {
+    std::lock_guard<std::mutex> lock(g_poolsMu);
+    if (!g_wide) {
+        g_wide =
+            std::make_shared<WorkerPool>(kWidePoolLimit, g_settings.retry, g_settings.stopWait);
+    }
+    return g_wide;
+}
+
+void DestroyPools() {
+    std::shared_ptr<WorkerPool> wide;
+    std::shared_ptr<WorkerPool> shared;
+    {
+        std::lock_guard<std::mutex> lock(g_poolsMu);
+        wide.swap(g_wide);
+        shared.swap(g_shared);
+    }
+    if (wide)
+        wide->Shutdown();
+    if (shared)
+        shared->Shutdown();
+}
+
+}  // namespace tivolk
+
+// A pool shut down while the caller waited for a worker is replaced by a new one.
+void TivolkProxy::RunTask(iTask* task) {
+    if (!task)
+        return;
+    while (!tivolk::SharedPool()->Run(task)) {
+    }
+}
+
+void TivolkProxy::RunTask64(iTask* task) {
+    if (!task)
+        return;
+    while (!tivolk::WidePool()->Run(task)) {
+    }
+}

@@ -112,14 +112,12 @@ public:
     virtual void CheckDigest(const unsigned char* data, size_t length, char* out33) = 0;
     virtual std::string KeyDigest(const std::string& text) = 0;
     virtual std::string Md5HexFileCached(const wchar_t* path, int* status) = 0;
-    virtual std::string Md5HexFileCopy(const wchar_t* path, int* status, int* size,
-                                       bool copy) = 0;
+    virtual std::string Md5HexFileCopy(const wchar_t* path, int* status, int* size, bool copy) = 0;
     virtual std::wstring RandomString(int count) = 0;
     // Archives
     virtual bool UnzipToFolder(const wchar_t* zipPath, const wchar_t* destFolder,
                                const char* password) = 0;
-    virtual bool ZipPath(const wchar_t* srcPath, const wchar_t* zipPath,
-                         const char* password) = 0;
+    virtual bool ZipPath(const wchar_t* srcPath, const wchar_t* zipPath, const char* password) = 0;
     virtual bool ArchiveExtract(const wchar_t* archivePath, const wchar_t* destFolder,
                                 const wchar_t* password) = 0;
     virtual bool ArchivePack(const wchar_t* folder, const wchar_t* archivePath) = 0;

@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string LibraryPath() { return std::string(VARNEL_BIN_DIR) + "/libTivolk.so"; }
+std::string LibraryPath() {
+    return std::string(VARNEL_BIN_DIR) + "/libTivolk.so";
+}
 
 }  // namespace
 

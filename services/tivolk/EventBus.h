@@ -1,0 +1,83 @@
+#pragma once
+// The process-wide event bus. Handlers (iMsg) subscribe to 32-bit message ids; a message runs
+// its handlers at once on the caller's thread (Dispatch), on the host's thread through the
+// bus host (Send, Post, see iBusHost.h), or through the host once a delay has passed
+// (PostDelayed, carried by the poller thread).
+//
+// Handlers run in ascending address order, without any bus lock held, so a handler may
+// subscribe, unsubscribe, dispatch, send or post. A handler subscribed during a dispatch does
+// not receive that message; one unsubscribed before its turn does not either. Unsubscribe
+// waits (bounded) for calls of that handler for that id in flight on other threads, so once it
+// returns the handler is not called for that id any more and its owner may go. Calls on the
+// unsubscribing thread itself are not waited for: a handler may unsubscribe itself.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "foundation/MsgCenter/iMsg.h"
+#include "services/tivolk/ThreadObject.h"
+#include "services/tivolk/iBusHost.h"
+
+namespace tivolk {
+
+namespace detail {
+struct BusCore;
+}
+
+struct BusSettings {
+    std::function<uint64_t()> clock;                  // ms; empty: plat::TickMs
+    std::chrono::milliseconds pollPeriod{50};         // poller pause after an idle pass
+    std::chrono::milliseconds stopWait{3000};         // teardown: wait for the poller
+    std::chrono::milliseconds unsubscribeWait{3000};  // Unsubscribe: wait for calls in flight
+};
+
+class EventBus {
+public:
+    explicit EventBus(BusSettings settings = {});  // starts the poller
+    EventBus(const EventBus&) = delete;
+    EventBus& operator=(const EventBus&) = delete;
+    ~EventBus();  // Shutdown
+
+    bool Subscribe(unsigned int id, iMsg* handler);
+    bool Unsubscribe(unsigned int id, iMsg* handler);
+    int Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam);
+    int Send(iBusHost* host, unsigned int id, uintptr_t wparam, intptr_t lparam);
+    int Post(iBusHost* host, unsigned int id, uintptr_t wparam, intptr_t lparam);
+    // Posted through the host current at due time once `delayMs` has passed; a message with
+    // the same id, wparam and lparam already pending absorbs this one (it keeps its own due
+    // time). Always 0.
+    int PostDelayed(unsigned int id, uintptr_t wparam, intptr_t lparam, unsigned int delayMs);
+    // Runs a record that the host hands back: its handlers run on this thread. A posted record
+    // is freed. A record of another (destroyed) bus is freed without running anything (0).
+    int Deliver(EventRecord* record);
+
+    // Stops the poller (bounded), calls Reset on every subscription (ids ascending, handlers by
+    // ascending address) and drops them, and drops pending delayed posts. Records the host
+    // still holds stay valid until it delivers or discards them.
+    void Shutdown();
+
+    // For tests and diagnostics.
+    size_t RecordCount() const;
+    size_t RecordsInUse() const;
+    size_t PendingDelayed() const;
+    uint64_t PollPasses() const;     // poller passes completed
+    int UnsubscribeWaiters() const;  // Unsubscribe calls waiting for calls in flight
+
+private:
+    std::shared_ptr<detail::BusCore> core_;
+    ThreadObject poller_;
+};
+
+// How the process-wide bus is made; applies to buses made after the call.
+void SetBusSettings(BusSettings settings);
+
+// The process-wide bus, made at its first use (see also DestroyBus in Lifetime.h).
+std::shared_ptr<EventBus> Bus();
+
+// The process-wide host. SetHostWnd ignores null; this setter (for tests) takes it.
+void SetBusHost(iBusHost* host);
+iBusHost* BusHost();
+
+}  // namespace tivolk
