@@ -1,0 +1,93 @@
+#include "foundation/LogBinding.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "foundation/ProgramDir.h"
+#include "platform/runtime/MessageBox.h"
+
+namespace {
+
+std::mutex g_mutex;  // worker threads may log first
+void* g_library = nullptr;
+std::atomic<iLog*> g_log{nullptr};
+
+void LogNarrow(const wchar_t* level, const char* format, va_list args) {
+    if (iLog* log = GetLogInstance(1))
+        log->LogA(level, format, args);
+}
+
+}  // namespace
+
+iLog* GetLogInstance(int flag) {
+    if (flag == 0) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_log.store(nullptr);
+        if (g_library) {
+            dlclose(g_library);
+            g_library = nullptr;
+        }
+        return nullptr;
+    }
+    if (iLog* log = g_log.load(std::memory_order_acquire))
+        return log;
+    const wchar_t* error = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (iLog* log = g_log.load(std::memory_order_acquire))
+            return log;
+        if (!g_library) {
+            g_library = dlopen((ProgramDir() + "libFossan.so").c_str(),
+                               RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        }
+        GetLogPtrFn getLogPtr =
+            g_library ? reinterpret_cast<GetLogPtrFn>(dlsym(g_library, "GetLogPtr")) : nullptr;
+        if (!g_library) {
+            error = L"Load Fossan.dll failed!";
+        } else if (!getLogPtr) {
+            error = L"GetProcAddress failed!";
+        } else {
+            iLog* log = getLogPtr();
+            g_log.store(log, std::memory_order_release);
+            return log;
+        }
+    }
+    // Shown without the lock: the box may wait for the user-interface thread.
+    plat::MessageBox(error, L"Error", plat::MB_OK | plat::MB_ICONERROR);
+    return nullptr;
+}
+
+void SetLogInstance(iLog* log) {
+    g_log.store(log, std::memory_order_release);
+}
+
+void LogDebug(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    LogNarrow(L"Debug", format, args);
+    va_end(args);
+}
+
+void LogError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    LogNarrow(L"Error", format, args);
+    va_end(args);
+}
+
+void LogFatal(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    LogNarrow(L"Fatal", format, args);
+    va_end(args);
+}
+
+void LogErrorW(const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    if (iLog* log = GetLogInstance(1))
+        log->LogW(L"Error", format, args);
+    va_end(args);
+}

@@ -1,0 +1,174 @@
+#pragma once
+// Message binding: a class that wants bus messages owns one Msg<T> (T is the class), a table
+// from message id to one of T's member handlers, subscribed on the event bus of this module's
+// service instance. The bus calls Run; Run calls the handler on the first subscriber.
+//
+// Failed internal conditions become diagnostics: "[file::function:line]-[condition]" sent
+// synchronously on MSG_DIAGNOSTIC_TEXT; execution goes on.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/BusIds.h"
+#include "foundation/MsgCenter/iMsg.h"
+#include "foundation/TivolkBinding.h"
+
+// printf-style formatting through a buffer of kStrFormatBuffer bytes: the result holds at
+// most kStrFormatBuffer - 1 bytes; a longer text is cut there.
+constexpr size_t kStrFormatBuffer = 40960;
+std::string StrFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Formats "[file::function:line]-[condition]" and dispatches it on MSG_DIAGNOSTIC_TEXT with
+// wparam the address of the NUL-terminated text and lparam 0. Nothing without a bus.
+void SendDiagnostic(const char* file, const char* function, int line, const char* condition);
+
+// The class name that the diagnostics of Msg<T> show ("Msg<class Name>::Run"): T's
+// `static constexpr const char* kMsgClassName`, or a specialisation of this trait.
+template <class T>
+struct MsgClassName {
+    static constexpr const char* value = T::kMsgClassName;
+};
+
+class iRule;
+template <>
+struct MsgClassName<iRule> {
+    static constexpr const char* value = "iRule";
+};
+
+// What Msg<T> shares with every variant: the handler map, Run, Reset and UnsubscribeAll.
+template <class T>
+class MsgBase : public iMsg {
+public:
+    using Handler = intptr_t (T::*)(uintptr_t wparam, intptr_t lparam, int& handled);
+
+    MsgBase(const MsgBase&) = delete;
+    MsgBase& operator=(const MsgBase&) = delete;
+
+    intptr_t Run(unsigned int id, uintptr_t wparam, intptr_t lparam, int& handled) override {
+        T* owner = nullptr;
+        Handler handler = nullptr;
+        bool found = false;
+        {
+            std::lock_guard<std::recursive_mutex> lock(mutex_);
+            auto it = handlers_.find(id);
+            if (it != handlers_.end()) {
+                found = true;
+                owner = classPtr_;
+                handler = it->second;
+            }
+        }
+        // The lock is not held here: a handler may subscribe, unsubscribe or dispatch.
+        if (!found)
+            Report("Run", kLineRun, "0");
+        if (!owner || !handler)
+            return -1;
+        return (owner->*handler)(wparam, lparam, handled);
+    }
+
+    void Reset() override {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        handlers_.clear();
+        classPtr_ = nullptr;
+    }
+
+    // Ends every subscription; without a bus the map is only emptied. The bus is asked
+    // without the lock: its Unsubscribe waits for calls of this binding that run on other
+    // threads, and those take the lock for their lookup.
+    void UnsubscribeAll() {
+        std::vector<unsigned int> ids;
+        {
+            std::lock_guard<std::recursive_mutex> lock(mutex_);
+            for (const auto& entry : handlers_)
+                ids.push_back(entry.first);
+        }
+        if (ids.empty())
+            return;
+        if (iTivolkProxy* bus = GetTivolkPtr()) {
+            for (unsigned int id : ids)
+                bus->Unsubscribe(id, this);
+        }
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        for (unsigned int id : ids)
+            handlers_.erase(id);
+    }
+
+protected:
+    // The line numbers that the diagnostics of the binding carry.
+    static constexpr int kLineNullOwner = 40;
+    static constexpr int kLineNullHandler = 41;
+    static constexpr int kLineOtherOwner = 48;
+    static constexpr int kLineRun = 119;
+
+    MsgBase() = default;
+    ~MsgBase() {
+        UnsubscribeAll();
+        Reset();
+    }
+
+    static void Report(const char* method, int line, const char* condition) {
+        const std::string function = StrFormat("Msg<class %s>::%s", MsgClassName<T>::value, method);
+        SendDiagnostic("foundation/MsgCenter/Msg", function.c_str(), line, condition);
+    }
+
+    // Records the subscriber (the first one stays) and subscribes the id on the bus once;
+    // the first handler registered for an id stays.
+    void SubscribeHandler(T* cPtr, unsigned int id, Handler fPtr) {
+        // Taken before the lock: a failed load shows a message box.
+        iTivolkProxy* bus = GetTivolkPtr();
+        bool otherOwner = false;
+        {
+            std::lock_guard<std::recursive_mutex> lock(mutex_);
+            if (!classPtr_) {
+                classPtr_ = cPtr;
+            } else if (classPtr_ != cPtr) {
+                otherOwner = true;
+            }
+            if (handlers_.find(id) == handlers_.end()) {
+                if (bus && bus->Subscribe(id, this))
+                    handlers_.emplace(id, fPtr);
+            }
+        }
+        if (otherOwner)
+            Report("Subscribe", kLineOtherOwner, "m_ClassPtr == cPtr");
+    }
+
+private:
+    std::recursive_mutex mutex_;  // re-entered when a bus calls back on the same thread
+    std::map<unsigned int, Handler> handlers_;
+    T* classPtr_ = nullptr;  // m_ClassPtr: the object on which handlers run
+};
+
+template <class T>
+class Msg final : public MsgBase<T> {
+public:
+    using typename MsgBase<T>::Handler;
+
+    Msg() = default;
+    ~Msg() = default;
+
+    // Registers one id for a member handler of cPtr.
+    void Subscribe(T* cPtr, unsigned int id, Handler fPtr) {
+        if (!cPtr)
+            this->Report("Subscribe", this->kLineNullOwner, "cPtr");
+        if (!fPtr)
+            this->Report("Subscribe", this->kLineNullHandler, "fPtr");
+        this->SubscribeHandler(cPtr, id, fPtr);
+    }
+};
+
+// The rule's binding differs in Subscribe only: Subscribe(iRule* cPtr) takes the subscriber
+// alone, always subscribes MSG_IDLE with iRule::OnMessage as handler and has no handler check.
+// The rule interface's header completes it (OnMessage with the handler signature above):
+//
+//   template <> class Msg<iRule> final : public MsgBase<iRule> {
+//   public:
+//       void Subscribe(iRule* cPtr) {
+//           if (!cPtr) Report("Subscribe", kLineNullOwner, "cPtr");
+//           SubscribeHandler(cPtr, MSG_IDLE, &iRule::OnMessage);
+//       }
+//   };
+template <>
+class Msg<iRule>;

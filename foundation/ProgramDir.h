@@ -1,0 +1,11 @@
+#pragma once
+// The program folder: the folder of the running executable, where the shared objects, data.db
+// and log/ live. Each module keeps its own copy of the setting.
+#include <string>
+
+// The program folder as a UTF-8 path ending with '/'.
+std::string ProgramDir();
+
+// Points this module's program folder elsewhere (tests); an empty text restores the folder of
+// the running executable. A missing trailing '/' is added.
+void SetProgramDir(const std::string& dir);

@@ -1,0 +1,147 @@
+#include "foundation/RuleText.h"
+
+#include "foundation/Blowfish.h"
+#include "foundation/CipherKeys.h"
+#include "foundation/serialize_utf8.h"
+
+namespace {
+
+constexpr size_t kKeyLength = 32;
+
+// The head and core nodes of a rule tree: root "RULE", its first child "RH", a child "CORE".
+bool RuleParts(serialize_utf8* root, serialize_utf8** head, serialize_utf8** core) {
+    if (!root || root->get_name() != "RULE")
+        return false;
+    *head = root->find_child("RH");
+    *core = root->find_child("CORE");
+    return *head && *core;
+}
+
+// Loads a head; a broken fraction in a text from outside fails the load instead of throwing.
+bool LoadHead(RHData& head, serialize_utf8* node, long id) {
+    try {
+        return head.Load(node, id);
+    } catch (int) {
+        return false;
+    }
+}
+
+bool SplitRuleTree(serialize_utf8* root, RHData& head) {
+    serialize_utf8* rh = nullptr;
+    serialize_utf8* core = nullptr;
+    if (!RuleParts(root, &rh, &core))
+        return false;
+    const std::string coreKey = SaveNodeToMap(core);
+    if (coreKey.size() != kKeyLength)
+        return false;
+    if (!LoadHead(head, rh, 0))
+        return false;
+    head.COREMD6 = coreKey;
+    return true;
+}
+
+// The head stored under a key, loaded for any id.
+bool ReadStoredHead(const std::string& key, RHData& head) {
+    serialize_utf8 node;
+    if (!node.load(ReadFromMap(key)))
+        return false;
+    return LoadHead(head, &node, 0);
+}
+
+}  // namespace
+
+std::string SaveToMap(const std::string& text) {
+    db_map* store = g_pDbMap.load();
+    return store ? store->SaveMapData(text) : std::string();
+}
+
+std::string SaveNodeToMap(const serialize_utf8* node) {
+    return node ? SaveToMap(node->generate(false)) : std::string();
+}
+
+std::string ReadFromMap(const std::string& key) {
+    db_map* store = g_pDbMap.load();
+    return store ? store->ReadMapData(key) : std::string();
+}
+
+void CountTouchedKey(const std::string& key) {
+    if (db_map* store = g_pDbMap.load())
+        store->CountTouchedKey(key);
+}
+
+std::string SaveRHToMap(const RHData& head) {
+    serialize_utf8 node("RH");
+    try {
+        head.Generate(&node);
+    } catch (int) {
+        return std::string();
+    }
+    return SaveNodeToMap(&node);
+}
+
+bool LoadRuleHead(const std::string& ruleText, RHData& head) {
+    serialize_utf8 root;
+    serialize_utf8* rh = nullptr;
+    serialize_utf8* core = nullptr;
+    if (!root.load(ruleText) || !RuleParts(&root, &rh, &core))
+        return false;
+    return LoadHead(head, rh, 0);
+}
+
+std::wstring GetRuleNameOfText(const std::string& ruleText) {
+    RHData head;
+    return LoadRuleHead(ruleText, head) ? head.RULE_NAME : std::wstring();
+}
+
+bool SplitRuleText(const std::string& ruleText, RHData& head) {
+    serialize_utf8 root;
+    return root.load(ruleText) && SplitRuleTree(&root, head);
+}
+
+std::wstring StripNameGroups(std::wstring name) {
+    while (!name.empty() && name[0] == L'[') {
+        const size_t close = name.find(L']', 1);
+        if (close == std::wstring::npos)
+            break;
+        name.erase(0, close + 1);
+    }
+    return name;
+}
+
+std::string SaveRuleTreeToMap(serialize_utf8* ruleNode) {
+    RHData head;
+    if (!SplitRuleTree(ruleNode, head))
+        return std::string();
+    head.RULE_NAME = StripNameGroups(head.RULE_NAME);
+    return SaveRHToMap(head);
+}
+
+std::string GetRuleTTKey(const std::string& headKey) {
+    RHData head;
+    return ReadStoredHead(headKey, head) ? head.GetTTKey() : std::string();
+}
+
+bool AddRefSample(const std::string& key) {
+    db_sample* store = g_pDbSample.load();
+    return store ? store->AddRefSample(key) : false;
+}
+
+std::string EncryptRuleText(const std::string& text) {
+    std::string buffer = BlowfishPad(text);
+    if (buffer.empty())
+        buffer.assign(Blowfish::kBlockSize, '\0');
+    Blowfish cipher;
+    cipher.SetKey(kRuleFileKey);
+    auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
+    cipher.Encrypt(static_cast<int>(buffer.size()), bytes, bytes);
+    return buffer;
+}
+
+std::string DecryptRuleText(const std::string& buffer) {
+    std::string plain = buffer;
+    Blowfish cipher;
+    cipher.SetKey(kRuleFileKey);
+    auto* bytes = reinterpret_cast<unsigned char*>(plain.data());
+    cipher.Decrypt(static_cast<int>(plain.size()), bytes, bytes);
+    return BlowfishUnpad(bytes, plain.size());
+}

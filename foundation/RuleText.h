@@ -1,0 +1,64 @@
+#pragma once
+// Functions on rule texts ("RULE" with the children "RH" and "CORE") and the shell's stores
+// (ShellStores.h). Every function that needs a store gives "" or false without it. Texts from
+// outside never make these functions throw: a head that cannot be read is a failure.
+#include <string>
+#include <vector>
+
+#include "foundation/RHData.h"
+#include "foundation/ShellStores.h"
+
+class serialize_utf8;
+class CellBaseTemplete;
+
+// The map store: the key of the stored text ("" without a store). A null node gives "".
+std::string SaveToMap(const std::string& text);
+std::string SaveNodeToMap(const serialize_utf8* node);  // its text without noise
+std::string ReadFromMap(const std::string& key);        // "" when missing
+void CountTouchedKey(const std::string& key);           // one more use of a stored key
+
+// Writes the head as node "RH" and stores its text; returns the key.
+std::string SaveRHToMap(const RHData& head);
+
+// A rule text's head (root "RULE", a first child "RH" and a child "CORE"), loaded for any id.
+bool LoadRuleHead(const std::string& ruleText, RHData& head);
+// The head's RULE_NAME; empty when the text does not load.
+std::wstring GetRuleNameOfText(const std::string& ruleText);
+
+// As LoadRuleHead, and the "CORE" node is stored: the head's COREMD6 becomes its key (which
+// must have 32 characters).
+bool SplitRuleText(const std::string& ruleText, RHData& head);
+
+// SplitRuleText on a tree already read; the rule name loses its leading groups in square
+// brackets and the head is stored. Returns the head's key, "" on failure.
+std::string SaveRuleTreeToMap(serialize_utf8* ruleNode);
+
+// The name without leading groups: while it begins with "[" and holds a "]" after its first
+// character, it becomes the text after that "]" ("[2][a]Sums" -> "Sums", "[2] Sums" -> " Sums").
+std::wstring StripNameGroups(std::wstring name);
+
+// The sample key of the head stored under the key; "" on any failure.
+std::string GetRuleTTKey(const std::string& headKey);
+
+// The rule of the rules map with that id; null when there is none.
+iRule* FindRule(RuleGUIId id);
+// Empties the list of rule strings and keeps every rule's non-empty text, in map order.
+void CollectRuleStrings();
+// Empties the vector, then every rule adds its cell templates.
+void CollectCellTemplates(std::vector<CellBaseTemplete*>& templates);
+
+// Reads the head stored under the item's key; when its rule is in the rules map the item
+// takes the head's name, type code and icons (true). False otherwise.
+bool LoadRuleItemIcon(RuleItemData* item);
+// The item's icon is its rule's (0 when the rule is not in the map); at most one overlay
+// marks the problem type.
+void SetRuleItemIcons(RuleItemData* item, const RHData& head);
+
+// Raises the use count of a stored sample; false when missing or without a sample store.
+bool AddRefSample(const std::string& key);
+
+// Rule files: the text with zero bytes added up to a multiple of 8 (at least 8 bytes),
+// enciphered with the rule file key; and back, up to the first zero byte. A buffer whose
+// length is not a multiple of 8 throws "Length must be 8 times".
+std::string EncryptRuleText(const std::string& text);
+std::string DecryptRuleText(const std::string& buffer);

@@ -1,0 +1,165 @@
+#include "foundation/iEngine.h"
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "foundation/MsgCenter/Msg.h"
+
+// A worker of the master. The master stops its workers through their tasks while the
+// generation loop polls the run data, so a stop of a busy worker also stops the run: a stopped
+// run always ends.
+class iEngine::WorkerTask final : public Task<iEngine> {
+public:
+    WorkerTask(iEngine* engine, iTivolkProxy* pools) : Task<iEngine>(pools), engine_(engine) {}
+
+    void Stop() override {
+        const bool busy = IsBusy() != 0;
+        Task<iEngine>::Stop();
+        if (busy)
+            engine_->StopRun();
+    }
+
+private:
+    iEngine* engine_;
+};
+
+iEngine::iEngine(iTivolkProxy* pools) : m_Task(pools), m_pPools(pools) {
+    iTivolkProxy* service = pools ? pools : GetTivolkPtr();
+    m_nMaxWorkers = service ? service->CacheCpuCount() : 0;
+}
+
+iEngine::~iEngine() {
+    m_Task.StopAndWait();
+}
+
+int iEngine::GetProgress() {
+    if (!m_pRunData)
+        return 0;
+    std::lock_guard<std::recursive_mutex> lock(m_pRunData->m_cs);
+    const long long produced = m_pRunData->produced.load();
+    const long long limit = m_pRunData->limit.load();
+    if (limit <= 0 || produced >= limit)
+        return 1000;
+    return static_cast<int>(produced * 1000 / limit);
+}
+
+int iEngine::GetProduced() {
+    if (!m_pRunData)
+        return 0;
+    std::lock_guard<std::recursive_mutex> lock(m_pRunData->m_cs);
+    return m_pRunData->produced.load();
+}
+
+void iEngine::SetProduced(int n) {
+    if (!m_pRunData)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_pRunData->m_cs);
+    m_pRunData->produced.store(n);
+}
+
+int iEngine::GetLimit() {
+    if (!m_pRunData)
+        return 0;
+    std::lock_guard<std::recursive_mutex> lock(m_pRunData->m_cs);
+    return m_pRunData->limit.load();
+}
+
+void iEngine::SetLimit(int n) {
+    if (!m_pRunData)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_pRunData->m_cs);
+    m_pRunData->limit.store(n);
+}
+
+int iEngine::GetWanted() {
+    if (!m_pRunData)
+        return 0;
+    std::lock_guard<std::recursive_mutex> lock(m_pRunData->m_cs);
+    return m_pRunData->wanted.load();
+}
+
+void iEngine::SetWanted(int n) {
+    if (!m_pRunData)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_pRunData->m_cs);
+    m_pRunData->wanted.store(n);
+    m_pRunData->finished.store(0);
+    m_pRunData->limit.store(2 * n);
+}
+
+void iEngine::AdjustLimit() {
+    if (!m_pRunData)
+        return;
+    RHData& run = *m_pRunData;
+    std::lock_guard<std::recursive_mutex> lock(run.m_cs);
+    const int a = run.limit.load();
+    const int produced = run.produced.load();
+    if (run.wanted.load() < a) {
+        if (produced < a)
+            run.limit.store(a - 1);
+        else
+            run.finished.store(1);
+    } else if (produced >= a) {
+        run.finished.store(1);
+    }
+}
+
+void iEngine::Stop() {
+    StopRun();
+}
+
+void iEngine::StopRun() {
+    if (!m_pRunData)
+        return;
+    m_pRunData->stopped.store(1);
+    m_pRunData->finished.store(1);
+}
+
+void iEngine::Start() {
+    if (!m_Task.IsDone())
+        SendDiagnostic("iEngine.cpp", "iEngine::Start", 18, "m_Task.IsDone()");
+    if (!m_Task.StartL(this, &iEngine::MasterProc))
+        SendDiagnostic("iEngine.cpp", "iEngine::Start", 19,
+                       "m_Task.StartL(this, &iEngine::MasterProc)");
+}
+
+void iEngine::MasterProc() {
+    std::vector<std::unique_ptr<WorkerTask>> workers;
+    int r = 0;
+    while (m_Task.CanContinue()) {
+        bool anyDone = false;
+        bool allDone = true;
+        for (const auto& worker : workers) {
+            if (worker->IsDone())
+                anyDone = true;
+            else
+                allDone = false;
+        }
+        if (!anyDone && r % 2 == 0 && static_cast<int>(workers.size()) < m_nMaxWorkers) {
+            workers.push_back(std::make_unique<WorkerTask>(this, m_pPools));
+            if (workers.back()->StartH(this, &iEngine::_StartRunning)) {
+                allDone = false;
+            } else {
+                SendDiagnostic("iEngine.cpp", "iEngine::MasterProc", 62,
+                               "pTD->StartH(this, &iEngine::_StartRunning)");
+            }
+        }
+        if (allDone)
+            break;
+        ++r;
+        if (r % kAdjustCycles == 0)
+            AdjustLimit();
+        if (m_masterPause)
+            m_masterPause(r);
+        else
+            std::this_thread::sleep_for(kMasterPeriod);
+    }
+    for (const auto& worker : workers)
+        worker->Stop();
+    for (auto& worker : workers) {
+        worker->StopAndWait();
+        worker.reset();
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The base of every generation engine. Start hands the master procedure to the shared pool;
+// the master adds worker tasks on the pool of 64 threads (at most one every second cycle, up
+// to the worker limit, and none once a worker has finished), each running the engine's
+// generation loop _StartRunning; every 50 cycles it tightens the target (AdjustLimit); it ends
+// when every worker is done or the run is stopped. The caller waits with m_Task.Wait().
+//
+// The run data is the derived engine's RHData: the counters and flags that all workers share
+// go through its lock. A derived engine ends its run (Stop, then m_Task.Wait) before its run
+// data goes away.
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "foundation/RHData.h"
+#include "foundation/Task.h"
+#include "platform/runtime/PlatformRt.h"
+
+class CellDataOneSet;
+class iRule;
+class serialize_utf8;
+
+class VARNEL_INTERFACE iEngine {
+public:
+    static constexpr std::chrono::milliseconds kMasterPeriod{100};
+    static constexpr int kAdjustCycles = 50;
+
+    // The master runs between its cycles; the argument is the cycle counter.
+    using MasterPause = std::function<void(int cycle)>;
+
+    // `pools`: the service instance whose pools run the tasks and which reports the processor
+    // count (the worker limit); null means this module's instance.
+    explicit iEngine(iTivolkProxy* pools = nullptr);
+    // Stops a busy master and waits for it.
+    virtual ~iEngine();
+    iEngine(const iEngine&) = delete;
+    iEngine& operator=(const iEngine&) = delete;
+
+    // Per mille: produced * 1000 / limit while produced is below limit, else 1000.
+    virtual int GetProgress();
+    virtual int GetProduced();
+    virtual void SetProduced(int n);
+    virtual int GetLimit();
+    virtual void SetLimit(int n);
+    virtual int GetWanted();
+    // wanted = n, finished cleared, limit = 2n: the engine can run again.
+    virtual void SetWanted(int n);
+    // Loads the rule's settings from its "RULE" node.
+    virtual bool Init(serialize_utf8* rule) = 0;
+    // Writes the results (the shell's core queue passes a null block).
+    virtual void Output(std::wstring title, std::string sampleKey, CellDataOneSet* block) = 0;
+    // The difficulty score of one problem's text.
+    virtual int GetWeight(std::wstring text) = 0;
+    // Every 50 master cycles, under the run data's lock: a target above the wanted count falls
+    // by one while fewer are produced, else the run is finished; a target at or below the
+    // wanted count finishes the run once it is produced.
+    virtual void AdjustLimit();
+    // A worker's generation loop: until the run data says finished or stopped, then it sets
+    // finished.
+    virtual void _StartRunning() = 0;
+    // Sets stopped and finished in the run data.
+    virtual void Stop();
+
+    // Starts the master on the shared pool and returns at once.
+    void Start();
+    // The master procedure (runs as m_Task).
+    void MasterProc();
+
+    iRule* GetRule() const { return m_pRule; }
+    void SetRule(iRule* rule) { m_pRule = rule; }
+
+    // Replaces the 100 ms sleep between master cycles (tests).
+    void SetMasterPause(MasterPause pause) { m_masterPause = std::move(pause); }
+
+    Task<iEngine> m_Task;  // runs MasterProc
+
+protected:
+    RHData* m_pRunData = nullptr;  // owned by the derived engine
+    int m_nMaxWorkers = 0;         // the worker limit: the processor count unless set
+    iRule* m_pRule = nullptr;      // the rule that made the engine
+
+private:
+    class WorkerTask;
+    void StopRun();
+
+    iTivolkProxy* m_pPools = nullptr;
+    MasterPause m_masterPause;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// A bus handler that keeps every diagnostic text sent to it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/MsgCenter/iMsg.h"
+
+class DiagnosticRecorder final : public iMsg {
+public:
+    intptr_t Run(unsigned int, uintptr_t wparam, intptr_t, int&) override {
+        texts.emplace_back(reinterpret_cast<const char*>(wparam));
+        return 0;
+    }
+    void Reset() override {}
+    std::vector<std::string> texts;
+};

@@ -1,0 +1,74 @@
+#pragma once
+// In-memory stand-ins for the shell's map store and sample store.
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "foundation/ShellStores.h"
+
+class FakeMapStore final : public db_map {
+public:
+    struct Entry {
+        std::string text;
+        int uses = 0;
+    };
+
+    std::string ReadMapData(const std::string& key) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = entries_.find(key);
+        if (it == entries_.end())
+            return std::string();
+        ++it->second.uses;
+        return it->second.text;
+    }
+    std::string SaveMapData(const std::string& text) override {
+        char key[33];
+        std::snprintf(key, sizeof key, "%016zX%016zX", std::hash<std::string>{}(text), text.size());
+        std::lock_guard<std::mutex> lock(mutex_);
+        Entry& entry = entries_[key];
+        entry.text = text;
+        ++entry.uses;
+        return key;
+    }
+    void CountTouchedKey(const std::string& key) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = entries_.find(key);
+        if (it != entries_.end())
+            ++it->second.uses;
+    }
+
+    std::map<std::string, Entry> Entries() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return entries_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, Entry> entries_;
+};
+
+class FakeSampleStore final : public db_sample {
+public:
+    bool AddRefSample(const std::string& key) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = uses_.find(key);
+        if (it == uses_.end())
+            return false;
+        ++it->second;
+        return true;
+    }
+    void Add(const std::string& key) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        uses_[key] = 0;
+    }
+    int Uses(const std::string& key) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return uses_.at(key);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, int> uses_;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// A stand-in for the service library in tests: the bus operations work on an in-memory table
+// (dispatch runs the handlers at once on the calling thread, every handler in ascending
+// address order); every other operation answers with a neutral value.
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "foundation/tests/StubTivolk.h"
+
+class FakeTivolk final : public StubTivolk {
+public:
+    bool Subscribe(unsigned int id, iMsg* handler) override {
+        if (!handler)
+            return false;
+        std::lock_guard<std::mutex> lock(mutex_);
+        return table_[id].insert(handler).second;
+    }
+    bool Unsubscribe(unsigned int id, iMsg* handler) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = table_.find(id);
+        return handler && it != table_.end() && it->second.erase(handler) == 1;
+    }
+    int Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) override {
+        std::set<iMsg*> handlers;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto it = table_.find(id);
+            if (it != table_.end())
+                handlers = it->second;
+        }
+        int handled = 0;
+        int result = 0;
+        for (iMsg* h : handlers)
+            result = static_cast<int>(h->Run(id, wparam, lparam, handled));
+        return result;
+    }
+    int DeliverRecord(EventRecord* record, intptr_t) override {
+        ++delivered;
+        return Dispatch(record->id, record->wparam, record->lparam);
+    }
+    bool IsSubscribed(unsigned int id, iMsg* handler) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = table_.find(id);
+        return it != table_.end() && it->second.count(handler) == 1;
+    }
+
+    std::atomic<int> delivered{0};
+
+private:
+    std::mutex mutex_;
+    std::map<unsigned int, std::set<iMsg*>> table_;
+};

@@ -1,0 +1,28 @@
+// Entry point of the logger library.
+#include "foundation/LogBinding.h"
+#include "foundation/ProgramDir.h"
+#include "services/fossan/Log.h"
+
+#define FOSSAN_API __attribute__((visibility("default")))
+
+namespace {
+
+// The process's one logger. It is never destroyed, so a line logged by any static object's
+// destructor, however late, is still safe.
+fossan::Log* TheLog() {
+    static fossan::Log* const log = new fossan::Log(ProgramDir() + "log/");
+    return log;
+}
+
+// Made when the library is loaded; at process end it writes the last line and stops the
+// writer once the queue is written. Later lines are written by their callers.
+struct Lifetime {
+    Lifetime() { SetLogInstance(TheLog()); }  // this module's own diagnostics
+    ~Lifetime() { TheLog()->Shutdown(); }
+} g_lifetime;
+
+}  // namespace
+
+extern "C" FOSSAN_API iLog* GetLogPtr() {
+    return TheLog();
+}

@@ -1,0 +1,156 @@
+#include "services/fossan/Log.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <cwchar>
+
+#include "platform/base/Utf8Codec.h"
+
+namespace fossan {
+
+namespace {
+
+// Makes every missing folder of the path.
+void MakeFolders(const std::string& path) {
+    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1)) {
+        mkdir(path.substr(0, pos).c_str(), 0755);
+    }
+    mkdir(path.c_str(), 0755);
+}
+
+}  // namespace
+
+Log::Log(std::string folder, Clock clock, std::chrono::milliseconds idleWait)
+    : folder_(std::move(folder)),
+      clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
+      idleWait_(idleWait) {
+    if (!folder_.empty() && folder_.back() != '/')
+        folder_ += '/';
+    MakeFolders(folder_);
+    writer_.Start(&Log::WriterLoop, this);
+    static const char kFirst[] = "This is a first log!";
+    Queue(L"Info", kFirst, sizeof(kFirst) - 1);
+}
+
+Log::~Log() {
+    Shutdown();
+}
+
+void Log::LogA(const wchar_t* level, const char* format, va_list args) {
+    if (!level || !format)
+        return;
+    std::unique_ptr<char[]> buffer = narrowPool_.Take();
+    int n = std::vsnprintf(buffer.get(), kMaxText + 1, format, args);
+    // vsnprintf cuts a longer text at kMaxText characters and terminates it.
+    size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), kMaxText);
+    Queue(level, buffer.get(), length);
+    narrowPool_.Give(std::move(buffer));
+}
+
+void Log::LogW(const wchar_t* level, const wchar_t* format, va_list args) {
+    if (!level || !format)
+        return;
+    std::unique_ptr<wchar_t[]> buffer = widePool_.Take();
+    buffer[0] = L'\0';
+    int n = std::vswprintf(buffer.get(), kMaxText + 1, format, args);
+    // A text that does not fit gives -1 and is left unterminated after kMaxText characters.
+    if (n < 0)
+        buffer[kMaxText] = L'\0';
+    // The system's code page is UTF-8: every character has its form there; text that is not
+    // a character (a lone surrogate, a value beyond U+10FFFF) becomes U+FFFD.
+    const std::string text = WideToUtf8(buffer.get(), std::wcslen(buffer.get()));
+    widePool_.Give(std::move(buffer));
+    Queue(level, text.data(), text.size());
+}
+
+void Log::Queue(const wchar_t* level, const char* text, size_t length) {
+    const auto now = clock_();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    std::tm local{};
+    localtime_r(&seconds, &local);
+
+    char stamp[64];
+    std::snprintf(stamp, sizeof(stamp), "%04d%02d%02d_", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday);
+    Entry entry;
+    entry.fileName = stamp;
+    entry.fileName += WideToUtf8(level);
+    entry.fileName += ".log";
+    std::snprintf(stamp, sizeof(stamp), "[%02dh%02dm%02d.%03ds]", local.tm_hour, local.tm_min,
+                  local.tm_sec, static_cast<int>(((ms % 1000) + 1000) % 1000));
+    entry.line.reserve(std::char_traits<char>::length(stamp) + length + 2);
+    entry.line = stamp;
+    entry.line.append(text, length);
+    entry.line += "\r\n";
+
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (dropping_)
+            return;
+        if (!direct_) {
+            queue_.push_back(std::move(entry));
+            return;
+        }
+    }
+    Write(entry);
+}
+
+void Log::Write(const Entry& entry) {
+    std::lock_guard<std::mutex> lock(fileMutex_);
+    const std::string path = folder_ + entry.fileName;
+    if (FILE* file = std::fopen(path.c_str(), "ab")) {
+        std::fwrite(entry.line.data(), 1, entry.line.size(), file);
+        std::fclose(file);
+    }
+    // A file that cannot be opened loses the line.
+}
+
+void Log::WriterLoop() {
+    for (;;) {
+        Entry entry;
+        {
+            std::unique_lock<std::mutex> lock(queueMutex_);
+            if (queue_.empty()) {
+                if (stopping_ || writer_.IsStopRequested()) {
+                    writerEnded_ = true;
+                    return;
+                }
+                queueWake_.wait_for(lock, idleWait_);
+                continue;
+            }
+            entry = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        Write(entry);
+    }
+}
+
+void Log::Shutdown() {
+    if (shutDown_.exchange(true))
+        return;
+    static const char kLast[] = "This is a last log!";
+    Queue(L"Info", kLast, sizeof(kLast) - 1);
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        stopping_ = true;
+    }
+    queueWake_.notify_all();
+    writer_.Stop();
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    if (writerEnded_) {
+        // Every queued line is written; from here on callers write their own lines.
+        direct_ = true;
+    } else {
+        // The writer hangs (and may hold the files): what is queued and what comes later is
+        // lost rather than left waiting for it.
+        dropping_ = true;
+        queue_.clear();
+    }
+}
+
+}  // namespace fossan

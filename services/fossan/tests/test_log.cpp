@@ -1,0 +1,237 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdarg>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "services/fossan/Log.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::system_clock;
+
+namespace {
+
+void Narrow(iLog* log, const wchar_t* level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    log->LogA(level, format, args);
+    va_end(args);
+}
+
+void Wide(iLog* log, const wchar_t* level, const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    log->LogW(level, format, args);
+    va_end(args);
+}
+
+// A local time as the clock of the calls.
+Clock::time_point LocalTime(int year, int month, int day, int hour, int minute, int second,
+                            int ms) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return Clock::from_time_t(std::mktime(&tm)) + std::chrono::milliseconds(ms);
+}
+
+std::string DayOf(Clock::time_point t) {
+    const std::time_t seconds = Clock::to_time_t(t);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char name[16];
+    std::strftime(name, sizeof(name), "%Y%m%d", &local);
+    return name;
+}
+
+// The lines of a file, each without its "\r\n"; a line that lacks it is kept as "<cut>".
+std::vector<std::string> Lines(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back("<cut>" + text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/varnel_log_XXXXXX";
+        dir_ = mkdtemp(pattern);
+        folder_ = dir_ + "/log/";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string dir_;
+    std::string folder_;
+};
+
+TEST_F(LogTest, FirstAndLastLinesAndStampedLinesPerLevel) {
+    const auto at = LocalTime(2024, 3, 15, 9, 5, 7, 45);
+    {
+        fossan::Log log(folder_, [at] { return at; });
+        Narrow(&log, L"Error", "value %d of %s", 7, "x");
+        Wide(&log, L"Error", L"wide %ls %d", L"text", 8);
+    }
+    EXPECT_EQ(Lines(folder_ + "20240315_Info.log"),
+              (std::vector<std::string>{"[09h05m07.045s]This is a first log!",
+                                        "[09h05m07.045s]This is a last log!"}));
+    EXPECT_EQ(
+        Lines(folder_ + "20240315_Error.log"),
+        (std::vector<std::string>{"[09h05m07.045s]value 7 of x", "[09h05m07.045s]wide text 8"}));
+}
+
+TEST_F(LogTest, CallsAroundMidnightGoToTheFilesOfTheirOwnDays) {
+    const auto before = LocalTime(2024, 3, 15, 23, 59, 59, 999);
+    const auto after = before + std::chrono::milliseconds(1);
+    std::atomic<Clock::rep> now{before.time_since_epoch().count()};
+    fossan::Log log(folder_, [&now] { return Clock::time_point(Clock::duration(now.load())); });
+    Narrow(&log, L"Debug", "before");
+    now = after.time_since_epoch().count();
+    Narrow(&log, L"Debug", "after");
+    log.Shutdown();
+
+    EXPECT_EQ(Lines(folder_ + DayOf(before) + "_Debug.log"),
+              std::vector<std::string>{"[23h59m59.999s]before"});
+    EXPECT_EQ(Lines(folder_ + DayOf(after) + "_Debug.log"),
+              std::vector<std::string>{"[00h00m00.000s]after"});
+    EXPECT_NE(DayOf(before), DayOf(after));
+}
+
+TEST_F(LogTest, LongTextsAreCutAndWideTextIsUtf8) {
+    const std::string longNarrow(5000, 'n');
+    const std::wstring longWide(5000, L'w');
+    {
+        fossan::Log log(folder_);
+        Narrow(&log, L"Cut", "%s", longNarrow.c_str());
+        Wide(&log, L"Cut", L"%ls", longWide.c_str());
+        Wide(&log, L"Wide", L"%ls|%ls", L"\u00e9\u6f22", std::wstring(1, wchar_t(0xD800)).c_str());
+    }
+    std::vector<std::string> cut;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder_)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() > 8 && name.substr(8) == "_Cut.log")
+            cut = Lines(e.path());
+        if (name.size() > 8 && name.substr(8) == "_Wide.log") {
+            const auto lines = Lines(e.path());
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].substr(15), "\xC3\xA9\xE6\xBC\xA2|\xEF\xBF\xBD");
+        }
+    }
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0].substr(15), longNarrow.substr(0, 4095));
+    EXPECT_EQ(cut[1].substr(15), std::string(4095, 'w'));
+}
+
+TEST_F(LogTest, TwoThreadsTwoLevelsKeepTheirLinesApartAndInOrder) {
+    constexpr int kLines = 400;
+    const auto at = LocalTime(2024, 6, 1, 12, 0, 0, 0);
+    {
+        fossan::Log log(folder_, [at] { return at; });
+        auto writer = [&log](const wchar_t* level, const char* tag) {
+            for (int i = 0; i < kLines; ++i)
+                Narrow(&log, level, "%s %d", tag, i);
+        };
+        std::thread debug(writer, L"Debug", "D");
+        std::thread error(writer, L"Error", "E");
+        debug.join();
+        error.join();
+    }
+    for (const auto& [level, tag] : {std::pair{"Debug", "D"}, std::pair{"Error", "E"}}) {
+        const auto lines = Lines(folder_ + "20240601_" + level + ".log");
+        ASSERT_EQ(lines.size(), size_t(kLines)) << level;
+        for (int i = 0; i < kLines; ++i) {
+            EXPECT_EQ(lines[i], "[12h00m00.000s]" + std::string(tag) + " " + std::to_string(i));
+        }
+    }
+}
+
+TEST_F(LogTest, LinesAfterShutdownAreStillWritten) {
+    const auto at = LocalTime(2024, 6, 1, 12, 0, 0, 0);
+    fossan::Log log(folder_, [at] { return at; });
+    log.Shutdown();
+    Narrow(&log, L"Late", "late %d", 1);
+    EXPECT_EQ(Lines(folder_ + "20240601_Late.log"),
+              std::vector<std::string>{"[12h00m00.000s]late 1"});
+}
+
+// The library as the program loads it: one logger per process whose files go to log/ beside
+// the running program; the last line is written when the process ends.
+TEST(FossanLibrary, GetLogPtrLogsBesideTheProgramUntilTheProcessEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char exe[PATH_MAX + 1] = {};
+    ASSERT_GT(readlink("/proc/self/exe", exe, PATH_MAX), 0);
+    const fs::path logDir = fs::path(exe).parent_path() / "log";
+    // The child runs this test again from the start in a fresh process; it finds the parent's
+    // marker in its environment.
+    static const char kMarkerVar[] = "VARNEL_FOSSAN_TEST_MARKER";
+    if (!getenv(kMarkerVar)) {
+        const std::string fresh = "marker " + std::to_string(getpid()) + " " +
+                                  std::to_string(Clock::now().time_since_epoch().count());
+        setenv(kMarkerVar, fresh.c_str(), 1);
+    }
+    const std::string marker = getenv(kMarkerVar);
+    const std::string dayBefore = DayOf(Clock::now());
+
+    EXPECT_EXIT(
+        {
+            void* lib =
+                dlopen(VARNEL_BIN_DIR "/libFossan.so", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+            if (!lib)
+                std::_Exit(2);
+            auto getLogPtr = reinterpret_cast<GetLogPtrFn>(dlsym(lib, "GetLogPtr"));
+            if (!getLogPtr || !getLogPtr() || getLogPtr() != getLogPtr())
+                std::_Exit(3);
+            Narrow(getLogPtr(), L"Error", "%s", marker.c_str());
+            std::exit(0);  // static objects end: the logger writes its last line
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    std::vector<std::string> days{dayBefore};
+    if (DayOf(Clock::now()) != dayBefore)
+        days.push_back(DayOf(Clock::now()));
+    auto linesOf = [&](const char* level) {
+        std::vector<std::string> texts;
+        for (const std::string& day : days) {
+            for (const std::string& line : Lines(logDir / (day + "_" + level + ".log"))) {
+                texts.push_back(line.size() > 15 ? line.substr(15) : line);
+            }
+        }
+        return texts;
+    };
+    const auto errors = linesOf("Error");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), marker);
+    const auto info = linesOf("Info");
+    ASSERT_GE(info.size(), 2u);
+    EXPECT_EQ(info[info.size() - 2], "This is a first log!");
+    EXPECT_EQ(info.back(), "This is a last log!");
+}
+
+}  // namespace
