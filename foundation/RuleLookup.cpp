@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "foundation/RuleText.h"
 
 // The functions that call into rules. They live apart from the other rule-text functions so
@@ -17,6 +19,14 @@ bool ReadStoredHead(const std::string& key, RHData& head) {
     } catch (int) {
         return false;
     }
+}
+
+// The rule of the rules map that a head names. A RULE_ID outside the id range names none (it
+// must not wrap onto another rule's id).
+iRule* RuleOfHead(const RHData& head) {
+    if (head.RULE_ID < INT_MIN || head.RULE_ID > INT_MAX)
+        return nullptr;
+    return FindRule(static_cast<RuleGUIId>(head.RULE_ID));
 }
 
 }  // namespace
@@ -60,7 +70,7 @@ bool LoadRuleItemIcon(RuleItemData* item) {
     RHData head;
     if (!ReadStoredHead(item->key, head))
         return false;
-    if (!FindRule(static_cast<RuleGUIId>(head.RULE_ID)))
+    if (!RuleOfHead(head))
         return false;
     item->flag = 0;
     item->name = head.RULE_NAME;
@@ -72,7 +82,7 @@ bool LoadRuleItemIcon(RuleItemData* item) {
 void SetRuleItemIcons(RuleItemData* item, const RHData& head) {
     if (!item)
         return;
-    iRule* rule = FindRule(static_cast<RuleGUIId>(head.RULE_ID));
+    iRule* rule = RuleOfHead(head);
     item->icon = rule ? rule->GetRuleIcon() : ICON_NONE;
     item->overlays.clear();
     const int tx = head.TT.TX;

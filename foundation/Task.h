@@ -33,19 +33,21 @@ public:
     Task(const Task&) = delete;
     Task& operator=(const Task&) = delete;
 
-    // Blocks until the task is done; returns at once when it is.
+    // Blocks until the task is done and no pool holds it any more (a pool thread lets go of
+    // it just after Execute has marked it done); returns at once when both hold. Once Wait
+    // has returned, the owner may destroy the task.
     void Wait() override {
         std::unique_lock<std::mutex> lock(mutex_);
-        ended_.wait(lock, [this] { return done_.load() != 0; });
+        ended_.wait(lock, [this] { return done_.load() != 0 && held_ == 0; });
     }
 
     void Stop() override { stop_.store(1); }
 
+    // Stops a busy task; waits in every case, so that a task just done is also let go of.
     void StopAndWait() override {
-        if (IsBusy()) {
+        if (IsBusy())
             Stop();
-            Wait();
-        }
+        Wait();
     }
 
     int CanContinue() override { return stop_.load() == 0 ? 1 : 0; }
@@ -70,6 +72,14 @@ public:
         object_ = nullptr;
         procedure_ = nullptr;
         done_.store(1);
+        ended_.notify_all();
+    }
+
+    // The pool holds the task no more.
+    void Released() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (held_ > 0)
+            --held_;
         ended_.notify_all();
     }
 
@@ -99,6 +109,7 @@ private:
             procedure_ = procedure;
             stop_.store(0);
             done_.store(0);
+            ++held_;
         }
         if (wide)
             pools->RunTask64(this);
@@ -107,8 +118,9 @@ private:
         return true;
     }
 
-    std::mutex mutex_;  // guards object_ and procedure_, orders done_ with Wait
+    std::mutex mutex_;  // guards object_, procedure_ and held_, orders done_ with Wait
     std::condition_variable ended_;
+    int held_ = 0;  // starts handed to a pool that has not yet called Released
     std::atomic<int> done_{1};
     std::atomic<int> stop_{0};
     T* object_ = nullptr;

@@ -13,6 +13,9 @@ public:
     virtual int IsBusy() = 0;
     virtual int IsDone() = 0;
     virtual void Execute() = 0;
+    // Called by the pool once it holds the task no more (after Execute has returned): from
+    // then on the pool never touches the task, so its owner may free it.
+    virtual void Released() {}
 
 protected:
     virtual ~iTask() = default;

@@ -93,7 +93,7 @@ template <>
 class Msg<iRule> final : public MsgBase<iRule> {
 public:
     Msg() = default;
-    ~Msg() = default;
+    ~Msg() { UnsubscribeAll(); }
 
     void Subscribe(iRule* cPtr) {
         if (!cPtr)

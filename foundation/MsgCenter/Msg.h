@@ -103,6 +103,8 @@ protected:
     static constexpr int kLineRun = 119;
 
     MsgBase() = default;
+    // The most derived binding unsubscribes in its own destructor, before this one begins:
+    // a bus may still be calling Run on another thread until Unsubscribe has returned.
     ~MsgBase() {
         UnsubscribeAll();
         Reset();
@@ -147,7 +149,7 @@ public:
     using typename MsgBase<T>::Handler;
 
     Msg() = default;
-    ~Msg() = default;
+    ~Msg() { this->UnsubscribeAll(); }
 
     // Registers one id for a member handler of cPtr.
     void Subscribe(T* cPtr, unsigned int id, Handler fPtr) {
@@ -165,6 +167,7 @@ public:
 //
 //   template <> class Msg<iRule> final : public MsgBase<iRule> {
 //   public:
+//       ~Msg() { UnsubscribeAll(); }
 //       void Subscribe(iRule* cPtr) {
 //           if (!cPtr) Report("Subscribe", kLineNullOwner, "cPtr");
 //           SubscribeHandler(cPtr, MSG_IDLE, &iRule::OnMessage);

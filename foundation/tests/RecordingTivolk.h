@@ -73,7 +73,10 @@ private:
     void Run(iTask* task, std::vector<iTask*>& list) {
         std::lock_guard<std::mutex> lock(mutex_);
         list.push_back(task);
-        threads_.emplace_back([task] { task->Execute(); });
+        threads_.emplace_back([task] {
+            task->Execute();
+            task->Released();
+        });
     }
 
     int cpuCount_;

@@ -10,6 +10,7 @@
 #include "foundation/LogBinding.h"
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/ProgramDir.h"
+#include "foundation/Task.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/tests/FakeTivolk.h"
 #include "platform/runtime/MessageBox.h"
@@ -130,6 +131,34 @@ TEST(TivolkBinding, RealLibraryFromTheProgramFolder) {
     ReleaseTivolkPtr();
     SetProgramDir("");
     EXPECT_TRUE(boxes.Entries().empty());
+}
+
+// The module releases its instance from its static destructors when the process exits, after
+// the library's own static objects (loaded later) are gone: the pools and the bus that the
+// release ends must still be there.
+TEST(TivolkBinding, ModuleEndReleasesTheRealLibraryAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Job {
+        void Run() {}
+    };
+    EXPECT_EXIT(
+        {
+            SetProgramDir(VARNEL_BIN_DIR);
+            SetTivolkPtr(nullptr);
+            iTivolkProxy* bus = GetTivolkPtr();
+            if (!bus)
+                std::_Exit(2);
+            Job job;
+            Task<Job> shared;
+            Task<Job> wide;
+            shared.StartL(&job, &Job::Run);
+            wide.StartH(&job, &Job::Run);
+            shared.Wait();
+            wide.Wait();
+            bus->PostDelayed(0x88100, 0, 0, 60000);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Records the lines that the level functions hand over.

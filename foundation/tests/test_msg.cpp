@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "foundation/MsgCenter/Msg.h"
+#include "foundation/ProgramDir.h"
 #include "foundation/tests/DiagnosticRecorder.h"
 #include "foundation/tests/FakeTivolk.h"
 
@@ -137,6 +140,40 @@ TEST_F(MsgTest, HandlerMaySubscribeWhileItRuns) {
     owner.msg.Subscribe(&owner, 0x88200, &SelfSubscriber::OnFirst);
     ASSERT_EQ(Send(0x88200), 1);
     EXPECT_EQ(Send(0x88201), 2);
+}
+
+class Counter {
+public:
+    static constexpr const char* kMsgClassName = "Counter";
+    intptr_t OnA(uintptr_t, intptr_t, int&) { return ++calls; }
+    std::atomic<int> calls{0};
+};
+
+// Bindings are destroyed while another thread dispatches their id on the service library's
+// bus: once the destructor has begun no call may reach the binding (the thread sanitizer
+// reports one that does).
+TEST(MsgOnTheRealBus, DestroyedWhileAnotherThreadDispatches) {
+    SetProgramDir(VARNEL_BIN_DIR);
+    SetTivolkPtr(nullptr);
+    iTivolkProxy* bus = GetTivolkPtr();
+    ASSERT_NE(bus, nullptr);
+    std::atomic<bool> done{false};
+    std::thread dispatcher([&] {
+        while (!done)
+            bus->Dispatch(0x88100, 0, 0);
+    });
+    for (int i = 0; i < 100; ++i) {
+        Counter owner;
+        auto msg = std::make_unique<Msg<Counter>>();
+        msg->Subscribe(&owner, 0x88100, &Counter::OnA);
+        while (owner.calls == 0)
+            std::this_thread::yield();
+        msg.reset();
+    }
+    done = true;
+    dispatcher.join();
+    ReleaseTivolkPtr();
+    SetProgramDir("");
 }
 
 TEST(StrFormat, FormatsAndNeverOverruns) {

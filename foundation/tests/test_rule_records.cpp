@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Blowfish.h"
+#include "foundation/CipherKeys.h"
 #include "foundation/RHData.h"
 #include "foundation/RuleText.h"
 #include "foundation/TivolkBinding.h"
@@ -346,6 +348,13 @@ TEST_F(RuleRecords, RuleFilesRoundTrip) {
         }
         EXPECT_EQ(DecryptRuleText(sealed), text);
     }
+    // Rule files are exchanged between installations: the rule file key, nothing else.
+    Blowfish cipher;
+    ASSERT_TRUE(cipher.SetKey(kRuleFileKey));
+    std::string expected = BlowfishPad("abc");
+    auto* bytes = reinterpret_cast<unsigned char*>(expected.data());
+    cipher.Encrypt(static_cast<int>(expected.size()), bytes, bytes);
+    EXPECT_EQ(EncryptRuleText("abc"), expected);
     try {
         DecryptRuleText(std::string(7, 'a'));
         ADD_FAILURE() << "no throw";

@@ -264,6 +264,15 @@ TEST_F(RuleInterface, RuleItemsTakeTheirRulesIconAndOneTypeMark) {
     item.key = "missing";
     EXPECT_FALSE(LoadRuleItemIcon(&item));
     EXPECT_FALSE(LoadRuleItemIcon(nullptr));
+
+    // A rule id beyond the id range names no rule, even when its low bits name a loaded one.
+    RHData wide;
+    wide.RULE_ID = RULE_INTEGER + (1L << 32);
+    item.key = SaveRHToMap(wide);
+    item.icon = 99;
+    EXPECT_FALSE(LoadRuleItemIcon(&item));
+    SetRuleItemIcons(&item, wide);
+    EXPECT_EQ(item.icon, 0);
 }
 
 }  // namespace

@@ -93,8 +93,10 @@ struct FolderTime {
 class Extractor {
 public:
     // writeThrough: each extracted file reaches the disk before it counts as written.
-    Extractor(gorrin::Reader* archive, std::string dest, const char* password, bool writeThrough)
+    Extractor(gorrin::Reader* archive, std::string archivePath, std::string dest,
+              const char* password, bool writeThrough)
         : archive_(archive),
+          archivePath_(std::move(archivePath)),
           dest_(std::move(dest)),
           password_(password),
           writeThrough_(writeThrough) {
@@ -137,6 +139,10 @@ public:
 
 private:
     bool ExtractFile(const std::string& target, uint32_t dosDateTime) {
+        std::error_code error;
+        if (fs::equivalent(target, archivePath_, error)) {
+            return false;  // the archive being read is never written over
+        }
         const int opened = password_ ? gorrin::OpenEntryWithPassword(archive_, password_)
                                      : gorrin::OpenEntry(archive_);
         if (opened != gorrin::kOk) {
@@ -174,6 +180,7 @@ private:
     }
 
     gorrin::Reader* archive_;
+    std::string archivePath_;
     std::string dest_;
     const char* password_;
     bool writeThrough_;
@@ -421,8 +428,9 @@ fs::path AbsolutePath(const std::string& path) {
 
 bool TivolkProxy::UnzipToFolder(const wchar_t* zipPath, const wchar_t* destFolder,
                                 const char* password) {
+    const std::string zipName = ::WideToUtf8(zipPath);
     const std::string dest = ::WideToUtf8(destFolder);
-    ReaderHandle archive(gorrin::OpenForReading(::WideToUtf8(zipPath).c_str()));
+    ReaderHandle archive(gorrin::OpenForReading(zipName.c_str()));
     if (!archive || dest.empty()) {
         return false;
     }
@@ -433,7 +441,8 @@ bool TivolkProxy::UnzipToFolder(const wchar_t* zipPath, const wchar_t* destFolde
         gorrin::GetGlobalInfo(archive.get(), &global) != gorrin::kOk) {
         return false;
     }
-    Extractor extractor(archive.get(), dest, password && *password ? password : nullptr, false);
+    Extractor extractor(archive.get(), zipName, dest, password && *password ? password : nullptr,
+                        false);
     uint32_t succeeded = 0;
     for (uint32_t index = 0; index < global.entries; ++index) {
         if (index > 0 && gorrin::GoToNextEntry(archive.get()) != gorrin::kOk) {
@@ -466,6 +475,9 @@ bool TivolkProxy::ZipPath(const wchar_t* srcPath, const wchar_t* zipPath, const 
         return false;
     }
     const std::string zipName = ::WideToUtf8(zipPath);
+    if (fs::equivalent(root, zipName, error)) {
+        return false;  // creating the zip would wipe the file it is to hold
+    }
     zipFile archive = zipOpen64(zipName.c_str(), APPEND_STATUS_CREATE);
     if (!archive) {
         return false;
@@ -490,7 +502,7 @@ bool TivolkProxy::ArchiveExtract(const wchar_t* archivePath, const wchar_t* dest
         return false;
     }
     const std::string secret = password ? ::WideToUtf8(password) : std::string();
-    Extractor extractor(archive.get(), dest, password ? secret.c_str() : nullptr, true);
+    Extractor extractor(archive.get(), path, dest, password ? secret.c_str() : nullptr, true);
     for (uint32_t index = 0; index < global.entries; ++index) {
         if (index > 0 && gorrin::GoToNextEntry(archive.get()) != gorrin::kOk) {
             return false;

@@ -71,13 +71,15 @@ private:
     int fd_;
 };
 
+// Opens without waiting: a pipe at the path is not waited on until a peer opens it (regular
+// files ignore O_NONBLOCK; runs refuse anything else).
 int OpenPath(const std::wstring& path, int flags, mode_t mode = 0) {
     const std::string utf8 = WideToUtf8(path);
     if (utf8.empty())
         return -1;
     int fd;
     do {
-        fd = ::open(utf8.c_str(), flags | O_CLOEXEC, mode);
+        fd = ::open(utf8.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }

@@ -114,6 +114,35 @@ struct BusCore {
     bool delayedClosed = false;
     std::atomic<uint64_t> passes{0};
     std::atomic<bool> shutDown{false};
+
+    // Runs fn, a call of handler for id, without the subscriptions' lock (held on entry and on
+    // return) and marked in flight on this thread, so that Unsubscribe of that handler for that
+    // id on another thread waits for it.
+    template <class Fn>
+    void CallUnlocked(std::unique_lock<std::mutex>& lock, iMsg* handler, unsigned int id, Fn fn) {
+        const auto self = std::this_thread::get_id();
+        inFlight.push_back({handler, id, self});
+        lock.unlock();
+        auto endCall = [&] {
+            lock.lock();
+            for (auto f = inFlight.rbegin(); f != inFlight.rend(); ++f) {
+                if (f->handler == handler && f->id == id && f->thread == self) {
+                    *f = inFlight.back();
+                    inFlight.pop_back();
+                    break;
+                }
+            }
+            if (unsubscribeWaiters > 0)
+                callEnded.notify_all();
+        };
+        try {
+            fn();
+        } catch (...) {
+            endCall();
+            throw;
+        }
+        endCall();
+    }
 };
 
 void PostThroughHost(BusRecord* r) {
@@ -196,7 +225,6 @@ bool EventBus::Unsubscribe(unsigned int id, iMsg* handler) {
 
 int EventBus::Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) {
     BusCore& c = *core_;
-    const auto self = std::this_thread::get_id();
     intptr_t result = 0;
     int handled = 0;
 
@@ -219,28 +247,8 @@ int EventBus::Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) {
             break;
         iMsg* handler = it->first;
         previous = handler;
-        c.inFlight.push_back({handler, id, self});
-        lock.unlock();
-
-        auto endCall = [&] {
-            lock.lock();
-            for (auto f = c.inFlight.rbegin(); f != c.inFlight.rend(); ++f) {
-                if (f->handler == handler && f->id == id && f->thread == self) {
-                    *f = c.inFlight.back();
-                    c.inFlight.pop_back();
-                    break;
-                }
-            }
-            if (c.unsubscribeWaiters > 0)
-                c.callEnded.notify_all();
-        };
-        try {
-            result = handler->Run(id, wparam, lparam, handled);
-        } catch (...) {
-            endCall();
-            throw;
-        }
-        endCall();
+        c.CallUnlocked(lock, handler, id,
+                       [&] { result = handler->Run(id, wparam, lparam, handled); });
     }
     return static_cast<int>(result);
 }
@@ -312,17 +320,21 @@ void EventBus::Shutdown() {
         return;
     poller_.Stop(c.settings.stopWait);
 
-    std::map<unsigned int, std::map<iMsg*, uint64_t>> subs;
+    // Closed, every handler still subscribed is Reset, ids ascending and handlers by address.
+    // A Reset is marked in flight like a call: an owner unsubscribing meanwhile waits for the
+    // Reset of its handler, and a handler unsubscribed before its turn is not Reset. Reset runs
+    // without the bus lock: a handler's own lock may be held by a thread about to call the bus.
     {
-        std::lock_guard<std::mutex> lock(c.subsMu);
-        subs.swap(c.subs);
-        c.subsClosed = true;
-    }
-    // Reset runs without the bus lock: a handler's own lock may be held by a thread that is
-    // about to call the bus.
-    for (auto& [id, handlers] : subs) {
-        for (auto& [handler, seq] : handlers)
-            handler->Reset();
+        std::unique_lock<std::mutex> lock(c.subsMu);
+        c.subsClosed = true;  // no set is added from here on
+        for (auto& [id, handlers] : c.subs) {
+            for (auto it = handlers.begin(); it != handlers.end();) {
+                iMsg* handler = it->first;
+                c.CallUnlocked(lock, handler, id, [handler] { handler->Reset(); });
+                it = handlers.upper_bound(handler);
+            }
+        }
+        c.subs.clear();
     }
 
     std::multimap<uint64_t, BusRecord*> pending;
@@ -361,23 +373,36 @@ int EventBus::UnsubscribeWaiters() const {
 
 namespace {
 
-std::mutex g_busMu;
-BusSettings g_busSettings;
-std::shared_ptr<EventBus> g_bus;
+// The process-wide bus and how it is made. Made at the first use and never destroyed: every
+// module releases its instance (and with it the bus) from its own static destructors, and
+// those run after this library's, which was loaded later.
+struct Buses {
+    std::mutex mu;
+    BusSettings settings;
+    std::shared_ptr<EventBus> bus;
+};
+
+Buses& TheBuses() {
+    static Buses* const buses = new Buses;
+    return *buses;
+}
+
 std::atomic<iBusHost*> g_host{nullptr};
 
 }  // namespace
 
 void SetBusSettings(BusSettings settings) {
-    std::lock_guard<std::mutex> lock(g_busMu);
-    g_busSettings = std::move(settings);
+    Buses& b = TheBuses();
+    std::lock_guard<std::mutex> lock(b.mu);
+    b.settings = std::move(settings);
 }
 
 std::shared_ptr<EventBus> Bus() {
-    std::lock_guard<std::mutex> lock(g_busMu);
-    if (!g_bus)
-        g_bus = std::make_shared<EventBus>(g_busSettings);
-    return g_bus;
+    Buses& b = TheBuses();
+    std::lock_guard<std::mutex> lock(b.mu);
+    if (!b.bus)
+        b.bus = std::make_shared<EventBus>(b.settings);
+    return b.bus;
 }
 
 void SetBusHost(iBusHost* host) {
@@ -387,14 +412,22 @@ iBusHost* BusHost() {
     return g_host.load();
 }
 
+// The bus stays the process-wide one while it shuts down, so that an owner unsubscribing
+// meanwhile reaches it (and waits for the Reset of its handler); the next use after that
+// makes a new bus.
 void DestroyBus() {
+    Buses& b = TheBuses();
     std::shared_ptr<EventBus> bus;
     {
-        std::lock_guard<std::mutex> lock(g_busMu);
-        bus.swap(g_bus);
+        std::lock_guard<std::mutex> lock(b.mu);
+        bus = b.bus;
     }
-    if (bus)
-        bus->Shutdown();
+    if (!bus)
+        return;
+    bus->Shutdown();
+    std::lock_guard<std::mutex> lock(b.mu);
+    if (b.bus == bus)
+        b.bus.reset();
 }
 
 }  // namespace tivolk

@@ -54,8 +54,10 @@ public:
     int Deliver(EventRecord* record);
 
     // Stops the poller (bounded), calls Reset on every subscription (ids ascending, handlers by
-    // ascending address) and drops them, and drops pending delayed posts. Records the host
-    // still holds stay valid until it delivers or discards them.
+    // ascending address) and drops them, and drops pending delayed posts. An Unsubscribe made
+    // meanwhile waits for the Reset of its handler in progress, and a handler unsubscribed
+    // before its turn is not Reset. Records the host still holds stay valid until it delivers
+    // or discards them.
     void Shutdown();
 
     // For tests and diagnostics.

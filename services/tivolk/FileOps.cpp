@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace tivolk {
@@ -26,10 +27,38 @@ void Pause() {
     g_pause.load()(kRetryPauseMs);
 }
 
-// Whether an open file may be handed out: a folder is never opened as a file.
+// Whether an open file may be handed out: only regular files are (a folder, a pipe or a
+// device would be read or written forever or not at all).
 bool IsOpenableFile(int fd) {
     struct stat st {};
-    return fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Opens without blocking (a pipe without a peer would hold the open forever), keeps only
+// regular files and gives them back in blocking mode.
+int OpenRegular(const std::string& path, int flags, mode_t mode) {
+    const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+    if (fd < 0) {
+        return -1;
+    }
+    if (!IsOpenableFile(fd) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// open(2) flags of an fopen mode ("rb", "wb", "ab", with an optional '+').
+int FlagsOfMode(const char* mode) {
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+        case 'w':
+            return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        case 'a':
+            return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        default:
+            return plus ? O_RDWR : O_RDONLY;
+    }
 }
 
 // Reads the times of path relative to dirfd, as statx(2) takes them.
@@ -75,11 +104,12 @@ RetryPauseFn SetRetryPause(RetryPauseFn pause) {
 
 FILE* OpenRetry(const std::string& path, const char* mode) {
     for (int attempt = 0; attempt < kRetryAttempts; ++attempt) {
-        if (FILE* file = std::fopen(path.c_str(), mode)) {
-            if (IsOpenableFile(fileno(file))) {
+        const int fd = OpenRegular(path, FlagsOfMode(mode), 0666);
+        if (fd >= 0) {
+            if (FILE* file = fdopen(fd, mode)) {
                 return file;
             }
-            std::fclose(file);
+            close(fd);
         }
         Pause();
     }
@@ -88,12 +118,9 @@ FILE* OpenRetry(const std::string& path, const char* mode) {
 
 int OpenRetryFd(const std::string& path, int flags, mode_t mode) {
     for (int attempt = 0; attempt < kRetryAttempts; ++attempt) {
-        const int fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+        const int fd = OpenRegular(path, flags, mode);
         if (fd >= 0) {
-            if (IsOpenableFile(fd)) {
-                return fd;
-            }
-            close(fd);
+            return fd;
         }
         Pause();
     }

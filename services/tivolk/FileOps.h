@@ -21,11 +21,13 @@ RetryPauseFn SetRetryPause(RetryPauseFn pause);
 constexpr int kRetryAttempts = 6;
 constexpr unsigned kRetryPauseMs = 50;
 
-// Up to six attempts to open a file with fopen's mode, a pause after each failure. A folder
-// is never opened as a file. Null when every attempt failed.
+// Up to six attempts to open a file with fopen's mode, a pause after each failure. Only
+// regular files are opened: a folder, a pipe or a device is refused without blocking. Null
+// when every attempt failed.
 FILE* OpenRetry(const std::string& path, const char* mode);
 
 // The same with open(2)'s flags (O_CLOEXEC is added) and mode; -1 when every attempt failed.
+// Regular files only, as above.
 int OpenRetryFd(const std::string& path, int flags, mode_t mode = 0666);
 
 // Closes the file and empties the pointer, so closing twice is harmless.

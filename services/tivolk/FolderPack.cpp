@@ -75,6 +75,7 @@ ReadResult ReadAllOnto(int fd, Bytes& out, uint64_t limit) {
 struct ScanState {
     Bytes data;
     bool tooLarge = false;
+    bool tooDeep = false;  // more levels than unpacking reads back
 };
 
 void ScanFile(const std::string& path, Entry& e, ScanState& st) {
@@ -104,7 +105,12 @@ void ScanFile(const std::string& path, Entry& e, ScanState& st) {
     e.length = static_cast<uint32_t>(st.data.size() - before);
 }
 
-void Scan(const std::string& path, Entry& e, ScanState& st) {
+// depth: the entry's level in the tree, 1 for the root.
+void Scan(const std::string& path, Entry& e, ScanState& st, int depth) {
+    if (depth > serialize_utf8::kMaxDepth) {
+        st.tooDeep = true;
+        return;
+    }
     struct stat ls {};
     if (::lstat(path.c_str(), &ls) != 0)
         return;
@@ -113,8 +119,9 @@ void Scan(const std::string& path, Entry& e, ScanState& st) {
 
     struct stat target = ls;
     if (S_ISLNK(ls.st_mode)) {
-        // A link to a file packs the file; links to folders are not followed (no cycles).
-        if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode))
+        // A link to a file packs the file; links to folders below the root are not followed
+        // (no cycles). The source path itself may name its folder through a link.
+        if (::stat(path.c_str(), &target) != 0 || (depth > 1 && !S_ISREG(target.st_mode)))
             return;
     }
     if (S_ISREG(target.st_mode)) {
@@ -131,7 +138,7 @@ void Scan(const std::string& path, Entry& e, ScanState& st) {
         if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0)
             continue;
         e.children.emplace_back();
-        Scan(path + "/" + item->d_name, e.children.back(), st);
+        Scan(path + "/" + item->d_name, e.children.back(), st, depth + 1);
     }
     ::closedir(dir);
     e.flags = kFlagFolder;
@@ -227,12 +234,12 @@ void WriteOut(const Entry& e, const std::string& path, const unsigned char* data
         }
         RestoreFileTimes(path, e.times, isRoot);
     } else if (e.flags & kFlagFile) {
-        if (uint64_t{e.offset} + e.length > dataLen)
-            return;
         const int fd = OpenRetryFd(path, O_RDWR | O_CREAT | O_TRUNC | (isRoot ? 0 : O_NOFOLLOW));
         if (fd < 0)
             return;
-        WriteAt(fd, data + e.offset, e.length, 0);
+        // Bytes that would lie beyond the data area are not written: the file stays empty.
+        if (uint64_t{e.offset} + e.length <= dataLen)
+            WriteAt(fd, data + e.offset, e.length, 0);
         ::close(fd);
         RestoreFileTimes(path, e.times, isRoot);
     }
@@ -265,16 +272,16 @@ bool ReadPackFile(const std::string& path, Bytes& out) {
 
 using namespace tivolk;
 
-// 0 when the pack file was written; -1 when it was not (the pack would exceed the size that
-// unpacking accepts, or the file could not be written).
+// 0 when the pack file was written; -1 when it was not (the pack would exceed the size or the
+// folder depth that unpacking accepts, or the file could not be written).
 int TivolkProxy::PackFolder(const wchar_t* src, const wchar_t* packFile) {
     if (!src || !packFile)
         return -1;
     ScanState st;
     st.data.reserve(1 << 20);
     Entry root;
-    Scan(TrimmedPath(src), root, st);
-    if (st.tooLarge)
+    Scan(TrimmedPath(src), root, st, 1);
+    if (st.tooLarge || st.tooDeep)
         return -1;
 
     serialize_utf8 tree("fd");

@@ -8,9 +8,11 @@
 // the settings but the encoder runs on the caller's thread; the streams are the same format.
 #include "services/tivolk/LzmaCodec.h"
 
+#include <fcntl.h>
 #include <lzma/LzmaDec.h>
 #include <lzma/LzmaEnc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,18 +85,34 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-FilePtr OpenPath(const wchar_t* path, const char* mode) {
+// Opens without waiting: a pipe at the path is not waited on until a peer opens it (a regular
+// file ignores O_NONBLOCK). A source must be a regular file, whose size the file form states.
+FilePtr OpenPath(const wchar_t* path, bool write) {
     if (!path)
         return nullptr;
     const std::string name = WideToUtf8(path);
     if (name.empty())
         return nullptr;
-    return FilePtr(std::fopen(name.c_str(), mode));
+    const int flags = write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
+    const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    FILE* f = nullptr;
+    if (write || (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)))
+        f = ::fdopen(fd, write ? "wb" : "rb");
+    if (!f)
+        ::close(fd);
+    return FilePtr(f);
 }
 
-bool IsDirectory(FILE* f) {
-    struct stat st {};
-    return fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
+// Whether path names the file open as f: opening it for writing would truncate the source.
+bool IsSameFile(FILE* f, const wchar_t* path) {
+    struct stat a {};
+    struct stat b {};
+    const std::string name = path ? WideToUtf8(path) : std::string();
+    return !name.empty() && fstat(fileno(f), &a) == 0 && ::stat(name.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Source of the file encoder: delivers at most the size written in the header.
@@ -301,13 +319,15 @@ int TivolkProxy::LzmaUncompressBuf(unsigned char* dest, size_t* destLen, const u
 }
 
 int TivolkProxy::LzmaCompressFile(const wchar_t* src, const wchar_t* dest) {
-    FilePtr in = OpenPath(src, "rb");
-    if (!in || IsDirectory(in.get()))
+    FilePtr in = OpenPath(src, false);
+    if (!in)
         return kLzmaSourceNotOpened;
     struct stat st {};
     if (fstat(fileno(in.get()), &st) != 0)
         return kLzmaSourceNotOpened;
-    FilePtr out = OpenPath(dest, "wb");
+    if (IsSameFile(in.get(), dest))
+        return kLzmaDestNotCreated;
+    FilePtr out = OpenPath(dest, true);
     if (!out)
         return kLzmaDestNotCreated;
     int res = EncodeFile(in.get(), out.get(), static_cast<uint64_t>(st.st_size));
@@ -317,10 +337,12 @@ int TivolkProxy::LzmaCompressFile(const wchar_t* src, const wchar_t* dest) {
 }
 
 int TivolkProxy::LzmaUncompressFile(const wchar_t* src, const wchar_t* dest) {
-    FilePtr in = OpenPath(src, "rb");
-    if (!in || IsDirectory(in.get()))
+    FilePtr in = OpenPath(src, false);
+    if (!in)
         return kLzmaSourceNotOpened;
-    FilePtr out = OpenPath(dest, "wb");
+    if (IsSameFile(in.get(), dest))
+        return kLzmaDestNotCreated;
+    FilePtr out = OpenPath(dest, true);
     if (!out)
         return kLzmaDestNotCreated;
     int res = DecodeFile(in.get(), out.get());

@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,11 +21,11 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "foundation/Version.h"
 #include "services/tivolk/CpuCount.h"
+#include "services/tivolk/FileOps.h"
 #include "services/tivolk/TextConv.h"
 #include "services/tivolk/TivolkProxy.h"
 
@@ -278,13 +277,7 @@ bool TivolkProxy::CanWritePath(const wchar_t* path) {
         return false;
     std::string narrow = tivolk::ToAnsiPath(path);
     struct stat st {};
-    bool exists = false;
-    for (int attempt = 0; attempt < 6 && !exists; ++attempt) {
-        if (attempt > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        exists = stat(narrow.c_str(), &st) == 0;
-    }
-    if (!exists)
+    if (!tivolk::WaitForPath(narrow) || stat(narrow.c_str(), &st) != 0)
         return false;
     // Writing into a folder means adding entries to it.
     int mode = S_ISDIR(st.st_mode) ? W_OK | X_OK : W_OK;

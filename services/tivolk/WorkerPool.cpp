@@ -80,6 +80,7 @@ void WorkerLoop(const WorkerPtr& w, const std::shared_ptr<PoolCore>& core) {
             w->current = nullptr;
             quit = w->quit;
         }
+        task->Released();  // Shutdown can no longer reach it: the owner may free it now
         if (quit)
             return;
         std::lock_guard<std::mutex> lock(core->mu);
@@ -187,44 +188,57 @@ int WorkerPool::Waiting() const {
 
 namespace {
 
-std::mutex g_poolsMu;
-PoolSettings g_settings;
-std::shared_ptr<WorkerPool> g_shared;
-std::shared_ptr<WorkerPool> g_wide;
+// The process-wide pools and how they are made. Made at the first use and never destroyed:
+// every module releases its instance (and with it the pools) from its own static destructors,
+// and those run after this library's, which was loaded later.
+struct Pools {
+    std::mutex mu;
+    PoolSettings settings;
+    std::shared_ptr<WorkerPool> shared;
+    std::shared_ptr<WorkerPool> wide;
+};
+
+Pools& ThePools() {
+    static Pools* const pools = new Pools;
+    return *pools;
+}
 
 }  // namespace
 
 void SetPoolSettings(PoolSettings settings) {
-    std::lock_guard<std::mutex> lock(g_poolsMu);
-    g_settings = std::move(settings);
+    Pools& p = ThePools();
+    std::lock_guard<std::mutex> lock(p.mu);
+    p.settings = std::move(settings);
 }
 
 std::shared_ptr<WorkerPool> SharedPool() {
-    std::lock_guard<std::mutex> lock(g_poolsMu);
-    if (!g_shared) {
-        const int cpus = g_settings.cpuCount ? g_settings.cpuCount() : CachedCpuCount();
-        g_shared = std::make_shared<WorkerPool>(SharedPoolLimit(cpus), g_settings.retry,
-                                                g_settings.stopWait);
+    Pools& p = ThePools();
+    std::lock_guard<std::mutex> lock(p.mu);
+    if (!p.shared) {
+        const int cpus = p.settings.cpuCount ? p.settings.cpuCount() : CachedCpuCount();
+        p.shared = std::make_shared<WorkerPool>(SharedPoolLimit(cpus), p.settings.retry,
+                                                p.settings.stopWait);
     }
-    return g_shared;
+    return p.shared;
 }
 
 std::shared_ptr<WorkerPool> WidePool() {
-    std::lock_guard<std::mutex> lock(g_poolsMu);
-    if (!g_wide) {
-        g_wide =
-            std::make_shared<WorkerPool>(kWidePoolLimit, g_settings.retry, g_settings.stopWait);
-    }
-    return g_wide;
+    Pools& p = ThePools();
+    std::lock_guard<std::mutex> lock(p.mu);
+    if (!p.wide)
+        p.wide =
+            std::make_shared<WorkerPool>(kWidePoolLimit, p.settings.retry, p.settings.stopWait);
+    return p.wide;
 }
 
 void DestroyPools() {
     std::shared_ptr<WorkerPool> wide;
     std::shared_ptr<WorkerPool> shared;
     {
-        std::lock_guard<std::mutex> lock(g_poolsMu);
-        wide.swap(g_wide);
-        shared.swap(g_shared);
+        Pools& p = ThePools();
+        std::lock_guard<std::mutex> lock(p.mu);
+        wide.swap(p.wide);
+        shared.swap(p.shared);
     }
     if (wide)
         wide->Shutdown();

@@ -38,7 +38,8 @@ public:
     // Asks every running task to stop (in creation order of the workers), ends every worker
     // and waits for them, all within one stopWait; threads still running then are abandoned
     // and reported on stderr. Callers waiting in Run are released with false. A worker holds
-    // its task until the task's Execute has returned; a task must outlive that.
+    // its task until the task's Execute has returned and then calls its Released(); a task
+    // must outlive that call.
     void Shutdown();
 
     int Limit() const;

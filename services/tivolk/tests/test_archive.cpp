@@ -237,6 +237,19 @@ TEST_F(Archive, NamesLeavingTheDestinationAreRefused) {
     EXPECT_FALSE(fs::exists(dir_ / "evil.txt"));
 }
 
+TEST_F(Archive, ArchiveBeingReadIsNeverWrittenOver) {
+    const fs::path dest = dir_ / "dest";
+    const fs::path zip = dest / "self.zip";
+    fs::create_directories(dest);
+    MakeZip(zip, {{"self.zip", "not a zip"}, {"ok.txt", "fine"}});
+    const std::string bytes = ReadWholeFile(zip);
+    EXPECT_FALSE(proxy_.UnzipToFolder(zip.wstring().c_str(), dest.wstring().c_str(), nullptr));
+    EXPECT_EQ(ReadWholeFile(zip), bytes);
+    EXPECT_EQ(ReadWholeFile(dest / "ok.txt"), "fine");
+    EXPECT_FALSE(proxy_.ArchiveExtract(zip.wstring().c_str(), dest.wstring().c_str(), nullptr));
+    EXPECT_EQ(ReadWholeFile(zip), bytes);
+}
+
 TEST_F(Archive, DamagedEntryIsAFailure) {
     const fs::path zip = dir_ / "damaged.zip";
     MakeZip(zip, {{"good.txt", "seven minus two"}, {"bad.txt", "eight times one"}}, 0);
@@ -293,6 +306,10 @@ TEST_F(Archive, FailuresAreReported) {
     const fs::path tree = MakeTree();
     EXPECT_FALSE(proxy_.ArchivePack(tree.wstring().c_str(), tree.wstring().c_str()));
     EXPECT_FALSE(proxy_.ZipPath(tree.wstring().c_str(), tree.wstring().c_str(), nullptr));
+    // Nor over the file it is to pack, which stays as it was.
+    const fs::path file = tree / "a.txt";
+    EXPECT_FALSE(proxy_.ZipPath(file.wstring().c_str(), file.wstring().c_str(), nullptr));
+    EXPECT_EQ(ReadWholeFile(file), "three plus four");
 
     // Not a zip.
     Write(dir_ / "text.zip", "plain text");

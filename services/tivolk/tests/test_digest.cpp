@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <filesystem>
@@ -159,6 +160,12 @@ TEST_F(FileDigest, UnreadablePathIsReportedNotDigested) {
     int status = -1;
     int size = -1;
     EXPECT_EQ(proxy.Md5HexFileCached(folder.c_str(), &status), "OPEN_FILE_FAILED");
+    EXPECT_EQ(status, 1);
+    // A pipe without a writer would hold a blocking open forever.
+    const std::string pipe = (dir_ / "pipe").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(proxy.Md5HexFileCached((dir_ / "pipe").wstring().c_str(), &status),
+              "OPEN_FILE_FAILED");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(proxy.Md5HexFileCopy(folder.c_str(), &status, &size, false), "OPEN_FILE_FAILED");
     EXPECT_EQ(status, 1);

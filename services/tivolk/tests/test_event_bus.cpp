@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,9 +77,12 @@ public:
         resets.fetch_add(1);
         if (journal_)
             journal_->AddReset(this, resetTag);
+        if (onReset)
+            onReset();
     }
 
     std::function<void(unsigned int, int&)> onRun;
+    std::function<void()> onReset;
     intptr_t result = 0;
     int resetTag = 0;
     std::atomic<int> calls{0};
@@ -91,11 +95,7 @@ private:
 // The process-wide bus with a fake millisecond clock and a 1 ms poller period.
 class BusTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        tivolk::DestroyBus();
-        tivolk::SetBusHost(nullptr);
-        tivolk::SetBusSettings({[c = clock_] { return c->load(); }, 1ms, 10s, 10s});
-    }
+    void SetUp() override { UseSettings(10s); }
     void TearDown() override {
         tivolk::DestroyBus();
         tivolk::SetBusHost(nullptr);
@@ -111,6 +111,12 @@ protected:
         return *host_;
     }
     void SetClock(uint64_t ms) { clock_->store(ms); }
+    // A new bus with the fake clock, a 1 ms poller period and the given Unsubscribe bound.
+    void UseSettings(std::chrono::milliseconds unsubscribeWait) {
+        tivolk::DestroyBus();
+        tivolk::SetBusHost(nullptr);
+        tivolk::SetBusSettings({[c = clock_] { return c->load(); }, 1ms, 10s, unsubscribeWait});
+    }
     // Waits for two full poller passes: the second one saw the clock as it is now.
     void WaitTwoPasses() {
         auto bus = tivolk::Bus();
@@ -285,6 +291,34 @@ TEST_F(BusTest, HandlerDestroyedAfterUnsubscribeIsNeverCalled) {
         t.join();
 }
 
+// A handler running on another thread sends to the host while the host thread unsubscribes it:
+// the host waits for that call only up to the bound, then serves the send.
+TEST_F(BusTest, HostUnsubscribingAHandlerThatSendsToItIsHeldOnlyUpToTheBound) {
+    UseSettings(20ms);
+    QueueHost& host = Host();
+    Handler& sender = MakeHandler();
+    Handler& remover = MakeHandler();
+    Handler& answer = MakeHandler();
+    std::atomic<int> removed{-1};
+    std::atomic<int> sent{-1};
+    remover.onRun = [&](unsigned int, int&) { removed = proxy.Unsubscribe(1, &sender); };
+    sender.onRun = [&](unsigned int, int&) {
+        proxy.PostViaHost(3, 0, 0);         // the host unsubscribes this handler first ...
+        sent = proxy.SendViaHost(2, 0, 0);  // ... while this send waits behind it
+    };
+    answer.result = 7;
+    ASSERT_TRUE(proxy.Subscribe(1, &sender));
+    ASSERT_TRUE(proxy.Subscribe(2, &answer));
+    ASSERT_TRUE(proxy.Subscribe(3, &remover));
+
+    std::thread worker([&] { proxy.Dispatch(1, 0, 0); });
+    worker.join();
+    ASSERT_TRUE(host.Flush());
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(sent, 7);
+    EXPECT_EQ(proxy.Dispatch(1, 0, 0), 0);
+}
+
 TEST_F(BusTest, SendRunsOnTheHostThreadWhileTheSenderWaits) {
     QueueHost& host = Host();
     Handler& h = MakeHandler();
@@ -442,6 +476,48 @@ TEST_F(BusTest, ReleaseResetsEverySubscriptionInOrderAndDropsThem) {
     EXPECT_EQ(journal.Count(), 0u);
     EXPECT_EQ(tivolk::Bus()->PendingDelayed(), 0u);
     EXPECT_TRUE(proxy.Subscribe(0x10, h[0]));  // a new, empty bus
+}
+
+// Owners going on other threads while the bus ends: one that unsubscribes during the Reset of
+// its handler waits for that Reset, and one that has unsubscribed before its turn is not Reset
+// any more (it may be gone by then).
+TEST_F(BusTest, UnsubscribeDuringTeardownWaitsForTheResetAndSkipsTheGone) {
+    Handler& resetting = MakeHandler();
+    auto gone = std::make_unique<Handler>();
+    ASSERT_TRUE(proxy.Subscribe(0x10, &resetting));  // Reset first: ids ascending
+    ASSERT_TRUE(proxy.Subscribe(0x20, gone.get()));
+    std::mutex mu;
+    std::condition_variable cv;
+    bool entered = false, release = false;
+    resetting.onReset = [&] {
+        std::unique_lock<std::mutex> lock(mu);
+        entered = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+    };
+    auto bus = tivolk::Bus();
+    std::thread teardown([] { tivolk::DestroyBus(); });
+    {
+        std::unique_lock<std::mutex> lock(mu);
+        ASSERT_TRUE(cv.wait_for(lock, 20s, [&] { return entered; }));
+    }
+    std::atomic<bool> unsubscribed{false};
+    std::thread owner([&] { unsubscribed = proxy.Unsubscribe(0x10, &resetting); });
+    EXPECT_TRUE(WaitFor([&] { return bus->UnsubscribeWaiters() == 1 || unsubscribed; }));
+    EXPECT_FALSE(unsubscribed);
+
+    EXPECT_TRUE(proxy.Unsubscribe(0x20, gone.get()));
+    gone.reset();
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        release = true;
+        cv.notify_all();
+    }
+    teardown.join();
+    owner.join();
+    EXPECT_TRUE(unsubscribed);
+    EXPECT_EQ(resetting.resets, 1);
+    EXPECT_NE(tivolk::Bus(), bus);  // the next use made a new bus
 }
 
 // A record still queued in the host when the bus ends stays valid; delivered later it runs

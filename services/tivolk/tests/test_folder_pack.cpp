@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,12 +35,14 @@ uint64_t GetLe(const unsigned char* p, int bytes) {
     return v;
 }
 
-std::string Record(uint32_t flags, uint32_t offset, uint32_t length, uint64_t mtime = 0) {
+// An entry record; the times are FILETIMEs (0: none), the creation time is 0.
+std::string Record(uint32_t flags, uint32_t offset, uint32_t length, uint64_t accessed = 0,
+                   uint64_t written = 0) {
     Bytes rec;
     PutLe(rec, flags, 4);
-    PutLe(rec, mtime, 8);
-    PutLe(rec, mtime, 8);
-    PutLe(rec, mtime, 8);
+    PutLe(rec, 0, 8);
+    PutLe(rec, accessed, 8);
+    PutLe(rec, written, 8);
     PutLe(rec, offset, 4);
     PutLe(rec, length, 4);
     char text[64];
@@ -154,7 +158,9 @@ TEST_F(FolderPackTest, EmptyFolderPackLayout) {
     ASSERT_EQ(fd.size(), 48u);
     unsigned char rec[40] = {};
     ASSERT_EQ(OwnBase64DecodeBuf(rec, fd.c_str(), 48), 36);
-    EXPECT_EQ(GetLe(rec, 4), 4u);  // a folder
+    EXPECT_EQ(GetLe(rec, 4), 4u);                                          // a folder
+    EXPECT_EQ(GetLe(rec + 20, 8), tivolk::UnixToFileTime(1234567890, 0));  // last write
+    EXPECT_EQ(GetLe(rec + 28, 8), 0u);                                     // offset, length
 
     ASSERT_EQ(Unpack(P("e.pack"), P("restored")), 0);
     EXPECT_TRUE(fs::is_directory(P("restored")));
@@ -199,10 +205,36 @@ TEST_F(FolderPackTest, HostileEntriesStayInsideDestination) {
 
     ASSERT_EQ(Unpack(P("hostile.pack"), P("out/dest")), 0);
     EXPECT_EQ(ReadWholeFile(P("out/dest/ok.txt")), "evil!");
+    // Bytes outside the data area are not written: those files are made empty.
+    EXPECT_EQ(ReadWholeFile(P("out/dest/beyond.txt")), "");
+    EXPECT_EQ(ReadWholeFile(P("out/dest/wraps.txt")), "");
     std::vector<std::string> made;
     for (const auto& item : fs::recursive_directory_iterator(P("out")))
         made.push_back(fs::relative(item.path(), P("out")).string());
-    EXPECT_EQ(made, std::vector<std::string>({"dest", "dest/ok.txt"}));
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, std::vector<std::string>(
+                        {"dest", "dest/beyond.txt", "dest/ok.txt", "dest/wraps.txt"}));
+}
+
+TEST_F(FolderPackTest, SourceDepthAndLinks) {
+    // As deep as unpacking reads back (the root and 255 levels below it), and one level more.
+    fs::path deepest = P("deep");
+    for (int level = 1; level < serialize_utf8::kMaxDepth; ++level)
+        deepest /= "d";
+    fs::create_directories(deepest);
+    ASSERT_EQ(Pack(P("deep"), P("deep.pack")), 0);
+    ASSERT_EQ(Unpack(P("deep.pack"), P("deep.out")), 0);
+    EXPECT_TRUE(fs::is_directory(P("deep.out") / fs::relative(deepest, P("deep"))));
+    fs::create_directory(deepest / "d");
+    EXPECT_EQ(Pack(P("deep"), P("deeper.pack")), -1);
+    EXPECT_FALSE(fs::exists(P("deeper.pack")));
+
+    // A source path that names its folder through a link packs the folder.
+    WriteWholeFile(P("real/inside.txt"), "inside");
+    fs::create_directory_symlink(P("real"), P("link"));
+    ASSERT_EQ(Pack(P("link"), P("link.pack")), 0);
+    ASSERT_EQ(Unpack(P("link.pack"), P("link.out")), 0);
+    EXPECT_EQ(ReadWholeFile(P("link.out/inside.txt")), "inside");
 }
 
 TEST_F(FolderPackTest, DamagedPacksAreRefused) {
@@ -210,7 +242,10 @@ TEST_F(FolderPackTest, DamagedPacksAreRefused) {
     serialize_utf8 tree("fd");
     tree.set_attr("fd", Record(4, 0, 0));
     tree.set_attr("fn", "r");
-    AddEntry(tree, "f", Record(2, 0, 2));
+    const time_t accessed = 1500000000, written = 1600000000;
+    AddEntry(
+        tree, "f",
+        Record(2, 0, 2, tivolk::UnixToFileTime(accessed, 0), tivolk::UnixToFileTime(written, 0)));
     const Bytes plain = PlainPack(data, tree);
     const Bytes good = MakePack(plain);
 
@@ -244,5 +279,9 @@ TEST_F(FolderPackTest, DamagedPacksAreRefused) {
 
     WriteWholeFile(P("good.pack"), good);
     ASSERT_EQ(Unpack(P("good.pack"), P("dest")), 0);
+    struct stat st {};  // before reading the file, which may move its access time
+    ASSERT_EQ(stat(P("dest/f").c_str(), &st), 0);
+    EXPECT_EQ(st.st_atime, accessed);
+    EXPECT_EQ(st.st_mtime, written);
     EXPECT_EQ(ReadWholeFile(P("dest/f")), "xy");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <lzma/LzmaEnc.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -215,4 +216,15 @@ TEST_F(LzmaFiles, OpenFailuresGiveOwnCodes) {
     EXPECT_FALSE(fs::exists(dir_ / "out.bin"));
     EXPECT_EQ(proxy_.LzmaCompressFile(Path("src.bin").c_str(), Path("no/dir/out").c_str()), 19);
     EXPECT_EQ(proxy_.LzmaUncompressFile(Path("src.bin").c_str(), Path("no/dir/out").c_str()), 19);
+
+    // A destination that is the source itself is not created over it.
+    const Bytes src = Read("src.bin");
+    EXPECT_EQ(proxy_.LzmaCompressFile(Path("src.bin").c_str(), Path("src.bin").c_str()), 19);
+    EXPECT_EQ(proxy_.LzmaUncompressFile(Path("src.bin").c_str(), Path("src.bin").c_str()), 19);
+    EXPECT_EQ(Read("src.bin"), src);
+
+    // A pipe is no source: refused at once rather than waited on.
+    ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(proxy_.LzmaCompressFile(Path("pipe").c_str(), Path("out.lzma").c_str()), 18);
+    EXPECT_EQ(proxy_.LzmaUncompressFile(Path("pipe").c_str(), Path("out.bin").c_str()), 18);
 }

@@ -124,7 +124,27 @@ TEST_F(SideFileTest, HeaderKeepsNameSizeAndTimesAndRestoresThem) {
 
     std::wstring side = W(dir_ / "out.bf");
     ASSERT_TRUE(proxy_.BfEncryptFile(handle_, W(plainPath).c_str(), &side));
-    const SideHeader header = HeaderOf(ReadWholeFile<Bytes>(dir_ / "out.bf"));
+    const Bytes sideBytes = ReadWholeFile<Bytes>(dir_ / "out.bf");
+    ASSERT_EQ(sideBytes.size(), kSideHeaderSize + 1000);
+    // The fields at their offsets: times at 0, 8 and 16, the size at 24 (all little-endian),
+    // the name at 32, zero bytes up to the content.
+    auto le64 = [&](std::size_t at) {
+        std::uint64_t v = 0;
+        for (int i = 7; i >= 0; --i)
+            v = v << 8 | sideBytes[at + i];
+        return v;
+    };
+    EXPECT_EQ(le64(8), 132593079671234567u);
+    EXPECT_EQ(le64(16), 132224078457654321u);
+    EXPECT_EQ(le64(24), 1000u);
+    const std::string storedName = "Bericht \xC3\xBC.TXT";
+    EXPECT_EQ(std::string(sideBytes.begin() + 32, sideBytes.begin() + 32 + storedName.size()),
+              storedName);
+    EXPECT_TRUE(std::all_of(sideBytes.begin() + 32 + storedName.size(),
+                            sideBytes.begin() + kSideHeaderSize,
+                            [](unsigned char b) { return b == 0; }));
+
+    const SideHeader header = HeaderOf(sideBytes);
     EXPECT_EQ(header.name, "Bericht \xC3\xBC.TXT");
     EXPECT_EQ(header.size, 1000u);
     EXPECT_EQ(header.access, 132593079671234567u);
@@ -267,6 +287,14 @@ TEST_F(SideFileTest, DamagedOrHostileSideFilesAreRefused) {
         EXPECT_FALSE(fs::exists(dir_ / "in/sub/escaped.txt"));
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "in"), {}), 2);  // side file, sub
     }
+    // Pipes are refused at once rather than waited on, as side files and as plain files.
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.bf").c_str(), 0600), 0);
+    std::wstring none;
+    EXPECT_FALSE(proxy_.BfDecryptFile(handle_, W(dir_ / "pipe.bf").c_str(), &none));
+    EXPECT_FALSE(proxy_.BfMapName(W(dir_ / "pipe.bf").c_str(), &none, false));
+    none = W(dir_ / "piped.bf");
+    EXPECT_FALSE(proxy_.BfEncryptFile(handle_, W(dir_ / "pipe.bf").c_str(), &none));
+
     // The same layouts with a sound name are accepted at the limits of their length.
     for (std::size_t content : {100u, 108u}) {
         WriteWholeFile(dir_ / "in/ok.bf", SideFileBytes(good, content));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/Version.h"
+#include "services/tivolk/FileOps.h"
 #include "services/tivolk/SysQuery.h"
 #include "services/tivolk/TivolkProxy.h"
 
@@ -173,6 +174,17 @@ TEST_F(SysQueryDirs, CreateDirPathAndCanWritePath) {
 
     EXPECT_TRUE(proxy.CanWritePath(W(root_ / "x").c_str()));
     EXPECT_FALSE(proxy.CanWritePath(L"relative/path"));
+
+    // A missing path is looked for six times, with a pause after each failed look.
+    static int pauses;
+    pauses = 0;
+    tivolk::RetryPauseFn previous = tivolk::SetRetryPause([](unsigned ms) {
+        EXPECT_EQ(ms, 50u);
+        ++pauses;
+    });
+    EXPECT_FALSE(proxy.CanWritePath(W(root_ / "missing").c_str()));
+    tivolk::SetRetryPause(previous);
+    EXPECT_EQ(pauses, 6);
     if (geteuid() != 0) {
         chmod((root_ / "x").c_str(), 0555);
         EXPECT_FALSE(proxy.CanWritePath(W(root_ / "x").c_str()));
