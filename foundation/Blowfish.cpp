@@ -50,14 +50,14 @@ constexpr Tables VariantTables() {
 constexpr Tables kPublishedTables = PublishedTables();
 constexpr Tables kVariantTables = VariantTables();
 
-template <class Spec>
+template <class Layout>
 inline std::uint32_t Mix(const std::uint32_t* state, std::uint32_t x) {
     const std::uint32_t* s = state + kP;
     const std::uint32_t a = s[x >> 24];
     const std::uint32_t b = s[256 + ((x >> 16) & 0xFF)];
     const std::uint32_t c = s[512 + ((x >> 8) & 0xFF)];
     const std::uint32_t d = s[768 + (x & 0xFF)];
-    if constexpr (Spec::kPublishedMixing) {
+    if constexpr (Layout::kPublishedMixing) {
         return ((a + b) ^ c) + d;
     } else {
         return (a + b) ^ (c + d);
@@ -66,55 +66,55 @@ inline std::uint32_t Mix(const std::uint32_t* state, std::uint32_t x) {
 
 // The 16 rounds, unrolled in pairs so that the halves never swap; Decrypt takes the P words in
 // reverse order.
-template <class Spec, bool kDecrypt>
+template <class Layout, bool kDecrypt>
 inline void Rounds(const std::uint32_t* state, std::uint32_t& left, std::uint32_t& right) {
     auto p = [state](std::size_t i) { return state[kDecrypt ? 17 - i : i]; };
     std::uint32_t l = left ^ p(0);
     std::uint32_t r = right;
 #pragma GCC unroll 8
     for (std::size_t i = 1; i < 16; i += 2) {
-        r ^= Mix<Spec>(state, l) ^ p(i);
-        l ^= Mix<Spec>(state, r) ^ p(i + 1);
+        r ^= Mix<Layout>(state, l) ^ p(i);
+        l ^= Mix<Layout>(state, r) ^ p(i + 1);
     }
     left = r ^ p(17);
     right = l;
 }
 
-template <class Spec>
+template <class Layout>
 inline std::uint32_t Load(const unsigned char* bytes) {
     std::uint32_t w;
     std::memcpy(&w, bytes, 4);
     constexpr bool kNativeBig = std::endian::native == std::endian::big;
-    if constexpr (Spec::kBigEndianHalves != kNativeBig)
+    if constexpr (Layout::kBigEndianHalves != kNativeBig)
         w = __builtin_bswap32(w);
     return w;
 }
 
-template <class Spec>
+template <class Layout>
 inline void Store(unsigned char* bytes, std::uint32_t w) {
     constexpr bool kNativeBig = std::endian::native == std::endian::big;
-    if constexpr (Spec::kBigEndianHalves != kNativeBig)
+    if constexpr (Layout::kBigEndianHalves != kNativeBig)
         w = __builtin_bswap32(w);
     std::memcpy(bytes, &w, 4);
 }
 
-template <class Spec, bool kDecrypt>
+template <class Layout, bool kDecrypt>
 void Blocks(const std::uint32_t* state, const unsigned char* src, unsigned char* dst,
             std::size_t blocks) {
     for (std::size_t n = 0; n < blocks; ++n, src += 8, dst += 8) {
-        std::uint32_t l = Load<Spec>(src);
-        std::uint32_t r = Load<Spec>(src + 4);
-        Rounds<Spec, kDecrypt>(state, l, r);
-        Store<Spec>(dst, l);
-        Store<Spec>(dst + 4, r);
+        std::uint32_t l = Load<Layout>(src);
+        std::uint32_t r = Load<Layout>(src + 4);
+        Rounds<Layout, kDecrypt>(state, l, r);
+        Store<Layout>(dst, l);
+        Store<Layout>(dst + 4, r);
     }
 }
 
 }  // namespace
 
-template <class Spec>
-void Engine<Spec>::Key(std::uint32_t* state, const unsigned char* key, std::size_t length) {
-    const Tables& init = Spec::kPublishedSboxOrder ? kPublishedTables : kVariantTables;
+template <class Layout>
+void Engine<Layout>::Key(std::uint32_t* state, const unsigned char* key, std::size_t length) {
+    const Tables& init = Layout::kPublishedSboxOrder ? kPublishedTables : kVariantTables;
     std::memcpy(state, init.w, sizeof init.w);
     if (length > 0) {
         std::size_t k = 0;
@@ -130,22 +130,22 @@ void Engine<Spec>::Key(std::uint32_t* state, const unsigned char* key, std::size
     std::uint32_t l = 0;
     std::uint32_t r = 0;
     for (std::size_t i = 0; i < kWords; i += 2) {
-        Rounds<Spec, false>(state, l, r);
+        Rounds<Layout, false>(state, l, r);
         state[i] = l;
         state[i + 1] = r;
     }
 }
 
-template <class Spec>
-void Engine<Spec>::EncryptBlocks(const std::uint32_t* state, const unsigned char* src,
-                                 unsigned char* dst, std::size_t blocks) {
-    Blocks<Spec, false>(state, src, dst, blocks);
+template <class Layout>
+void Engine<Layout>::EncryptBlocks(const std::uint32_t* state, const unsigned char* src,
+                                   unsigned char* dst, std::size_t blocks) {
+    Blocks<Layout, false>(state, src, dst, blocks);
 }
 
-template <class Spec>
-void Engine<Spec>::DecryptBlocks(const std::uint32_t* state, const unsigned char* src,
-                                 unsigned char* dst, std::size_t blocks) {
-    Blocks<Spec, true>(state, src, dst, blocks);
+template <class Layout>
+void Engine<Layout>::DecryptBlocks(const std::uint32_t* state, const unsigned char* src,
+                                   unsigned char* dst, std::size_t blocks) {
+    Blocks<Layout, true>(state, src, dst, blocks);
 }
 
 template struct Engine<VariantSpec>;

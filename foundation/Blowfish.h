@@ -72,7 +72,7 @@ struct PublishedSpec {
     static constexpr bool kBigEndianHalves = true;
 };
 
-template <class Spec>
+template <class Layout>
 struct Engine {
     // Fills state (Blowfish::kStateWords words) from the initial tables and the key.
     static void Key(std::uint32_t* state, const unsigned char* key, std::size_t length);
