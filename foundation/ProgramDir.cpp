@@ -19,16 +19,18 @@ Override& TheOverride() {
 }
 
 std::string ExecutableDir() {
-    char path[PATH_MAX + 1];
-    ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
-    if (n <= 0)
-        return "./";
-    std::string exe(path, static_cast<size_t>(n));
+    const std::string exe = ExecutablePath();
     size_t slash = exe.rfind('/');
     return slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
 }
 
 }  // namespace
+
+std::string ExecutablePath() {
+    char path[PATH_MAX + 1];
+    ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
 
 std::string ProgramDir() {
     {

@@ -3,6 +3,9 @@
 // and log/ live. Each module keeps its own copy of the setting.
 #include <string>
 
+// The full path of the running executable (UTF-8); "" when it cannot be read.
+std::string ExecutablePath();
+
 // The program folder as a UTF-8 path ending with '/'.
 std::string ProgramDir();
 

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/ProgramDir.h"
 #include "foundation/Version.h"
 #include "services/tivolk/CpuCount.h"
 #include "services/tivolk/FileOps.h"
@@ -50,11 +51,7 @@ std::wstring FileNameOf(const std::wstring& path) {
 }  // namespace
 
 const std::wstring& ModulePath() {
-    static const std::wstring path = [] {
-        std::error_code ec;
-        fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-        return ec ? std::wstring() : FromAnsiPath(exe.string());
-    }();
+    static const std::wstring path = FromAnsiPath(ExecutablePath());
     return path;
 }
 
