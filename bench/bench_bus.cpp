@@ -12,7 +12,7 @@
 #include "services/tivolk/Lifetime.h"
 #include "services/tivolk/TivolkProxy.h"
 #include "services/tivolk/WorkerPool.h"
-#include "services/tivolk/tests/QueueHost.h"
+#include "testsupport/QueueHost.h"
 
 namespace {
 

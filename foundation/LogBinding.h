@@ -1,7 +1,7 @@
 #pragma once
 // This module's binding to the logger library: loaded at the first log line from the program
 // folder and kept until the process ends. Without the logger the level functions do nothing.
-#include "services/fossan/iLog.h"
+#include "interfaces/iLog.h"
 
 // flag 1: the logger, loading the library on first use (null when that fails, after a message
 // box saying why); flag 0: forgets the logger, lets the library go and returns null.

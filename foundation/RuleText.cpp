@@ -40,15 +40,14 @@ bool SplitRuleTree(serialize_utf8* root, RHData& head) {
     return true;
 }
 
-// The head stored under a key, loaded for any id.
+}  // namespace
+
 bool ReadStoredHead(const std::string& key, RHData& head) {
     serialize_utf8 node;
     if (!node.load(ReadFromMap(key)))
         return false;
     return LoadHead(head, &node, 0);
 }
-
-}  // namespace
 
 std::string SaveToMap(const std::string& text) {
     db_map* store = g_pDbMap.load();

@@ -9,7 +9,6 @@
 #include "foundation/ShellStores.h"
 
 class serialize_utf8;
-class CellBaseTemplete;
 
 // The map store: the key of the stored text ("" without a store). A null node gives "".
 std::string SaveToMap(const std::string& text);
@@ -40,22 +39,11 @@ std::wstring StripNameGroups(std::wstring name);
 // The sample key of the head stored under the key; "" on any failure.
 std::string GetRuleTTKey(const std::string& headKey);
 
-// The rule of the rules map with that id; null when there is none.
-iRule* FindRule(RuleGUIId id);
-// Empties the list of rule strings and keeps every rule's non-empty text, in map order.
-void CollectRuleStrings();
-// Empties the vector, then every rule adds its cell templates.
-void CollectCellTemplates(std::vector<CellBaseTemplete*>& templates);
-
-// Reads the head stored under the item's key; when its rule is in the rules map the item
-// takes the head's name, type code and icons (true). False otherwise.
-bool LoadRuleItemIcon(RuleItemData* item);
-// The item's icon is its rule's (0 when the rule is not in the map); at most one overlay
-// marks the problem type.
-void SetRuleItemIcons(RuleItemData* item, const RHData& head);
-
 // Raises the use count of a stored sample; false when missing or without a sample store.
 bool AddRefSample(const std::string& key);
+
+// The head stored under a map key, loaded for any id; false when missing or unreadable.
+bool ReadStoredHead(const std::string& key, RHData& head);
 
 // Rule files: the text with zero bytes added up to a multiple of 8 (at least 8 bytes),
 // enciphered with the rule file key; and back, up to the first zero byte. A buffer whose

@@ -1,21 +1,14 @@
 #pragma once
 // What the rule-text functions use of the application shell: its map store and sample store
-// (objects of the shell, reached across modules through these interfaces), the rules map, the
-// list of rule strings and the item record of the rule tree.
+// (objects of the shell, reached across modules through these interfaces).
 //
 // The pointers below are this module's: the shell sets its own at start-up, and every module
 // that implements a rule has them set through the rule interface (InitMapHelper and the like).
 // Each is set once and never cleared; the stores lock themselves.
 #include <atomic>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "platform/runtime/PlatformRt.h"
-
-class iRule;
-class QImage;
-enum RuleGUIId : int;
 
 // The map store: texts kept enciphered under the digest key of their enciphered bytes.
 class VARNEL_INTERFACE db_map {
@@ -37,20 +30,5 @@ public:
     virtual bool AddRefSample(const std::string& key) = 0;
 };
 
-using RulesMap = std::map<RuleGUIId, iRule*>;
-
-// The item data of a rule in the rule tree, as far as the rule-text functions fill it.
-struct RuleItemData {
-    std::string key;    // map key of the stored rule head
-    std::wstring name;  // display name
-    int type = 0;       // TX * 256 + TXE
-    int flag = 0;
-    int icon = 0;               // tile index in the icon strip
-    std::vector<int> overlays;  // overlay tile indexes
-};
-
 extern std::atomic<db_map*> g_pDbMap;
 extern std::atomic<db_sample*> g_pDbSample;
-extern std::atomic<QImage*> g_pIconStrip;  // 20 x 20 tiles, row by row
-extern std::atomic<RulesMap*> g_pRulesMap;
-extern std::vector<std::string> g_RuleStrings;  // filled by CollectRuleStrings (UI thread)

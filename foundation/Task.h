@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "foundation/TivolkBinding.h"
-#include "foundation/iTask.h"
+#include "interfaces/iTask.h"
 
 template <class T>
 class Task : public iTask {

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "foundation/BusIds.h"
 #include "foundation/ProgramDir.h"
+#include "interfaces/BusIds.h"
 #include "platform/runtime/MessageBox.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "services/tivolk/iTivolkProxy.h"
+#include "interfaces/iTivolkProxy.h"
 
 // The module's service instance, loading the library on first use; null when that fails (a
 // message box says why, and the next call tries again).

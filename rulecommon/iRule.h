@@ -19,6 +19,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/runtime/PlatformRt.h"
 #include "rulecommon/RuleIds.h"
+#include "rulecommon/RulesMap.h"
 
 class CellBaseTemplete;
 class iEngine;
@@ -85,6 +86,11 @@ protected:
     Msg<iRule>* m_pMsg = nullptr;
     std::atomic<int32_t> m_nEngineCount{0};
     CRect m_rcDlg;  // the panel rectangle
+};
+
+template <>
+struct MsgClassName<iRule> {
+    static constexpr const char* value = "iRule";
 };
 
 // The rule's message binding: Subscribe takes the subscriber alone and always subscribes

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/BusIds.h"
-#include "foundation/MsgCenter/iMsg.h"
 #include "foundation/TivolkBinding.h"
+#include "interfaces/BusIds.h"
+#include "interfaces/iMsg.h"
 
 // printf-style formatting through a buffer of kStrFormatBuffer bytes: the result holds at
 // most kStrFormatBuffer - 1 bytes; a longer text is cut there.
@@ -30,12 +30,6 @@ void SendDiagnostic(const char* file, const char* function, int line, const char
 template <class T>
 struct MsgClassName {
     static constexpr const char* value = T::kMsgClassName;
-};
-
-class iRule;
-template <>
-struct MsgClassName<iRule> {
-    static constexpr const char* value = "iRule";
 };
 
 // What Msg<T> shares with every variant: the handler map, Run, Reset and UnsubscribeAll.
@@ -160,18 +154,3 @@ public:
         this->SubscribeHandler(cPtr, id, fPtr);
     }
 };
-
-// The rule's binding differs in Subscribe only: Subscribe(iRule* cPtr) takes the subscriber
-// alone, always subscribes MSG_IDLE with iRule::OnMessage as handler and has no handler check.
-// The rule interface's header completes it (OnMessage with the handler signature above):
-//
-//   template <> class Msg<iRule> final : public MsgBase<iRule> {
-//   public:
-//       ~Msg() { UnsubscribeAll(); }
-//       void Subscribe(iRule* cPtr) {
-//           if (!cPtr) Report("Subscribe", kLineNullOwner, "cPtr");
-//           SubscribeHandler(cPtr, MSG_IDLE, &iRule::OnMessage);
-//       }
-//   };
-template <>
-class Msg<iRule>;

@@ -12,8 +12,8 @@
 #include "foundation/ProgramDir.h"
 #include "foundation/Task.h"
 #include "foundation/TivolkBinding.h"
-#include "foundation/tests/FakeTivolk.h"
 #include "platform/runtime/MessageBox.h"
+#include "testsupport/FakeTivolk.h"
 
 namespace fs = std::filesystem;
 

@@ -13,8 +13,8 @@
 #include "foundation/ProgramDir.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/iEngine.h"
-#include "foundation/tests/RecordingTivolk.h"
 #include "platform/runtime/MessageBox.h"
+#include "testsupport/RecordingTivolk.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/ProgramDir.h"
-#include "foundation/tests/DiagnosticRecorder.h"
-#include "foundation/tests/FakeTivolk.h"
+#include "testsupport/DiagnosticRecorder.h"
+#include "testsupport/FakeTivolk.h"
 
 namespace {
 

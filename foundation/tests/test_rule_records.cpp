@@ -11,8 +11,8 @@
 #include "foundation/RuleText.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
-#include "foundation/tests/FakeStores.h"
-#include "foundation/tests/RecordingTivolk.h"
+#include "testsupport/FakeStores.h"
+#include "testsupport/RecordingTivolk.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <mutex>
 
-#include "services/tivolk/iTivolkProxy.h"
+#include "interfaces/iTivolkProxy.h"
 
 class QtBusHost final : public QObject, public iBusHost {
     Q_OBJECT

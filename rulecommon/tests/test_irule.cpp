@@ -11,10 +11,10 @@
 
 #include "foundation/RuleText.h"
 #include "foundation/serialize_utf8.h"
-#include "foundation/tests/DiagnosticRecorder.h"
-#include "foundation/tests/FakeStores.h"
-#include "foundation/tests/FakeTivolk.h"
 #include "rulecommon/iRule.h"
+#include "testsupport/DiagnosticRecorder.h"
+#include "testsupport/FakeStores.h"
+#include "testsupport/FakeTivolk.h"
 
 namespace {
 

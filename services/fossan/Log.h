@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "foundation/ThreadHelper.h"
-#include "services/fossan/iLog.h"
+#include "interfaces/iLog.h"
 
 namespace fossan {
 

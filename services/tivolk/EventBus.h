@@ -16,9 +16,9 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/MsgCenter/iMsg.h"
+#include "interfaces/iBusHost.h"
+#include "interfaces/iMsg.h"
 #include "services/tivolk/ThreadObject.h"
-#include "services/tivolk/iBusHost.h"
 
 namespace tivolk {
 

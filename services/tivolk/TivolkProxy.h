@@ -2,7 +2,7 @@
 // The implementation of the service interface. It holds no data: every instance is
 // interchangeable and all state lives in process-wide objects of the library. The
 // operations are defined in the source file of the component that provides them.
-#include "services/tivolk/iTivolkProxy.h"
+#include "interfaces/iTivolkProxy.h"
 
 class TivolkProxy final : public iTivolkProxy {
 public:

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/iTask.h"
+#include "interfaces/iTask.h"
 
 namespace tivolk {
 

@@ -10,8 +10,8 @@
 #include <future>
 #include <thread>
 
-#include "foundation/tests/FakeTivolk.h"
 #include "platform/qthost/QtBusHost.h"
+#include "testsupport/FakeTivolk.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/runtime/crt_rand.h"
 #include "services/tivolk/FileOps.h"
 #include "services/tivolk/TivolkProxy.h"
-#include "services/tivolk/tests/TempDir.h"
+#include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -15,8 +15,8 @@
 #include "services/tivolk/EventBus.h"
 #include "services/tivolk/Lifetime.h"
 #include "services/tivolk/TivolkProxy.h"
-#include "services/tivolk/tests/QueueHost.h"
-#include "services/tivolk/tests/WaitFor.h"
+#include "testsupport/QueueHost.h"
+#include "testsupport/WaitFor.h"
 
 using namespace std::chrono_literals;
 

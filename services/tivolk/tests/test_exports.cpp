@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "services/tivolk/iTivolkProxy.h"
+#include "interfaces/iTivolkProxy.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "services/tivolk/FolderPack.h"
 #include "services/tivolk/LzmaCodec.h"
 #include "services/tivolk/TivolkProxy.h"
-#include "services/tivolk/tests/TempDir.h"
+#include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "services/tivolk/TivolkProxy.h"
-#include "services/tivolk/tests/TempDir.h"
+#include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
 

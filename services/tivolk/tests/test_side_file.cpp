@@ -17,7 +17,7 @@
 #include "services/tivolk/BfStore.h"
 #include "services/tivolk/FileOps.h"
 #include "services/tivolk/TivolkProxy.h"
-#include "services/tivolk/tests/TempDir.h"
+#include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
 using tivolk::kSideHeaderSize;

@@ -12,7 +12,7 @@
 #include "services/tivolk/ThreadObject.h"
 #include "services/tivolk/TivolkProxy.h"
 #include "services/tivolk/WorkerPool.h"
-#include "services/tivolk/tests/WaitFor.h"
+#include "testsupport/WaitFor.h"
 
 using namespace std::chrono_literals;
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <set>
 
-#include "foundation/tests/StubTivolk.h"
+#include "testsupport/StubTivolk.h"
 
 class FakeTivolk final : public StubTivolk {
 public:

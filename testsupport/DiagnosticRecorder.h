@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/MsgCenter/iMsg.h"
+#include "interfaces/iMsg.h"
 
 class DiagnosticRecorder final : public iMsg {
 public:

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <thread>
 
-#include "services/tivolk/iBusHost.h"
-#include "services/tivolk/iTivolkProxy.h"
+#include "interfaces/iBusHost.h"
+#include "interfaces/iTivolkProxy.h"
 
 class QueueHost final : public iBusHost {
 public:

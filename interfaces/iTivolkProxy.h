@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/MsgCenter/iMsg.h"
-#include "foundation/iTask.h"
+#include "interfaces/iBusHost.h"
+#include "interfaces/iMsg.h"
+#include "interfaces/iTask.h"
 #include "platform/runtime/PlatformRt.h"
-#include "services/tivolk/iBusHost.h"
 
 struct BfStoreHandle;    // encrypted side-file store
 struct BlowfishContext;  // borrowed value-cipher context

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/BusIds.h"
-#include "foundation/tests/StubTivolk.h"
+#include "interfaces/BusIds.h"
+#include "testsupport/StubTivolk.h"
 
 class RecordingTivolk : public StubTivolk {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // A neutral stand-in for the service library in tests: every operation answers with an empty
 // or zero result. Tests derive from it and override what they exercise.
-#include "services/tivolk/iTivolkProxy.h"
+#include "interfaces/iTivolkProxy.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"

@@ -1,25 +1,14 @@
 #include <climits>
 
 #include "foundation/RuleText.h"
-
-// The functions that call into rules. They live apart from the other rule-text functions so
-// that a module that never calls them does not need the rule interface's type information.
-#include "foundation/serialize_utf8.h"
+#include "rulecommon/RulesMap.h"
 #include "rulecommon/iRule.h"
 
-namespace {
+std::atomic<QImage*> g_pIconStrip{nullptr};
+std::atomic<RulesMap*> g_pRulesMap{nullptr};
+std::vector<std::string> g_RuleStrings;
 
-// The head stored under a key, loaded for any id; a broken fraction fails the load.
-bool ReadStoredHead(const std::string& key, RHData& head) {
-    serialize_utf8 node;
-    if (!node.load(ReadFromMap(key)))
-        return false;
-    try {
-        return head.Load(&node, 0);
-    } catch (int) {
-        return false;
-    }
-}
+namespace {
 
 // The rule of the rules map that a head names. A RULE_ID outside the id range names none (it
 // must not wrap onto another rule's id).

@@ -2,7 +2,7 @@
 // Every message id that travels on the event bus, one name per id. Where a module knows an id
 // under another name, that name is noted beside it; code uses the name given here.
 // (The bus reaches its host window with window message kBusHostMessage, 0x0B75, of
-// services/tivolk/iBusHost.h; that is not a bus id.)
+// interfaces/iBusHost.h; that is not a bus id.)
 
 // Ticks, diagnostics and notices
 constexpr unsigned int MSG_IDLE = 0x87000;       // 552960: the shell's tick; rules subscribe it
