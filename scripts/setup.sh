@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ ccache pkg-config python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev libgl-dev
-  libsqlite3-dev zlib1g-dev libminizip-dev lzma-dev liblzma-dev
+  libsqlite3-dev sqlite3 zlib1g-dev libminizip-dev lzma-dev liblzma-dev
   libqrencode-dev libhpdf-dev nettle-dev libssl-dev
   fonts-wqy-microhei fonts-liberation2 fontconfig xvfb
 )

@@ -1,0 +1,298 @@
+#include "platform/nelvar/Nelvar.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace nelvar {
+
+namespace {
+
+constexpr std::string_view kPrefix = "SQLITE:";
+
+// The program's tables, each with the key that "REPLACE INTO" replaces on.
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS \"global\" (name TEXT PRIMARY KEY NOT NULL, value BLOB, "
+    "crc TEXT);"
+    "CREATE TABLE IF NOT EXISTS \"map\" (\"key\" TEXT PRIMARY KEY NOT NULL, value BLOB);"
+    "CREATE TABLE IF NOT EXISTS \"sample\" (\"key\" TEXT PRIMARY KEY NOT NULL, value BLOB, "
+    "crc TEXT);"
+    "CREATE TABLE IF NOT EXISTS \"subject\" (update_time INTEGER, "
+    "subject_name TEXT PRIMARY KEY NOT NULL, value TEXT, crc TEXT);";
+
+bool SameName(std::string_view a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OnlyBlanks(const char* from, const char* end) {
+    for (; from < end; ++from) {
+        if (*from != ' ' && *from != '\t' && *from != '\n' && *from != '\r' && *from != '\f' &&
+            *from != '\v') {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct StatementCloser {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+}  // namespace
+
+struct idb::Connection {
+    Connection(std::string file, int timeout) : path(std::move(file)), busyTimeoutMs(timeout) {}
+    ~Connection() {
+        query.reset();
+        if (db) {
+            sqlite3_close_v2(db);  // rolls back an open transaction
+        }
+    }
+
+    // The database's own words for its last failure, with its extended code.
+    std::string Reason() const {
+        if (!db) {
+            return "not open";
+        }
+        return std::string(sqlite3_errmsg(db)) + " (" +
+               std::to_string(sqlite3_extended_errcode(db)) + ")";
+    }
+
+    // One statement of `sql` with the values bound; null with the reason in `error`.
+    Statement Make(std::string_view sql, std::initializer_list<Param> params, std::string& error);
+
+    std::string path;
+    int busyTimeoutMs;
+    sqlite3* db = nullptr;
+    Statement query;                   // the prepared query, while there is one
+    std::vector<std::string> columns;  // its column names
+    bool onRow = false;                // a row of it is current
+    bool done = false;                 // it has given its last row or failed
+};
+
+Statement idb::Connection::Make(std::string_view sql, std::initializer_list<Param> params,
+                                std::string& error) {
+    if (!db) {
+        error = "not open";
+        return nullptr;
+    }
+    if (sql.size() > INT_MAX || std::memchr(sql.data(), 0, sql.size())) {
+        error = "statement refused: it holds a zero byte or is too long";
+        return nullptr;
+    }
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
+    Statement statement(raw);
+    if (rc != SQLITE_OK) {
+        error = "prepare: " + Reason();
+        return nullptr;
+    }
+    if (!statement) {
+        error = "prepare: the text holds no statement";
+        return nullptr;
+    }
+    if (!OnlyBlanks(tail, sql.data() + sql.size())) {
+        error = "prepare: more than one statement in one text";
+        return nullptr;
+    }
+    const int wanted = sqlite3_bind_parameter_count(statement.get());
+    if (wanted != static_cast<int>(params.size())) {
+        error = "bind: the statement has " + std::to_string(wanted) + " placeholders for " +
+                std::to_string(params.size()) + " values";
+        return nullptr;
+    }
+    int index = 1;
+    for (const Param& param : params) {
+        int bound = SQLITE_OK;
+        const std::string_view bytes = param.bytes();
+        switch (param.kind()) {
+            case Param::Kind::kText:
+                if (std::memchr(bytes.data(), 0, bytes.size())) {
+                    error = "bind: text value " + std::to_string(index) + " holds a zero byte";
+                    return nullptr;
+                }
+                bound = sqlite3_bind_text64(statement.get(), index, bytes.data(), bytes.size(),
+                                            SQLITE_STATIC, SQLITE_UTF8);
+                break;
+            case Param::Kind::kBlob:
+                // A null pointer would bind NULL: an empty blob needs a real address.
+                bound =
+                    sqlite3_bind_blob64(statement.get(), index, bytes.data() ? bytes.data() : "",
+                                        bytes.size(), SQLITE_STATIC);
+                break;
+            case Param::Kind::kInt:
+                bound = sqlite3_bind_int64(statement.get(), index, param.number());
+                break;
+        }
+        if (bound != SQLITE_OK) {
+            error = "bind value " + std::to_string(index) + ": " + sqlite3_errstr(bound);
+            return nullptr;
+        }
+        ++index;
+    }
+    return statement;
+}
+
+idb::idb(std::string path, int busyTimeoutMs)
+    : connection_(std::make_unique<Connection>(std::move(path), busyTimeoutMs)) {}
+
+idb::~idb() = default;
+
+bool idb::Fail(std::string what) {
+    error_ = std::move(what);
+    return false;
+}
+
+bool idb::Open() {
+    error_.clear();
+    Connection& c = *connection_;
+    if (c.db) {
+        return true;
+    }
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(c.path.c_str(), &c.db, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(c.db, 1);
+        sqlite3_busy_timeout(c.db, c.busyTimeoutMs);
+        // The file is outside input: no schema tricks and no functions with side effects
+        // run from what the file holds.
+        sqlite3_db_config(c.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(c.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        rc = sqlite3_exec(c.db, kSchema, nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        std::string reason =
+            "open " + c.path + ": " + (c.db ? c.Reason() : std::string(sqlite3_errstr(rc)));
+        sqlite3_close_v2(c.db);
+        c.db = nullptr;
+        return Fail(std::move(reason));
+    }
+    return true;
+}
+
+bool idb::Exec(std::string_view sql, std::initializer_list<Param> params) {
+    error_.clear();
+    Connection& c = *connection_;
+    std::string reason;
+    Statement statement = c.Make(sql, params, reason);
+    if (!statement) {
+        return Fail("exec: " + reason);
+    }
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        return Fail("exec: " + c.Reason());
+    }
+    return true;
+}
+
+bool idb::Prepare(std::string_view sql, std::initializer_list<Param> params) {
+    error_.clear();
+    Connection& c = *connection_;
+    c.query.reset();
+    c.columns.clear();
+    c.onRow = false;
+    c.done = true;
+    std::string reason;
+    c.query = c.Make(sql, params, reason);
+    if (!c.query) {
+        return Fail("query: " + reason);
+    }
+    const int count = sqlite3_column_count(c.query.get());
+    for (int i = 0; i < count; ++i) {
+        const char* name = sqlite3_column_name(c.query.get(), i);
+        c.columns.emplace_back(name ? name : "");
+    }
+    c.done = false;
+    return true;
+}
+
+StepResult idb::Step() {
+    error_.clear();
+    Connection& c = *connection_;
+    c.onRow = false;
+    if (!c.query) {
+        Fail("step: no query prepared");
+        return StepResult::kError;
+    }
+    if (c.done) {
+        return StepResult::kDone;
+    }
+    const int rc = sqlite3_step(c.query.get());
+    if (rc == SQLITE_ROW) {
+        c.onRow = true;
+        return StepResult::kRow;
+    }
+    c.done = true;
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(c.query.get());  // ends the read so that other connections may write
+        return StepResult::kDone;
+    }
+    Fail("step: " + c.Reason());
+    sqlite3_reset(c.query.get());
+    return StepResult::kError;
+}
+
+int idb::FindColumn(std::string_view name) const {
+    const Connection& c = *connection_;
+    if (!c.onRow) {
+        return -1;
+    }
+    for (size_t i = 0; i < c.columns.size(); ++i) {
+        if (SameName(name, c.columns[i])) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::optional<std::string> idb::Column(std::string_view name) const {
+    const int index = FindColumn(name);
+    if (index < 0) {
+        return std::nullopt;
+    }
+    sqlite3_stmt* query = connection_->query.get();
+    // The pointer first, then the count, as SQLite asks.
+    const void* bytes = sqlite3_column_blob(query, index);
+    const int count = sqlite3_column_bytes(query, index);
+    if (!bytes || count <= 0) {
+        return std::string();
+    }
+    return std::string(static_cast<const char*>(bytes), static_cast<size_t>(count));
+}
+
+std::optional<size_t> idb::ColumnBytes(std::string_view name) const {
+    const int index = FindColumn(name);
+    if (index < 0) {
+        return std::nullopt;
+    }
+    return static_cast<size_t>(sqlite3_column_bytes(connection_->query.get(), index));
+}
+
+std::unique_ptr<idb> db_creator::create_db(const char* connection, int busyTimeoutMs) {
+    if (!connection) {
+        return nullptr;
+    }
+    const std::string_view text(connection);
+    if (text.size() <= kPrefix.size() || text.substr(0, kPrefix.size()) != kPrefix) {
+        return nullptr;
+    }
+    return std::unique_ptr<idb>(
+        new idb(std::string(text.substr(kPrefix.size())), busyTimeoutMs < 0 ? 0 : busyTimeoutMs));
+}
+
+}  // namespace nelvar

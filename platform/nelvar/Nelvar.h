@@ -1,0 +1,139 @@
+#pragma once
+// Nelvar: the program's local database "data.db", over SQLite. A store makes one `idb` for
+// one operation with db_creator::create_db, opens it, runs its statement or query and drops
+// the object (which closes the connection and rolls back anything left uncommitted).
+//
+// Values never enter statement text: every value is bound to a "?" of the statement, in the
+// order of the placeholders, as text, blob or integer (Param). A statement with more or fewer
+// placeholders than values, or with more than one statement in its text, is refused.
+//
+// Tables
+// - Open makes the program's tables when they are missing, each with its key, so that
+//   "REPLACE INTO" replaces the row with the same key:
+//     global  (name TEXT key, value BLOB, crc TEXT)
+//     map     (key TEXT key, value BLOB)
+//     sample  (key TEXT key, value BLOB, crc TEXT)
+//     subject (update_time INTEGER, subject_name TEXT key, value TEXT, crc TEXT)
+//   Tables that exist are left as they are. The file stays in SQLite's rollback-journal mode,
+//   so data.db alone holds every committed row (a plain copy of the file is a full backup).
+//
+// Failures
+// - Every operation reports its own failure: Open, Exec and Prepare return false, Step returns
+//   StepResult::kError, and LastError() then tells why (empty after a success). Nothing that
+//   failed is called a success: a write refused by the file system, a lock held by another
+//   connection longer than the busy timeout, a full disk, a damaged file all give false.
+// - A file that is not writable opens for reading: queries work and every write fails.
+//
+// Busy timeout
+// - Another connection (another idb, thread or process) may hold the file's lock. Each
+//   statement then waits for it up to the busy timeout given to create_db and fails with a
+//   "locked" error when the time runs out. The wait blocks the calling thread.
+//
+// Threads
+// - db_creator::create_db may be called from any thread at any time.
+// - One idb object is used by one thread at a time: its operations are not locked against
+//   each other, and no operation may run while another thread destroys the object. It may be
+//   handed from one thread to another between operations.
+// - Any number of idb objects, on the same file or on others, may be used on different
+//   threads at the same time; SQLite's file locks order their writes.
+//
+// Hostile files
+// - data.db is read as outside input: a file that is not a database fails Open; values are
+//   returned as bytes that the caller checks. ColumnBytes tells a value's size before Column
+//   copies it, so a caller can refuse an oversized value without reading it.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nelvar {
+
+constexpr int kDefaultBusyTimeoutMs = 3000;
+
+// One value bound to a "?" of a statement. It only views the bytes: they must stay valid until
+// the call that takes the value returns (temporaries of the calling expression do).
+class Param {
+public:
+    enum class Kind { kText, kBlob, kInt };
+
+    // UTF-8 text, stored as TEXT; a text holding a zero byte is refused (bind it as a blob).
+    static Param Text(std::string_view text) { return Param(Kind::kText, text, 0); }
+    // Any bytes, stored as BLOB exactly as given.
+    static Param Blob(std::string_view bytes) { return Param(Kind::kBlob, bytes, 0); }
+    // A 64-bit integer, stored as INTEGER.
+    static Param Int(int64_t number) { return Param(Kind::kInt, {}, number); }
+
+    Kind kind() const { return kind_; }
+    std::string_view bytes() const { return bytes_; }
+    int64_t number() const { return number_; }
+
+private:
+    Param(Kind kind, std::string_view bytes, int64_t number)
+        : kind_(kind), bytes_(bytes), number_(number) {}
+
+    Kind kind_;
+    std::string_view bytes_;
+    int64_t number_;
+};
+
+enum class StepResult {
+    kRow,    // a row is current: read it with Column and ColumnBytes
+    kDone,   // no more rows (every later Step gives kDone again)
+    kError,  // the query failed; LastError tells why
+};
+
+class idb final {
+public:
+    ~idb();
+    idb(const idb&) = delete;
+    idb& operator=(const idb&) = delete;
+
+    // Opens the database file (made when missing) and makes the missing tables. True when the
+    // database can be used; true again when it is already open. On false nothing is open and
+    // every other operation fails.
+    bool Open();
+
+    // Runs one statement with its values bound to its placeholders; rows it yields are
+    // skipped. True when the statement ran to its end.
+    bool Exec(std::string_view sql, std::initializer_list<Param> params = {});
+
+    // Prepares one query with its values bound, for Step. Ends the query prepared before.
+    bool Prepare(std::string_view sql, std::initializer_list<Param> params = {});
+
+    // Moves to the query's next row (the first call to the first row).
+    StepResult Step();
+
+    // The value of the named column (ASCII case ignored) in the current row, as bytes: text
+    // and blobs as stored, an integer or a real as its decimal text, NULL as "". nullopt when
+    // no row is current or the query has no such column.
+    std::optional<std::string> Column(std::string_view name) const;
+    // The byte count of that value, with the same nullopt cases; copies nothing.
+    std::optional<size_t> ColumnBytes(std::string_view name) const;
+
+    // Why the last operation failed; "" after one that succeeded.
+    const std::string& LastError() const { return error_; }
+
+private:
+    friend struct db_creator;
+    struct Connection;
+
+    idb(std::string path, int busyTimeoutMs);
+    bool Fail(std::string what);
+    int FindColumn(std::string_view name) const;
+
+    std::unique_ptr<Connection> connection_;
+    std::string error_;
+};
+
+struct db_creator {
+    // The database named by a connection string "SQLITE:" followed by the file's path (UTF-8),
+    // not opened yet. nullptr for a null pointer, another prefix or an empty path. The busy
+    // timeout is in milliseconds (0: a locked file fails at once).
+    [[nodiscard]] static std::unique_ptr<idb> create_db(const char* connection,
+                                                        int busyTimeoutMs = kDefaultBusyTimeoutMs);
+};
+
+}  // namespace nelvar

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "platform/nelvar/Nelvar.h"
+#include "testsupport/TempDir.h"
+
+using nelvar::db_creator;
+using nelvar::idb;
+using nelvar::Param;
+using nelvar::StepResult;
+
+namespace {
+
+class Nelvar : public ::testing::Test {
+protected:
+    std::string File() const { return (temp_.path() / "data.db").string(); }
+    std::string Connection() const { return "SQLITE:" + File(); }
+
+    std::unique_ptr<idb> OpenDb(int busyTimeoutMs = nelvar::kDefaultBusyTimeoutMs) {
+        auto db = db_creator::create_db(Connection().c_str(), busyTimeoutMs);
+        EXPECT_TRUE(db && db->Open()) << (db ? db->LastError() : "refused");
+        return db;
+    }
+
+    // The one value that a query gives, or "<none>".
+    static std::string One(idb& db, const char* sql, std::initializer_list<Param> params,
+                           const char* column) {
+        if (!db.Prepare(sql, params)) {
+            return "<error " + db.LastError() + ">";
+        }
+        if (db.Step() != StepResult::kRow) {
+            return "<none>";
+        }
+        std::string value = db.Column(column).value_or("<no column>");
+        EXPECT_EQ(db.Step(), StepResult::kDone);
+        return value;
+    }
+
+    TempDir temp_{"nelvar-"};
+};
+
+TEST_F(Nelvar, OpenMakesTheTablesWithTheirKeys) {
+    auto db = OpenDb();
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(std::filesystem::is_regular_file(File()));
+    struct Case {
+        const char* table;
+        const char* columns;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"global", "name,value,crc,", "name"},
+        {"map", "key,value,", "key"},
+        {"sample", "key,value,crc,", "key"},
+        {"subject", "update_time,subject_name,value,crc,", "subject_name"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(db->Prepare("SELECT name, pk FROM pragma_table_info(?) ORDER BY cid",
+                                {Param::Text(c.table)}))
+            << db->LastError();
+        std::string columns, key;
+        while (db->Step() == StepResult::kRow) {
+            columns += *db->Column("name") + ",";
+            if (*db->Column("PK") == "1") {
+                key += *db->Column("name");
+            }
+        }
+        EXPECT_EQ(columns, c.columns) << c.table;
+        EXPECT_EQ(key, c.key) << c.table;
+    }
+    // Opening again keeps what the file holds.
+    ASSERT_TRUE(
+        db->Exec("INSERT INTO map (key,value) VALUES(?, ?)", {Param::Text("k"), Param::Blob("v")}));
+    db.reset();
+    db = OpenDb();
+    EXPECT_EQ(One(*db, "SELECT value FROM map WHERE key = ?", {Param::Text("k")}, "value"), "v");
+}
+
+TEST_F(Nelvar, ReplaceReplacesTheRowWithTheSameKey) {
+    auto db = OpenDb();
+    ASSERT_TRUE(db);
+    struct Case {
+        const char* replace;  // takes the key and the value
+        const char* count;    // rows and the largest value
+    };
+    const Case cases[] = {
+        {"REPLACE INTO global (name,value,crc) VALUES(?, ?, '') ",
+         "SELECT count(*) AS n, max(value) AS v FROM global"},
+        {"REPLACE INTO map (key,value) VALUES(?, ?) ",
+         "SELECT count(*) AS n, max(value) AS v FROM map"},
+        {"REPLACE INTO sample (key,value,crc) VALUES(?, ?, '') ",
+         "SELECT count(*) AS n, max(value) AS v FROM sample"},
+        {"REPLACE INTO subject (subject_name,value,update_time,crc) VALUES(?, ?, 1, '') ",
+         "SELECT count(*) AS n, max(value) AS v FROM subject"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(db->Exec(c.replace, {Param::Text("same"), Param::Blob("old")}))
+            << db->LastError();
+        ASSERT_TRUE(db->Exec(c.replace, {Param::Text("same"), Param::Blob("new")}))
+            << db->LastError();
+        EXPECT_EQ(One(*db, c.count, {}, "n"), "1") << c.replace;
+        EXPECT_EQ(One(*db, c.count, {}, "v"), "new") << c.replace;
+    }
+}
+
+TEST_F(Nelvar, BoundValuesKeepEveryByte) {
+    auto db = OpenDb();
+    ASSERT_TRUE(db);
+    std::string everyByte;
+    for (int i = 0; i < 256; ++i) {
+        everyByte += static_cast<char>(i);
+    }
+    struct Case {
+        std::string key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"it's'); DROP TABLE map; --", "'); DELETE FROM map; --"},
+        {"zeros", std::string("\0a\0\0b\0", 6)},
+        {"every byte", everyByte},
+        {"empty", ""},
+        {"\xE5\x98\xBF \"x\" ?", std::string(1 << 20, '\x9C')},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(db->Exec("REPLACE INTO map (key,value) VALUES(?, ?) ",
+                             {Param::Text(c.key), Param::Blob(c.value)}))
+            << db->LastError();
+    }
+    for (const Case& c : cases) {
+        ASSERT_TRUE(db->Prepare("SELECT * FROM map WHERE key = ?", {Param::Text(c.key)}));
+        ASSERT_EQ(db->Step(), StepResult::kRow) << c.key;
+        EXPECT_EQ(db->ColumnBytes("value"), c.value.size()) << c.key;
+        EXPECT_TRUE(db->Column("value") == c.value) << c.key;
+        EXPECT_EQ(db->Column("KEY"), c.key);
+        EXPECT_EQ(db->Column("crc"), std::nullopt);
+        EXPECT_EQ(db->Step(), StepResult::kDone);
+        EXPECT_EQ(db->Step(), StepResult::kDone);
+        EXPECT_EQ(db->Column("value"), std::nullopt);
+    }
+    EXPECT_EQ(One(*db, "SELECT count(*) AS n FROM map", {}, "n"), "5");
+
+    // Integers keep their sign and order; NULL reads as "".
+    ASSERT_TRUE(db->Exec("INSERT INTO subject VALUES(?, 'a', NULL, ''), (?, 'b', NULL, '')",
+                         {Param::Int(INT64_MAX), Param::Int(INT64_MIN)}));
+    ASSERT_TRUE(db->Prepare("SELECT * FROM subject ORDER BY update_time"));
+    ASSERT_EQ(db->Step(), StepResult::kRow);
+    EXPECT_EQ(db->Column("update_time"), "-9223372036854775808");
+    EXPECT_EQ(db->Column("value"), "");
+    EXPECT_EQ(db->ColumnBytes("value"), 0u);
+    ASSERT_EQ(db->Step(), StepResult::kRow);
+    EXPECT_EQ(db->Column("update_time"), "9223372036854775807");
+}
+
+TEST_F(Nelvar, RefusedStatementsAreReportedAndChangeNothing) {
+    auto closed = db_creator::create_db(Connection().c_str());
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(closed->Exec("DELETE FROM map"));
+    EXPECT_FALSE(closed->LastError().empty());
+
+    auto db = OpenDb();
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->Exec("REPLACE INTO map (key,value) VALUES('kept', x'01')"));
+    const std::string zeroText("a\0b", 3);
+    struct Case {
+        const char* sql;
+        std::initializer_list<Param> params;
+    };
+    const Case cases[] = {
+        {"REPLACE INTO map (key,value) VALUES(?, ?)", {Param::Text(zeroText), Param::Blob("v")}},
+        {"REPLACE INTO map (key,value) VALUES(?, ?)", {Param::Text("one")}},
+        {"REPLACE INTO map (key,value) VALUES('x', ?)", {Param::Blob("1"), Param::Blob("2")}},
+        {"DELETE FROM map WHERE key = 'kept'; DROP TABLE map", {}},
+        {"REPLACE INTO map (key,value) VALUES(NULL, x'00')", {}},
+        {"REPLACE INTO maps (key,value) VALUES('x', x'00')", {}},
+        {"DELETE FROM map WHERE", {}},
+        {"  -- nothing\n ", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(db->Exec(c.sql, c.params)) << c.sql;
+        EXPECT_FALSE(db->LastError().empty()) << c.sql;
+        // Refused when prepared, or when run.
+        const bool prepared = db->Prepare(c.sql, c.params);
+        EXPECT_EQ(db->Step(), StepResult::kError) << c.sql << prepared;
+        EXPECT_FALSE(db->LastError().empty()) << c.sql;
+    }
+    EXPECT_EQ(One(*db, "SELECT group_concat(key) AS k FROM map", {}, "k"), "kept");
+}
+
+TEST_F(Nelvar, OnlySqliteConnectionStringsAreServed) {
+    const std::string path = File();
+    const std::string refused[] = {"",   "SQLITE:",        "sqlite:" + path, "MYSQL:" + path,
+                                   path, " SQLITE:" + path};
+    EXPECT_EQ(db_creator::create_db(nullptr), nullptr);
+    for (const std::string& text : refused) {
+        EXPECT_EQ(db_creator::create_db(text.c_str()), nullptr) << text;
+    }
+    EXPECT_NE(db_creator::create_db(("SQLITE:" + path).c_str()), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(path));  // made by Open, not before
+}
+
+TEST_F(Nelvar, OpenFailsOnAFileItCannotUse) {
+    const std::filesystem::path folder = temp_.path() / "folder";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path junk = temp_.path() / "junk.db";
+    const std::string junkBytes(4096, 'j');
+    WriteWholeFile(junk, junkBytes);
+    const std::filesystem::path paths[] = {temp_.path() / "missing" / "data.db", folder, junk};
+    for (const auto& path : paths) {
+        auto db = db_creator::create_db(("SQLITE:" + path.string()).c_str());
+        ASSERT_TRUE(db);
+        EXPECT_FALSE(db->Open()) << path;
+        EXPECT_NE(db->LastError().find(path.string()), std::string::npos) << db->LastError();
+        EXPECT_FALSE(db->Exec("DELETE FROM map"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp_.path() / "missing"));
+    EXPECT_EQ(ReadWholeFile(junk), junkBytes);
+}
+
+TEST_F(Nelvar, AFailedWriteIsReported) {
+    const char* replace = "REPLACE INTO sample (key,value,crc) VALUES(?, ?, ?) ";
+    {
+        auto db = OpenDb();
+        ASSERT_TRUE(db &&
+                    db->Exec(replace, {Param::Text("k"), Param::Blob("old"), Param::Text("c")}));
+    }
+    const std::filesystem::path journal = File() + "-journal";
+    struct Case {
+        const char* what;
+        bool needsUser;  // the file system does not hold root back
+        bool afterOpen;  // blocked once the file is open
+        std::function<void()> block, unblock;
+    };
+    const Case cases[] = {
+        {"journal cannot be made", false, true, [&] { std::filesystem::create_directory(journal); },
+         [&] { std::filesystem::remove(journal); }},
+        {"read-only file", true, false, [&] { chmod(File().c_str(), 0444); },
+         [&] { chmod(File().c_str(), 0644); }},
+        {"read-only folder", true, false, [&] { chmod(temp_.path().c_str(), 0555); },
+         [&] { chmod(temp_.path().c_str(), 0755); }},
+    };
+    for (const Case& c : cases) {
+        if (c.needsUser && geteuid() == 0) {
+            continue;  // root writes anyway
+        }
+        if (!c.afterOpen) {
+            c.block();
+        }
+        {
+            auto db = OpenDb();
+            ASSERT_TRUE(db) << c.what;
+            EXPECT_EQ(One(*db, "SELECT value FROM sample", {}, "value"), "old") << c.what;
+            if (c.afterOpen) {
+                c.block();
+            }
+            EXPECT_FALSE(
+                db->Exec(replace, {Param::Text("k"), Param::Blob("new"), Param::Text("c")}))
+                << c.what;
+            EXPECT_FALSE(db->LastError().empty()) << c.what;
+        }
+        c.unblock();
+        auto db = OpenDb();
+        EXPECT_EQ(One(*db, "SELECT value FROM sample", {}, "value"), "old") << c.what;
+    }
+}
+
+TEST_F(Nelvar, ABusyWriterWaitsForTheLockUpToItsTimeout) {
+    auto holder = OpenDb();
+    ASSERT_TRUE(holder && holder->Exec("BEGIN IMMEDIATE"));
+    ASSERT_TRUE(holder->Exec("REPLACE INTO map (key,value) VALUES('h', x'01')"));
+
+    // A short timeout runs out while the lock is held: reported, nothing written.
+    auto impatient = OpenDb(20);
+    ASSERT_TRUE(impatient);
+    EXPECT_FALSE(impatient->Exec("REPLACE INTO map (key,value) VALUES('i', x'02')"));
+    EXPECT_NE(impatient->LastError().find("locked"), std::string::npos) << impatient->LastError();
+
+    // A long one waits until the holder commits, then writes.
+    auto patient = OpenDb(60000);
+    ASSERT_TRUE(patient);
+    std::promise<void> starting;
+    auto written = std::async(std::launch::async, [&] {
+        starting.set_value();
+        return patient->Exec("REPLACE INTO map (key,value) VALUES('p', x'03')");
+    });
+    starting.get_future().wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it meet the lock
+    ASSERT_TRUE(holder->Exec("COMMIT")) << holder->LastError();
+    EXPECT_TRUE(written.get()) << patient->LastError();
+    EXPECT_EQ(
+        One(*holder, "SELECT group_concat(key, '') AS k FROM (SELECT key FROM map ORDER BY key)",
+            {}, "k"),
+        "hp");
+}
+
+TEST_F(Nelvar, TheSqliteToolReadsTheFile) {
+    {
+        auto db = OpenDb();
+        ASSERT_TRUE(db &&
+                    db->Exec("REPLACE INTO sample (key,value,crc) VALUES(?, ?, ?) ",
+                             {Param::Text("0123456789ABCDEF0123456789ABCDEF"),
+                              Param::Blob(std::string("\x01\x00\xFF", 3)), Param::Text("CRC")}));
+    }
+    const std::string command = "sqlite3 -batch '" + File() +
+                                "' 'PRAGMA integrity_check' "
+                                "'SELECT key, hex(value), crc FROM sample' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char piece[256];
+    while (fgets(piece, sizeof piece, pipe)) {
+        output += piece;
+    }
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    EXPECT_EQ(output, "ok\n0123456789ABCDEF0123456789ABCDEF|0100FF|CRC\n");
+}
+
+}  // namespace
