@@ -1,0 +1,75 @@
+// quorvex-service: the stand-in service. Prints "port N" once it listens, then one line per
+// event (platform/service/StandInService.h); ends on SIGINT or SIGTERM.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "foundation/LogBinding.h"
+#include "platform/service/StandInService.h"
+
+namespace {
+
+int g_stopPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] ssize_t ignored = write(g_stopPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Without the logger library the foundation's log lines go to stderr.
+class StderrLog final : public iLog {
+public:
+    void LogA(const wchar_t* level, const char* format, va_list args) override {
+        std::fprintf(stderr, "[%ls] ", level);
+        std::vfprintf(stderr, format, args);
+        std::fputc('\n', stderr);
+    }
+    void LogW(const wchar_t* level, const wchar_t* format, va_list args) override {
+        std::fprintf(stderr, "[%ls] ", level);
+        wchar_t text[1024];
+        std::vswprintf(text, sizeof text / sizeof text[0], format, args);
+        std::fprintf(stderr, "%ls\n", text);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ServiceOptions options;
+    std::string error;
+    if (!ParseServiceOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "%s\n%s", error.c_str(), ServiceUsage());
+        return 2;
+    }
+    static StderrLog log;
+    SetLogInstance(&log);
+
+    if (pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::perror("pipe");
+        return 1;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    StandInService service(options, stdout);
+    if (!service.Listen(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::printf("port %u\n", static_cast<unsigned>(service.Port()));
+    std::fflush(stdout);
+    service.Run(g_stopPipe[0]);
+    SetLogInstance(nullptr);
+    return 0;
+}

@@ -1,0 +1,219 @@
+// The stand-in service as a program: a raw test client on loopback speaks the wire format
+// to build/bin/quorvex-service.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/client/FrameBuffer.h"
+#include "app/client/TcpIo.h"
+#include "platform/service/StandInService.h"
+#include "testsupport/CapturingLog.h"
+#include "testsupport/ServiceProcess.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A client of the service written against the wire format alone, one blocking step at a time.
+class RawClient {
+public:
+    explicit RawClient(uint16_t port) {
+        in_addr loopback{};
+        loopback.s_addr = htonl(INADDR_LOOPBACK);
+        fd_ = tcpio::Connect(loopback, port, stop_, 5s).fd;
+        store_.Reset(1);
+    }
+    ~RawClient() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    bool Connected() const { return fd_ >= 0; }
+
+    // The next message, with whether it came under the connection key; false on a closed
+    // connection or after the limit.
+    bool Next(std::string& text, bool& keyed, std::chrono::milliseconds limit = 10s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            if (store_.TakeMessage(*buffer_)) {
+                text.assign(reinterpret_cast<const char*>(buffer_->data), buffer_->length);
+                keyed = buffer_->keyed;
+                return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 ||
+                tcpio::WaitFor(fd_, POLLIN, &stop_, left) != tcpio::WaitResult::kReady)
+                return false;
+            unsigned char bytes[65536];
+            int error = 0;
+            const ssize_t n = tcpio::ReadSome(fd_, bytes, sizeof bytes, stop_, &error);
+            if (n <= 0)
+                return false;
+            EXPECT_EQ(store_.Append(bytes, static_cast<size_t>(n)), static_cast<size_t>(n));
+        }
+    }
+
+    // Takes the key message; the key's length, 0 when none came.
+    size_t TakeKey() {
+        std::string text;
+        bool keyed = true;
+        while (Next(text, keyed) && !keyed) {
+            if (store_.SetConnectionKey(reinterpret_cast<const unsigned char*>(text.data()),
+                                        text.size(), 1))
+                return strnlen(text.data(), text.size());
+            ++refused_;
+        }
+        return 0;
+    }
+    int Refused() const { return refused_; }
+
+    // The next message's text up to its zero fill, "" when none comes.
+    std::string NextText(std::chrono::milliseconds limit = 10s) {
+        std::string text;
+        bool keyed = false;
+        if (!Next(text, keyed, limit))
+            return std::string();
+        return std::string(text.c_str());
+    }
+
+    void SendMessage(const std::string& message) {
+        buffer_->length = static_cast<uint32_t>(message.size());
+        std::memcpy(buffer_->data, message.data(), message.size());
+        ASSERT_TRUE(store_.Seal(*buffer_, 1));
+        SendRaw(std::string(reinterpret_cast<const char*>(buffer_->data), buffer_->length));
+    }
+    void SendRaw(const std::string& bytes) {
+        int error = 0;
+        ASSERT_EQ(tcpio::WriteAll(fd_, bytes.data(), bytes.size(), stop_, 5s, &error),
+                  bytes.size());
+    }
+
+private:
+    tcpio::StopEvent stop_;
+    int fd_ = -1;
+    FrameBuffer store_;
+    std::unique_ptr<MessageBuffer> buffer_ = std::make_unique<MessageBuffer>();
+    int refused_ = 0;
+};
+
+const std::string kHeartbeat(reinterpret_cast<const char*>(kHeartbeatMessage), 8);
+
+TEST(StandInService, AnswersAGenerationRequestWithItsRuleAndSequence) {
+    CapturingLog log;
+    ServiceProcess service;
+    ASSERT_NE(service.Port(), 0);
+    RawClient client(service.Port());
+    ASSERT_TRUE(client.Connected());
+    const size_t keyLength = client.TakeKey();
+    EXPECT_GE(keyLength, 1u);
+    EXPECT_LE(keyLength, kMaxKeyMessage);
+
+    // Heartbeats and what cannot be read are dropped; the request is answered.
+    client.SendMessage(kHeartbeat);
+    client.SendMessage("not a message");
+    client.SendRaw(std::string(13, 'c') +
+                   std::string(reinterpret_cast<const char*>(kFrameEndMarker), 8));
+    client.SendMessage(ServiceRequestText(1264));
+    client.SendMessage(ServiceRequestText(8981, 4242));
+    const std::string answer = client.NextText();
+    EXPECT_EQ(ServiceMessageSummary(answer), "8981 YES seq=4242 rule");
+
+    // The answer is the request with "SVR_TAG" added to its "FRAME_HEAD".
+    serialize_utf8 sent;
+    serialize_utf8 got;
+    ASSERT_TRUE(sent.load(ServiceRequestText(8981, 4242)));
+    ASSERT_TRUE(got.load(answer));
+    got.find_child("FRAME_HEAD")->remove_attr("SVR_TAG");
+    EXPECT_EQ(got.generate(), sent.generate());
+
+    EXPECT_TRUE(service.WaitForCount("answered 1 4242", 1));
+    EXPECT_EQ(service.Count("heartbeat 1"), 1u);
+    EXPECT_EQ(service.Count("unreadable 1 13"), 1u);
+    EXPECT_EQ(service.Count("request 1 1264"), 1u);
+    EXPECT_EQ(service.Count("key 1 " + std::to_string(keyLength)), 1u);
+}
+
+TEST(StandInService, ScriptedBehaviours) {
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> answers;  // to a generation request (sequence 7) then a hello
+        int refusedFirst = 0;              // messages before the key that are no key
+    };
+    const Case cases[] = {
+        {{"--svr-tag-no"}, {"8981 NO seq=7 rule"}},
+        {{"--wrong-sequence", "--delay=150"}, {"8981 YES seq=8 rule"}},
+        {{"--no-answer", "--notice=1250"}, {"1250 YES text"}},
+        {{"--notice=1255", "--notice=1256", "--notice=1257", "--reject", "--push-rule"},
+         {"8981 YES seq=7 rule", "1255 YES text", "1256 YES text", "1257 YES text", "1249 YES text",
+          "1265 YES pushed"}},
+        {{"--split=3"}, {"8981 YES seq=7 rule"}},
+        {{"--coalesce", "--notice=1250"}, {"8981 YES seq=7 rule", "1250 YES text"}},
+        {{"--long-first"}, {"8981 YES seq=7 rule"}, 1},
+    };
+    CapturingLog log;
+    for (const Case& c : cases) {
+        const std::string name = ::testing::PrintToString(c.options);
+        ServiceProcess service(c.options);
+        ASSERT_NE(service.Port(), 0) << name;
+        RawClient client(service.Port());
+        ASSERT_GT(client.TakeKey(), 0u) << name;
+        EXPECT_EQ(client.Refused(), c.refusedFirst) << name;
+        client.SendMessage(ServiceRequestText(8981, 7));
+        client.SendMessage(ServiceRequestText(1251));
+        std::vector<std::string> got;
+        for (size_t i = 0; i < c.answers.size(); ++i)
+            got.push_back(ServiceMessageSummary(client.NextText()));
+        EXPECT_EQ(got, c.answers) << name;
+    }
+}
+
+TEST(StandInService, OversizeFramesAndClosingAfterFrames) {
+    CapturingLog log;
+    ServiceProcess service({"--oversize", "--close-after=2"});
+    RawClient client(service.Port());
+    ASSERT_GT(client.TakeKey(), 0u);
+    client.SendMessage(ServiceRequestText(8981, 1));
+    // The overlong frame is dropped by the reader, the answer follows.
+    EXPECT_EQ(ServiceMessageSummary(client.NextText()), "8981 YES seq=1 rule");
+    EXPECT_EQ(log.CountContaining("Received frame of "), 1u);
+    client.SendMessage(kHeartbeat);
+    EXPECT_TRUE(service.WaitForCount("closing 1", 1));
+    EXPECT_EQ(client.NextText(), "");  // closed
+}
+
+TEST(StandInService, OptionsAreCheckedBeforeAnythingRuns) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"--port=0", "--delay=10", "--notice=1250", "--split=5", "--close-after=3"}, true},
+        {{"--notice=1251"}, false},
+        {{"--port=70000"}, false},
+        {{"--port="}, false},
+        {{"--delay=-1"}, false},
+        {{"--split=0"}, false},
+        {{"--close-after=x"}, false},
+        {{"--answer"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"quorvex-service"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ServiceOptions options;
+        std::string error;
+        EXPECT_EQ(ParseServiceOptions(static_cast<int>(argv.size()), argv.data(), options, error),
+                  c.ok)
+            << c.args[0];
+        EXPECT_EQ(error.empty(), c.ok) << c.args[0];
+    }
+}
+
+}  // namespace
