@@ -42,6 +42,10 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(ServiceUsage(), stdout);
+        return 0;
+    }
     ServiceOptions options;
     std::string error;
     if (!ParseServiceOptions(argc, argv, options, error)) {
