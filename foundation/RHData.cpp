@@ -27,6 +27,12 @@ void CheckFengShu(const FengShu& value) {
         throw kFengShuZeroDenominator;
 }
 
+// Every write of a record is checked: a refused value fails the whole record.
+void Written(bool accepted) {
+    if (!accepted)
+        throw kRecordNotWritable;
+}
+
 }  // namespace
 
 // ---- FengShu
@@ -60,13 +66,13 @@ void FengShu::Generate(serialize_utf8* node) const {
     CheckFengShu(*this);
     if (!node)
         return;
-    node->set_attr_int("ZS", m_ZhengShu);
-    node->set_attr_int("FZ", m_FengZi);
-    node->set_attr_int("FM", m_FengMu);
-    node->set_attr_int("BF", m_bText ? 1 : 0);
-    node->set_attr_w("ZSF", m_ZhengShuF);
-    node->set_attr_w("FZF", m_FengZiF);
-    node->set_attr_w("FMF", m_FengMuF);
+    Written(node->set_attr_int("ZS", m_ZhengShu));
+    Written(node->set_attr_int("FZ", m_FengZi));
+    Written(node->set_attr_int("FM", m_FengMu));
+    Written(node->set_attr_int("BF", m_bText ? 1 : 0));
+    Written(node->set_attr_w("ZSF", m_ZhengShuF));
+    Written(node->set_attr_w("FZF", m_FengZiF));
+    Written(node->set_attr_w("FMF", m_FengMuF));
 }
 
 bool FengShu::Load(serialize_utf8* node) {
@@ -120,9 +126,9 @@ std::wstring DifficultLevel::ToString() const {
 void TiType::Generate(serialize_utf8* node) const {
     if (!node)
         return;
-    node->set_attr_int("TX", TX);
-    node->set_attr_int("TXE", TXE);
-    node->set_attr_w("ES", ES);
+    Written(node->set_attr_int("TX", TX));
+    Written(node->set_attr_int("TXE", TXE));
+    Written(node->set_attr_w("ES", ES));
     node->remove_children("DL");
     DL.Generate(node->add_child("DL"));
 }
@@ -195,6 +201,12 @@ bool RHData::Load(serialize_utf8* node, long id) {
         SendDiagnostic(kSource, "RHData::Load", __LINE__, "TA >= 0 && TA <= INT_MAX / 2");
         return false;
     }
+    // A head that could not be written back whole is corrupt.
+    const std::string coreKey = node->get_attr("COREMD6");
+    if (!serialize_utf8::is_writable(coreKey)) {
+        SendDiagnostic(kSource, "RHData::Load", __LINE__, "serialize_utf8::is_writable(COREMD6)");
+        return false;
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(m_cs);
         wanted.store(ta);
@@ -204,7 +216,7 @@ bool RHData::Load(serialize_utf8* node, long id) {
     RULE_NAME = node->get_attr_w("RULE_NAME");
     if (serialize_utf8* tt = node->find_child("TT"))
         TT.Load(tt);
-    COREMD6 = node->get_attr("COREMD6");
+    COREMD6 = coreKey;
     V = node->get_attr("V") != "N";
     if (RULE_ID == 0)
         return false;
@@ -214,15 +226,17 @@ bool RHData::Load(serialize_utf8* node, long id) {
 void RHData::Generate(serialize_utf8* node) const {
     if (!node)
         return;
-    node->set_name("RH");
-    node->set_attr_int("TA", wanted.load());
-    node->set_attr("RULE_ID", std::to_string(RULE_ID));
-    node->set_attr_w("RULE_NAME", RULE_NAME);
-    node->set_attr("COREMD6", COREMD6);
+    // The one value of raw bytes is checked before anything is written.
+    Written(serialize_utf8::is_writable(COREMD6));
+    Written(node->set_name("RH"));
+    Written(node->set_attr_int("TA", wanted.load()));
+    Written(node->set_attr("RULE_ID", std::to_string(RULE_ID)));
+    Written(node->set_attr_w("RULE_NAME", RULE_NAME));
+    Written(node->set_attr("COREMD6", COREMD6));
     if (V)
         node->remove_attr("V");
     else
-        node->set_attr("V", "N");
+        Written(node->set_attr("V", "N"));
     node->remove_children("TT");
     TT.Generate(node->add_child("TT"));
 }
@@ -234,8 +248,8 @@ std::string RHData::GetTTKey() const {
     if (!service)
         return std::string();
     serialize_utf8 node("TTkey");
-    node.set_attr("CoreMD6", COREMD6);
-    node.set_attr_w("TT", TT.GetText());
+    if (!node.set_attr("CoreMD6", COREMD6) || !node.set_attr_w("TT", TT.GetText()))
+        return std::string();
     const std::string text = node.generate(false);
     char digest[33] = {};
     service->CheckDigest(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);

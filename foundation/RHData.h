@@ -12,6 +12,9 @@ class serialize_utf8;
 
 // Thrown (as a plain int) by FengShu for a denominator of 0 outside text form.
 constexpr int kFengShuZeroDenominator = 713059;
+// Thrown (as a plain int) by the records' Generate when the node refuses a value (one holding
+// 0xFE or 0xFF): a record is written whole or not at all.
+constexpr int kRecordNotWritable = 713061;
 
 // A fraction: whole part, numerator and denominator, or three texts that stand for them.
 // Invariant: the denominator is not 0 unless the text flag is set; copying, loading or writing
@@ -97,14 +100,17 @@ public:
     RHData& operator=(const RHData& other);
 
     // False for a null node, a node not named "RH", a "TA" below 0 or above INT_MAX / 2 (the
-    // limit is twice it; reported as a diagnostic), a missing or 0 "RULE_ID", or an id other
-    // than the stored one (0 accepts any). Keys read before a failure stay read.
+    // limit is twice it; reported as a diagnostic), a "COREMD6" that could not be written back
+    // (it holds 0xFE or 0xFF; reported as a diagnostic), a missing or 0 "RULE_ID", or an id
+    // other than the stored one (0 accepts any). The first two change nothing; otherwise keys
+    // read before a failure stay read.
     virtual bool Load(serialize_utf8* node, long id);
-    // Names the node "RH" and writes the pairs and the child "TT".
+    // Names the node "RH" and writes the pairs and the child "TT". A COREMD6 that the node
+    // refuses throws kRecordNotWritable before anything is written.
     virtual void Generate(serialize_utf8* node) const;
 
     // The sample key: the service library's check digest of the node "TTkey" with "CoreMD6"
-    // and "TT" (the type's text); "" unless COREMD6 has 32 characters.
+    // and "TT" (the type's text); "" unless COREMD6 has 32 characters that the node accepts.
     std::string GetTTKey() const;
 
     bool V = true;

@@ -112,6 +112,10 @@ serialize_utf8& serialize_utf8::operator=(serialize_utf8&& other) noexcept {
     return *this;
 }
 
+bool serialize_utf8::is_writable(const std::string& text) {
+    return !HasFrameByte(text.data(), text.size());
+}
+
 std::string serialize_utf8::get_name() const {
     return pairs_.empty() ? "" : pairs_[0].first;
 }

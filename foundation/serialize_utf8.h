@@ -36,6 +36,10 @@ public:
     serialize_utf8(serialize_utf8&& other) noexcept;
     serialize_utf8& operator=(serialize_utf8&& other) noexcept;
 
+    // Whether set_attr and set_name accept the text as a name or value: it holds no 0xFE or
+    // 0xFF. A loaded value that fails this cannot be written back.
+    static bool is_writable(const std::string& text);
+
     // Name and value of the first pair ("" without pairs).
     std::string get_name() const;
     std::string get_value() const;

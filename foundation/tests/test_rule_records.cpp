@@ -223,6 +223,48 @@ TEST_F(RuleRecords, HeadLoadChecksNameIdAndCount) {
     EXPECT_FALSE(head.Load(nullptr, 0));
 }
 
+TEST_F(RuleRecords, HeadThatCannotBeWrittenBackIsRefused) {
+    // A stored key holding a framing byte (the reader keeps 0xFE inside a value) could not be
+    // written back: the load refuses it and changes nothing.
+    serialize_utf8 loaded;
+    ASSERT_TRUE(loaded.load(Node(Pair("RH", "") + Pair("TA", "5") + Pair("RULE_ID", "1") +
+                                 Pair("COREMD6",
+                                      "a\xFE"
+                                      "b"))));
+    ASSERT_EQ(loaded.get_attr("COREMD6"),
+              "a\xFE"
+              "b");
+    RHData head;
+    head.COREMD6 = kCore32;
+    EXPECT_FALSE(head.Load(&loaded, 0));
+    EXPECT_EQ(head.COREMD6, kCore32);
+    EXPECT_EQ(head.RULE_ID, 0);
+    EXPECT_EQ(head.wanted, 12);
+    ASSERT_EQ(Diagnostics().size(), 1u);
+    EXPECT_EQ(Diagnostics()[0].rfind("[iCore.cpp::RHData::Load:", 0), 0u);
+
+    // Nor is a refused write ignored: the head is written whole or not at all.
+    head.RULE_ID = 3;
+    head.COREMD6 =
+        "a\xFE"
+        "b";
+    serialize_utf8 node("RH");
+    node.set_attr("KEEP", "1");
+    const std::string before = node.generate();
+    try {
+        head.Generate(&node);
+        ADD_FAILURE() << "no throw";
+    } catch (int code) {
+        EXPECT_EQ(code, kRecordNotWritable);
+    }
+    EXPECT_EQ(node.generate(), before);
+    FakeMapStore store;
+    g_pDbMap.store(&store);
+    EXPECT_EQ(SaveRHToMap(head), "");
+    head.COREMD6 = kCore32.substr(0, 31) + "\xFF";
+    EXPECT_EQ(head.GetTTKey(), "");
+}
+
 TEST_F(RuleRecords, FractionWithoutDenominatorThrows) {
     FengShu bad;
     bad.m_FengMu = 0;

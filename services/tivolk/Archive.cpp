@@ -7,6 +7,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -117,16 +118,14 @@ public:
             return false;
         }
         const std::string target = dest_ + "/" + relative;
-        std::error_code error;
-        if (IsFolderEntry(info, name.data())) {
-            fs::create_directories(target, error);
-            if (error || !fs::is_directory(target, error)) {
-                return false;
-            }
+        const bool folder = IsFolderEntry(info, name.data());
+        if (!MakeFolders(relative, folder)) {
+            return false;
+        }
+        if (folder) {
             folders_.push_back({target, info.dosDateTime});
             return true;
         }
-        fs::create_directories(fs::path(target).parent_path(), error);
         return ExtractFile(target, info.dosDateTime);
     }
 
@@ -138,6 +137,30 @@ public:
     }
 
 private:
+    // Makes the destination (named by the caller, links followed) and, below it, the folders
+    // of the '/'-separated relative path: all of them for a folder entry, all but the last
+    // part for a file. A link standing at any of them is not followed: the entry is refused.
+    bool MakeFolders(const std::string& relative, bool folder) const {
+        std::error_code error;
+        fs::create_directories(dest_, error);
+        if (!fs::is_directory(dest_, error)) {
+            return false;
+        }
+        const size_t end = folder ? relative.size() : relative.rfind('/');
+        if (end == std::string::npos) {
+            return true;  // a file directly in the destination
+        }
+        for (size_t slash = relative.find('/');; slash = relative.find('/', slash + 1)) {
+            const size_t cut = std::min(slash, end);
+            if (!tivolk::MakeFolderNoFollow(dest_ + "/" + relative.substr(0, cut))) {
+                return false;
+            }
+            if (cut == end) {
+                return true;
+            }
+        }
+    }
+
     bool ExtractFile(const std::string& target, uint32_t dosDateTime) {
         std::error_code error;
         if (fs::equivalent(target, archivePath_, error)) {
@@ -148,8 +171,12 @@ private:
         if (opened != gorrin::kOk) {
             return false;
         }
-        FILE* out = std::fopen(target.c_str(), "wb");
+        const int fd = tivolk::CreateFileNoFollow(target);
+        FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
         if (!out) {
+            if (fd >= 0) {
+                close(fd);
+            }
             gorrin::CloseEntry(archive_);
             return false;
         }

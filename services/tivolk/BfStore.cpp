@@ -639,7 +639,8 @@ bool BfStore::DecryptFile(const std::wstring& sidePath, std::wstring* plainPath)
         return false;
 
     std::wstring plain = plainPath ? *plainPath : std::wstring();
-    if (plain.empty()) {
+    const bool storedName = plain.empty();
+    if (storedName) {
         const std::wstring stored = RestoredName(header);
         if (stored.empty())
             return false;  // a name that would leave the side file's folder
@@ -648,7 +649,9 @@ bool BfStore::DecryptFile(const std::wstring& sidePath, std::wstring* plainPath)
     if (SameFile(source.get(), plain))
         return false;
 
-    Fd dest(OpenPath(plain, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    // A link standing at the stored name is not followed out of the side file's folder.
+    Fd dest(storedName ? CreateFileNoFollow(WideToUtf8(plain))
+                       : OpenPath(plain, O_WRONLY | O_CREAT | O_TRUNC, 0666));
     if (!dest)
         return false;
     if (options_.afterHeader)

@@ -27,25 +27,49 @@ void Pause() {
     g_pause.load()(kRetryPauseMs);
 }
 
-// Whether an open file may be handed out: only regular files are (a folder, a pipe or a
-// device would be read or written forever or not at all).
-bool IsOpenableFile(int fd) {
-    struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // Opens without blocking (a pipe without a peer would hold the open forever), keeps only
-// regular files and gives them back in blocking mode.
+// regular files and gives them back in blocking mode. -1 with errno set on failure; what is
+// not a regular file gives EISDIR (a folder) or EINVAL.
 int OpenRegular(const std::string& path, int flags, mode_t mode) {
     const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     if (fd < 0) {
         return -1;
     }
-    if (!IsOpenableFile(fd) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    struct stat st {};
+    int error = 0;
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
         close(fd);
+        errno = error;
         return -1;
     }
     return fd;
+}
+
+// Whether an open that failed with this error may succeed a little later: the file is not
+// there yet (another program may be making it), it is busy, or the process or the system is
+// short of file handles or memory. Every other error (a name too long, a folder or a link
+// where a file is asked for, no permission, a full disk, ...) stays as it is: no retry.
+bool RetryMayMend(int error) {
+    switch (error) {
+        case ENOENT:
+        case EINTR:
+        case EAGAIN:
+        case EBUSY:
+        case ETXTBSY:
+        case EMFILE:
+        case ENFILE:
+        case ENOMEM:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // open(2) flags of an fopen mode ("rb", "wb", "ab", with an optional '+').
@@ -109,7 +133,12 @@ FILE* OpenRetry(const std::string& path, const char* mode) {
             if (FILE* file = fdopen(fd, mode)) {
                 return file;
             }
+            const int error = errno;
             close(fd);
+            errno = error;
+        }
+        if (!RetryMayMend(errno)) {
+            break;
         }
         Pause();
     }
@@ -122,9 +151,22 @@ int OpenRetryFd(const std::string& path, int flags, mode_t mode) {
         if (fd >= 0) {
             return fd;
         }
+        if (!RetryMayMend(errno)) {
+            break;
+        }
         Pause();
     }
     return -1;
+}
+
+bool MakeFolderNoFollow(const std::string& path) {
+    mkdir(path.c_str(), 0777);  // an existing entry is judged below
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int CreateFileNoFollow(const std::string& path) {
+    return OpenRetryFd(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
 }
 
 void CloseFile(FILE*& file) {

@@ -21,14 +21,28 @@ RetryPauseFn SetRetryPause(RetryPauseFn pause);
 constexpr int kRetryAttempts = 6;
 constexpr unsigned kRetryPauseMs = 50;
 
-// Up to six attempts to open a file with fopen's mode, a pause after each failure. Only
-// regular files are opened: a folder, a pipe or a device is refused without blocking. Null
-// when every attempt failed.
+// Up to six attempts to open a file with fopen's mode, a pause after each failure that a
+// pause may mend (the file missing or busy, too few file handles or too little memory); any
+// other failure (a name too long, a folder or a link where a file is asked for, no
+// permission, ...) ends the attempts at once. Only regular files are opened: a folder, a pipe
+// or a device is refused at once without blocking. Null when the file was not opened, errno
+// telling why.
 FILE* OpenRetry(const std::string& path, const char* mode);
 
-// The same with open(2)'s flags (O_CLOEXEC is added) and mode; -1 when every attempt failed.
-// Regular files only, as above.
+// The same with open(2)'s flags (O_CLOEXEC is added) and mode; -1 when the file was not
+// opened. Regular files only, as above.
 int OpenRetryFd(const std::string& path, int flags, mode_t mode = 0666);
+
+// Writing what outside bytes name (the entries of packs and archives, the names stored in
+// side files) into a destination folder: a symbolic link that already stands at such a name
+// is never followed, so nothing lands outside the destination.
+//
+// Makes the folder at path unless something stands there; true when path is a folder and not
+// a symbolic link. Its parent is the destination or a folder that passed this check.
+bool MakeFolderNoFollow(const std::string& path);
+// Opens the file at path for writing, created or emptied, as OpenRetryFd does; a symbolic
+// link standing at path is refused at once (ELOOP). -1 when it was not opened.
+int CreateFileNoFollow(const std::string& path);
 
 // Closes the file and empties the pointer, so closing twice is harmless.
 void CloseFile(FILE*& file);

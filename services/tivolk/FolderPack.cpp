@@ -221,20 +221,27 @@ bool IsPlainName(const std::string& name) {
 
 void WriteOut(const Entry& e, const std::string& path, const unsigned char* data, uint64_t dataLen,
               bool isRoot) {
+    // The destination itself may be named through a link; a link already standing at a
+    // child's place is not followed.
     if (e.flags & kFlagFolder) {
-        std::error_code ec;
-        std::filesystem::create_directories(path, ec);
-        struct stat st {};
-        // A link already standing at a child's place is not followed.
-        if (::lstat(path.c_str(), &st) != 0 || (!isRoot && !S_ISDIR(st.st_mode)))
+        if (isRoot) {
+            std::error_code ec;
+            std::filesystem::create_directories(path, ec);
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) != 0)
+                return;
+        } else if (!MakeFolderNoFollow(path)) {
             return;
+        }
         for (const Entry& child : e.children) {
             if (IsPlainName(child.name))
                 WriteOut(child, path + "/" + child.name, data, dataLen, false);
         }
         RestoreFileTimes(path, e.times, isRoot);
     } else if (e.flags & kFlagFile) {
-        const int fd = OpenRetryFd(path, O_RDWR | O_CREAT | O_TRUNC | (isRoot ? 0 : O_NOFOLLOW));
+        // A file that cannot be made (a name too long, a folder in its place, ...) is skipped.
+        const int fd =
+            isRoot ? OpenRetryFd(path, O_WRONLY | O_CREAT | O_TRUNC) : CreateFileNoFollow(path);
         if (fd < 0)
             return;
         // Bytes that would lie beyond the data area are not written: the file stays empty.
@@ -345,11 +352,10 @@ int TivolkProxy::UnpackFolder(const wchar_t* packFile, const wchar_t* dest) {
     if (size > kPackSizeLimit || size < 4)
         return -1;
 
-    Bytes plain(size);
-    size_t produced = size;
-    size_t streamLen = file.size() - kTrailerSize;
-    const int res = LzmaDecodeRaw(plain.data(), &produced, file.data(), &streamLen, trailer + 4);
-    if (res != kLzmaOk || produced != size)
+    // The claimed size is only believed as far as the stream delivers it.
+    Bytes plain;
+    if (LzmaDecodeExact(plain, size, file.data(), file.size() - kTrailerSize, trailer + 4) !=
+        kLzmaOk)
         return -1;  // damaged or short stream
     file = Bytes();
 

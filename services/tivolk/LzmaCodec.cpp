@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@ namespace tivolk {
 namespace {
 
 constexpr size_t kFilePiece = 65536;
+constexpr size_t kFirstGrowth = 65536;  // LzmaDecodeExact's first room; it doubles from there
 
 void* SzAlloc(void*, size_t size) {
     return size == 0 ? nullptr : std::malloc(size);
@@ -190,9 +192,17 @@ int DecodeFile(FILE* in, FILE* out) {
         left |= uint64_t{header[kLzmaPropsSize + i]} << (8 * i);
     const bool sizeKnown = left != kLzmaUnknownSize;
 
+    // The dictionary is allocated as the properties name it: beyond our cap they are refused.
+    CLzmaProps props;
+    SRes res = LzmaProps_Decode(&props, header, kLzmaPropsSize);
+    if (res != SZ_OK)
+        return res;
+    if (props.dicSize > kLzmaMaxDictSize)
+        return kLzmaUnsupported;
+
     CLzmaDec state;
     LzmaDec_Construct(&state);
-    SRes res = LzmaDec_Allocate(&state, header, kLzmaPropsSize, &g_alloc);
+    res = LzmaDec_Allocate(&state, header, kLzmaPropsSize, &g_alloc);
     if (res != SZ_OK)
         return res;
     LzmaDec_Init(&state);
@@ -242,6 +252,46 @@ int DecodeFile(FILE* in, FILE* out) {
 }
 
 }  // namespace
+
+int LzmaDecodeExact(std::vector<unsigned char>& out, size_t size, const unsigned char* src,
+                    size_t srcLen, const unsigned char props[kLzmaPropsSize]) {
+    out.clear();
+    if (!props || (!src && srcLen != 0))
+        return kLzmaBadParam;
+    if (size == 0)
+        return kLzmaOk;
+    // The output is the decoder's dictionary (as in the library's one-call decoding): the
+    // decoder never wraps around in it, so it may move when it grows between calls.
+    CLzmaDec state;
+    LzmaDec_Construct(&state);
+    SRes res = LzmaDec_AllocateProbs(&state, props, kLzmaPropsSize, &g_alloc);
+    if (res != SZ_OK)
+        return res;
+    LzmaDec_Init(&state);
+    size_t inPos = 0;
+    for (;;) {
+        if (state.dicPos == out.size()) {
+            out.resize(out.empty() ? std::min(size, kFirstGrowth) : std::min(size, out.size() * 2));
+            state.dic = out.data();
+            state.dicBufSize = out.size();
+        }
+        SizeT inLen = srcLen - inPos;
+        ELzmaStatus status;
+        res =
+            LzmaDec_DecodeToDic(&state, out.size(), src + inPos, &inLen, LZMA_FINISH_ANY, &status);
+        inPos += inLen;
+        if (res != SZ_OK || state.dicPos == size)
+            break;
+        if (state.dicPos < out.size()) {
+            // The input ended, or the stream did, before the size was reached.
+            res = kLzmaInputEnded;
+            break;
+        }
+    }
+    out.resize(state.dicPos);
+    LzmaDec_FreeProbs(&state, &g_alloc);
+    return res;
+}
 
 size_t LzmaStreamBound(size_t srcLen) {
     return srcLen + srcLen / 3 + 128;

@@ -3,6 +3,7 @@
 // made with the same encoder settings and carries no end marker.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tivolk {
 
@@ -25,6 +26,11 @@ constexpr size_t kLzmaPropsSize = 5;
 constexpr size_t kLzmaFileHeaderSize = 13;  // properties + 64-bit size
 constexpr uint64_t kLzmaUnknownSize = ~uint64_t{0};
 
+// The largest dictionary that a file's properties may name (64 MiB, four times what our
+// writer states): the file decoder allocates the dictionary as named, so larger ones are
+// refused as unsupported properties.
+constexpr uint32_t kLzmaMaxDictSize = uint32_t{1} << 26;
+
 // Encodes src into dest (room *destLen) and writes the property bytes into props.
 // On success *destLen is the stream length.
 int LzmaEncodeRaw(unsigned char* dest, size_t* destLen, const unsigned char* src, size_t srcLen,
@@ -35,6 +41,12 @@ int LzmaEncodeRaw(unsigned char* dest, size_t* destLen, const unsigned char* src
 // room than the stream holds the result is kLzmaInputEnded.
 int LzmaDecodeRaw(unsigned char* dest, size_t* destLen, const unsigned char* src, size_t* srcLen,
                   const unsigned char props[kLzmaPropsSize]);
+
+// Decodes a stream without end marker that must restore exactly size bytes into out. The
+// buffer grows with what the stream really delivers, so a size claimed by outside bytes costs
+// no memory before the data is there. kLzmaInputEnded when the stream ends early.
+int LzmaDecodeExact(std::vector<unsigned char>& out, size_t size, const unsigned char* src,
+                    size_t srcLen, const unsigned char props[kLzmaPropsSize]);
 
 // A room for the stream of srcLen bytes that the encoder never exceeds.
 size_t LzmaStreamBound(size_t srcLen);

@@ -23,6 +23,11 @@ namespace {
 
 void NoPause(unsigned) {}
 
+int g_pauses = 0;
+void CountPause(unsigned) {
+    ++g_pauses;
+}
+
 void PutLe(Bytes& out, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i)
         out.push_back(static_cast<unsigned char>(v >> (8 * i)));
@@ -214,6 +219,34 @@ TEST_F(FolderPackTest, HostileEntriesStayInsideDestination) {
     std::sort(made.begin(), made.end());
     EXPECT_EQ(made, std::vector<std::string>(
                         {"dest", "dest/beyond.txt", "dest/ok.txt", "dest/wraps.txt"}));
+}
+
+TEST_F(FolderPackTest, EntriesThatCannotBeMadeAreSkippedAtOnce) {
+    const Bytes data = {'o', 'k'};
+    serialize_utf8 tree("fd");
+    tree.set_attr("fd", Record(4, 0, 0));
+    tree.set_attr("fn", "root");
+    AddEntry(tree, "a", Record(4, 0, 0));
+    AddEntry(tree, "a", Record(2, 0, 2));  // a file named like the folder just made
+    AddEntry(tree, std::string(300, 'n'), Record(2, 0, 2));
+    AddEntry(tree, "linked.txt", Record(2, 0, 2));
+    AddEntry(*AddEntry(tree, "linked", Record(4, 0, 0)), "x.txt", Record(2, 0, 2));
+    AddEntry(tree, "ok.txt", Record(2, 0, 2));
+    WriteWholeFile(P("p.pack"), MakePack(PlainPack(data, tree)));
+    // Links already standing in the destination are not followed out of it.
+    WriteWholeFile(P("outside/target.txt"), "outside");
+    fs::create_directories(P("dest"));
+    fs::create_symlink(P("outside/target.txt"), P("dest/linked.txt"));
+    fs::create_directory_symlink(P("outside"), P("dest/linked"));
+
+    g_pauses = 0;
+    tivolk::SetRetryPause(CountPause);
+    ASSERT_EQ(Unpack(P("p.pack"), P("dest")), 0);
+    EXPECT_EQ(g_pauses, 0);  // no retries of what a retry cannot mend
+    EXPECT_EQ(ReadWholeFile(P("dest/ok.txt")), "ok");
+    EXPECT_TRUE(fs::is_directory(P("dest/a")));
+    EXPECT_EQ(ReadWholeFile(P("outside/target.txt")), "outside");
+    EXPECT_FALSE(fs::exists(P("outside/x.txt")));
 }
 
 TEST_F(FolderPackTest, SourceDepthAndLinks) {

@@ -10,6 +10,7 @@
 
 #include "services/tivolk/LzmaCodec.h"
 #include "services/tivolk/TivolkProxy.h"
+#include "testsupport/AllocationWatch.h"
 #include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -134,6 +135,27 @@ TEST(LzmaBuffer, DamagedFormsAreRefused) {
     }
 }
 
+TEST(LzmaBuffer, ExactDecodingGrowsWithWhatArrives) {
+    const Bytes src = MixedData(300000);
+    const Bytes form = CompressBuf(src);
+    const unsigned char* props = form.data() + form.size() - 5;
+    const size_t streamLen = form.size() - 5;
+    Bytes out;
+    EXPECT_EQ(tivolk::LzmaDecodeExact(out, src.size(), form.data(), streamLen, props), 0);
+    EXPECT_EQ(out, src);
+    EXPECT_EQ(tivolk::LzmaDecodeExact(out, 1000, form.data(), streamLen, props), 0);
+    EXPECT_EQ(out, Bytes(src.begin(), src.begin() + 1000));
+
+    // A size claimed far beyond the stream costs no more than what the stream delivers.
+    AllocationWatch watch;
+    EXPECT_EQ(tivolk::LzmaDecodeExact(out, size_t{200} << 20, form.data(), streamLen, props),
+              tivolk::kLzmaInputEnded);
+    EXPECT_EQ(out, src);
+    EXPECT_LE(watch.LargestBlock(), 4 * src.size());
+    EXPECT_EQ(tivolk::LzmaDecodeExact(out, 100, form.data(), 0, props), tivolk::kLzmaInputEnded);
+    EXPECT_TRUE(out.empty());
+}
+
 TEST_F(LzmaFiles, FileFormHeaderAndRoundTrip) {
     for (size_t size : {size_t{0}, size_t{200000}}) {
         SCOPED_TRACE(size);
@@ -189,6 +211,13 @@ TEST_F(LzmaFiles, DamagedFilesAreRefused) {
     oversized[12] = 0x01;  // states far more bytes than the stream holds
     Bytes badProps = good;
     badProps[0] = 0xE1;
+    // The decoder would allocate the dictionary that the header names.
+    const auto withDictionary = [&good](uint32_t size) {
+        Bytes file = good;
+        for (int i = 0; i < 4; ++i)
+            file[1 + i] = static_cast<unsigned char>(size >> (8 * i));
+        return file;
+    };
 
     struct Case {
         const char* what;
@@ -199,6 +228,9 @@ TEST_F(LzmaFiles, DamagedFilesAreRefused) {
         {"header cut short", shortHeader, 1},
         {"size beyond the stream", oversized, 1},
         {"bad properties", badProps, 4},
+        {"dictionary beyond the cap", withDictionary(tivolk::kLzmaMaxDictSize + 1), 4},
+        {"dictionary of 4 GiB", withDictionary(0xFFFFFFFF), 4},
+        {"dictionary at the cap", withDictionary(tivolk::kLzmaMaxDictSize), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

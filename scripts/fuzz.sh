@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang (in build-fuzz/) and runs each for a bounded
+# time. Not part of the test command.
+#   bash scripts/fuzz.sh [seconds]    seconds per target, 60 by default
+# Seeds are written by the project's own writers (fuzz_seeds); the inputs kept under
+# fuzz/regressions/<target>/ are replayed first. Corpora grow in build-fuzz/corpus/<target>/;
+# what a target finds (a crash, a leak, undefined behaviour, a slow or memory-hungry input)
+# is written to build-fuzz/findings/<target>/, its log shown, and the script exits non-zero.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || ((seconds == 0)); then
+    echo "usage: $0 [seconds per target]" >&2
+    exit 2
+fi
+
+bash scripts/setup.sh
+
+# clang with its sanitizer and fuzzer runtimes, only when missing.
+missing=()
+for p in clang libclang-rt-dev; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+if ((${#missing[@]})); then
+    echo "fuzz: installing ${missing[*]}"
+    SUDO=""
+    if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq >/dev/null
+    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+build=build-fuzz
+echo "== fuzz build"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DVARNEL_FUZZ=ON -DVARNEL_SANITIZE= -DVARNEL_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target fuzz_all
+
+rm -rf "$build/seeds"
+"$build/fuzz/fuzz_seeds" "$build/seeds"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+failed=()
+for binary in "$build"/fuzz/fuzz_*; do
+    target=${binary##*/fuzz_}
+    [ "$target" = seeds ] && continue
+    corpus="$build/corpus/$target"
+    findings="$build/findings/$target"
+    log="$build/logs/$target.log"
+    mkdir -p "$corpus" "$findings" "$build/logs"
+    inputs=("$corpus")
+    [ -d "$build/seeds/$target" ] && inputs+=("$build/seeds/$target")
+    [ -d "fuzz/regressions/$target" ] && inputs+=("fuzz/regressions/$target")
+    # Any single block above 128 MiB, 2 GiB in all or 10 s for one input is a finding.
+    if "$binary" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=128 -rss_limit_mb=2048 \
+        -artifact_prefix="$findings/" -print_final_stats=1 "${inputs[@]}" >"$log" 2>&1; then
+        runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+        echo "fuzz: $target: nothing found (${runs:-?} inputs in ${seconds} s)"
+    else
+        echo "fuzz: $target: FOUND a fault; findings in $findings/, log $log:"
+        tail -n 60 "$log"
+        failed+=("$target")
+    fi
+done
+
+if ((${#failed[@]})); then
+    echo "fuzz: faults found by: ${failed[*]}"
+    exit 1
+fi
