@@ -22,67 +22,7 @@ const wchar_t* const kLevelNames[] = {
 };
 constexpr int kLevelCount = 6;
 
-void CheckFengShu(const FengShu& value) {
-    if (!value.IsValid())
-        throw kFengShuZeroDenominator;
-}
-
 }  // namespace
-
-// ---- FengShu
-
-FengShu::FengShu(const FengShu& other)
-    : m_ZhengShu(other.m_ZhengShu),
-      m_FengZi(other.m_FengZi),
-      m_FengMu(other.m_FengMu),
-      m_bText(other.m_bText),
-      m_ZhengShuF(other.m_ZhengShuF),
-      m_FengZiF(other.m_FengZiF),
-      m_FengMuF(other.m_FengMuF) {
-    CheckFengShu(other);
-}
-
-FengShu& FengShu::operator=(const FengShu& other) {
-    CheckFengShu(other);
-    if (this != &other) {
-        m_ZhengShu = other.m_ZhengShu;
-        m_FengZi = other.m_FengZi;
-        m_FengMu = other.m_FengMu;
-        m_bText = other.m_bText;
-        m_ZhengShuF = other.m_ZhengShuF;
-        m_FengZiF = other.m_FengZiF;
-        m_FengMuF = other.m_FengMuF;
-    }
-    return *this;
-}
-
-void FengShu::Generate(serialize_utf8* node) const {
-    CheckFengShu(*this);
-    if (!node)
-        return;
-    node->set_attr_int("ZS", m_ZhengShu);
-    node->set_attr_int("FZ", m_FengZi);
-    node->set_attr_int("FM", m_FengMu);
-    node->set_attr_int("BF", m_bText ? 1 : 0);
-    node->set_attr_w("ZSF", m_ZhengShuF);
-    node->set_attr_w("FZF", m_FengZiF);
-    node->set_attr_w("FMF", m_FengMuF);
-}
-
-bool FengShu::Load(serialize_utf8* node) {
-    if (!node)
-        return false;
-    FengShu read;
-    read.m_ZhengShu = node->get_attr_int("ZS");
-    read.m_FengZi = node->get_attr_int("FZ");
-    read.m_FengMu = node->get_attr_int("FM");
-    read.m_bText = node->get_attr_int("BF") > 0;
-    read.m_ZhengShuF = node->get_attr_w("ZSF");
-    read.m_FengZiF = node->get_attr_w("FZF");
-    read.m_FengMuF = node->get_attr_w("FMF");
-    *this = read;  // checks the invariant before anything changes
-    return true;
-}
 
 // ---- DifficultLevel
 
