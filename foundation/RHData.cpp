@@ -22,72 +22,11 @@ const wchar_t* const kLevelNames[] = {
 };
 constexpr int kLevelCount = 6;
 
-void CheckFengShu(const FengShu& value) {
-    if (!value.IsValid())
-        throw kFengShuZeroDenominator;
-}
-
-// Every write of a record is checked: a refused value fails the whole record.
-void Written(bool accepted) {
-    if (!accepted)
-        throw kRecordNotWritable;
-}
-
 }  // namespace
 
-// ---- FengShu
-
-FengShu::FengShu(const FengShu& other)
-    : m_ZhengShu(other.m_ZhengShu),
-      m_FengZi(other.m_FengZi),
-      m_FengMu(other.m_FengMu),
-      m_bText(other.m_bText),
-      m_ZhengShuF(other.m_ZhengShuF),
-      m_FengZiF(other.m_FengZiF),
-      m_FengMuF(other.m_FengMuF) {
-    CheckFengShu(other);
-}
-
-FengShu& FengShu::operator=(const FengShu& other) {
-    CheckFengShu(other);
-    if (this != &other) {
-        m_ZhengShu = other.m_ZhengShu;
-        m_FengZi = other.m_FengZi;
-        m_FengMu = other.m_FengMu;
-        m_bText = other.m_bText;
-        m_ZhengShuF = other.m_ZhengShuF;
-        m_FengZiF = other.m_FengZiF;
-        m_FengMuF = other.m_FengMuF;
-    }
-    return *this;
-}
-
-void FengShu::Generate(serialize_utf8* node) const {
-    CheckFengShu(*this);
-    if (!node)
-        return;
-    Written(node->set_attr_int("ZS", m_ZhengShu));
-    Written(node->set_attr_int("FZ", m_FengZi));
-    Written(node->set_attr_int("FM", m_FengMu));
-    Written(node->set_attr_int("BF", m_bText ? 1 : 0));
-    Written(node->set_attr_w("ZSF", m_ZhengShuF));
-    Written(node->set_attr_w("FZF", m_FengZiF));
-    Written(node->set_attr_w("FMF", m_FengMuF));
-}
-
-bool FengShu::Load(serialize_utf8* node) {
-    if (!node)
-        return false;
-    FengShu read;
-    read.m_ZhengShu = node->get_attr_int("ZS");
-    read.m_FengZi = node->get_attr_int("FZ");
-    read.m_FengMu = node->get_attr_int("FM");
-    read.m_bText = node->get_attr_int("BF") > 0;
-    read.m_ZhengShuF = node->get_attr_w("ZSF");
-    read.m_FengZiF = node->get_attr_w("FZF");
-    read.m_FengMuF = node->get_attr_w("FMF");
-    *this = read;  // checks the invariant before anything changes
-    return true;
+void CheckNodeWrite(bool accepted) {
+    if (!accepted)
+        throw kRecordNotWritable;
 }
 
 // ---- DifficultLevel
@@ -126,9 +65,9 @@ std::wstring DifficultLevel::ToString() const {
 void TiType::Generate(serialize_utf8* node) const {
     if (!node)
         return;
-    Written(node->set_attr_int("TX", TX));
-    Written(node->set_attr_int("TXE", TXE));
-    Written(node->set_attr_w("ES", ES));
+    CheckNodeWrite(node->set_attr_int("TX", TX));
+    CheckNodeWrite(node->set_attr_int("TXE", TXE));
+    CheckNodeWrite(node->set_attr_w("ES", ES));
     node->remove_children("DL");
     DL.Generate(node->add_child("DL"));
 }
@@ -227,16 +166,16 @@ void RHData::Generate(serialize_utf8* node) const {
     if (!node)
         return;
     // The one value of raw bytes is checked before anything is written.
-    Written(serialize_utf8::is_writable(COREMD6));
-    Written(node->set_name("RH"));
-    Written(node->set_attr_int("TA", wanted.load()));
-    Written(node->set_attr("RULE_ID", std::to_string(RULE_ID)));
-    Written(node->set_attr_w("RULE_NAME", RULE_NAME));
-    Written(node->set_attr("COREMD6", COREMD6));
+    CheckNodeWrite(serialize_utf8::is_writable(COREMD6));
+    CheckNodeWrite(node->set_name("RH"));
+    CheckNodeWrite(node->set_attr_int("TA", wanted.load()));
+    CheckNodeWrite(node->set_attr("RULE_ID", std::to_string(RULE_ID)));
+    CheckNodeWrite(node->set_attr_w("RULE_NAME", RULE_NAME));
+    CheckNodeWrite(node->set_attr("COREMD6", COREMD6));
     if (V)
         node->remove_attr("V");
     else
-        Written(node->set_attr("V", "N"));
+        CheckNodeWrite(node->set_attr("V", "N"));
     node->remove_children("TT");
     TT.Generate(node->add_child("TT"));
 }

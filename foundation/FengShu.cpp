@@ -1,0 +1,298 @@
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/RHData.h"
+#include "foundation/serialize_utf8.h"
+
+namespace {
+
+using Wide = __int128;
+
+void CheckFengShu(const FengShu& value) {
+    if (!value.IsValid())
+        throw kFengShuZeroDenominator;
+}
+
+// An exact mixed number with room for every intermediate of the 32-bit operations.
+struct Mixed {
+    Wide whole;
+    Wide num;
+    Wide den;
+};
+
+Wide Gcd(Wide a, Wide b) {
+    if (a < 0)
+        a = -a;
+    if (b < 0)
+        b = -b;
+    while (b != 0) {
+        const Wide t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+// Lowest mixed form of whole + num / den: den > 0, 0 <= num < den, coprime, num 0 gives den 1.
+Mixed Simplest(Wide whole, Wide num, Wide den) {
+    if (den == 0)
+        throw kFengShuZeroDenominator;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    whole += num / den;
+    num %= den;
+    if (num < 0) {
+        whole -= 1;
+        num += den;
+    }
+    const Wide g = Gcd(num, den);
+    num /= g;
+    den /= g;
+    if (num == 0)
+        den = 1;
+    return {whole, num, den};
+}
+
+bool FitsInt(Wide v) {
+    return v >= INT_MIN && v <= INT_MAX;
+}
+
+FengShu ToFengShu(const Mixed& m) {
+    if (!FitsInt(m.whole) || !FitsInt(m.num) || !FitsInt(m.den))
+        throw kNumberOutOfRange;
+    return FengShu(static_cast<int>(m.whole), static_cast<int>(m.num), static_cast<int>(m.den));
+}
+
+}  // namespace
+
+bool IsIntegerText(const std::wstring& text) {
+    size_t i = !text.empty() && text[0] == L'-' ? 1 : 0;
+    if (i == text.size())
+        return false;
+    for (; i < text.size(); ++i) {
+        if (text[i] < L'0' || text[i] > L'9')
+            return false;
+    }
+    return true;
+}
+
+bool ParseIntegerText(const std::wstring& text, int& value) {
+    if (!IsIntegerText(text))
+        return false;
+    const bool negative = text[0] == L'-';
+    int64_t v = 0;
+    for (size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+        v = v * 10 + (text[i] - L'0');
+        if (v > static_cast<int64_t>(INT_MAX) + 1)
+            return false;
+    }
+    if (negative)
+        v = -v;
+    if (v > INT_MAX || v < INT_MIN)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+FengShu::FengShu(int whole, int numerator, int denominator)
+    : m_ZhengShu(whole), m_FengZi(numerator), m_FengMu(denominator) {
+    CheckFengShu(*this);
+}
+
+FengShu::FengShu(const FengShu& other)
+    : m_ZhengShu(other.m_ZhengShu),
+      m_FengZi(other.m_FengZi),
+      m_FengMu(other.m_FengMu),
+      m_bText(other.m_bText),
+      m_ZhengShuF(other.m_ZhengShuF),
+      m_FengZiF(other.m_FengZiF),
+      m_FengMuF(other.m_FengMuF) {
+    CheckFengShu(other);
+}
+
+FengShu& FengShu::operator=(const FengShu& other) {
+    CheckFengShu(other);
+    if (this != &other) {
+        m_ZhengShu = other.m_ZhengShu;
+        m_FengZi = other.m_FengZi;
+        m_FengMu = other.m_FengMu;
+        m_bText = other.m_bText;
+        m_ZhengShuF = other.m_ZhengShuF;
+        m_FengZiF = other.m_FengZiF;
+        m_FengMuF = other.m_FengMuF;
+    }
+    return *this;
+}
+
+void FengShu::Generate(serialize_utf8* node) const {
+    CheckFengShu(*this);
+    if (!node)
+        return;
+    CheckNodeWrite(node->set_attr_int("ZS", m_ZhengShu));
+    CheckNodeWrite(node->set_attr_int("FZ", m_FengZi));
+    CheckNodeWrite(node->set_attr_int("FM", m_FengMu));
+    CheckNodeWrite(node->set_attr_int("BF", m_bText ? 1 : 0));
+    CheckNodeWrite(node->set_attr_w("ZSF", m_ZhengShuF));
+    CheckNodeWrite(node->set_attr_w("FZF", m_FengZiF));
+    CheckNodeWrite(node->set_attr_w("FMF", m_FengMuF));
+}
+
+bool FengShu::Load(serialize_utf8* node) {
+    if (!node)
+        return false;
+    FengShu read;
+    read.m_ZhengShu = node->get_attr_int("ZS");
+    read.m_FengZi = node->get_attr_int("FZ");
+    read.m_FengMu = node->get_attr_int("FM");
+    read.m_bText = node->get_attr_int("BF") > 0;
+    read.m_ZhengShuF = node->get_attr_w("ZSF");
+    read.m_FengZiF = node->get_attr_w("FZF");
+    read.m_FengMuF = node->get_attr_w("FMF");
+    *this = read;  // checks the invariant before anything changes
+    return true;
+}
+
+FengShu FengShu::GetSimplest() const {
+    if (m_bText)
+        return *this;
+    CheckFengShu(*this);
+    return ToFengShu(Simplest(m_ZhengShu, m_FengZi, m_FengMu));
+}
+
+bool FengShu::ToXiaoShu(DecimalDigits& out) const {
+    if (m_bText)
+        return false;
+    CheckFengShu(*this);
+    const Mixed s = Simplest(m_ZhengShu, m_FengZi, m_FengMu);
+    if (!FitsInt(s.whole))
+        return false;
+    // Long division; a remainder seen before starts the recurring block.
+    const int64_t den = static_cast<int64_t>(s.den);
+    int64_t r = static_cast<int64_t>(s.num);
+    std::vector<std::pair<int64_t, int>> seen;  // remainder -> position
+    int digits = 0;
+    int recurring = 0;
+    int i = 1;
+    while (r > 0) {
+        if (i > 20)
+            return false;
+        bool repeated = false;
+        for (const auto& entry : seen) {
+            if (entry.first == r) {
+                recurring = i - entry.second;
+                repeated = true;
+                break;
+            }
+        }
+        if (repeated)
+            break;
+        seen.emplace_back(r, i);
+        ++i;
+        const int64_t digit = r * 10 / den;
+        r = r * 10 % den;
+        if (seen.size() < 10)
+            digits = digits * 10 + static_cast<int>(digit);
+    }
+    if (seen.size() >= 10)
+        return false;
+    out.Z = static_cast<int>(s.whole);
+    out.X = digits;
+    out.B = static_cast<int>(seen.size());
+    out.CB = recurring;
+    return true;
+}
+
+bool FengShu::operator==(const FengShu& other) const {
+    if (m_bText || other.m_bText)
+        return false;
+    CheckFengShu(*this);
+    CheckFengShu(other);
+    return m_ZhengShu == other.m_ZhengShu && m_FengZi == other.m_FengZi &&
+           m_FengMu == other.m_FengMu;
+}
+
+// The operations read the parts as stored: the exact result does not depend on whether the
+// operands were brought to lowest form first, and 128-bit intermediates cannot overflow.
+FengShu FengShu::Add(const FengShu& addend) const {
+    CheckFengShu(*this);
+    CheckFengShu(addend);
+    const Wide q = m_FengMu, s = addend.m_FengMu;
+    return ToFengShu(Simplest(Wide(m_ZhengShu) + addend.m_ZhengShu,
+                              Wide(m_FengZi) * s + Wide(addend.m_FengZi) * q, q * s));
+}
+
+FengShu FengShu::Sub(const FengShu& subtrahend) const {
+    CheckFengShu(*this);
+    CheckFengShu(subtrahend);
+    const Wide q = m_FengMu, s = subtrahend.m_FengMu;
+    return ToFengShu(Simplest(Wide(m_ZhengShu) - subtrahend.m_ZhengShu,
+                              Wide(m_FengZi) * s - Wide(subtrahend.m_FengZi) * q, q * s));
+}
+
+FengShu FengShu::Mul(const FengShu& factor) const {
+    CheckFengShu(*this);
+    CheckFengShu(factor);
+    // (a + p/q)(b + r/s) = ab + (a·r·q + p·(r + s·b)) / (q·s)
+    const Wide a = m_ZhengShu, p = m_FengZi, q = m_FengMu;
+    const Wide b = factor.m_ZhengShu, r = factor.m_FengZi, s = factor.m_FengMu;
+    return ToFengShu(Simplest(a * b, r * a * q + p * (r + s * b), q * s));
+}
+
+FengShu FengShu::Div(const FengShu& divisor) const {
+    CheckFengShu(*this);
+    CheckFengShu(divisor);
+    // (a·q + p)/q ÷ (b·s + r)/s = (a·q + p)·s / (q·(b·s + r)); a zero divisor gives den 0.
+    const Wide a = m_ZhengShu, p = m_FengZi, q = m_FengMu;
+    const Wide b = divisor.m_ZhengShu, r = divisor.m_FengZi, s = divisor.m_FengMu;
+    return ToFengShu(Simplest(0, (a * q + p) * s, q * (b * s + r)));
+}
+
+bool FengShu::MatchCondition(int flags) const {
+    if (m_bText)
+        return false;
+    CheckFengShu(*this);
+    if ((flags & 8) && Gcd(m_FengZi, m_FengMu) > 1)
+        return false;
+    return ((flags & 1) && m_FengZi < m_FengMu) || ((flags & 2) && m_FengZi == m_FengMu) ||
+           ((flags & 4) && m_FengZi > m_FengMu);
+}
+
+std::wstring FengShu::GetText() const {
+    if (m_bText)
+        return m_ZhengShuF + L"&" + m_FengZiF + L"/" + m_FengMuF;
+    return std::to_wstring(m_ZhengShu) + L"&" + std::to_wstring(m_FengZi) + L"/" +
+           std::to_wstring(m_FengMu);
+}
+
+bool FengShu::Parse(const std::wstring& text) {
+    const size_t amp = text.find(L'&');
+    if (amp == std::wstring::npos)
+        return false;
+    const size_t slash = text.find(L'/', amp + 1);
+    if (slash == std::wstring::npos)
+        return false;
+    const std::wstring whole = text.substr(0, amp);
+    const std::wstring numerator = text.substr(amp + 1, slash - amp - 1);
+    const std::wstring denominator = text.substr(slash + 1);
+    FengShu read;
+    if (!IsIntegerText(whole)) {
+        read.m_bText = true;
+        read.m_ZhengShuF = whole;
+        read.m_FengZiF = numerator;
+        read.m_FengMuF = denominator;
+        *this = read;
+        return true;
+    }
+    if (!ParseIntegerText(whole, read.m_ZhengShu) || !ParseIntegerText(numerator, read.m_FengZi) ||
+        !ParseIntegerText(denominator, read.m_FengMu) || read.m_FengMu == 0)
+        return false;
+    // A value whose lowest mixed form leaves the int range would fail in every later use.
+    const Mixed s = Simplest(read.m_ZhengShu, read.m_FengZi, read.m_FengMu);
+    if (!FitsInt(s.whole) || !FitsInt(s.den))
+        return false;
+    *this = read;
+    return true;
+}
