@@ -48,16 +48,9 @@ uint32_t ToneMapA(uint32_t pixel) {
 }
 
 uint32_t ToneMapB(uint32_t pixel) {
+    // Map A with one more rule in front: the darkest pixels are halved.
     const Channels c = Split(pixel);
-    if (AnyBelow(c, 32))
-        return Join(pixel, Halve(c, 0));
-    if (AnyBelow(c, 64))
-        return Join(pixel, Halve(c, 8));
-    if (AnyBelow(c, 128))
-        return Join(pixel, Halve(c, 16));
-    if (c.b > 240 && c.g > 240 && c.r > 240)
-        return Join(pixel, {255, 255, 255});
-    return pixel;
+    return AnyBelow(c, 32) ? Join(pixel, Halve(c, 0)) : ToneMapA(pixel);
 }
 
 BmpDc::BmpDc(const QPaintDevice* window, int left, int top, int right, int bottom)

@@ -98,34 +98,11 @@ CDC::CDC(QPaintDevice* device)
     : ownPainter_(device ? std::make_unique<QPainter>() : nullptr), device_(device) {
     if (ownPainter_ && ownPainter_->begin(device))
         painter_ = ownPainter_.get();
-    state_ = {MakeFont(16, 400, false, false, L"宋体"),
-              GetStockPen(BLACK_PEN),
-              GetStockBrush(WHITE_BRUSH),
-              RGB(0, 0, 0),
-              RGB(255, 255, 255),
-              OPAQUE,
-              {0, 0}};
 }
 
-CDC::CDC(QPainter* painter) : painter_(painter), device_(painter ? painter->device() : nullptr) {
-    state_ = {MakeFont(16, 400, false, false, L"宋体"),
-              GetStockPen(BLACK_PEN),
-              GetStockBrush(WHITE_BRUSH),
-              RGB(0, 0, 0),
-              RGB(255, 255, 255),
-              OPAQUE,
-              {0, 0}};
-}
+CDC::CDC(QPainter* painter) : painter_(painter), device_(painter ? painter->device() : nullptr) {}
 
-CDC::CDC(int logicalDpi) : measureDpi_(logicalDpi) {
-    state_ = {MakeFont(16, 400, false, false, L"宋体"),
-              GetStockPen(BLACK_PEN),
-              GetStockBrush(WHITE_BRUSH),
-              RGB(0, 0, 0),
-              RGB(255, 255, 255),
-              OPAQUE,
-              {0, 0}};
-}
+CDC::CDC(int logicalDpi) : measureDpi_(logicalDpi) {}
 
 CDC::~CDC() {
     if (painter_ && ownPainter_)

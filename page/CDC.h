@@ -146,13 +146,15 @@ public:
     void BitBlt(int x, int y, int width, int height, const QImage& image, int srcX, int srcY);
 
 private:
+    // A new context's state: "宋体" 16 pixels, a black pen, a white brush, black text on an
+    // opaque white background, at (0, 0).
     struct State {
-        QFont font;
-        QPen pen;
-        QBrush brush;
-        COLORREF textColor;
-        COLORREF bkColor;
-        int bkMode;
+        QFont font = MakeFont(16, 400, false, false, L"宋体");
+        QPen pen = GetStockPen(BLACK_PEN);
+        QBrush brush = GetStockBrush(WHITE_BRUSH);
+        COLORREF textColor = RGB(0, 0, 0);
+        COLORREF bkColor = RGB(255, 255, 255);
+        int bkMode = OPAQUE;
         CPoint position;
     };
 

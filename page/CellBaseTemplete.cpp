@@ -95,21 +95,11 @@ void CellBaseTemplete::DrawBorder(CDC* dc, CRect* rect, CRect* inner, CellBaseDa
             inBottom = lines;
         }
     }
-    const int depth = CommonRes::Depth();
     for (unsigned frame : {BORDER_RECESSED, BORDER_RAISED}) {
         if (!(style & frame))
             continue;
-        const bool recessed = frame == BORDER_RECESSED;
-        for (int i = 0; i < depth; ++i) {
-            dc->SelectPen(recessed ? CommonRes::Get3DDarkPen() : CommonRes::Get3DLightPen());
-            dc->MoveTo(r.left + i, r.bottom - i - 1);
-            dc->LineTo(r.left + i, r.top + i);
-            dc->LineTo(r.right - i - 1, r.top + i);
-            dc->SelectPen(recessed ? CommonRes::Get3DLightPen() : CommonRes::Get3DDarkPen());
-            dc->LineTo(r.right - i - 1, r.bottom - i - 1);
-            dc->LineTo(r.left + i, r.bottom - i - 1);
-        }
-        inLeft = inTop = inRight = inBottom = depth;
+        CommonRes::DrawDepthFrame(dc, r, frame == BORDER_RECESSED);
+        inLeft = inTop = inRight = inBottom = CommonRes::Depth();
     }
     dc->SelectPen(oldPen);
     if (inner)

@@ -120,21 +120,10 @@ void PushButtonCtrl::DrawCtrl(CDC* dc, CRect rect, CPoint mouse, std::wstring ca
     dc->FillSolidRect(rect, disabled ? RGB(204, 204, 204) : GetSysColor(COLOR_BTNFACE));
     const bool pressed =
         !disabled && plat::IsKeyDown(plat::VK_LBUTTON) && CommonRes::OverRect(rect, mouse);
-    const int depth = CommonRes::Depth();
-    const QPen oldPen = dc->GetCurrentPen();
-    for (int i = 0; i < depth; ++i) {
-        dc->SelectPen(pressed ? CommonRes::Get3DDarkPen() : CommonRes::Get3DLightPen());
-        dc->MoveTo(rect.left + i, rect.bottom - i - 1);
-        dc->LineTo(rect.left + i, rect.top + i);
-        dc->LineTo(rect.right - i - 1, rect.top + i);
-        dc->SelectPen(pressed ? CommonRes::Get3DLightPen() : CommonRes::Get3DDarkPen());
-        dc->LineTo(rect.right - i - 1, rect.bottom - i - 1);
-        dc->LineTo(rect.left + i, rect.bottom - i - 1);
-    }
-    dc->SelectPen(oldPen);
+    CommonRes::DrawDepthFrame(dc, rect, pressed);
     CRect captionRect = rect;
     if (pressed)
-        captionRect.OffsetRect(depth, depth);
+        captionRect.OffsetRect(CommonRes::Depth(), CommonRes::Depth());
     if (resource && !caption.empty())
         DrawTextW(dc, &captionRect, caption, resource);
 }

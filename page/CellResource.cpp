@@ -35,7 +35,7 @@ CellResource& CellResource::operator=(const CellResource& other) {
     m_NumberColor = other.m_NumberColor;
     m_AnswerColor = other.m_AnswerColor;
     m_BorderStyle = other.m_BorderStyle;
-    m_Font = QFont();
+    m_Font.reset();
     m_pBitmap = nullptr;
     m_FontName = other.m_FontName;
     m_FontSize = other.m_FontSize;
@@ -87,11 +87,11 @@ void CellResource::EnlargeCellCSize(CSize size) {
 
 const QFont& CellResource::GetFont() {
     ResetFont();
-    return m_Font;
+    return *m_Font;
 }
 
 void CellResource::ResetFont() {
-    if (!m_bFontDirty)
+    if (!m_bFontDirty && m_Font)
         return;
     const int64_t height = std::clamp<int64_t>(int64_t{m_FontSize} * 5, 0, kMaxFontHeight);
     m_Font = MakeFont(static_cast<int>(height), m_bBold ? 700 : 400, m_bItalic != 0,

@@ -5,6 +5,7 @@
 // cell template draws with the resource of its cell. Saved inside the block's text form.
 #include <QFont>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "page/SorvaneApi.h"
@@ -117,7 +118,7 @@ private:
     COLORREF m_NumberColor;
     COLORREF m_AnswerColor;
     uint16_t m_BorderStyle = 0;
-    QFont m_Font;
+    std::optional<QFont> m_Font;  // built on first use (on the user-interface thread)
     const QImage* m_pBitmap = nullptr;
     std::wstring m_FontName;
     int m_FontSize = 3;

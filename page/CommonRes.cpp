@@ -116,22 +116,27 @@ int CommonRes::DrawBitmap(CDC* dc, const QImage* image, CRect* rect, COLORREF ba
     return rect->right - rect->left;
 }
 
-void CommonRes::Draw3DRecess(CDC* dc, CRect& rect) {
+namespace {
+
+// Two nested frames: the outer one's top-left and bottom-right lines, then, one pixel in, the
+// inner one's bottom-right and top-left lines; the rectangle ends inside both.
+void DrawTwoFrames(CDC* dc, CRect& rect, const QPen& outerTopLeft, const QPen& outerBottomRight,
+                   const QPen& innerBottomRight, const QPen& innerTopLeft) {
     if (!dc)
         return;
-    const QPen oldPen = dc->SelectPen(GetDarkPen());
+    const QPen oldPen = dc->SelectPen(outerTopLeft);
     dc->MoveTo(rect.left, rect.bottom - 1);
     dc->LineTo(rect.left, rect.top);
     dc->LineTo(rect.right - 1, rect.top);
-    dc->SelectPen(GetLightPen());
+    dc->SelectPen(outerBottomRight);
     dc->LineTo(rect.right - 1, rect.bottom - 1);
     dc->LineTo(rect.left, rect.bottom - 1);
     rect.DeflateRect(1, 1);
-    dc->SelectPen(GetFacePen());
+    dc->SelectPen(innerBottomRight);
     dc->MoveTo(rect.left, rect.bottom - 1);
     dc->LineTo(rect.right - 1, rect.bottom - 1);
     dc->LineTo(rect.right - 1, rect.top);
-    dc->SelectStockPen(BLACK_PEN);
+    dc->SelectPen(innerTopLeft);
     dc->LineTo(rect.left, rect.top);
     dc->LineTo(rect.left, rect.bottom - 1);
     dc->SelectPen(oldPen);
@@ -139,27 +144,31 @@ void CommonRes::Draw3DRecess(CDC* dc, CRect& rect) {
     rect.left += 1;
 }
 
+}  // namespace
+
+void CommonRes::Draw3DRecess(CDC* dc, CRect& rect) {
+    DrawTwoFrames(dc, rect, GetDarkPen(), GetLightPen(), GetFacePen(), GetStockPen(BLACK_PEN));
+}
+
 void CommonRes::Draw3DRaised(CDC* dc, CRect& rect) {
+    DrawTwoFrames(dc, rect, GetLightPen(), GetStockPen(BLACK_PEN), GetDarkPen(), GetFacePen());
+}
+
+void CommonRes::DrawDepthFrame(CDC* dc, const CRect& rect, bool sunken) {
     if (!dc)
         return;
-    const QPen oldPen = dc->SelectPen(GetLightPen());
-    dc->MoveTo(rect.left, rect.bottom - 1);
-    dc->LineTo(rect.left, rect.top);
-    dc->LineTo(rect.right - 1, rect.top);
-    dc->SelectStockPen(BLACK_PEN);
-    dc->LineTo(rect.right - 1, rect.bottom - 1);
-    dc->LineTo(rect.left, rect.bottom - 1);
-    rect.DeflateRect(1, 1);
-    dc->SelectPen(GetDarkPen());
-    dc->MoveTo(rect.left, rect.bottom - 1);
-    dc->LineTo(rect.right - 1, rect.bottom - 1);
-    dc->LineTo(rect.right - 1, rect.top);
-    dc->SelectPen(GetFacePen());
-    dc->LineTo(rect.left, rect.top);
-    dc->LineTo(rect.left, rect.bottom - 1);
+    const QPen oldPen = dc->GetCurrentPen();
+    const int depth = Depth();
+    for (int i = 0; i < depth; ++i) {
+        dc->SelectPen(sunken ? Get3DDarkPen() : Get3DLightPen());
+        dc->MoveTo(rect.left + i, rect.bottom - i - 1);
+        dc->LineTo(rect.left + i, rect.top + i);
+        dc->LineTo(rect.right - i - 1, rect.top + i);
+        dc->SelectPen(sunken ? Get3DLightPen() : Get3DDarkPen());
+        dc->LineTo(rect.right - i - 1, rect.bottom - i - 1);
+        dc->LineTo(rect.left + i, rect.bottom - i - 1);
+    }
     dc->SelectPen(oldPen);
-    rect.top += 1;
-    rect.left += 1;
 }
 
 void CommonRes::FillDitheredRect(CDC*, const CRect&) {}

@@ -53,6 +53,9 @@ public:
     // Sunken and raised frames; each shrinks the rectangle to the inside of the frame.
     static void Draw3DRecess(CDC* dc, CRect& rect);
     static void Draw3DRaised(CDC* dc, CRect& rect);
+    // The depth's nested lines along the rectangle's edges: top-left in the 3D dark pen and
+    // bottom-right in the 3D light pen when sunken, the other way round when raised.
+    static void DrawDepthFrame(CDC* dc, const CRect& rect, bool sunken);
     // Does nothing.
     static void FillDitheredRect(CDC* dc, const CRect& rect);
     // An 8x8 checkerboard of COLOR_BTNFACE and COLOR_BTNHIGHLIGHT (rows 0xAA, 0x55, ...).

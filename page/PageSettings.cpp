@@ -62,56 +62,57 @@ std::string GetDbConnectString() {
     return "SQLITE:" + WideToUtf8(GetModuleDir() + L"data.db");
 }
 
-void PageSettingsData::LoadPageSettings(const std::string& basePath) {
+namespace {
+
+// Every field with its key path, in the fixed order of the settings: the group "Blank" (four
+// ints), "Head" (the flag, both titles, each line's flag and text), "Font" (each font's name,
+// size and type). Access gives each field to int, flag or text in turn.
+template <class Access>
+void EachField(PageSettingsData& s, const std::string& basePath, Access access) {
     const std::string blank = basePath + "Blank\\";
-    ReadInt(blank + "Top", topBlank);
-    ReadInt(blank + "Bottom", bottomBlank);
-    ReadInt(blank + "Left", leftBlank);
-    ReadInt(blank + "Right", rightBlank);
+    access.Int(blank + "Top", s.topBlank);
+    access.Int(blank + "Bottom", s.bottomBlank);
+    access.Int(blank + "Left", s.leftBlank);
+    access.Int(blank + "Right", s.rightBlank);
 
     const std::string head = basePath + "Head\\";
-    ReadBool(head + "Enable", headShown);
-    ReadText(head + "Title", title);
-    ReadText(head + "TitleDaan", titleDaan);
-    for (int n = 0; n < kHeadLines; ++n) {
+    access.Bool(head + "Enable", s.headShown);
+    access.Text(head + "Title", s.title);
+    access.Text(head + "TitleDaan", s.titleDaan);
+    for (int n = 0; n < PageSettingsData::kHeadLines; ++n) {
         const std::string line = head + std::to_string(n) + "\\";
-        ReadBool(line + "Enable", headLines[n].enabled);
-        ReadText(line + "str", headLines[n].text);
+        access.Bool(line + "Enable", s.headLines[n].enabled);
+        access.Text(line + "str", s.headLines[n].text);
     }
 
-    FontSettingsData* fonts[] = {&headTitleFont, &headContentFont, &sectionTitleFont,
-                                 &sectionContentFont};
+    FontSettingsData* fonts[] = {&s.headTitleFont, &s.headContentFont, &s.sectionTitleFont,
+                                 &s.sectionContentFont};
     for (int i = 0; i < 4; ++i) {
         const std::string font = basePath + "Font\\" + kFontPaths[i];
-        ReadText(font + "Name", fonts[i]->name);
-        ReadInt(font + "Size", fonts[i]->size);
-        ReadInt(font + "Type", fonts[i]->type);
+        access.Text(font + "Name", fonts[i]->name);
+        access.Int(font + "Size", fonts[i]->size);
+        access.Int(font + "Type", fonts[i]->type);
     }
 }
 
+struct Reading {
+    void Int(const std::string& path, int& v) { ReadInt(path, v); }
+    void Bool(const std::string& path, bool& v) { ReadBool(path, v); }
+    void Text(const std::string& path, std::wstring& v) { ReadText(path, v); }
+};
+
+struct Writing {
+    void Int(const std::string& path, int& v) { WriteInt(path, v); }
+    void Bool(const std::string& path, bool& v) { WriteBool(path, v); }
+    void Text(const std::string& path, std::wstring& v) { WriteText(path, v); }
+};
+
+}  // namespace
+
+void PageSettingsData::LoadPageSettings(const std::string& basePath) {
+    EachField(*this, basePath, Reading{});
+}
+
 void PageSettingsData::SavePageSettings(const std::string& basePath) {
-    const std::string blank = basePath + "Blank\\";
-    WriteInt(blank + "Top", topBlank);
-    WriteInt(blank + "Bottom", bottomBlank);
-    WriteInt(blank + "Left", leftBlank);
-    WriteInt(blank + "Right", rightBlank);
-
-    const std::string head = basePath + "Head\\";
-    WriteBool(head + "Enable", headShown);
-    WriteText(head + "Title", title);
-    WriteText(head + "TitleDaan", titleDaan);
-    for (int n = 0; n < kHeadLines; ++n) {
-        const std::string line = head + std::to_string(n) + "\\";
-        WriteBool(line + "Enable", headLines[n].enabled);
-        WriteText(line + "str", headLines[n].text);
-    }
-
-    FontSettingsData* fonts[] = {&headTitleFont, &headContentFont, &sectionTitleFont,
-                                 &sectionContentFont};
-    for (int i = 0; i < 4; ++i) {
-        const std::string font = basePath + "Font\\" + kFontPaths[i];
-        WriteText(font + "Name", fonts[i]->name);
-        WriteInt(font + "Size", fonts[i]->size);
-        WriteInt(font + "Type", fonts[i]->type);
-    }
+    EachField(*this, basePath, Writing{});
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 #include "platform/base/Geometry.h"
@@ -207,13 +208,19 @@ public:
             true);
     }
     T* Down(const T* obj) const {
-        const int32_t lowest = LowestBottom();
-        return Neighbour(
-            obj,
-            [lowest](const CRect& r) {
-                return CRect{r.left, r.bottom + 1, r.right, lowest + 10};
-            },
-            [](const CRect&, const CRect& c) { return int64_t{c.top} * 4096 + c.left; }, false);
+        // Candidates come by top, then left: the first one has the smallest score.
+        CRect self;
+        if (!RectOf(obj, self))
+            return nullptr;
+        T* best = const_cast<T*>(obj);
+        QueryEach({self.left, self.bottom + 1, self.right, LowestBottom() + 10},
+                  [&best, obj](const CRect&, T* candidate) {
+                      if (candidate == obj)
+                          return true;
+                      best = candidate;
+                      return false;
+                  });
+        return best;
     }
 
     // Stepping order: by bottom, then right, then top, then left. Prev and Next give the
@@ -318,7 +325,8 @@ private:
         return any;
     }
 
-    // Calls fn(rect, object) for every rectangle that conflicts with q, in y-ordered order.
+    // Calls fn(rect, object) for every rectangle that conflicts with q, in y-ordered order
+    // (until fn returns false, when it returns a bool).
     // The parts of q outside the coordinate range hold no rectangle and are cut off first,
     // so that the corner keys of q stay within their 32 bits.
     template <class Fn>
@@ -343,8 +351,14 @@ private:
             if (Low(key) < qTlY)
                 continue;
             const CRect r = DecodeY(key);
-            if (KeyX(r.left, r.top) <= qBrX && KeyX(r.right, r.bottom) >= qTlX)
-                fn(r, obj);
+            if (KeyX(r.left, r.top) <= qBrX && KeyX(r.right, r.bottom) >= qTlX) {
+                if constexpr (std::is_same_v<decltype(fn(r, obj)), bool>) {
+                    if (!fn(r, obj))
+                        return;  // the caller has what it wants
+                } else {
+                    fn(r, obj);
+                }
+            }
         }
     }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ public:
     }
     bool ViewHasFocus() override { return focus; }
     CPoint CursorInView() override { return cursor; }
-    CSize BlockViewSize(const CellDataOneSet*) override { return {}; }
+    CSize BlockViewSize(const CellDataOneSet*) override { return viewSize; }
     void DeleteCellOfActiveBlock(CellBaseData* cell) override { deleted.push_back(cell); }
     int StartEdit(CellBaseData* cell, int firstChar, const CPoint*) override {
         edits.push_back({cell, firstChar});
@@ -51,6 +52,7 @@ public:
     bool buttonHeld = false;
     bool focus = true;
     CPoint cursor;
+    CSize viewSize;
     CellDataOneSet* block = nullptr;
     CellDataOneSet* active = nullptr;
     const CellBaseData* selected = nullptr;
@@ -339,6 +341,48 @@ TEST_F(TempleteTest, MouseKeysAndMenuReachThePage) {
     std::wstring tip;
     base.ToolTipNeedText(cell, rect, elsewhere, tip);
     EXPECT_EQ(tip, L"34") << "the side not shown";
+}
+
+// Scrolling a block: the view origin stays within its limits, brings a cell into view with
+// the margin around it, and maps drawing coordinates onto the plane.
+TEST(BlockView, ScrollingIntoViewAndHitTests) {
+    FixedTemplete fixed(L"Fixed");
+    Add2TempleteMap(&fixed);
+    CellDataOneSet block;
+    block.SetTitleShown_OS(0);
+    for (int i = 0; i < 12; ++i) {
+        CellBaseData cell;
+        cell.SetCellTmpltName(L"Fixed");
+        block.PushData_OS(cell);
+    }
+    CDC dc(96);
+    block.CalculateCellMaxSize_OS(&dc);
+    block.LayoutCellsToPlane_OS(600, false);  // 3 rows of 4 cells, 140 x 30, 8 apart
+    ASSERT_EQ(block.GetOneSetCSize_OS(), (CSize{600, 122}));
+    block.CalcMaxTopLeft_OS({200, 50});
+    EXPECT_EQ(block.GetViewLimit_OS(), (CPoint{400, 72}));
+
+    FakePage page;
+    page.viewSize = {200, 50};
+    CellPageScope scope(&page);
+    CellBaseData* last = block.GetCell_OS(11);  // (452, 84, 592, 114)
+    CRect r;
+    ASSERT_TRUE(block.GetPlane_OS().RectOf(last, r));
+    block.ViewCellPlaneRect(r);
+    EXPECT_EQ(block.GetViewOrigin_OS(), (CPoint{400, 72})) << "held at the limits";
+    block.ViewCellPlaneRect({156, 46, 296, 76});  // cell 5
+    EXPECT_EQ(block.GetViewOrigin_OS(), (CPoint{148, 38}));
+
+    EXPECT_EQ(block.GetCellFromDrawPoint_OS({10, 10}), block.GetCell_OS(5));
+    EXPECT_EQ(block.GetCellFromDrawPoint_OS({5, 5}), nullptr) << "in the margin";
+    ASSERT_EQ(block.GetCellDrawRectFromPtr_OS(block.GetCell_OS(5), r), 1);
+    EXPECT_EQ(r, (CRect{8, 8, 148, 38}));
+    // Plane (148, 38)-(348, 88): edges count, so three cells of each row meet it.
+    std::list<RectPtr>* found = block.GetCellsFromDrawRect_OS({0, 0, 200, 50});
+    ASSERT_EQ(found->size(), 9u);
+    EXPECT_EQ(found->front().ptr, block.GetCell_OS(0));
+    EXPECT_EQ(found->back().ptr, block.GetCell_OS(10));
+    EXPECT_EQ(block.GetCellsFromDrawRect_OS({1, 1, 150, 40})->size(), 1u);
 }
 
 }  // namespace
