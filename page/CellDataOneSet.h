@@ -1,0 +1,143 @@
+#pragma once
+// A block of cells: one title cell and the problem cells in display order, which share two
+// formatting resources (the title's and the cells'), laid out in rows and columns on the
+// block's rectangle plane. The block owns its cells, its title cell and both resources; each
+// cell's resource pointer points into the block. A rule fills a block with PushData_OS and
+// the page copies it. Operations end in _OS. User-interface thread only, except that a rule's
+// engine may fill a block of its own on its worker thread.
+#include <list>
+#include <string>
+#include <vector>
+
+#include "page/CellBaseData.h"
+#include "page/CellResource.h"
+#include "page/RectPlane.h"
+#include "page/SorvaneApi.h"
+#include "platform/base/Geometry.h"
+
+class CDC;
+class serialize_utf8;
+
+// A placed rectangle and its cell.
+using RectPtr = PlaneEntry<CellBaseData>;
+
+class SORVANE_API CellDataOneSet {
+public:
+    // An empty block whose plane is 794 wide; the title cell uses "TitleCellTemplete".
+    CellDataOneSet();
+    // Copies the margin, the resources, the title cell and every cell (bound to the copy's
+    // resources) with their rectangles, the plane width, the title flag and the minimum size;
+    // the view origin and its limits start at 0, the columns in effect at 1.
+    CellDataOneSet(const CellDataOneSet& other);
+    // As the copy, but the target keeps its view origin, limits and columns in effect; its
+    // own cells are deleted first and it has no active cell afterwards.
+    CellDataOneSet& operator=(const CellDataOneSet& other);
+
+    // Text form (below the node the caller gives): "M_BTITLESHOW", the resources
+    // ("M_TITLECELLRESOURCE", "M_DATACELLRESOURCE"), "M_TITLEDATA" and "CELL_0", "CELL_1", ...
+    // each with the cell's rectangle ("L", "T", "R", "B") and its own keys.
+    virtual void Generate_serialize_utf8(serialize_utf8* node);
+    // Replaces the block's content; the cells stop at the first missing "CELL_%d". A stored
+    // rectangle that the plane refuses leaves its cell without a place. Always true.
+    virtual bool Load_serialize_utf8(serialize_utf8* node);
+    // Deletes the cells (after the pair in the table).
+    virtual ~CellDataOneSet();
+
+    // Data
+    void ClearAll_OS();
+    // Appends a copy of the cell (bound to the data resource) and returns it.
+    CellBaseData* PushData_OS(CellBaseData& cell);
+    // Appends copies of the other block's cells; the first copy, or null when it has none.
+    CellBaseData* AddCells_OS(CellDataOneSet* other);
+    // Appends a cell filled in by "TitleCellTemplete" ("新题目" / "新答案").
+    CellBaseData* AddEmptyCell_OS();
+    // With hide set every answer becomes its question.
+    void HideDaan_OS(int hide);
+    CellBaseData* GetTitleData_OS() { return &m_TitleCell; }
+    int GetDataSize_OS() const { return static_cast<int>(m_Cells.size()); }
+    // The cell at a display position, or null.
+    CellBaseData* GetCell_OS(int index) const;
+    CellResource* GetTitleRes_OS() { return &m_TitleRes; }
+    CellResource* GetDataRes_OS() { return &m_DataRes; }
+    // Numbers the cells 1..n in display order.
+    void ReCalcIndex_OS();
+    // Shuffles the cells' contents (with the per-thread rand) and numbers them again; the
+    // places in the plane stay.
+    void RandOrder_OS();
+    void ShowTimu_OS(int showQuestions);
+    int GetShowTimu_OS() const { return m_DataRes.GetShowTimu(); }
+    void ShowIdx_OS(int showIndex) { m_DataRes.SetShowIdx(showIndex); }
+    int GetShowIdx_OS() const { return m_DataRes.GetShowIdx(); }
+    void SetTitleShown_OS(int shown) { m_bTitleShow = shown; }
+    int GetTitleShown_OS() const { return m_bTitleShow; }
+    bool IsTitleCell_OS(const CellBaseData* cell) const { return cell == &m_TitleCell; }
+    // The block as plain text: the title line, then the cells padded to a common width in
+    // rows of the columns in effect, then an empty line.
+    std::wstring ToString_OS(int showQuestions);
+
+    // Layout
+    // Measures the title cell (when shown) and every cell, after resetting the resources'
+    // largest sizes. Without a context it measures with the current page's or at 96 DPI.
+    void CalculateCellMaxSize_OS(CDC* dc = nullptr);
+    // Lays the title cell and the cells out in rows and columns for the width; with fit
+    // set the width shrinks to what the columns need.
+    void LayoutCellsToPlane_OS(int width, bool fit);
+    // (plane width, lowest bottom + margin).
+    CSize GetOneSetCSize_OS() const;
+    int GetNextCellRowTop() const;
+    // The largest view origin for a drawing rectangle of that size; the origin is kept in it.
+    void CalcMaxTopLeft_OS(CSize view);
+    void CorrectLeftTopRange_OS();
+    CRect PlaneRect2DrawRect(CRect rect) const;
+    CPoint PlanePt2DrawPt(CPoint point) const;
+    CRect DrawRect2PlaneRect(CRect rect) const;
+    CPoint DrawPt2PlanePt(CPoint point) const;
+    // The cell's rectangle in drawing coordinates; 0 when it has no place.
+    int GetCellDrawRectFromPtr_OS(CellBaseData* cell, CRect& rect) const;
+    // The placed cells that meet the drawing rectangle, appended to the list (or to the
+    // block's own list after emptying it); returns the list.
+    std::list<RectPtr>* GetCellsFromDrawRect_OS(CRect rect, std::list<RectPtr>* list = nullptr);
+    CellBaseData* GetCellFromDrawPoint_OS(CPoint point) const;
+    // Neighbours and stepping order (RectPlane).
+    CellBaseData* GetLeftCell_OS(CellBaseData* cell) const { return m_Plane.Left(cell); }
+    CellBaseData* GetRightCell_OS(CellBaseData* cell) const { return m_Plane.Right(cell); }
+    CellBaseData* GetUpCell_OS(CellBaseData* cell) const { return m_Plane.Up(cell); }
+    CellBaseData* GetDownCell_OS(CellBaseData* cell) const { return m_Plane.Down(cell); }
+    CellBaseData* GetPriCell_OS(CellBaseData* cell) const { return m_Plane.Prev(cell); }
+    CellBaseData* GetNextCell_OS(CellBaseData* cell) const { return m_Plane.Next(cell); }
+    CellBaseData* GetHomeCell_OS() const { return m_Plane.First(); }
+    CellBaseData* GetEndCell_OS() const { return m_Plane.Last(); }
+    // Scrolls the block's view so that the plane rectangle (or the drawing point) shows.
+    void ViewCellPlaneRect(CRect rect);
+    void ViewCellDrawPoint(CPoint point);
+
+    // The cell that takes the keyboard; null once it has no place.
+    CellBaseData* GetActiveCell_OS();
+    int GetColsInEffect_OS() const { return m_ColsInEffect; }
+    int GetMargin_OS() const { return m_Margin; }
+    CSize GetMinSize_OS() const { return {m_MinWidth, m_MinHeight}; }
+    CPoint GetViewOrigin_OS() const { return {m_ViewLeft, m_ViewTop}; }
+    CPoint GetViewLimit_OS() const { return {m_LargestLeft, m_LargestTop}; }
+    const RectPlane<CellBaseData>& GetPlane_OS() const { return m_Plane; }
+
+private:
+    void CopyFrom(const CellDataOneSet& other);
+    void DeleteCells();
+
+    RectPlane<CellBaseData> m_Plane;
+    int m_ColsInEffect = 1;
+    CellResource m_TitleRes;
+    CellBaseData m_TitleCell;
+    int m_bTitleShow = 1;
+    CellResource m_DataRes;
+    std::vector<CellBaseData*> m_Cells;
+    std::list<RectPtr> m_RectList;
+    CellBaseData* m_pActiveCell = nullptr;
+    int m_Margin = 8;
+    int m_ViewTop = 0;
+    int m_LargestTop = 0;
+    int m_ViewLeft = 0;
+    int m_LargestLeft = 0;
+    int m_MinWidth = 100;
+    int m_MinHeight = 50;
+};

@@ -1,0 +1,72 @@
+#pragma once
+// The page settings (blanks, the sheet head, the fonts of head and sections) and the print
+// mode. The library keeps no settings file: each value lives under a key path in the shell's
+// settings tree and is read and written with one synchronous bus request (MSG_LOCAL_READ_* /
+// MSG_LOCAL_WRITE_*: wparam the narrow key path, lparam a pointer to the value). Key paths are
+// the record's base path, a group and a key, joined as they stand ("PageSettingsData\\" +
+// "Blank\\" + "Top"). Without the service a request does nothing and the value stays as it is.
+#include <array>
+#include <string>
+
+#include "page/SorvaneApi.h"
+
+// A font of the page settings: face name, size index and style bits (bit 0 bold, 1 italic,
+// 2 underline), under "Name", "Size" and "Type" below the font's path.
+struct SORVANE_API FontSettingsData {
+    std::wstring name;
+    int size = 0;
+    int type = 0;
+
+    bool operator==(const FontSettingsData&) const = default;
+};
+
+// One line of the sheet head: whether it is shown and its text.
+struct SORVANE_API HeadLineData {
+    bool enabled = false;
+    std::wstring text;
+
+    bool operator==(const HeadLineData&) const = default;
+};
+
+class SORVANE_API PageSettingsData {
+public:
+    static constexpr int kHeadLines = 5;
+
+    // Millimetres.
+    int topBlank = 20;
+    int bottomBlank = 15;
+    int leftBlank = 15;
+    int rightBlank = 15;
+    bool headShown = true;
+    std::wstring title;
+    std::wstring titleDaan;  // the title of the answer sheet
+    std::array<HeadLineData, kHeadLines> headLines;
+    FontSettingsData headTitleFont;
+    FontSettingsData headContentFont;
+    FontSettingsData sectionTitleFont;
+    FontSettingsData sectionContentFont;
+
+    bool operator==(const PageSettingsData&) const = default;
+
+    // Reads every field under the base path ("PageSettingsData\\"): "Blank\\" (four ints),
+    // "Head\\" (the flag, both titles, then each line's flag and text), "Font\\" (the four
+    // fonts, each "Name", "Size", "Type").
+    void LoadPageSettings(const std::string& basePath);
+    // Writes every field in the same order (each write takes back what the shell left).
+    void SavePageSettings(const std::string& basePath);
+};
+
+// One value each; a write passes the current value and takes back what the shell left in it.
+SORVANE_API void ReadText(const std::string& keyPath, std::wstring& value);
+SORVANE_API void WriteText(const std::string& keyPath, std::wstring& value);
+SORVANE_API void ReadInt(const std::string& keyPath, int& value);
+SORVANE_API void WriteInt(const std::string& keyPath, int& value);
+SORVANE_API void ReadBool(const std::string& keyPath, bool& value);
+SORVANE_API void WriteBool(const std::string& keyPath, bool& value);
+
+// The print mode: the int under base path + group + "Mode" ("PrintSettings\\", "PrintM\\");
+// 0 when it was never stored.
+SORVANE_API int ReadPrintMode(const std::string& basePath, const std::string& group);
+
+// "SQLITE:" + the program folder + "data.db", in UTF-8.
+SORVANE_API std::string GetDbConnectString();

@@ -1,0 +1,31 @@
+// The tests draw and measure text: one QGuiApplication for the test program, with the
+// project's font aliases, so that "宋体" and "Arial" resolve to the installed fonts.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+
+namespace {
+
+class GuiEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        setenv("FONTCONFIG_FILE", VARNEL_SOURCE_DIR "/page/fonts/fonts.conf", 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        app_ = new QGuiApplication(argc_, argv_);
+    }
+    void TearDown() override {
+        delete app_;
+        app_ = nullptr;
+    }
+
+private:
+    int argc_ = 1;
+    char name_[16] = "page_tests";
+    char* argv_[2] = {name_, nullptr};
+    QGuiApplication* app_ = nullptr;
+};
+
+::testing::Environment* const g_gui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+}  // namespace

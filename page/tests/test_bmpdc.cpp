@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdint>
+
+#include "foundation/serialize_utf8.h"
+#include "page/BmpDc.h"
+#include "page/CDC.h"
+#include "page/CellResource.h"
+
+namespace {
+
+uint32_t Pixel(int r, int g, int b) {
+    return 0xFF000000u | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
+           static_cast<uint32_t>(b);
+}
+
+TEST(BmpDc, ToneMaps) {
+    struct Case {
+        uint32_t in, a, b;
+    } cases[] = {
+        {Pixel(255, 255, 255), Pixel(255, 255, 255), Pixel(255, 255, 255)},
+        {Pixel(245, 250, 241), Pixel(255, 255, 255), Pixel(255, 255, 255)},
+        {Pixel(128, 128, 128), Pixel(128, 128, 128), Pixel(128, 128, 128)},
+        {Pixel(0, 0, 0), Pixel(8, 8, 8), Pixel(4, 4, 4)},
+        {Pixel(200, 100, 240), Pixel(116, 66, 136), Pixel(74, 49, 84)},
+        {Pixel(40, 250, 250), Pixel(28, 133, 133), Pixel(14, 66, 66)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToneMapA(c.in), c.a) << std::hex << c.in;
+        EXPECT_EQ(ToneMapB(ToneMapA(c.in)), c.b) << std::hex << c.in;
+    }
+    EXPECT_EQ(ToneMapA(0x12000000u) >> 24, 0x12u) << "the fourth byte stays";
+}
+
+TEST(BmpDc, StretchToneCopyTakesTheNearestPixel) {
+    QImage window(1, 1, QImage::Format_RGB32);
+    BmpDc source(&window, 0, 0, 100, 100), target(&window, 0, 0, 50, 50);
+    QImage& from = *source.GetImage();
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x)
+            from.setPixel(x, y, qRgb(128 + x, 128 + y, 200));  // unchanged by both maps
+    }
+    from.setPixel(4, 6, qRgb(0, 0, 0));
+    const QImage before = from;
+    StretchToneCopy(&source, &target);
+    const QImage& to = *target.GetImage();
+    for (int i = 0; i < 50; ++i) {
+        for (int j = 0; j < 50; ++j) {
+            if (j == 2 && i == 3)
+                continue;
+            ASSERT_EQ(to.pixel(j, i), from.pixel(2 * j, 2 * i)) << j << "," << i;
+        }
+    }
+    EXPECT_EQ(to.pixel(2, 3), qRgb(4, 4, 4));
+    EXPECT_EQ(from, before) << "the source is not changed";
+}
+
+TEST(BmpDc, CreateNeedsADeviceAndARealRectangle) {
+    BmpDc orphan(nullptr, 0, 0, 10, 10);
+    EXPECT_EQ(orphan.GetImage(), nullptr);
+    EXPECT_FALSE(orphan.Create(0, 0, 10, 10));
+
+    QImage window(1, 1, QImage::Format_RGB32);
+    window.setDotsPerMeterX(5906);  // 150 DPI
+    window.setDotsPerMeterY(5906);
+    EXPECT_TRUE(orphan.Create(10, 20, 110, 70, &window));
+    ASSERT_NE(orphan.GetImage(), nullptr);
+    EXPECT_EQ(orphan.GetImage()->size(), QSize(100, 50));
+    EXPECT_EQ(orphan.GetDC()->GetDeviceCaps(LOGPIXELSX), 150);
+    EXPECT_EQ(orphan.GetImage()->pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_FALSE(orphan.Create(0, 0, 0, 10)) << "an empty rectangle";
+    EXPECT_EQ(orphan.GetImage(), nullptr) << "the old bitmap is gone all the same";
+    EXPECT_FALSE(orphan.Create(0, 0, 100000, 100000)) << "too large";
+
+    BmpDcArray pages;
+    pages.Add(new BmpDc(&window, 0, 0, 20, 20));
+    pages.Add(nullptr);
+    EXPECT_EQ(pages.Size(), 1u);
+    pages.Clear();
+    EXPECT_EQ(pages.Size(), 0u);
+}
+
+TEST(CellResource, DefaultsCopiesAndTextForm) {
+    CellResource resource;
+    EXPECT_EQ(resource.GetFont().family(), QString::fromStdWString(L"宋体"));
+    EXPECT_EQ(resource.GetFont().pixelSize(), 15);
+    EXPECT_EQ(resource.GetFont().weight(), QFont::Normal);
+    EXPECT_EQ(resource.GetTextAlignment(), 9);
+    EXPECT_EQ(resource.GetShowTimu(), 1);
+    EXPECT_EQ(resource.GetEditable(), 1);
+
+    resource.SetFontName(L"");
+    resource.SetBold(1);
+    EXPECT_EQ(resource.GetFont().family(), QString::fromStdWString(L"宋体"));
+    EXPECT_EQ(resource.GetFont().weight(), QFont::Bold);
+    resource.SetTextNumberColor(RGB(1, 1, 1));
+    resource.SetShowTimu(0);
+    resource.EnlargeCellCSize({30, 40});
+    resource.EnlargeCellCSize({10, 50});
+    EXPECT_EQ(resource.GetCellCSize(), (CSize{30, 50}));
+
+    const CellResource copy(resource);
+    EXPECT_EQ(copy.GetTextNumberColor(), RGB(1, 1, 1));
+    EXPECT_EQ(copy.GetAnswerTextColor(), RGB(255, 0, 0));
+
+    serialize_utf8 node("R");
+    resource.Generate_serialize_utf8(&node);
+    EXPECT_EQ(node.get_attr("M_FONTNAME"), "") << "an empty name is saved empty";
+    EXPECT_EQ(node.get_attr("M_CELLCSIZE.CY"), "50");
+    node.set_attr("M_BORDERSTYLE", "70000");
+    CellResource loaded;
+    loaded.SetShowTimu(0);
+    ASSERT_TRUE(loaded.Load_serialize_utf8(&node));
+    EXPECT_EQ(loaded.GetShowTimu(), 1);
+    EXPECT_EQ(loaded.GetBold(), 1);
+    EXPECT_EQ(loaded.GetBorder(), 70000 & 0xFFFF);
+    EXPECT_EQ(loaded.GetCellCSize(), (CSize{30, 50}));
+}
+
+}  // namespace
