@@ -1,0 +1,208 @@
+#include "app/store/LocalDataHelper.h"
+
+#include "app/store/db_global.h"
+#include "foundation/TivolkBinding.h"
+#include "interfaces/BusIds.h"
+#include "platform/base/Utf8Codec.h"
+
+namespace {
+
+constexpr const char* kFile = "DbHelper";
+
+const char* PathOf(uintptr_t wparam) {
+    return reinterpret_cast<const char*>(wparam);
+}
+
+template <class T>
+T* ValueOf(intptr_t lparam) {
+    return reinterpret_cast<T*>(lparam);
+}
+
+}  // namespace
+
+LocalDataHelper::LocalDataHelper() : root_(kRootName) {
+    msg_.Subscribe(this, MSG_LOCAL_READ_STR, &LocalDataHelper::OnReadStr);
+    msg_.Subscribe(this, MSG_LOCAL_READ_WSTR, &LocalDataHelper::OnReadWStr);
+    msg_.Subscribe(this, MSG_LOCAL_READ_INT, &LocalDataHelper::OnReadInt);
+    msg_.Subscribe(this, MSG_LOCAL_READ_BOOL, &LocalDataHelper::OnReadBool);
+    msg_.Subscribe(this, MSG_LOCAL_WRITE_STR, &LocalDataHelper::OnWriteStr);
+    msg_.Subscribe(this, MSG_LOCAL_WRITE_WSTR, &LocalDataHelper::OnWriteWStr);
+    msg_.Subscribe(this, MSG_LOCAL_WRITE_INT, &LocalDataHelper::OnWriteInt);
+    msg_.Subscribe(this, MSG_LOCAL_WRITE_BOOL, &LocalDataHelper::OnWriteBool);
+    msg_.Subscribe(this, MSG_LOCAL_SAVE, &LocalDataHelper::OnSave);
+    Load();
+}
+
+LocalDataHelper::~LocalDataHelper() {
+    msg_.UnsubscribeAll();
+    Flush();
+}
+
+void LocalDataHelper::Load() {
+    bool storeEmptyTree = false;
+    {
+        std::lock_guard<std::mutex> lock(treeMutex_);
+        const std::string str = db_global::ReadGlobalData(kRootName);
+        if (str.empty()) {
+            root_.set_name(kRootName);
+            storeEmptyTree = true;
+        } else if (!root_.load(str)) {
+            SendDiagnostic(kFile, "LocalDataHelper::Load", __LINE__, "m_map->load(str.c_str())");
+        }
+        // A failed or empty parse leaves a root without a name, whose text would be empty:
+        // it is named again, so that the next save replaces the unreadable text.
+        if (root_.attrs().empty())
+            root_.set_name(kRootName);
+    }
+    if (storeEmptyTree)
+        ScheduleSave();
+}
+
+serialize_utf8* LocalDataHelper::_MakeSureBranch(std::string& path) {
+    serialize_utf8* node = &root_;
+    size_t start = 0;
+    for (size_t slash = path.find('\\'); slash != std::string::npos;
+         slash = path.find('\\', start)) {
+        const std::string name = path.substr(start, slash - start);
+        serialize_utf8* child = node->find_child(name);
+        if (!child)
+            child = node->add_child(name);
+        if (!child)
+            return nullptr;
+        node = child;
+        start = slash + 1;
+    }
+    path.erase(0, start);
+    return node;
+}
+
+template <class Fn>
+auto LocalDataHelper::ReadItem(uintptr_t wparam, Fn fn) {
+    using Result = decltype(fn(root_, std::string()));
+    const char* path = PathOf(wparam);
+    if (!path)
+        return Result();
+    std::string key = path;
+    std::lock_guard<std::mutex> lock(treeMutex_);
+    serialize_utf8* node = _MakeSureBranch(key);
+    return node ? fn(*node, key) : Result();
+}
+
+void LocalDataHelper::WriteItem(uintptr_t wparam, const std::string& value) {
+    const char* path = PathOf(wparam);
+    if (!path)
+        return;
+    {
+        std::string key = path;
+        std::lock_guard<std::mutex> lock(treeMutex_);
+        serialize_utf8* node = _MakeSureBranch(key);
+        if (!node || key == node->get_name())
+            return;
+        node->remove_attr(key);
+        node->set_attr(key, value);  // refused for 0xFE or 0xFF: the item stays removed
+        ++changes_;
+    }
+    ScheduleSave();
+}
+
+void LocalDataHelper::ScheduleSave() {
+    PostBusMessageDelayed(MSG_LOCAL_SAVE, kSaveDelayMs);
+}
+
+intptr_t LocalDataHelper::OnReadStr(uintptr_t wparam, intptr_t lparam, int&) {
+    if (auto* out = ValueOf<std::string>(lparam)) {
+        *out = ReadItem(wparam, [](serialize_utf8& node, const std::string& key) {
+            return node.get_attr(key);
+        });
+    }
+    return 0;
+}
+
+intptr_t LocalDataHelper::OnReadWStr(uintptr_t wparam, intptr_t lparam, int&) {
+    if (auto* out = ValueOf<std::wstring>(lparam)) {
+        *out = ReadItem(wparam, [](serialize_utf8& node, const std::string& key) {
+            return node.get_attr_w(key);
+        });
+    }
+    return 0;
+}
+
+intptr_t LocalDataHelper::OnReadInt(uintptr_t wparam, intptr_t lparam, int&) {
+    if (auto* out = ValueOf<int>(lparam)) {
+        *out = ReadItem(wparam, [](serialize_utf8& node, const std::string& key) {
+            return node.get_attr_int(key);
+        });
+    }
+    return 0;
+}
+
+intptr_t LocalDataHelper::OnReadBool(uintptr_t wparam, intptr_t lparam, int&) {
+    if (auto* out = ValueOf<bool>(lparam)) {
+        *out = ReadItem(wparam, [](serialize_utf8& node, const std::string& key) {
+            return node.get_attr_int(key) > 0;
+        });
+    }
+    return 0;
+}
+
+intptr_t LocalDataHelper::OnWriteStr(uintptr_t wparam, intptr_t lparam, int&) {
+    if (const auto* value = ValueOf<const std::string>(lparam))
+        WriteItem(wparam, *value);
+    return 0;
+}
+
+intptr_t LocalDataHelper::OnWriteWStr(uintptr_t wparam, intptr_t lparam, int&) {
+    if (const auto* value = ValueOf<const std::wstring>(lparam))
+        WriteItem(wparam, WideToUtf8(*value));
+    return 0;
+}
+
+intptr_t LocalDataHelper::OnWriteInt(uintptr_t wparam, intptr_t lparam, int&) {
+    if (const auto* value = ValueOf<const int>(lparam))
+        WriteItem(wparam, std::to_string(*value));
+    return 0;
+}
+
+intptr_t LocalDataHelper::OnWriteBool(uintptr_t wparam, intptr_t lparam, int&) {
+    // Read as a byte: callers may pass any non-zero byte for true.
+    if (const auto* value = ValueOf<const unsigned char>(lparam))
+        WriteItem(wparam, *value != 0 ? "1" : "0");
+    return 0;
+}
+
+intptr_t LocalDataHelper::OnSave(uintptr_t, intptr_t, int&) {
+    Save();
+    return 0;
+}
+
+bool LocalDataHelper::Save() {
+    std::lock_guard<std::mutex> lock(saveMutex_);
+    return SaveLocked();
+}
+
+bool LocalDataHelper::Flush() {
+    std::lock_guard<std::mutex> lock(saveMutex_);
+    {
+        std::lock_guard<std::mutex> treeLock(treeMutex_);
+        if (changes_ == savedChanges_)
+            return true;
+    }
+    return SaveLocked();
+}
+
+bool LocalDataHelper::SaveLocked() {
+    std::string text;
+    uint64_t changes = 0;
+    {
+        std::lock_guard<std::mutex> lock(treeMutex_);
+        text = root_.generate(false);
+        changes = changes_;
+    }
+    if (!db_global::SaveGlobalData(kRootName, text)) {
+        SendDiagnostic(kFile, "LocalDataHelper::Save", __LINE__,
+                       "db_global::SaveGlobalData(\"ALLLOCALDATA\", str)");
+        return false;
+    }
+    savedChanges_ = changes;
+    return true;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The local settings of the program and of every module that asks: one node tree whose root
+// is named "ALLLOCALDATA", kept whole in table "global" under that name (app/store/db_global.h).
+//
+// Paths
+// - A narrow NUL-terminated text whose components are separated by '\'. Every component but
+//   the last names a child node, starting below the root (the first child of that name; one
+//   is appended when there is none, by reads too); the last is the key of an item of the node
+//   reached. "APP\VERSION" is item "VERSION" of child "APP"; "A\B\" is the item with the
+//   empty key of child "B" of child "A"; "K" is item "K" of the root.
+// - A path with a component holding 0xFE or 0xFF names nothing: reads give the empty value,
+//   writes change nothing. A write whose key equals the name of the node reached is refused,
+//   since the node's name is its first pair.
+// - Values are UTF-8 text; numbers are written "%d", truth values "1" or "0".
+//
+// Bus requests (subscribed from construction until destruction; wparam the path, lparam a
+// pointer to the value; every handler returns 0):
+//   MSG_LOCAL_READ_STR   std::string*         the item's text, "" when missing
+//   MSG_LOCAL_READ_WSTR  std::wstring*        the same, converted from UTF-8
+//   MSG_LOCAL_READ_INT   int*                 the text read as a decimal number, 0 when missing
+//   MSG_LOCAL_READ_BOOL  bool*                true when that number is above 0
+//   MSG_LOCAL_WRITE_STR  const std::string*   sets the item to the text
+//   MSG_LOCAL_WRITE_WSTR const std::wstring*  sets the item to the text in UTF-8
+//   MSG_LOCAL_WRITE_INT  const int*           sets the item to the number
+//   MSG_LOCAL_WRITE_BOOL one byte             sets the item to "1" when non-zero, else "0"
+//   MSG_LOCAL_SAVE       none                 writes the whole tree to table "global"
+// A write first removes the item, then sets it; a value holding 0xFE or 0xFF cannot be set,
+// so the item stays removed.
+//
+// Saving
+// - At construction the tree is read from the table; a text that cannot be parsed gives a
+//   diagnostic and an empty tree. When there is no stored tree, a save is scheduled.
+// - Every write schedules a save: MSG_LOCAL_SAVE posted through the bus to run kSaveDelayMs
+//   later, which writes the whole tree. A burst of writes posts a save each.
+// - Flush() writes at once when there are changes the table does not hold yet; the
+//   destructor flushes, so changes made just before shut-down are kept. A failed save gives a
+//   diagnostic, and its changes stay pending for the next save or flush.
+//
+// Threads
+// - Handlers run on the caller's thread (the user-interface thread, and the threads of rule
+//   engines that ask for settings during a generation). One lock guards the tree for each
+//   whole operation. Saves take a lock of their own, generate the text under the tree lock
+//   and write the database outside it, so that readers never wait for the file.
+// - Construct and destroy on one thread. The destructor first ends the subscriptions (the bus
+//   waits for handlers running on other threads), then flushes.
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "foundation/MsgCenter/Msg.h"
+#include "foundation/serialize_utf8.h"
+
+class LocalDataHelper {
+public:
+    static constexpr const char* kMsgClassName = "LocalDataHelper";
+    static constexpr const char* kRootName = "ALLLOCALDATA";
+    static constexpr unsigned int kSaveDelayMs = 500;
+
+    // Subscribes the nine requests, then loads the stored tree.
+    LocalDataHelper();
+    // Ends the subscriptions, then flushes.
+    ~LocalDataHelper();
+
+    LocalDataHelper(const LocalDataHelper&) = delete;
+    LocalDataHelper& operator=(const LocalDataHelper&) = delete;
+
+    // Writes the whole tree to table "global" now; false (with a diagnostic) when that fails.
+    bool Save();
+    // Saves when there are changes not stored yet; true when nothing is left pending.
+    bool Flush();
+
+private:
+    // Bus handlers, in the order of their ids.
+    intptr_t OnReadStr(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t OnReadWStr(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t OnReadInt(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t OnReadBool(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t OnWriteStr(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t OnWriteWStr(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t OnWriteInt(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t OnWriteBool(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t OnSave(uintptr_t wparam, intptr_t lparam, int& handled);
+
+    void Load();
+    // Walks the path's nodes below the root, appending the missing ones, and replaces the path
+    // by its last component. Null when a component cannot name a node. Tree lock held.
+    serialize_utf8* _MakeSureBranch(std::string& path);
+
+    // The item's text under the tree lock, read by fn(node, key); "" for a path naming nothing.
+    template <class Fn>
+    auto ReadItem(uintptr_t wparam, Fn fn);
+    // Removes the item and sets it to the value, then schedules a save.
+    void WriteItem(uintptr_t wparam, const std::string& value);
+    void ScheduleSave();
+    bool SaveLocked();  // save lock held
+
+    Msg<LocalDataHelper> msg_;
+
+    std::mutex treeMutex_;  // guards root_ and changes_
+    serialize_utf8 root_;
+    uint64_t changes_ = 0;  // writes made since construction
+
+    std::mutex saveMutex_;       // orders saves; taken before treeMutex_, never after
+    uint64_t savedChanges_ = 0;  // changes_ as of the last successful save
+};

@@ -1,0 +1,160 @@
+#include "app/store/db_global.h"
+
+#include <memory>
+#include <mutex>
+
+#include "foundation/Blowfish.h"
+#include "foundation/CipherKeys.h"
+#include "foundation/MsgCenter/Msg.h"
+#include "foundation/TivolkBinding.h"
+#include "platform/base/Utf8Codec.h"
+#include "platform/nelvar/Nelvar.h"
+
+namespace {
+
+constexpr const char* kFile = "DbHelper";
+constexpr size_t kDigestChars = 32;
+
+std::mutex g_folderMutex;
+std::string g_folder;  // set by tests; empty: the program folder
+
+// The table's key object: made at its first use and kept until the process ends (never
+// freed, so a save late in shut-down still finds it). Null when it could not be keyed.
+const Blowfish* GlobalKey() {
+    static const Blowfish* const key = [] {
+        auto* k = new Blowfish;
+        k->SetKey(kGlobalTableKey);
+        return k;
+    }();
+    return key->IsKeyed() ? key : nullptr;
+}
+
+// The check digest of the bytes; "" when the service library gives none.
+std::string CheckDigestOf(const std::string& bytes) {
+    iTivolkProxy* service = GetTivolkPtr();
+    if (!service)
+        return std::string();
+    char digest[kDigestChars + 1] = {};
+    service->CheckDigest(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                         digest);
+    digest[kDigestChars] = '\0';
+    std::string text(digest);
+    return text.size() == kDigestChars ? text : std::string();
+}
+
+void Report(const char* function, int line, const std::string& condition) {
+    SendDiagnostic(kFile, function, line, condition.c_str());
+}
+
+// An opened database, or null after a diagnostic.
+std::unique_ptr<nelvar::idb> OpenDatabase(const char* function) {
+    const std::string connection = db_global::Connection();
+    auto db = connection.empty() ? nullptr : nelvar::db_creator::create_db(connection.c_str());
+    if (!db) {
+        Report(function, __LINE__, "db_creator::create_db(" + connection + ")");
+        return nullptr;
+    }
+    if (!db->Open()) {
+        Report(function, __LINE__, "db->Open(): " + db->LastError());
+        return nullptr;
+    }
+    return db;
+}
+
+}  // namespace
+
+std::string db_global::Connection() {
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> lock(g_folderMutex);
+        folder = g_folder;
+    }
+    if (folder.empty())
+        folder = WideToUtf8(GetModuleDir());
+    if (folder.empty())
+        return std::string();
+    return "SQLITE:" + folder + "data.db";
+}
+
+void db_global::SetDatabaseFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(g_folderMutex);
+    g_folder = folder;
+    if (!g_folder.empty() && g_folder.back() != '/')
+        g_folder += '/';
+}
+
+std::string db_global::ReadGlobalData(const std::string& name) {
+    static constexpr const char* kFunction = "db_global::ReadGlobalData";
+    auto db = OpenDatabase(kFunction);
+    if (!db)
+        return std::string();
+    if (!db->Prepare("SELECT * FROM global WHERE name = ?", {nelvar::Param::Text(name)})) {
+        Report(kFunction, __LINE__, "db->Prepare(): " + db->LastError());
+        return std::string();
+    }
+    const Blowfish* key = GlobalKey();
+    std::string value;
+    for (;;) {
+        const nelvar::StepResult step = db->Step();
+        if (step == nelvar::StepResult::kDone)
+            break;
+        if (step == nelvar::StepResult::kError) {
+            Report(kFunction, __LINE__, "db->Step(): " + db->LastError());
+            break;
+        }
+        // The row is outside input: its size is checked before its bytes are copied.
+        const size_t n = db->ColumnBytes("value").value_or(0);
+        if (n == 0 || n % Blowfish::kBlockSize != 0 || n > kMaxValueBytes) {
+            Report(kFunction, __LINE__, "row size of " + name + ": " + std::to_string(n));
+            continue;
+        }
+        const std::string bytes = db->Column("value").value_or(std::string());
+        const std::string crc = db->Column("crc").value_or(std::string());
+        const std::string digest = CheckDigestOf(bytes);
+        if (bytes.size() != n || digest.empty() || digest != crc) {
+            Report(kFunction, __LINE__, "check digest of " + name);
+            continue;
+        }
+        if (!key) {
+            Report(kFunction, __LINE__, "GlobalKey()");
+            break;
+        }
+        std::string plain(n, '\0');
+        key->Decrypt(static_cast<int>(n), reinterpret_cast<const unsigned char*>(bytes.data()),
+                     reinterpret_cast<unsigned char*>(plain.data()));
+        value = BlowfishUnpad(reinterpret_cast<const unsigned char*>(plain.data()), n);
+    }
+    return value;
+}
+
+bool db_global::SaveGlobalData(const std::string& name, const std::string& value) {
+    static constexpr const char* kFunction = "db_global::SaveGlobalData";
+    if (name.empty() || name.size() > kMaxNameBytes || value.size() < kMinValueBytes ||
+        BlowfishPaddedLength(value.size()) > kMaxValueBytes)
+        return false;
+    const Blowfish* key = GlobalKey();
+    if (!key) {
+        Report(kFunction, __LINE__, "GlobalKey()");
+        return false;
+    }
+    std::string bytes = BlowfishPad(value);
+    key->Encrypt(static_cast<int>(bytes.size()),
+                 reinterpret_cast<const unsigned char*>(bytes.data()),
+                 reinterpret_cast<unsigned char*>(bytes.data()));
+    const std::string crc = CheckDigestOf(bytes);
+    if (crc.empty()) {
+        Report(kFunction, __LINE__, "CheckDigest of " + name);
+        return false;
+    }
+    auto db = OpenDatabase(kFunction);
+    if (!db)
+        return false;
+    if (!db->Exec(
+            "REPLACE INTO global (name,value,crc) VALUES(?, ?, ?)",
+            {nelvar::Param::Text(name), nelvar::Param::Blob(bytes), nelvar::Param::Text(crc)})) {
+        Report(kFunction, __LINE__,
+               "db->Exec(REPLACE INTO global " + name + "): " + db->LastError());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The table "global" of the program's database "data.db": named settings and trees, one
+// enciphered value per name.
+//
+// Row format (shared with every module that reads or writes this table)
+// - name:  the setting's name, 1 to kMaxNameBytes bytes.
+// - value: the value's bytes followed by zero bytes up to the next multiple of 8 (none when
+//          the length already is one), enciphered in ECB mode with the value cipher under the
+//          table's key (kGlobalTableKey of foundation/CipherKeys.h).
+// - crc:   the service library's check digest of the enciphered bytes (32 upper-case hex
+//          characters).
+// A value reads back as the deciphered bytes up to the first zero byte, so a value holding a
+// zero byte comes back cut there.
+//
+// Rows are outside input: a row whose value is not a whole number of blocks, is larger than
+// kMaxValueBytes or fails its digest reads as missing and is reported as a diagnostic.
+//
+// Database: "SQLITE:" + the program folder (as the service library reports it) + "data.db";
+// each call opens its own connection, so calls from any thread need no lock of ours. Failures
+// (no database, a refused or failed write, a missing check digest) are reported as
+// diagnostics on the bus and give "" or false; nothing is shown to the user.
+#include <cstddef>
+#include <string>
+
+class db_global {
+public:
+    static constexpr size_t kMaxNameBytes = 64;
+    static constexpr size_t kMinValueBytes = 8;
+    // The largest value stored or read, enciphered (settings and textbook trees stay far
+    // below it).
+    static constexpr size_t kMaxValueBytes = size_t{64} << 20;
+
+    db_global() = delete;
+
+    // The value stored under the name; "" when there is none, when its row fails its checks
+    // or when the database cannot be read.
+    static std::string ReadGlobalData(const std::string& name);
+
+    // Stores the value under the name, replacing the row of that name. False, with nothing
+    // written, for an empty name or one longer than kMaxNameBytes, a value shorter than
+    // kMinValueBytes or longer than kMaxValueBytes once padded; false (with a diagnostic)
+    // when the write fails.
+    static bool SaveGlobalData(const std::string& name, const std::string& value);
+
+    // The connection text of data.db; "" when the program folder is unknown.
+    static std::string Connection();
+
+    // Tests: the folder (UTF-8) that holds data.db in place of the program folder; "" returns
+    // to the program folder. A missing trailing '/' is added.
+    static void SetDatabaseFolder(const std::string& folder);
+};

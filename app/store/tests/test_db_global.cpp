@@ -1,0 +1,142 @@
+// The table "global": row bytes, refusals, hostile rows and failed writes.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "app/store/db_global.h"
+#include "app/store/tests/StoreTestBus.h"
+#include "foundation/Blowfish.h"
+#include "foundation/CipherKeys.h"
+
+namespace {
+
+using GlobalTable = StoreTest;
+
+std::string Encipher(const std::string& value) {
+    Blowfish key;
+    EXPECT_TRUE(key.SetKey(kGlobalTableKey));
+    std::string bytes = BlowfishPad(value);
+    key.Encrypt(static_cast<int>(bytes.size()),
+                reinterpret_cast<const unsigned char*>(bytes.data()),
+                reinterpret_cast<unsigned char*>(bytes.data()));
+    return bytes;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+TEST_F(GlobalTable, StoresTheValueEncipheredWithItsDigestInTheProgramFolder) {
+    EXPECT_EQ(db_global::Connection(), "SQLITE:" + DbFile().string());
+    struct Case {
+        std::string name;
+        std::string value;
+        size_t stored;
+    };
+    const Case cases[] = {
+        {"EXACT", "0123456789ABCDEF", 16},  // whole blocks: no padding
+        {"PADDED", "0123456789", 16},       // zero bytes up to the next block
+        {"SHORTEST", "12345678", 8},
+        {std::string(64, 'n'), "\xE6\x95\xB0\xE5\xAD\xA6 text", 16},  // longest name, UTF-8
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db_global::SaveGlobalData(c.name, c.value));
+        const auto row = GetRow(c.name);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->value.size(), c.stored);
+        EXPECT_EQ(row->value, Encipher(c.value));
+        EXPECT_EQ(row->crc, RecordingTivolk::DigestOf(row->value));
+        EXPECT_EQ(db_global::ReadGlobalData(c.name), c.value);
+    }
+    EXPECT_TRUE(bus.Diagnostics().empty());
+}
+
+TEST_F(GlobalTable, RefusesBadNamesAndShortValuesWritingNothing) {
+    struct Case {
+        std::string name;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"", "12345678"},
+        {std::string(65, 'n'), "12345678"},
+        {"NAME", "1234567"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(db_global::SaveGlobalData(c.name, c.value)) << c.name.size();
+    }
+    EXPECT_EQ(RowCount(), 0);
+}
+
+TEST_F(GlobalTable, ASavedValueReplacesTheOldOneAndReadsBack) {
+    ASSERT_TRUE(db_global::SaveGlobalData("KEY", "first value"));
+    ASSERT_TRUE(db_global::SaveGlobalData("KEY", "second value"));
+    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(db_global::ReadGlobalData("KEY"), "second value");
+    EXPECT_EQ(db_global::ReadGlobalData("OTHER"), "");
+    // A value holding a zero byte reads back up to it.
+    ASSERT_TRUE(db_global::SaveGlobalData("ZERO", std::string("abc\0defgh", 9)));
+    EXPECT_EQ(db_global::ReadGlobalData("ZERO"), "abc");
+}
+
+// Rows are outside input: a row that fails a check reads as missing, with a diagnostic.
+TEST_F(GlobalTable, RowsFailingTheirChecksReadAsMissing) {
+    const std::string good = Encipher("a good value");
+    const std::string cut = good.substr(0, 12);
+    struct Case {
+        const char* name;
+        std::string value;
+        std::string crc;
+    };
+    const Case cases[] = {
+        {"CUT", cut, RecordingTivolk::DigestOf(cut)},  // not a whole number of blocks
+        {"MISMATCH", good, RecordingTivolk::DigestOf("other")},
+        {"LOWER", good, Lower(RecordingTivolk::DigestOf(good))},  // same length, other case
+        {"LONGCRC", good, RecordingTivolk::DigestOf(good) + "0"},
+        {"EMPTY", "", RecordingTivolk::DigestOf("")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutRow(c.name, c.value, c.crc);
+        bus.ClearDiagnostics();
+        EXPECT_EQ(db_global::ReadGlobalData(c.name), "");
+        EXPECT_EQ(bus.DiagnosticsWith("[DbHelper::db_global::ReadGlobalData:"), 1u);
+    }
+    PutRow("GOOD", good, RecordingTivolk::DigestOf(good));
+    EXPECT_EQ(db_global::ReadGlobalData("GOOD"), "a good value");
+}
+
+TEST_F(GlobalTable, AFailedWriteIsReportedAndKeepsTheOldRow) {
+    ASSERT_TRUE(db_global::SaveGlobalData("KEY", "old value"));
+    BlockWrites();
+    EXPECT_FALSE(db_global::SaveGlobalData("KEY", "new value"));
+    EXPECT_EQ(bus.DiagnosticsWith("[DbHelper::db_global::SaveGlobalData:"), 1u);
+    EXPECT_EQ(db_global::ReadGlobalData("KEY"), "old value");
+}
+
+TEST_F(GlobalTable, AFileThatIsNotADatabaseFailsEveryCallAndIsLeftAlone) {
+    const std::string junk(4096, 'j');
+    WriteWholeFile(DbFile(), junk);
+    EXPECT_FALSE(db_global::SaveGlobalData("KEY", "some value"));
+    EXPECT_EQ(db_global::ReadGlobalData("KEY"), "");
+    EXPECT_EQ(bus.DiagnosticsWith("[DbHelper::db_global::SaveGlobalData:"), 1u);
+    EXPECT_EQ(bus.DiagnosticsWith("[DbHelper::db_global::ReadGlobalData:"), 1u);
+    EXPECT_EQ(ReadWholeFile(DbFile()), junk);
+}
+
+// Without a check digest nothing is written, and nothing is read as valid.
+TEST_F(GlobalTable, NoServiceLibraryMeansNoValue) {
+    ASSERT_TRUE(db_global::SaveGlobalData("KEY", "some value"));
+    StubTivolk none;
+    SetTivolkPtr(&none);
+    db_global::SetDatabaseFolder(temp.path().string());  // the stub knows no program folder
+    EXPECT_FALSE(db_global::SaveGlobalData("KEY", "other value"));
+    EXPECT_EQ(db_global::ReadGlobalData("KEY"), "");
+    db_global::SetDatabaseFolder("");
+    SetTivolkPtr(&bus);
+    EXPECT_EQ(db_global::ReadGlobalData("KEY"), "some value");
+}
+
+}  // namespace

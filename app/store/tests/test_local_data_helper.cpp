@@ -1,0 +1,214 @@
+// The local settings service: values by path, the delayed save of the whole tree, loading,
+// flushing and failures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "app/store/LocalDataHelper.h"
+#include "app/store/db_global.h"
+#include "app/store/tests/StoreTestBus.h"
+#include "foundation/serialize_utf8.h"
+
+namespace {
+
+const std::wstring kWide = L"\u6570\u5B66 ok";
+const std::string kWideUtf8 = "\xE6\x95\xB0\xE5\xAD\xA6 ok";
+
+class Settings : public StoreTest {
+protected:
+    template <class T>
+    T Read(unsigned int id, const char* path, T value) {
+        bus.Dispatch(id, reinterpret_cast<uintptr_t>(path), reinterpret_cast<intptr_t>(&value));
+        return value;
+    }
+    std::string Str(const char* path) { return Read(MSG_LOCAL_READ_STR, path, std::string("?")); }
+    std::wstring WStr(const char* path) {
+        return Read(MSG_LOCAL_READ_WSTR, path, std::wstring(L"?"));
+    }
+    int Int(const char* path) { return Read(MSG_LOCAL_READ_INT, path, -99); }
+    bool Bool(const char* path) { return Read(MSG_LOCAL_READ_BOOL, path, true); }
+
+    void Write(unsigned int id, const char* path, const void* value) {
+        EXPECT_EQ(
+            bus.Dispatch(id, reinterpret_cast<uintptr_t>(path), reinterpret_cast<intptr_t>(value)),
+            0);
+    }
+    void WriteStr(const char* path, const std::string& value) {
+        Write(MSG_LOCAL_WRITE_STR, path, &value);
+    }
+    void WriteInt(const char* path, int value) { Write(MSG_LOCAL_WRITE_INT, path, &value); }
+
+    // The tree as table "global" holds it; nullopt when there is none.
+    std::optional<std::string> Stored() {
+        const std::string text = db_global::ReadGlobalData(LocalDataHelper::kRootName);
+        if (text.empty())
+            return std::nullopt;
+        serialize_utf8 tree;
+        EXPECT_TRUE(tree.load(text));
+        return tree.generate();
+    }
+
+    // Every delayed post so far is a save, 500 ms later.
+    void ExpectDelayedSaves(size_t count) {
+        const auto posts = bus.DelayedPosts();
+        EXPECT_EQ(posts.size(), count);
+        for (const auto& post : posts) {
+            EXPECT_EQ(post.id, MSG_LOCAL_SAVE);
+            EXPECT_EQ(post.delayMs, 500u);
+        }
+    }
+};
+
+TEST_F(Settings, FirstStartStoresTheEmptyTreeAfterTheDelay) {
+    LocalDataHelper helper;
+    ExpectDelayedSaves(1);
+    EXPECT_FALSE(Stored());
+    EXPECT_EQ(bus.RunDelayed(), 1u);
+    EXPECT_EQ(Stored(), serialize_utf8("ALLLOCALDATA").generate());
+}
+
+TEST_F(Settings, ReadingCreatesTheBranchWhichTheNextSaveStores) {
+    LocalDataHelper helper;
+    EXPECT_EQ(Str("APP\\VERSION"), "");
+    ExpectDelayedSaves(1);  // only the first start's: reads schedule nothing
+    bus.RunDelayed();
+    serialize_utf8 expected("ALLLOCALDATA");
+    expected.add_child("APP");
+    EXPECT_EQ(Stored(), expected.generate());
+}
+
+// Each kind of value written by path reads back in every form, and the delayed save writes
+// the whole tree.
+TEST_F(Settings, ValuesByPathReadBackInEveryFormAndAreSavedWhole) {
+    LocalDataHelper helper;
+    bus.RunDelayed();
+    const int five = 5;
+    const unsigned char falseByte = 0;
+    const unsigned char otherTrueByte = 2;
+    const std::string minusThree = "-3";
+    Write(MSG_LOCAL_WRITE_INT, "X\\Y\\N", &five);
+    Write(MSG_LOCAL_WRITE_BOOL, "X\\Y\\F", &falseByte);
+    Write(MSG_LOCAL_WRITE_BOOL, "T", &otherTrueByte);   // an item of the root
+    Write(MSG_LOCAL_WRITE_STR, "A\\B\\", &minusThree);  // the empty key of B
+    Write(MSG_LOCAL_WRITE_WSTR, "W\\Text", &kWide);
+    ExpectDelayedSaves(5);
+
+    struct Case {
+        const char* path;
+        std::string text;
+        int number;
+        bool truth;
+    };
+    const Case cases[] = {
+        {"X\\Y\\N", "5", 5, true},
+        {"X\\Y\\F", "0", 0, false},
+        {"T", "1", 1, true},
+        {"A\\B\\", "-3", -3, false},
+        {"W\\Text", kWideUtf8, 0, false},
+        {"X\\Y\\MISSING", "", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(Str(c.path), c.text);
+        EXPECT_EQ(Int(c.path), c.number);
+        EXPECT_EQ(Bool(c.path), c.truth);
+    }
+    EXPECT_EQ(WStr("W\\Text"), kWide);
+    EXPECT_EQ(WStr("X\\Y\\N"), L"5");
+
+    EXPECT_EQ(Stored(), serialize_utf8("ALLLOCALDATA").generate());  // not before the delay
+    bus.RunDelayed();
+    serialize_utf8 expected("ALLLOCALDATA");
+    expected.set_attr("T", "1");
+    serialize_utf8* y = expected.add_child("X")->add_child("Y");
+    y->set_attr("N", "5");
+    y->set_attr("F", "0");
+    expected.add_child("A")->add_child("B")->set_attr("", "-3");
+    expected.add_child("W")->set_attr("Text", kWideUtf8);
+    EXPECT_EQ(Stored(), expected.generate());
+}
+
+TEST_F(Settings, WritesThatTheTreeCannotHoldChangeNothingOrRemoveTheItem) {
+    LocalDataHelper helper;
+    bus.RunDelayed();
+    WriteStr("K\\V", "old");
+    WriteStr("K\\V", "bad\xFF");  // the old item goes, nothing takes its place
+    EXPECT_EQ(Str("K\\V"), "");
+    WriteStr("\xFE\\V", "x");  // a component that cannot name a node
+    EXPECT_EQ(Str("\xFE\\V"), "");
+    WriteStr("K\\K", "x");  // would rename the node K
+    Write(MSG_LOCAL_WRITE_STR, "K\\N", nullptr);
+    const std::string x = "x";
+    Write(MSG_LOCAL_WRITE_STR, nullptr, &x);
+    bus.Dispatch(MSG_LOCAL_READ_STR, reinterpret_cast<uintptr_t>("K\\V"), 0);
+    bus.RunDelayed();
+    serialize_utf8 expected("ALLLOCALDATA");
+    expected.add_child("K");
+    EXPECT_EQ(Stored(), expected.generate());
+}
+
+// Changes whose delayed save has not run yet are written when the service ends.
+TEST_F(Settings, ChangesMadeJustBeforeTheEndAreKeptAndLoadAtTheNextStart) {
+    {
+        LocalDataHelper helper;
+        bus.RunDelayed();
+        WriteStr("APP\\VERSION", "1.0.0.1");
+        WriteInt("N", -7);
+    }                  // the save posted 500 ms later never runs
+    bus.RunDelayed();  // (no subscriber any more)
+    LocalDataHelper again;
+    ExpectDelayedSaves(0);  // a stored tree: nothing to store at start
+    EXPECT_EQ(Str("APP\\VERSION"), "1.0.0.1");
+    EXPECT_EQ(Int("N"), -7);
+}
+
+TEST_F(Settings, AFailedSaveIsReportedAndKeptForTheNextFlush) {
+    LocalDataHelper helper;
+    bus.RunDelayed();
+    BlockWrites();
+    WriteStr("A\\B", "value");
+    bus.RunDelayed();
+    EXPECT_EQ(bus.DiagnosticsWith("[DbHelper::LocalDataHelper::Save:"), 1u);
+    EXPECT_FALSE(helper.Flush());
+    UnblockWrites();
+    EXPECT_TRUE(helper.Flush());
+    EXPECT_TRUE(helper.Flush());  // nothing left pending
+    serialize_utf8 expected("ALLLOCALDATA");
+    expected.add_child("A")->set_attr("B", "value");
+    EXPECT_EQ(Stored(), expected.generate());
+}
+
+TEST_F(Settings, AStoredTreeThatCannotBeParsedGivesOneDiagnosticAndIsReplaced) {
+    ASSERT_TRUE(db_global::SaveGlobalData("ALLLOCALDATA", "not a node tree"));
+    LocalDataHelper helper;
+    const auto texts = bus.Diagnostics();
+    ASSERT_EQ(texts.size(), 1u);
+    int line = 0;
+    char tail[64] = {};
+    ASSERT_EQ(std::sscanf(texts[0].c_str(), "[DbHelper::LocalDataHelper::Load:%d]-[%63[^\n]", &line,
+                          tail),
+              2)
+        << texts[0];
+    EXPECT_GT(line, 0);
+    EXPECT_STREQ(tail, "m_map->load(str.c_str())]");
+    ExpectDelayedSaves(0);
+    EXPECT_EQ(Str("A"), "");
+    WriteInt("A", 1);
+    bus.RunDelayed();
+    serialize_utf8 expected("ALLLOCALDATA");
+    expected.set_attr("A", "1");
+    EXPECT_EQ(Stored(), expected.generate());
+}
+
+TEST_F(Settings, ACorruptStoredRowIsSkippedAtStart) {
+    const std::string cut(12, 'c');
+    PutRow("ALLLOCALDATA", cut, RecordingTivolk::DigestOf(cut));
+    LocalDataHelper helper;
+    EXPECT_EQ(bus.DiagnosticsWith("[DbHelper::db_global::ReadGlobalData:"), 1u);
+    ExpectDelayedSaves(1);
+    bus.RunDelayed();
+    EXPECT_EQ(Stored(), serialize_utf8("ALLLOCALDATA").generate());
+}
+
+}  // namespace
