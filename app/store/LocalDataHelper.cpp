@@ -39,23 +39,32 @@ LocalDataHelper::~LocalDataHelper() {
 }
 
 void LocalDataHelper::Load() {
-    bool storeEmptyTree = false;
+    bool missing = false;
     {
         std::lock_guard<std::mutex> lock(treeMutex_);
-        const std::string str = db_global::ReadGlobalData(kRootName);
-        if (str.empty()) {
-            root_.set_name(kRootName);
-            storeEmptyTree = true;
-        } else if (!root_.load(str)) {
-            SendDiagnostic(kFile, "LocalDataHelper::Load", __LINE__, "m_map->load(str.c_str())");
-        }
-        // A failed or empty parse leaves a root without a name, whose text would be empty:
-        // it is named again, so that the next save replaces the unreadable text.
-        if (root_.attrs().empty())
-            root_.set_name(kRootName);
+        loaded_ = LoadLocked(&missing);
     }
-    if (storeEmptyTree)
+    if (missing)
         ScheduleSave();
+}
+
+bool LocalDataHelper::LoadLocked(bool* missing) {
+    *missing = false;
+    std::string str;
+    if (!db_global::TryReadGlobalData(kRootName, &str))
+        return false;
+    serialize_utf8 stored(kRootName);
+    if (str.empty()) {
+        *missing = true;
+    } else if (!stored.load(str)) {
+        SendDiagnostic(kFile, "LocalDataHelper::Load", __LINE__, "m_map->load(str.c_str())");
+    }
+    // A failed or empty parse leaves a root without a name, whose text would be empty: it is
+    // named again, so that the next save replaces the unreadable text.
+    if (stored.attrs().empty())
+        stored.set_name(kRootName);
+    root_ = std::move(stored);
+    return true;
 }
 
 serialize_utf8* LocalDataHelper::_MakeSureBranch(std::string& path) {
@@ -93,16 +102,23 @@ void LocalDataHelper::WriteItem(uintptr_t wparam, const std::string& value) {
     if (!path)
         return;
     {
-        std::string key = path;
         std::lock_guard<std::mutex> lock(treeMutex_);
-        serialize_utf8* node = _MakeSureBranch(key);
-        if (!node || key == node->get_name())
+        if (!SetItemLocked(path, value))
             return;
-        node->remove_attr(key);
-        node->set_attr(key, value);  // refused for 0xFE or 0xFF: the item stays removed
         ++changes_;
+        if (!loaded_)
+            unloadedWrites_.emplace_back(path, value);
     }
     ScheduleSave();
+}
+
+bool LocalDataHelper::SetItemLocked(std::string path, const std::string& value) {
+    serialize_utf8* node = _MakeSureBranch(path);
+    if (!node || path == node->get_name())
+        return false;
+    node->remove_attr(path);
+    node->set_attr(path, value);  // refused for 0xFE or 0xFF: the item stays removed
+    return true;
 }
 
 void LocalDataHelper::ScheduleSave() {
@@ -195,6 +211,19 @@ bool LocalDataHelper::SaveLocked() {
     uint64_t changes = 0;
     {
         std::lock_guard<std::mutex> lock(treeMutex_);
+        if (!loaded_) {
+            // The stored tree was never read: writing now could replace it with this one.
+            bool missing = false;
+            if (!LoadLocked(&missing)) {
+                SendDiagnostic(kFile, "LocalDataHelper::Save", __LINE__, "stored tree not read");
+                return false;
+            }
+            loaded_ = true;
+            std::vector<std::pair<std::string, std::string>> writes;
+            writes.swap(unloadedWrites_);
+            for (const auto& [path, value] : writes)
+                SetItemLocked(path, value);
+        }
         text = root_.generate(false);
         changes = changes_;
     }

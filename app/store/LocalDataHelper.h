@@ -30,6 +30,11 @@
 // Saving
 // - At construction the tree is read from the table; a text that cannot be parsed gives a
 //   diagnostic and an empty tree. When there is no stored tree, a save is scheduled.
+// - When the table cannot be read at all (the file locked past the busy timeout, a damaged
+//   file), the stored tree is not known to be missing, so nothing is saved over it: the
+//   helper runs on an empty tree and keeps a list of the writes made since. Each save first
+//   reads the table again; once that works, the stored tree is loaded, the kept writes are
+//   made on it again, and the save goes on. Until then every save fails with a diagnostic.
 // - Every write schedules a save: MSG_LOCAL_SAVE posted through the bus to run kSaveDelayMs
 //   later, which writes the whole tree. A burst of writes posts a save each.
 // - Flush() writes at once when there are changes the table does not hold yet; the
@@ -46,6 +51,8 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/serialize_utf8.h"
@@ -82,6 +89,9 @@ private:
     intptr_t OnSave(uintptr_t wparam, intptr_t lparam, int& handled);
 
     void Load();
+    // Reads the stored tree into root_ (tree lock held). False when the table could not be
+    // read; *missing tells that it holds no tree.
+    bool LoadLocked(bool* missing);
     // Walks the path's nodes below the root, appending the missing ones, and replaces the path
     // by its last component. Null when a component cannot name a node. Tree lock held.
     serialize_utf8* _MakeSureBranch(std::string& path);
@@ -91,6 +101,9 @@ private:
     auto ReadItem(uintptr_t wparam, Fn fn);
     // Removes the item and sets it to the value, then schedules a save.
     void WriteItem(uintptr_t wparam, const std::string& value);
+    // Removes the item at the path and sets it to the value (tree lock held); false when the
+    // path names no item that can be written.
+    bool SetItemLocked(std::string path, const std::string& value);
     void ScheduleSave();
     bool SaveLocked();  // save lock held
 
@@ -99,6 +112,9 @@ private:
     std::mutex treeMutex_;  // guards root_ and changes_
     serialize_utf8 root_;
     uint64_t changes_ = 0;  // writes made since construction
+    bool loaded_ = false;   // the stored tree was read (or known to be missing)
+    std::vector<std::pair<std::string, std::string>>
+        unloadedWrites_;  // (path, value) while !loaded_
 
     std::mutex saveMutex_;       // orders saves; taken before treeMutex_, never after
     uint64_t savedChanges_ = 0;  // changes_ as of the last successful save

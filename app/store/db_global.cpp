@@ -84,13 +84,20 @@ void db_global::SetDatabaseFolder(const std::string& folder) {
 }
 
 std::string db_global::ReadGlobalData(const std::string& name) {
+    std::string value;
+    TryReadGlobalData(name, &value);
+    return value;
+}
+
+bool db_global::TryReadGlobalData(const std::string& name, std::string* out) {
     static constexpr const char* kFunction = "db_global::ReadGlobalData";
+    out->clear();
     auto db = OpenDatabase(kFunction);
     if (!db)
-        return std::string();
+        return false;
     if (!db->Prepare("SELECT * FROM global WHERE name = ?", {nelvar::Param::Text(name)})) {
         Report(kFunction, __LINE__, "db->Prepare(): " + db->LastError());
-        return std::string();
+        return false;
     }
     const Blowfish* key = GlobalKey();
     std::string value;
@@ -100,7 +107,7 @@ std::string db_global::ReadGlobalData(const std::string& name) {
             break;
         if (step == nelvar::StepResult::kError) {
             Report(kFunction, __LINE__, "db->Step(): " + db->LastError());
-            break;
+            return false;
         }
         // The row is outside input: its size is checked before its bytes are copied.
         const size_t n = db->ColumnBytes("value").value_or(0);
@@ -117,14 +124,15 @@ std::string db_global::ReadGlobalData(const std::string& name) {
         }
         if (!key) {
             Report(kFunction, __LINE__, "GlobalKey()");
-            break;
+            return false;
         }
         std::string plain(n, '\0');
         key->Decrypt(static_cast<int>(n), reinterpret_cast<const unsigned char*>(bytes.data()),
                      reinterpret_cast<unsigned char*>(plain.data()));
         value = BlowfishUnpad(reinterpret_cast<const unsigned char*>(plain.data()), n);
     }
-    return value;
+    *out = std::move(value);
+    return true;
 }
 
 bool db_global::SaveGlobalData(const std::string& name, const std::string& value) {

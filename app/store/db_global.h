@@ -35,6 +35,10 @@ public:
     // The value stored under the name; "" when there is none, when its row fails its checks
     // or when the database cannot be read.
     static std::string ReadGlobalData(const std::string& name);
+    // As ReadGlobalData, telling an unreadable database apart: false (value emptied) when the
+    // database could not be opened or read to the end (a lock held past the busy timeout, a
+    // damaged file); true otherwise, with "" when no row of that name passes its checks.
+    static bool TryReadGlobalData(const std::string& name, std::string* value);
 
     // Stores the value under the name, replacing the row of that name. False, with nothing
     // written, for an empty name or one longer than kMaxNameBytes, a value shorter than

@@ -212,3 +212,33 @@ TEST_F(Settings, ACorruptStoredRowIsSkippedAtStart) {
 }
 
 }  // namespace
+
+// A table that cannot be read at start is not taken for a missing tree: nothing is saved over
+// the stored settings, and once the table reads again the writes made meanwhile join them.
+TEST_F(Settings, AnUnreadableTableAtStartIsNeverOverwritten) {
+    {
+        LocalDataHelper first;
+        WriteStr("APP\\VERSION", "1.0.0.1");
+    }
+    bus.RunDelayed();  // (no subscriber any more)
+    namespace fs = std::filesystem;
+    const fs::path aside = DbFile().string() + ".aside";
+    fs::rename(DbFile(), aside);
+    fs::create_directory(DbFile());  // a folder where the file should be: unreadable
+    {
+        LocalDataHelper helper;
+        ExpectDelayedSaves(0);
+        WriteStr("APP\\MODE", "2");
+        bus.RunDelayed();
+        EXPECT_FALSE(helper.Flush());
+        EXPECT_GE(bus.DiagnosticsWith("[DbHelper::LocalDataHelper::Save:"), 1u);
+        fs::remove(DbFile());
+        fs::rename(aside, DbFile());
+        EXPECT_TRUE(helper.Flush());
+    }
+    serialize_utf8 expected("ALLLOCALDATA");
+    serialize_utf8* app = expected.add_child("APP");
+    app->set_attr("VERSION", "1.0.0.1");
+    app->set_attr("MODE", "2");
+    EXPECT_EQ(Stored(), expected.generate());
+}
