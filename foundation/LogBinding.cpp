@@ -1,12 +1,11 @@
 #include "foundation/LogBinding.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 #include "foundation/ProgramDir.h"
-#include "platform/runtime/MessageBox.h"
+#include "platform/base/ModuleLoader.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ iLog* GetLogInstance(int flag) {
         std::lock_guard<std::mutex> lock(g_mutex);
         g_log.store(nullptr);
         if (g_library) {
-            dlclose(g_library);
+            plat::ReleaseModule(g_library);
             g_library = nullptr;
         }
         return nullptr;
@@ -39,11 +38,9 @@ iLog* GetLogInstance(int flag) {
         if (iLog* log = g_log.load(std::memory_order_acquire))
             return log;
         if (!g_library) {
-            g_library = dlopen((ProgramDir() + "libFossan.so").c_str(),
-                               RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+            g_library = plat::LoadModule(ProgramDir() + "libFossan.so");
         }
-        GetLogPtrFn getLogPtr =
-            g_library ? reinterpret_cast<GetLogPtrFn>(dlsym(g_library, "GetLogPtr")) : nullptr;
+        auto getLogPtr = plat::ModuleEntryAs<GetLogPtrFn>(g_library, "GetLogPtr");
         if (!g_library) {
             error = L"Load Fossan.dll failed!";
         } else if (!getLogPtr) {
@@ -55,7 +52,7 @@ iLog* GetLogInstance(int flag) {
         }
     }
     // Shown without the lock: the box may wait for the user-interface thread.
-    plat::MessageBox(error, L"Error", plat::MB_OK | plat::MB_ICONERROR);
+    plat::ShowModuleError(error);
     return nullptr;
 }
 
@@ -89,5 +86,17 @@ void LogErrorW(const wchar_t* format, ...) {
     va_start(args, format);
     if (iLog* log = GetLogInstance(1))
         log->LogW(L"Error", format, args);
+    va_end(args);
+}
+
+void LogDiagnostic(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    std::vfprintf(stderr, format, copy);
+    std::fputc('\n', stderr);
+    va_end(copy);
+    LogNarrow(L"Error", format, args);
     va_end(args);
 }

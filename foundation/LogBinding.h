@@ -17,3 +17,6 @@ void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A wide line at level "Error"; wide texts are formatted with %ls.
 void LogErrorW(const wchar_t* format, ...);
+// A line at level "Error" that also goes to standard error: what the safety nets report (a
+// thread abandoned, a wait that ran out, a task that threw), seen even without a logger.
+void LogDiagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));

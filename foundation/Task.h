@@ -7,10 +7,27 @@
 // States: done (idle) -> started (StartL / StartH) -> executing -> done. A start is refused
 // while the task is busy. The flags are atomics: they are written on one thread and read on
 // another.
+//
+// Safety nets
+// - No exception leaves Execute: one thrown by the procedure is logged and the run counts as
+//   failed (FailedRuns); the pool thread and the process go on.
+// - A start that no pool takes (the process is exiting) is refused and counts as failed.
+// - Waits are bounded once a stop has been requested: Wait then lasts at most the stop wait
+//   (3000 ms) and reports a task still running in the log. Without a stop request Wait lasts
+//   as long as the run (a generation run may take minutes).
+// - The memory of a task that a pool still holds cannot be given back: the destructor stops
+//   the task and waits until the pool lets go of it, reporting every stop wait that runs out.
+//   An owner that cannot afford that abandons a task that did not end instead of destroying
+//   it (iEngine does).
+#include <cxxabi.h>
+
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 
+#include "foundation/LogBinding.h"
 #include "foundation/TivolkBinding.h"
 #include "interfaces/iTask.h"
 
@@ -18,30 +35,49 @@ template <class T>
 class Task : public iTask {
 public:
     using Procedure = void (T::*)();
+    static constexpr std::chrono::milliseconds kStopWait{3000};
 
     // `pools`: the service instance whose pools run the task; null means this module's
     // instance (GetTivolkPtr) at each start.
     explicit Task(iTivolkProxy* pools = nullptr) : pools_(pools) {}
 
-    // A busy task is stopped and waited for: a pool thread may still be inside Execute.
+    // A busy task is stopped and waited for until the pool lets go of it: a pool thread may
+    // still be inside Execute.
     virtual ~Task() {
         if (IsBusy())
             Stop();
-        Wait();
+        while (!WaitForEnd()) {
+        }
     }
 
     Task(const Task&) = delete;
     Task& operator=(const Task&) = delete;
 
     // Blocks until the task is done and no pool holds it any more (a pool thread lets go of
-    // it just after Execute has marked it done); returns at once when both hold. Once Wait
-    // has returned, the owner may destroy the task.
-    void Wait() override {
+    // it just after Execute has marked it done); returns at once when both hold. Once a stop
+    // has been requested it waits at most the stop wait (see WaitForEnd).
+    void Wait() override { WaitForEnd(); }
+
+    // Wait that tells how it ended: true when the task is done and let go of; false when a
+    // stop was requested and the task did not end within the stop wait after that (reported
+    // in the log; the task stays busy and must not be destroyed while a pool holds it).
+    bool WaitForEnd() {
         std::unique_lock<std::mutex> lock(mutex_);
-        ended_.wait(lock, [this] { return done_.load() != 0 && held_ == 0; });
+        auto ended = [this] { return done_.load() != 0 && held_ == 0; };
+        ended_.wait(lock, [&] { return ended() || stop_.load() != 0; });
+        if (ended() || ended_.wait_for(lock, stopWait_, ended))
+            return true;
+        const long long waited = stopWait_.count();
+        lock.unlock();
+        LogDiagnostic("A task did not end within %lld ms of its stop request.", waited);
+        return false;
     }
 
-    void Stop() override { stop_.store(1); }
+    void Stop() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_.store(1);
+        ended_.notify_all();
+    }
 
     // Stops a busy task; waits in every case, so that a task just done is also let go of.
     void StopAndWait() override {
@@ -66,25 +102,50 @@ public:
             object = object_;
             procedure = procedure_;
         }
-        if (object && procedure)
-            (object->*procedure)();
+        bool failed = false;
+        if (object && procedure) {
+            try {
+                (object->*procedure)();
+            } catch (abi::__forced_unwind&) {
+                throw;  // a thread being cancelled must unwind
+            } catch (const std::exception& e) {
+                failed = true;
+                LogDiagnostic("A task's procedure threw: %s", e.what());
+            } catch (int code) {
+                failed = true;
+                LogDiagnostic("A task's procedure threw the integer %d.", code);
+            } catch (...) {
+                failed = true;
+                LogDiagnostic("A task's procedure threw an exception of an unknown type.");
+            }
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         object_ = nullptr;
         procedure_ = nullptr;
+        if (failed)
+            failed_.fetch_add(1);
         done_.store(1);
         ended_.notify_all();
     }
 
-    // The pool holds the task no more.
+    // The pool holds the task no more; without Execute (refused) the start ends as failed.
     void Released() override {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (refusing_ && done_.load() == 0) {
+            object_ = nullptr;
+            procedure_ = nullptr;
+            refused_ = true;
+            failed_.fetch_add(1);
+            done_.store(1);
+        }
         if (held_ > 0)
             --held_;
         ended_.notify_all();
     }
 
     // Starts the procedure on the shared pool. False, with nothing changed, while the task is
-    // busy or without the service library.
+    // busy or without the service library; false, counted as a failed run, when no pool took
+    // it.
     bool StartL(T* object, Procedure procedure) { return Start(object, procedure, false); }
 
     // The same on the pool of 64 threads.
@@ -94,6 +155,16 @@ public:
     iTivolkProxy* Pools() const {
         iTivolkProxy* pools = pools_.load();
         return pools ? pools : GetTivolkPtr();
+    }
+
+    // Runs that failed: the procedure threw, or no pool took the start.
+    int FailedRuns() const { return failed_.load(); }
+
+    // How long a wait lasts after a stop request (tests shorten it). Set it while no other
+    // thread waits for the task.
+    void SetStopWait(std::chrono::milliseconds wait) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopWait_ = wait;
     }
 
 private:
@@ -110,19 +181,30 @@ private:
             stop_.store(0);
             done_.store(0);
             ++held_;
+            // A pool that cannot take the task gives it back with Released before RunTask
+            // returns, on this thread; a pool that took it may run it at once elsewhere.
+            refusing_ = true;
+            refused_ = false;
         }
         if (wide)
             pools->RunTask64(this);
         else
             pools->RunTask(this);
-        return true;
+        std::lock_guard<std::mutex> lock(mutex_);
+        refusing_ = false;
+        return !refused_;
     }
 
-    std::mutex mutex_;  // guards object_, procedure_ and held_, orders done_ with Wait
+    std::mutex mutex_;  // guards object_, procedure_, held_ and the refusal, orders done_ with
+                        // Wait
     std::condition_variable ended_;
-    int held_ = 0;  // starts handed to a pool that has not yet called Released
+    int held_ = 0;           // starts handed to a pool that has not yet called Released
+    bool refusing_ = false;  // inside RunTask: a Released before Execute is a refusal
+    bool refused_ = false;
+    std::chrono::milliseconds stopWait_{kStopWait};
     std::atomic<int> done_{1};
     std::atomic<int> stop_{0};
+    std::atomic<int> failed_{0};
     T* object_ = nullptr;
     Procedure procedure_ = nullptr;
     std::atomic<iTivolkProxy*> pools_;

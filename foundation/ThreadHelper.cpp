@@ -7,6 +7,19 @@
 #include "platform/base/MsClock.h"
 #include "platform/runtime/crt_rand.h"
 
+namespace {
+std::atomic<int> g_running{0};
+}  // namespace
+
+bool ThreadHelper::StopSignal::Requested() const {
+    return state_->stop.load() != 0;
+}
+
+bool ThreadHelper::StopSignal::WaitFor(std::chrono::milliseconds period) const {
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    return state_->changed.wait_for(lock, period, [this] { return state_->stop.load() != 0; });
+}
+
 ThreadHelper::ThreadHelper(std::chrono::milliseconds stopWait)
     : stopWait_(stopWait), state_(std::make_shared<State>()) {}
 
@@ -15,7 +28,11 @@ ThreadHelper::~ThreadHelper() {
         Stop();
 }
 
-bool ThreadHelper::StartThread(std::function<void()> procedure) {
+int ThreadHelper::RunningCount() {
+    return g_running.load();
+}
+
+bool ThreadHelper::StartThread(Routine routine) {
     if (closed_ || state_->done.load() == 0)
         return false;
     // A thread that has ended by itself leaves its handle behind; collect it first.
@@ -29,44 +46,63 @@ bool ThreadHelper::StartThread(std::function<void()> procedure) {
         state_->signalled = false;
     }
     const auto seed = static_cast<unsigned>(reinterpret_cast<uintptr_t>(this) + plat::TickMs());
+    g_running.fetch_add(1);
     try {
-        thread_ = std::thread([state = state_, procedure = std::move(procedure), seed] {
+        thread_ = std::thread([state = state_, routine = std::move(routine), seed] {
             // Each thread draws its own sequence.
             crt_srand(seed);
-            procedure();
+            routine(StopSignal(state.get()));
             state->done.store(1);
-            std::lock_guard<std::mutex> lock(state->mutex);
-            state->signalled = true;
-            state->ended.notify_all();
+            {
+                std::lock_guard<std::mutex> lock(state->mutex);
+                state->signalled = true;
+                state->changed.notify_all();
+            }
+            g_running.fetch_sub(1);
         });
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
+        g_running.fetch_sub(1);
         state_->done.store(1);
         std::lock_guard<std::mutex> lock(state_->mutex);
         state_->signalled = true;
+        LogDiagnostic("A thread could not be started: %s", e.what());
         return false;
     }
     return true;
 }
 
-void ThreadHelper::Stop() {
+bool ThreadHelper::Stop() {
+    return Stop(stopWait_);
+}
+
+bool ThreadHelper::Stop(std::chrono::milliseconds wait) {
     if (closed_)
-        return;
+        return true;
     closed_ = true;
     if (!thread_.joinable() && state_->done.load() == 1)
-        return;
+        return true;
 
-    state_->stop.store(1);
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->stop.store(1);
+        state_->changed.notify_all();
+    }
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        thread_.detach();  // the procedure ends the thread when it returns
+        return false;
+    }
     bool ended;
     {
         std::unique_lock<std::mutex> lock(state_->mutex);
-        ended = state_->ended.wait_for(lock, stopWait_, [this] { return state_->signalled; });
+        ended = state_->changed.wait_for(lock, wait, [this] { return state_->signalled; });
     }
     if (ended) {
         thread_.join();  // the procedure has returned; only the thread's exit remains
-        return;
+        return true;
     }
     thread_.detach();
     state_->done.store(1);
-    LogError("Thread did not end within %lld ms of Stop and was abandoned.",
-             static_cast<long long>(stopWait_.count()));
+    LogDiagnostic("Thread did not end within %lld ms of Stop and was abandoned.",
+                  static_cast<long long>(wait.count()));
+    return false;
 }

@@ -1,9 +1,16 @@
 #pragma once
-// The thread object of every long-running thread: Start runs a member procedure of an object
-// on a new thread; the procedure polls IsStopRequested() and returns when it is set. Stop
-// requests the end and waits for it at most the stop wait (3000 ms); a thread that has not
-// ended by then is abandoned (detached, its shared state kept alive) and a diagnostic is
-// logged. No wait is unbounded. Stop is the object's last operation.
+// The thread object of every long-running thread of every module (the logger's writer, the
+// service library's pool workers and bus poller, the side-file workers): Start runs a member
+// procedure of an object, or a routine, on a new thread; the procedure polls
+// IsStopRequested() (a routine its StopSignal) and returns when it is set. Stop requests the
+// end and waits for it at most the stop wait (3000 ms); a thread that has not ended by then is
+// abandoned (detached, its shared state kept alive) and a diagnostic goes to the log and to
+// standard error. No wait is unbounded. Stop is the object's last operation.
+//
+// An abandoned thread goes on running: everything its procedure touches must outlive it. A
+// routine therefore owns what it uses (shared_ptr captured by the routine) and never borrows
+// from the object that stops it; a member procedure runs on its data object, which its owner
+// keeps while the thread may run.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,8 +20,25 @@
 #include <thread>
 
 class ThreadHelper {
+    struct State;
+
 public:
     static constexpr std::chrono::milliseconds kStopWait{3000};
+
+    // What a running routine sees of its thread object. It stays valid for the whole run of
+    // the thread, also after the object has abandoned the thread or is gone.
+    class StopSignal {
+    public:
+        bool Requested() const;
+        // Waits up to `period` or until a stop is requested; true when a stop was requested.
+        bool WaitFor(std::chrono::milliseconds period) const;
+
+    private:
+        friend class ThreadHelper;
+        explicit StopSignal(State* state) : state_(state) {}
+        State* state_;
+    };
+    using Routine = std::function<void(const StopSignal&)>;
 
     explicit ThreadHelper(std::chrono::milliseconds stopWait = kStopWait);
     ~ThreadHelper();  // Stop, when the owner has not stopped it
@@ -27,13 +51,30 @@ public:
     bool Start(void (D::*procedure)(), D* data) {
         if (!procedure || !data)
             return false;
-        return StartThread([procedure, data] { (data->*procedure)(); });
+        return StartThread([procedure, data](const StopSignal&) { (data->*procedure)(); });
     }
 
-    void Stop();
+    // Runs routine(signal) on a new thread; refused like the member form, and for an empty
+    // routine.
+    bool Start(Routine routine) {
+        if (!routine)
+            return false;
+        return StartThread(std::move(routine));
+    }
+
+    // Requests the end and waits for it at most the stop wait. True when no thread ran or it
+    // ended in time; false when it was abandoned. From the object's own thread it only
+    // requests the end and lets the thread go (false): a thread cannot wait for itself.
+    bool Stop();
+    // The same with a wait of its own (a caller that shares one deadline among several).
+    bool Stop(std::chrono::milliseconds wait);
 
     bool IsStopRequested() const { return state_->stop.load() != 0; }
     bool IsDone() const { return state_->done.load() != 0; }
+
+    // Threads of this module started by thread objects and still running (abandoned ones
+    // included).
+    static int RunningCount();
 
 private:
     // Shared with the thread, so an abandoned thread never touches a destroyed object.
@@ -41,11 +82,11 @@ private:
         std::atomic<int> done{1};  // 1 while no thread runs
         std::atomic<int> stop{0};
         std::mutex mutex;
-        std::condition_variable ended;  // the event: signalled when the procedure returns
-        bool signalled = true;
+        std::condition_variable changed;  // the end of the procedure, or a stop request
+        bool signalled = true;            // the event: set when the procedure has returned
     };
 
-    bool StartThread(std::function<void()> procedure);
+    bool StartThread(Routine routine);
 
     std::chrono::milliseconds stopWait_;
     std::shared_ptr<State> state_;

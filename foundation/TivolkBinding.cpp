@@ -1,27 +1,19 @@
 #include "foundation/TivolkBinding.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <mutex>
 
 #include "foundation/ProgramDir.h"
 #include "interfaces/BusIds.h"
-#include "platform/runtime/MessageBox.h"
+#include "platform/base/ModuleLoader.h"
 
 namespace {
-
-constexpr int kDlopenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
 
 // Worker threads may reach the binding first, so the load is serialised.
 std::mutex g_mutex;
 void* g_library = nullptr;
 bool g_loaded = false;  // g_instance came from the library
 std::atomic<iTivolkProxy*> g_instance{nullptr};
-
-void ShowError(const wchar_t* text) {
-    plat::MessageBox(text, L"Error", plat::MB_OK | plat::MB_ICONERROR);
-}
 
 // Releases the instance when the module's static objects are destroyed.
 struct ModuleEnd {
@@ -39,12 +31,12 @@ iTivolkProxy* GetTivolkPtr() {
         if (iTivolkProxy* instance = g_instance.load(std::memory_order_acquire))
             return instance;
         if (!g_library) {
-            g_library = dlopen((ProgramDir() + "libTivolk.so").c_str(), kDlopenFlags);
+            g_library = plat::LoadModule(ProgramDir() + "libTivolk.so");
             if (!g_library)
                 error = L"Load Tivolk.dll failed!";
         }
         if (g_library) {
-            auto newInstance = reinterpret_cast<NewInstanceFn>(dlsym(g_library, "NewInstance"));
+            auto newInstance = plat::ModuleEntryAs<NewInstanceFn>(g_library, "NewInstance");
             if (!newInstance) {
                 error = L"GetProcAddress failed!";
             } else if (iTivolkProxy* instance = newInstance()) {
@@ -56,7 +48,7 @@ iTivolkProxy* GetTivolkPtr() {
     }
     // Shown without the lock: the box may wait for the user-interface thread.
     if (error)
-        ShowError(error);
+        plat::ShowModuleError(error);
     return nullptr;
 }
 
@@ -67,8 +59,7 @@ void ReleaseTivolkPtr() {
         iTivolkProxy* instance = g_instance.load();
         if (instance && g_loaded) {
             auto deleteInstance =
-                g_library ? reinterpret_cast<DeleteInstanceFn>(dlsym(g_library, "DeleteInstance"))
-                          : nullptr;
+                plat::ModuleEntryAs<DeleteInstanceFn>(g_library, "DeleteInstance");
             if (!deleteInstance) {
                 error = L"GetProcAddress failed!";
             } else {
@@ -78,12 +69,12 @@ void ReleaseTivolkPtr() {
             }
         }
         if (!error && g_library) {
-            dlclose(g_library);
+            plat::ReleaseModule(g_library);
             g_library = nullptr;
         }
     }
     if (error)
-        ShowError(error);
+        plat::ShowModuleError(error);
 }
 
 void SetTivolkPtr(iTivolkProxy* instance) {

@@ -34,6 +34,23 @@ iEngine::~iEngine() {
     m_Task.StopAndWait();
 }
 
+bool iEngine::StopAndJoin() {
+    Stop();
+    m_Task.Stop();
+    const bool ended = m_Task.WaitForEnd();
+    return ended && !m_workersAbandoned.load();
+}
+
+void iEngine::Destroy(iEngine* engine) {
+    if (!engine)
+        return;
+    if (engine->StopAndJoin()) {
+        delete engine;
+        return;
+    }
+    LogDiagnostic("An engine whose threads did not end was abandoned instead of destroyed.");
+}
+
 int iEngine::GetProgress() {
     if (!m_pRunData)
         return 0;
@@ -159,7 +176,15 @@ void iEngine::MasterProc() {
     for (const auto& worker : workers)
         worker->Stop();
     for (auto& worker : workers) {
-        worker->StopAndWait();
-        worker.reset();
+        // A worker that does not end within the stop wait is let go of, not destroyed: a
+        // pool thread still runs it, in this engine, which is therefore never deleted.
+        if (worker->IsBusy())
+            worker->Stop();
+        if (worker->WaitForEnd()) {
+            worker.reset();
+        } else {
+            m_workersAbandoned.store(true);
+            (void)worker.release();
+        }
     }
 }

@@ -6,8 +6,15 @@
 // when every worker is done or the run is stopped. The caller waits with m_Task.Wait().
 //
 // The run data is the derived engine's RHData: the counters and flags that all workers share
-// go through its lock. A derived engine ends its run (Stop, then m_Task.Wait) before its run
-// data goes away.
+// go through its lock.
+//
+// Ending an engine: an engine is destroyed only through Destroy (its destructor is protected),
+// which stops the run and waits for the master and its workers while the engine is still
+// whole, and only then deletes it; so no pool thread can call into an engine, or a plug-in's
+// code, that is being destroyed. An engine whose threads do not end in time is abandoned
+// (never deleted) rather than freed under them. An engine that lives on the stack (tests)
+// calls StopAndJoin in its own destructor.
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -31,8 +38,6 @@ public:
     // `pools`: the service instance whose pools run the tasks and which reports the processor
     // count (the worker limit); null means this module's instance.
     explicit iEngine(iTivolkProxy* pools = nullptr);
-    // Stops a busy master and waits for it.
-    virtual ~iEngine();
     iEngine(const iEngine&) = delete;
     iEngine& operator=(const iEngine&) = delete;
 
@@ -66,6 +71,16 @@ public:
     // The master procedure (runs as m_Task).
     void MasterProc();
 
+    // Stops the run (Stop) and the master, and waits for the master, which ends its workers
+    // first; every wait is bounded by the stop wait. True when everything has ended; false
+    // when a thread is still running in the engine (reported in the log).
+    bool StopAndJoin();
+
+    // The one way to destroy an engine (rules call it from DestroyEngine): StopAndJoin, then
+    // delete; an engine still running after that is abandoned instead, and reported. Null is
+    // ignored.
+    static void Destroy(iEngine* engine);
+
     iRule* GetRule() const { return m_pRule; }
     void SetRule(iRule* rule) { m_pRule = rule; }
 
@@ -75,6 +90,10 @@ public:
     Task<iEngine> m_Task;  // runs MasterProc
 
 protected:
+    // Ends a master that is still busy (StopAndJoin). Derived engines are destroyed through
+    // Destroy, which has ended the run before any destructor begins.
+    virtual ~iEngine();
+
     RHData* m_pRunData = nullptr;  // owned by the derived engine
     int m_nMaxWorkers = 0;         // the worker limit: the processor count unless set
     iRule* m_pRule = nullptr;      // the rule that made the engine
@@ -85,4 +104,5 @@ private:
 
     iTivolkProxy* m_pPools = nullptr;
     MasterPause m_masterPause;
+    std::atomic<bool> m_workersAbandoned{false};  // a worker outlived the master's stop wait
 };

@@ -1,6 +1,7 @@
 #pragma once
 // A unit of work that the service library's worker pools run: the pool calls Execute on a
-// worker thread and Stop to ask a running task to end.
+// worker thread and Stop to ask a running task to end. Execute should not throw; a pool
+// catches and logs what it throws all the same.
 #include "platform/runtime/PlatformRt.h"
 
 class VARNEL_INTERFACE iTask {
@@ -13,8 +14,10 @@ public:
     virtual int IsBusy() = 0;
     virtual int IsDone() = 0;
     virtual void Execute() = 0;
-    // Called by the pool once it holds the task no more (after Execute has returned): from
-    // then on the pool never touches the task, so its owner may free it.
+    // Called by the pool once it holds the task no more: after Execute has returned, or
+    // without Execute when the pool could not take the task (the process is exiting); the
+    // task then counts that start as a run that failed. From then on the pool never touches
+    // the task, so its owner may free it.
     virtual void Released() {}
 
 protected:

@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "interfaces/iBusHost.h"
+#include "interfaces/iDesktop.h"
 #include "interfaces/iMsg.h"
 #include "interfaces/iTask.h"
 #include "platform/runtime/PlatformRt.h"
+
+// Frees the payload of a posted message that owns it; called with the message's wparam and
+// lparam. A plain function, so that it can be carried through any module.
+using PayloadDeleter = void (*)(uintptr_t wparam, intptr_t lparam);
 
 struct BfStoreHandle;    // encrypted side-file store
 struct BlowfishContext;  // borrowed value-cipher context
@@ -139,6 +144,21 @@ public:
     virtual int QrToBmpFile(const std::string& text, const wchar_t* path, int pixelsPerModule) = 0;
     virtual int QrToBitmap(const std::string& text, QrBitmap* bitmap, void* window,
                            int pixelsPerModule) = 0;
+
+    // Operations added after the table above; they keep its order.
+    // The desktop (clipboard, DPI) that the clipboard operations and GetDpiInfo use; null
+    // removes it (see iDesktop.h).
+    virtual void SetDesktop(iDesktop* desktop) = 0;
+    // PostViaHost and PostDelayed for a message that owns its payload: `deleter` is called
+    // exactly once, with the message's wparam and lparam, when the message ends: after its
+    // handlers have run (they only borrow the payload), or when the post is refused, dropped
+    // or never delivered (no host, the host's loop ended, the bus was torn down, no bus can be
+    // made). A delayed post absorbed by a pending twin carries the same payload: the pending
+    // message keeps it. A null deleter makes them the plain operations.
+    virtual int PostOwned(unsigned int id, uintptr_t wparam, intptr_t lparam,
+                          PayloadDeleter deleter) = 0;
+    virtual int PostDelayedOwned(unsigned int id, uintptr_t wparam, intptr_t lparam,
+                                 unsigned int delayMs, PayloadDeleter deleter) = 0;
 
 protected:
     ~iTivolkProxy() = default;

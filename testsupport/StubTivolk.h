@@ -139,6 +139,20 @@ public:
                    int pixelsPerModule) override {
         return {};
     }
+    void SetDesktop(iDesktop* desktop) override {}
+    // An owned payload is freed at once: nothing is ever delivered here.
+    int PostOwned(unsigned int id, uintptr_t wparam, intptr_t lparam,
+                  PayloadDeleter deleter) override {
+        if (deleter)
+            deleter(wparam, lparam);
+        return {};
+    }
+    int PostDelayedOwned(unsigned int id, uintptr_t wparam, intptr_t lparam, unsigned int delayMs,
+                         PayloadDeleter deleter) override {
+        if (deleter)
+            deleter(wparam, lparam);
+        return {};
+    }
 };
 
 #pragma GCC diagnostic pop

@@ -1,7 +1,8 @@
 #pragma once
 // Modal message boxes go through one replaceable handler: the program installs one that
-// shows a real dialog on the UI thread, tests install a recorder. Without a handler the
-// text goes to standard error and the default answer is returned.
+// shows a real dialog on the UI thread, tests install a recorder. Without a handler (tools,
+// the stand-in service) nobody can be asked: the text goes to standard error and to the log
+// (through the text sink that the logger installs), and the cautious answer is returned.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,8 +37,15 @@ PLATFORM_RT_API iMessageBoxHandler* SetMessageBoxHandler(iMessageBoxHandler* han
 PLATFORM_RT_API int MessageBox(const std::wstring& text, const std::wstring& caption,
                                unsigned type = MB_OK);
 
-// The answer a box gives when nobody can be asked: OK, or Yes for a yes/no question.
+// The answer a box gives when nobody can be asked, the cautious one: No for a yes/no
+// question, Cancel for OK/Cancel and Yes/No/Cancel, OK for a box with only OK.
 PLATFORM_RT_API int DefaultAnswer(unsigned type);
+
+// Where the text of a box that nobody could be asked goes besides standard error; the logger
+// installs a sink that writes it to the log. Null removes it. Returns the previous sink. A
+// sink must not show a box.
+using BoxTextSink = void (*)(const wchar_t* caption, const wchar_t* text);
+PLATFORM_RT_API BoxTextSink SetBoxTextSink(BoxTextSink sink);
 
 // Records every box and answers with a fixed reply; installs itself while it lives.
 class MessageBoxRecorder final : public iMessageBoxHandler {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/runtime/MessageBox.h"
 
 TEST(MessageBox, RecorderCapturesBoxesAndAnswers) {
@@ -24,7 +27,29 @@ TEST(MessageBox, RecordersNestAndRestoreThePreviousHandler) {
     EXPECT_EQ(outer.Entries().size(), 1u);
 }
 
-TEST(MessageBox, DefaultAnswerWithoutHandler) {
-    EXPECT_EQ(plat::DefaultAnswer(plat::MB_YESNO), plat::IDYES);
-    EXPECT_EQ(plat::DefaultAnswer(plat::MB_OK), plat::IDOK);
+// Nobody can be asked: the cautious answer, and the text goes to the sink (the log).
+TEST(MessageBox, WithoutHandlerTheCautiousAnswerAndTheTextReachesTheSink) {
+    static std::vector<std::wstring> seen;
+    seen.clear();
+    plat::BoxTextSink previous =
+        plat::SetBoxTextSink([](const wchar_t* caption, const wchar_t* text) {
+            seen.push_back(caption + (L"|" + std::wstring(text)));
+        });
+    struct Case {
+        unsigned type;
+        int answer;
+    };
+    for (const Case& c :
+         {Case{plat::MB_YESNO | plat::MB_ICONQUESTION, plat::IDNO},
+          Case{plat::MB_YESNOCANCEL, plat::IDCANCEL}, Case{plat::MB_OKCANCEL, plat::IDCANCEL},
+          Case{plat::MB_OK | plat::MB_ICONERROR, plat::IDOK}}) {
+        EXPECT_EQ(plat::MessageBox(L"Delete?", L"Confirm", c.type), c.answer) << c.type;
+        EXPECT_EQ(plat::DefaultAnswer(c.type), c.answer) << c.type;
+    }
+    EXPECT_EQ(seen, std::vector<std::wstring>(4, L"Confirm|Delete?"));
+
+    plat::MessageBoxRecorder recorder(plat::IDYES);  // a handler answers: nothing reaches the sink
+    EXPECT_EQ(plat::MessageBox(L"Asked", L"c", plat::MB_YESNO), plat::IDYES);
+    EXPECT_EQ(seen.size(), 4u);
+    plat::SetBoxTextSink(previous);
 }

@@ -1,6 +1,7 @@
 // Entry point of the logger library.
 #include "foundation/LogBinding.h"
 #include "foundation/ProgramDir.h"
+#include "platform/runtime/MessageBox.h"
 #include "services/fossan/Log.h"
 
 #define FOSSAN_API __attribute__((visibility("default")))
@@ -14,10 +15,18 @@ fossan::Log* TheLog() {
     return log;
 }
 
+// A box that nobody could be asked is written to the log as "[caption] text".
+void LogUnansweredBox(const wchar_t* caption, const wchar_t* text) {
+    LogErrorW(L"[%ls] %ls", caption, text);
+}
+
 // Made when the library is loaded; at process end it writes the last line and stops the
 // writer once the queue is written. Later lines are written by their callers.
 struct Lifetime {
-    Lifetime() { SetLogInstance(TheLog()); }  // this module's own diagnostics
+    Lifetime() {
+        SetLogInstance(TheLog());  // this module's own diagnostics
+        plat::SetBoxTextSink(&LogUnansweredBox);
+    }
     ~Lifetime() { TheLog()->Shutdown(); }
 } g_lifetime;
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "foundation/LogBinding.h"
 #include "platform/base/MsClock.h"
 #include "services/tivolk/Lifetime.h"
 #include "services/tivolk/TivolkProxy.h"
@@ -27,6 +27,7 @@ struct BusRecord final : EventRecord {
 
     RecordStore* const store;
     Kind kind = Kind::Post;
+    PayloadDeleter deleter = nullptr;  // a post that owns its payload
     // While the record is in use it keeps its store alive, so a record held by the host
     // outlives the bus that issued it.
     std::shared_ptr<RecordStore> hold;
@@ -39,7 +40,8 @@ struct RecordStore : std::enable_shared_from_this<RecordStore> {
     std::vector<std::unique_ptr<BusRecord>> records;
     std::vector<BusRecord*> free;
 
-    BusRecord* Take(BusRecord::Kind kind, unsigned int id, uintptr_t wparam, intptr_t lparam) {
+    BusRecord* Take(BusRecord::Kind kind, unsigned int id, uintptr_t wparam, intptr_t lparam,
+                    PayloadDeleter deleter = nullptr) {
         BusRecord* r;
         {
             std::lock_guard<std::mutex> lock(mu);
@@ -54,22 +56,35 @@ struct RecordStore : std::enable_shared_from_this<RecordStore> {
             r->inUse.store(1);
         }
         r->kind = kind;
+        r->deleter = deleter;
         r->id = id;
         r->wparam = wparam;
         r->lparam = lparam;
         return r;
     }
 
-    // Gives a record back; the store may end with it when its bus is gone.
+    // Gives a record back and frees the payload it owns, once; the store may end with it when
+    // its bus is gone.
     static void Release(BusRecord* r) {
         std::shared_ptr<RecordStore> keep;
-        RecordStore& s = *r->store;
-        std::lock_guard<std::mutex> lock(s.mu);
-        if (r->inUse.load() == 0)
-            return;
-        keep = std::move(r->hold);
-        r->inUse.store(0);
-        s.free.push_back(r);
+        PayloadDeleter deleter;
+        uintptr_t wparam;
+        intptr_t lparam;
+        {
+            RecordStore& s = *r->store;
+            std::lock_guard<std::mutex> lock(s.mu);
+            if (r->inUse.load() == 0)
+                return;
+            deleter = r->deleter;
+            wparam = r->wparam;
+            lparam = r->lparam;
+            r->deleter = nullptr;
+            keep = std::move(r->hold);
+            r->inUse.store(0);
+            s.free.push_back(r);
+        }
+        if (deleter)
+            deleter(wparam, lparam);
     }
 };
 
@@ -151,7 +166,7 @@ void PostThroughHost(BusRecord* r) {
         RecordStore::Release(r);
 }
 
-void PollLoop(BusCore& core, const StopSignal& stop) {
+void PollLoop(BusCore& core, const ThreadHelper::StopSignal& stop) {
     while (!stop.Requested()) {
         BusRecord* due = nullptr;
         {
@@ -177,8 +192,10 @@ using detail::BusCore;
 using detail::BusRecord;
 using detail::RecordStore;
 
-EventBus::EventBus(BusSettings settings) : core_(std::make_shared<BusCore>(std::move(settings))) {
-    poller_.Start([core = core_](const StopSignal& stop) { detail::PollLoop(*core, stop); });
+EventBus::EventBus(BusSettings settings)
+    : core_(std::make_shared<BusCore>(std::move(settings))), poller_(core_->settings.stopWait) {
+    poller_.Start(
+        [core = core_](const ThreadHelper::StopSignal& stop) { detail::PollLoop(*core, stop); });
 }
 
 EventBus::~EventBus() {
@@ -215,10 +232,10 @@ bool EventBus::Unsubscribe(unsigned int id, iMsg* handler) {
         c.callEnded.wait_for(lock, c.settings.unsubscribeWait, [&] { return !callsElsewhere(); });
     --c.unsubscribeWaiters;
     if (!ended) {
-        std::fprintf(stderr,
-                     "tivolk: unsubscribing a handler of bus id 0x%X while a call of it "
-                     "still runs after %lld ms\n",
-                     id, static_cast<long long>(c.settings.unsubscribeWait.count()));
+        LogDiagnostic(
+            "Unsubscribing a handler of bus id 0x%X while a call of it still runs "
+            "after %lld ms.",
+            id, static_cast<long long>(c.settings.unsubscribeWait.count()));
     }
     return true;
 }
@@ -268,35 +285,46 @@ int EventBus::Send(iBusHost* host, unsigned int id, uintptr_t wparam, intptr_t l
     return result;
 }
 
-int EventBus::Post(iBusHost* host, unsigned int id, uintptr_t wparam, intptr_t lparam) {
-    if (!host)
+int EventBus::Post(iBusHost* host, unsigned int id, uintptr_t wparam, intptr_t lparam,
+                   PayloadDeleter deleter) {
+    if (!host) {
+        if (deleter)
+            deleter(wparam, lparam);
         return 0;
-    BusRecord* r = core_->store->Take(BusRecord::Kind::Post, id, wparam, lparam);
+    }
+    BusRecord* r = core_->store->Take(BusRecord::Kind::Post, id, wparam, lparam, deleter);
     if (host->PostRecord(r))
         return 1;
     RecordStore::Release(r);
     return 0;
 }
 
-int EventBus::PostDelayed(unsigned int id, uintptr_t wparam, intptr_t lparam,
-                          unsigned int delayMs) {
+int EventBus::PostDelayed(unsigned int id, uintptr_t wparam, intptr_t lparam, unsigned int delayMs,
+                          PayloadDeleter deleter) {
     BusCore& c = *core_;
     const uint64_t due = c.settings.clock() + delayMs;
-    BusRecord* r = c.store->Take(BusRecord::Kind::Post, id, wparam, lparam);
+    BusRecord* r = c.store->Take(BusRecord::Kind::Post, id, wparam, lparam, deleter);
     {
         std::lock_guard<std::mutex> lock(c.delayedMu);
-        bool twin = c.delayedClosed;
-        for (const auto& [when, pending] : c.delayed) {
-            if (twin)
-                break;
-            twin = pending->id == id && pending->wparam == wparam && pending->lparam == lparam;
-        }
-        if (!twin) {
-            c.delayed.emplace(due, r);
-            return 0;
+        BusRecord* twin = nullptr;
+        if (!c.delayedClosed) {
+            for (const auto& [when, pending] : c.delayed) {
+                if (pending->id == id && pending->wparam == wparam && pending->lparam == lparam) {
+                    twin = pending;
+                    break;
+                }
+            }
+            if (!twin) {
+                c.delayed.emplace(due, r);
+                return 0;
+            }
+            // The same payload: the pending message frees it, and only it.
+            if (!twin->deleter)
+                twin->deleter = deleter;
+            r->deleter = nullptr;
         }
     }
-    RecordStore::Release(r);
+    RecordStore::Release(r);  // closed: its payload is freed with it
     return 0;
 }
 
@@ -400,9 +428,15 @@ void SetBusSettings(BusSettings settings) {
 std::shared_ptr<EventBus> Bus() {
     Buses& b = TheBuses();
     std::lock_guard<std::mutex> lock(b.mu);
-    if (!b.bus)
+    if (!b.bus && !Exiting())
         b.bus = std::make_shared<EventBus>(b.settings);
     return b.bus;
+}
+
+void DropRecord(EventRecord* record) {
+    auto* r = static_cast<BusRecord*>(record);
+    if (r && r->kind == BusRecord::Kind::Post)
+        RecordStore::Release(r);
 }
 
 void SetBusHost(iBusHost* host) {
@@ -432,33 +466,60 @@ void DestroyBus() {
 
 }  // namespace tivolk
 
+// Without a bus (the process is exiting) every operation answers as if it failed; an owned
+// payload is freed and a record handed back is given back.
 bool TivolkProxy::Subscribe(unsigned int id, iMsg* handler) {
-    return handler && tivolk::Bus()->Subscribe(id, handler);
+    auto bus = tivolk::Bus();
+    return handler && bus && bus->Subscribe(id, handler);
 }
 
 bool TivolkProxy::Unsubscribe(unsigned int id, iMsg* handler) {
-    return handler && tivolk::Bus()->Unsubscribe(id, handler);
+    auto bus = tivolk::Bus();
+    return handler && bus && bus->Unsubscribe(id, handler);
 }
 
 int TivolkProxy::Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) {
-    return tivolk::Bus()->Dispatch(id, wparam, lparam);
+    auto bus = tivolk::Bus();
+    return bus ? bus->Dispatch(id, wparam, lparam) : 0;
 }
 
 int TivolkProxy::SendViaHost(unsigned int id, uintptr_t wparam, intptr_t lparam) {
-    return tivolk::Bus()->Send(tivolk::BusHost(), id, wparam, lparam);
+    auto bus = tivolk::Bus();
+    return bus ? bus->Send(tivolk::BusHost(), id, wparam, lparam) : 0;
 }
 
 int TivolkProxy::PostViaHost(unsigned int id, uintptr_t wparam, intptr_t lparam) {
-    return tivolk::Bus()->Post(tivolk::BusHost(), id, wparam, lparam);
+    return PostOwned(id, wparam, lparam, nullptr);
+}
+
+int TivolkProxy::PostOwned(unsigned int id, uintptr_t wparam, intptr_t lparam,
+                           PayloadDeleter deleter) {
+    if (auto bus = tivolk::Bus())
+        return bus->Post(tivolk::BusHost(), id, wparam, lparam, deleter);
+    if (deleter)
+        deleter(wparam, lparam);
+    return 0;
 }
 
 int TivolkProxy::PostDelayed(unsigned int id, uintptr_t wparam, intptr_t lparam,
                              unsigned int delayMs) {
-    return tivolk::Bus()->PostDelayed(id, wparam, lparam, delayMs);
+    return PostDelayedOwned(id, wparam, lparam, delayMs, nullptr);
+}
+
+int TivolkProxy::PostDelayedOwned(unsigned int id, uintptr_t wparam, intptr_t lparam,
+                                  unsigned int delayMs, PayloadDeleter deleter) {
+    if (auto bus = tivolk::Bus())
+        return bus->PostDelayed(id, wparam, lparam, delayMs, deleter);
+    if (deleter)
+        deleter(wparam, lparam);
+    return 0;
 }
 
 int TivolkProxy::DeliverRecord(EventRecord* record, intptr_t /*ignored*/) {
-    return tivolk::Bus()->Deliver(record);
+    if (auto bus = tivolk::Bus())
+        return bus->Deliver(record);
+    tivolk::DropRecord(record);
+    return 0;
 }
 
 // A null host leaves the current one in place.

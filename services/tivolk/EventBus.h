@@ -16,9 +16,10 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/ThreadHelper.h"
 #include "interfaces/iBusHost.h"
 #include "interfaces/iMsg.h"
-#include "services/tivolk/ThreadObject.h"
+#include "interfaces/iTivolkProxy.h"
 
 namespace tivolk {
 
@@ -44,13 +45,18 @@ public:
     bool Unsubscribe(unsigned int id, iMsg* handler);
     int Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam);
     int Send(iBusHost* host, unsigned int id, uintptr_t wparam, intptr_t lparam);
-    int Post(iBusHost* host, unsigned int id, uintptr_t wparam, intptr_t lparam);
+    // A post with a deleter owns its payload: the deleter runs once, with wparam and lparam,
+    // when the message ends (delivered, refused, dropped or discarded); see iTivolkProxy.h.
+    int Post(iBusHost* host, unsigned int id, uintptr_t wparam, intptr_t lparam,
+             PayloadDeleter deleter = nullptr);
     // Posted through the host current at due time once `delayMs` has passed; a message with
     // the same id, wparam and lparam already pending absorbs this one (it keeps its own due
-    // time). Always 0.
-    int PostDelayed(unsigned int id, uintptr_t wparam, intptr_t lparam, unsigned int delayMs);
+    // time, and takes this one's deleter when it has none: the payload is the same). Always 0.
+    int PostDelayed(unsigned int id, uintptr_t wparam, intptr_t lparam, unsigned int delayMs,
+                    PayloadDeleter deleter = nullptr);
     // Runs a record that the host hands back: its handlers run on this thread. A posted record
-    // is freed. A record of another (destroyed) bus is freed without running anything (0).
+    // is freed (with its payload). A record of another (destroyed) bus is freed without
+    // running anything (0).
     int Deliver(EventRecord* record);
 
     // Stops the poller (bounded), calls Reset on every subscription (ids ascending, handlers by
@@ -69,14 +75,19 @@ public:
 
 private:
     std::shared_ptr<detail::BusCore> core_;
-    ThreadObject poller_;
+    ThreadHelper poller_;
 };
 
 // How the process-wide bus is made; applies to buses made after the call.
 void SetBusSettings(BusSettings settings);
 
-// The process-wide bus, made at its first use (see also DestroyBus in Lifetime.h).
+// The process-wide bus, made at its first use (see also DestroyBus in Lifetime.h); null once
+// the process is exiting and no bus exists (none is made anew then).
 std::shared_ptr<EventBus> Bus();
+
+// A record handed to DeliverRecord when no bus can be reached: given back (with its payload)
+// without running anything.
+void DropRecord(EventRecord* record);
 
 // The process-wide host. SetHostWnd ignores null; this setter (for tests) takes it.
 void SetBusHost(iBusHost* host);

@@ -6,7 +6,17 @@
 
 #define TIVOLK_API __attribute__((visibility("default")))
 
+namespace {
+// The library notices the process's exit from its load on.
+struct WatchFromLoad {
+    WatchFromLoad() { tivolk::WatchForExit(); }
+} g_watchFromLoad;
+}  // namespace
+
+// Each new instance watches for the exit again: its module's static destructors, which
+// release it, were registered before this and so run after the hook.
 extern "C" TIVOLK_API iTivolkProxy* NewInstance() {
+    tivolk::WatchForExit();
     return new (std::nothrow) TivolkProxy();
 }
 

@@ -5,11 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QPoint>
-#include <QScreen>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -126,15 +121,6 @@ ssize_t SystemRandom(void* buffer, size_t length, unsigned int flags) {
     return n;
 }
 
-// The Qt application, when one exists and the caller runs on its thread; the clipboard and
-// the screens may only be used from there.
-QGuiApplication* UiApplication() {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (app == nullptr || QThread::currentThread() != app->thread())
-        return nullptr;
-    return app;
-}
-
 std::string TrimTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
@@ -215,7 +201,10 @@ void DeleteDirTreeAt(const fs::path& dir) {
     fs::remove(dir, ec);
 }
 
-std::atomic<int> keptDpi{0};
+// The installed desktop (SetDesktop); none until the program's host installs one.
+std::atomic<iDesktop*> g_desktop{nullptr};
+
+constexpr int kDefaultDpi = 96;
 
 }  // namespace
 
@@ -225,24 +214,19 @@ bool TivolkProxy::GenRandomBytes(void* buffer, int length) {
     return tivolk::FillRandom(buffer, static_cast<size_t>(length), SystemRandom);
 }
 
+// The clipboard holds the text up to its first NUL.
 bool TivolkProxy::SetClipboardText(const std::wstring& text) {
-    if (UiApplication() == nullptr)
-        return false;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard == nullptr)
-        return false;
-    clipboard->setText(QString::fromStdWString(std::wstring(text.c_str())));
-    return true;
+    iDesktop* desktop = g_desktop.load();
+    return desktop && desktop->SetClipboardText(std::wstring(text.c_str()));
 }
 
 std::wstring TivolkProxy::GetClipboardText() {
-    if (UiApplication() == nullptr)
-        return {};
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard == nullptr)
-        return {};
-    std::wstring text = clipboard->text().toStdWString();
-    return std::wstring(text.c_str());
+    iDesktop* desktop = g_desktop.load();
+    return desktop ? std::wstring(desktop->GetClipboardText().c_str()) : std::wstring();
+}
+
+void TivolkProxy::SetDesktop(iDesktop* desktop) {
+    g_desktop.store(desktop);
 }
 
 bool TivolkProxy::IsUserAdmin() {
@@ -423,23 +407,9 @@ bool TivolkProxy::IsSameExeRunning() {
                                   self, nullptr);
 }
 
-// The display's effective DPI (96 at 100 % scaling), read from the screen nearest the top-left
-// corner once the program's UI thread asks; 96 until then.
+// The display's effective DPI as the desktop reports it; 96 without one.
 int TivolkProxy::GetDpiInfo() {
-    int dpi = keptDpi.load();
-    if (dpi != 0)
-        return dpi;
-    if (UiApplication() != nullptr) {
-        QScreen* screen = QGuiApplication::screenAt(QPoint(1, 1));
-        if (screen == nullptr)
-            screen = QGuiApplication::primaryScreen();
-        if (screen != nullptr) {
-            dpi = qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio());
-            if (dpi > 0) {
-                keptDpi.store(dpi);
-                return dpi;
-            }
-        }
-    }
-    return 96;
+    iDesktop* desktop = g_desktop.load();
+    const int dpi = desktop ? desktop->ScreenDpi() : 0;
+    return dpi > 0 ? dpi : kDefaultDpi;
 }

@@ -116,4 +116,9 @@ public:
                     int pixelsPerModule) override;  // QrCode
     int QrToBitmap(const std::string& text, QrBitmap* bitmap, void* window,
                    int pixelsPerModule) override;  // QrCode
+    void SetDesktop(iDesktop* desktop) override;   // SysQuery
+    int PostOwned(unsigned int id, uintptr_t wparam, intptr_t lparam,
+                  PayloadDeleter deleter) override;  // EventBus
+    int PostDelayedOwned(unsigned int id, uintptr_t wparam, intptr_t lparam, unsigned int delayMs,
+                         PayloadDeleter deleter) override;  // EventBus
 };

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "foundation/LogBinding.h"
+#include "foundation/ThreadHelper.h"
 #include "services/tivolk/CpuCount.h"
 #include "services/tivolk/Lifetime.h"
-#include "services/tivolk/ThreadObject.h"
 #include "services/tivolk/TivolkProxy.h"
 
 namespace tivolk {
@@ -36,7 +38,7 @@ struct PoolCore {
     mutable std::mutex mu;
     std::condition_variable freed;  // a worker went back to the idle queue, or the pool closed
     std::deque<WorkerPtr> idle;     // front: idle longest
-    std::vector<std::pair<WorkerPtr, std::unique_ptr<ThreadObject>>> all;  // creation order
+    std::vector<std::pair<WorkerPtr, std::unique_ptr<ThreadHelper>>> all;  // creation order
     int created = 0;
     int waiting = 0;
     bool closed = false;
@@ -73,7 +75,13 @@ void WorkerLoop(const WorkerPtr& w, const std::shared_ptr<PoolCore>& core) {
             w->ready = false;
             task = w->current;
         }
-        task->Execute();
+        try {
+            task->Execute();
+        } catch (const std::exception& e) {
+            LogDiagnostic("A pool task threw: %s", e.what());
+        } catch (...) {
+            LogDiagnostic("A pool task threw an exception that is not a std::exception.");
+        }
         bool quit;
         {
             std::lock_guard<std::mutex> lock(w->mu);
@@ -113,6 +121,8 @@ bool WorkerPool::Run(iTask* task) {
     if (!task)
         return true;
     PoolCore& c = *core_;
+    const auto since = std::chrono::steady_clock::now();
+    bool reported = false;
     std::unique_lock<std::mutex> lock(c.mu);
     for (;;) {
         if (c.closed)
@@ -126,13 +136,21 @@ bool WorkerPool::Run(iTask* task) {
         if (c.created < c.limit) {
             auto w = std::make_shared<PoolWorker>();
             Give(*w, task);
-            auto thread = std::make_unique<ThreadObject>();
-            if (thread->Start([w, core = core_](const StopSignal&) { WorkerLoop(w, core); })) {
+            auto thread = std::make_unique<ThreadHelper>(c.stopWait);
+            if (thread->Start(
+                    [w, core = core_](const ThreadHelper::StopSignal&) { WorkerLoop(w, core); })) {
                 c.all.emplace_back(std::move(w), std::move(thread));
                 ++c.created;
                 return true;
             }
             // No thread could be made now: wait as though every worker were busy.
+        }
+        if (!reported && std::chrono::steady_clock::now() - since >= c.stopWait) {
+            reported = true;
+            LogDiagnostic(
+                "Every one of the %d workers of a pool has been busy for %lld ms; the "
+                "task still waits for one.",
+                c.limit, static_cast<long long>(c.stopWait.count()));
         }
         ++c.waiting;
         c.freed.wait_for(lock, c.retry);
@@ -142,7 +160,7 @@ bool WorkerPool::Run(iTask* task) {
 
 void WorkerPool::Shutdown() {
     PoolCore& c = *core_;
-    std::vector<std::pair<WorkerPtr, std::unique_ptr<ThreadObject>>> workers;
+    std::vector<std::pair<WorkerPtr, std::unique_ptr<ThreadHelper>>> workers;
     {
         std::lock_guard<std::mutex> lock(c.mu);
         if (c.closed)
@@ -214,7 +232,7 @@ void SetPoolSettings(PoolSettings settings) {
 std::shared_ptr<WorkerPool> SharedPool() {
     Pools& p = ThePools();
     std::lock_guard<std::mutex> lock(p.mu);
-    if (!p.shared) {
+    if (!p.shared && !Exiting()) {
         const int cpus = p.settings.cpuCount ? p.settings.cpuCount() : CachedCpuCount();
         p.shared = std::make_shared<WorkerPool>(SharedPoolLimit(cpus), p.settings.retry,
                                                 p.settings.stopWait);
@@ -225,7 +243,7 @@ std::shared_ptr<WorkerPool> SharedPool() {
 std::shared_ptr<WorkerPool> WidePool() {
     Pools& p = ThePools();
     std::lock_guard<std::mutex> lock(p.mu);
-    if (!p.wide)
+    if (!p.wide && !Exiting())
         p.wide =
             std::make_shared<WorkerPool>(kWidePoolLimit, p.settings.retry, p.settings.stopWait);
     return p.wide;
@@ -248,17 +266,30 @@ void DestroyPools() {
 
 }  // namespace tivolk
 
-// A pool shut down while the caller waited for a worker is replaced by a new one.
-void TivolkProxy::RunTask(iTask* task) {
+namespace {
+
+// A pool shut down while the caller waited for a worker is replaced by a new one. Without a
+// pool (the process is exiting) the task is given back unrun.
+void RunOn(std::shared_ptr<tivolk::WorkerPool> (*pool)(), iTask* task) {
     if (!task)
         return;
-    while (!tivolk::SharedPool()->Run(task)) {
+    for (;;) {
+        std::shared_ptr<tivolk::WorkerPool> p = pool();
+        if (!p) {
+            task->Released();
+            return;
+        }
+        if (p->Run(task))
+            return;
     }
 }
 
+}  // namespace
+
+void TivolkProxy::RunTask(iTask* task) {
+    RunOn(&tivolk::SharedPool, task);
+}
+
 void TivolkProxy::RunTask64(iTask* task) {
-    if (!task)
-        return;
-    while (!tivolk::WidePool()->Run(task)) {
-    }
+    RunOn(&tivolk::WidePool, task);
 }

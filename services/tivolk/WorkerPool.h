@@ -1,9 +1,14 @@
 #pragma once
 // The library's two process-wide worker pools: the shared pool (RunTask) and the wide pool of
-// 64 threads (RunTask64). A pool calls only Execute and Stop of a task. Workers are made on
-// demand up to the pool's limit and reused; when every worker is busy the caller waits until
-// one becomes idle, so a pool never holds more tasks than workers. The worker that has been
-// idle longest takes the next task.
+// 64 threads (RunTask64). A pool calls only Execute, Stop and Released of a task. Workers are
+// made on demand up to the pool's limit and reused; when every worker is busy the caller waits
+// until one becomes idle, so a pool never holds more tasks than workers (a wait longer than
+// 3000 ms is reported in the log once per call). The worker that has been idle longest takes
+// the next task. No exception leaves a worker: one thrown by Execute is logged and the worker
+// goes on with its next task.
+//
+// A task that no pool can take (the process is exiting, see Lifetime.h) is given back at once
+// with Released() alone, without Execute: for the task, a run that failed.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -24,7 +29,8 @@ int SharedPoolLimit(int cpuCount);
 
 class WorkerPool {
 public:
-    // `retry`: the longest a caller waits before looking for a free worker again.
+    // `retry`: the longest a caller waits before looking for a free worker again (and the
+    // step in which a long wait is noticed).
     // `stopWait`: how long Shutdown waits for running tasks before abandoning their threads.
     WorkerPool(int limit, std::chrono::milliseconds retry, std::chrono::milliseconds stopWait);
     WorkerPool(const WorkerPool&) = delete;
@@ -37,7 +43,7 @@ public:
 
     // Asks every running task to stop (in creation order of the workers), ends every worker
     // and waits for them, all within one stopWait; threads still running then are abandoned
-    // and reported on stderr. Callers waiting in Run are released with false. A worker holds
+    // and reported in the log. Callers waiting in Run are released with false. A worker holds
     // its task until the task's Execute has returned and then calls its Released(); a task
     // must outlive that call.
     void Shutdown();
@@ -59,7 +65,8 @@ struct PoolSettings {
 };
 void SetPoolSettings(PoolSettings settings);
 
-// The process-wide pools, each made at its first use (see also DestroyPools in Lifetime.h).
+// The process-wide pools, each made at its first use (see also DestroyPools in Lifetime.h);
+// null once the process is exiting and the pool does not exist.
 std::shared_ptr<WorkerPool> SharedPool();
 std::shared_ptr<WorkerPool> WidePool();
 

@@ -540,6 +540,78 @@ TEST_F(BusTest, RecordQueuedInTheHostOutlivesTheBus) {
     EXPECT_EQ(tivolk::Bus()->RecordsInUse(), 0u);
 }
 
+// Payloads of owned posts: a heap record whose deleter notes its tag (a second free would be
+// caught by the address sanitizer as well).
+struct Payload {
+    int tag;
+};
+std::mutex g_freedMu;
+std::vector<int> g_freed;
+void FreePayload(uintptr_t wparam, intptr_t) {
+    auto* payload = reinterpret_cast<Payload*>(wparam);
+    {
+        std::lock_guard<std::mutex> lock(g_freedMu);
+        g_freed.push_back(payload->tag);
+    }
+    delete payload;
+}
+std::vector<int> Freed() {
+    std::lock_guard<std::mutex> lock(g_freedMu);
+    return g_freed;
+}
+uintptr_t NewPayload(int tag) {
+    return reinterpret_cast<uintptr_t>(new Payload{tag});
+}
+
+// Whatever becomes of a post that owns its payload, the payload is freed exactly once, after
+// any handler has read it.
+TEST_F(BusTest, AnOwnedPayloadIsFreedOnceWhateverBecomesOfThePost) {
+    g_freed.clear();
+    Handler& h = MakeHandler();
+    ASSERT_TRUE(proxy.Subscribe(12, &h));
+
+    // No host: refused and freed at once.
+    EXPECT_EQ(proxy.PostOwned(12, NewPayload(1), 0, &FreePayload), 0);
+    EXPECT_EQ(Freed(), std::vector<int>{1});
+
+    // Delivered: the handler reads it, then it is freed.
+    QueueHost& host = Host();
+    std::vector<int> read;
+    h.onRun = [&](unsigned int, int&) {
+        read.push_back(reinterpret_cast<Payload*>(journal.Calls().back().wparam)->tag);
+    };
+    ASSERT_EQ(proxy.PostOwned(12, NewPayload(2), 0, &FreePayload), 1);
+    ASSERT_TRUE(host.Flush());
+    EXPECT_EQ(read, std::vector<int>{2});
+    EXPECT_EQ(Freed(), (std::vector<int>{1, 2}));
+
+    // A delayed post dropped by the bus's end, and its twin (the same payload) folded into it.
+    const uintptr_t twin = NewPayload(3);
+    proxy.PostDelayedOwned(12, twin, 0, 1000, &FreePayload);
+    proxy.PostDelayedOwned(12, twin, 0, 1000, &FreePayload);
+    // Queued in the host when the bus ends: delivered later, it runs nothing.
+    host.Hold(true);
+    ASSERT_EQ(proxy.PostOwned(12, NewPayload(4), 0, &FreePayload), 1);
+    tivolk::DestroyBus();
+    EXPECT_EQ(Freed(), (std::vector<int>{1, 2, 3}));
+    host.Hold(false);
+    ASSERT_TRUE(host.Flush());
+    EXPECT_EQ(h.calls, 1);
+    EXPECT_EQ(Freed(), (std::vector<int>{1, 2, 3, 4}));
+
+    // Still queued when the host's loop ends: discarded, and freed with it.
+    host.Hold(true);
+    ASSERT_EQ(proxy.PostOwned(12, NewPayload(5), 0, &FreePayload), 1);
+    host.Stop();
+    ASSERT_TRUE(WaitFor([] { return Freed().size() == 5; }));
+    EXPECT_EQ(Freed().back(), 5);
+    // Refused by the ended host.
+    EXPECT_EQ(proxy.PostOwned(12, NewPayload(6), 0, &FreePayload), 0);
+    EXPECT_EQ(Freed().back(), 6);
+    EXPECT_EQ(Freed().size(), 6u);
+    EXPECT_EQ(tivolk::Bus()->RecordsInUse(), 0u);
+}
+
 // Through the library as the modules load it: instances share one bus, and releasing any
 // instance ends every subscription.
 TEST(BusInstances, TwoInstancesShareOneBusUntilEitherIsReleased) {

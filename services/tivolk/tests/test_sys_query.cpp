@@ -2,14 +2,12 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <QGuiApplication>
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/Version.h"
@@ -312,29 +310,42 @@ TEST(SysQueryProcessesLive, FindsThisProgram) {
 
 // --- Clipboard and display -----------------------------------------------------------
 
-TEST(SysQueryGui, ClipboardOnlyOnTheUiThreadOfAnApplication) {
+// A desktop that keeps its clipboard in memory and reports a fixed DPI.
+class MemoryDesktop final : public iDesktop {
+public:
+    explicit MemoryDesktop(int dpi) : dpi_(dpi) {}
+    bool SetClipboardText(const std::wstring& text) override {
+        text_ = text;
+        return true;
+    }
+    std::wstring GetClipboardText() override { return text_; }
+    int ScreenDpi() override { return dpi_; }
+
+    std::wstring text_;
+
+private:
+    int dpi_;
+};
+
+TEST(SysQueryDesktop, ClipboardAndDpiComeFromTheInstalledDesktop) {
     TivolkProxy proxy;
-    EXPECT_FALSE(proxy.SetClipboardText(L"no application"));
+    EXPECT_FALSE(proxy.SetClipboardText(L"no desktop"));
     EXPECT_EQ(proxy.GetClipboardText(), L"");
+    EXPECT_EQ(proxy.GetDpiInfo(), 96);
 
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int argc = 1;
-    char name[] = "tivolk_tests";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
+    MemoryDesktop desktop(144);
+    proxy.SetDesktop(&desktop);
     EXPECT_TRUE(proxy.SetClipboardText(std::wstring(L"a\u563F\0b", 4)));
-    EXPECT_EQ(proxy.GetClipboardText(), L"a\u563F");
-    EXPECT_EQ(proxy.GetDpiInfo(), 96);  // the offscreen screen
+    EXPECT_EQ(desktop.text_, L"a\u563F");  // up to the first NUL
+    desktop.text_ = std::wstring(L"c\0d", 3);
+    EXPECT_EQ(proxy.GetClipboardText(), L"c");
+    EXPECT_EQ(proxy.GetDpiInfo(), 144);
 
-    bool setOk = true;
-    std::wstring got = L"x";
-    std::thread([&] {
-        setOk = proxy.SetClipboardText(L"other thread");
-        got = proxy.GetClipboardText();
-    }).join();
-    EXPECT_FALSE(setOk);
-    EXPECT_EQ(got, L"");
-    EXPECT_EQ(proxy.GetClipboardText(), L"a\u563F");
+    MemoryDesktop unknownDpi(0);
+    proxy.SetDesktop(&unknownDpi);
+    EXPECT_EQ(proxy.GetDpiInfo(), 96);
+    proxy.SetDesktop(nullptr);
+    EXPECT_EQ(proxy.GetClipboardText(), L"");
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/ThreadHelper.h"
 #include "services/tivolk/Lifetime.h"
-#include "services/tivolk/ThreadObject.h"
 #include "services/tivolk/TivolkProxy.h"
 #include "services/tivolk/WorkerPool.h"
 #include "testsupport/WaitFor.h"
@@ -122,10 +122,10 @@ TEST_F(WorkerPoolTest, ProcessWidePoolsTakeTheInjectedProcessorCount) {
 }
 
 TEST_F(WorkerPoolTest, NullTaskIsIgnoredAndMakesNoWorker) {
-    const int threads = tivolk::ThreadObject::RunningCount();
+    const int threads = ThreadHelper::RunningCount();
     proxy.RunTask(nullptr);
     proxy.RunTask64(nullptr);
-    EXPECT_EQ(tivolk::ThreadObject::RunningCount(), threads);
+    EXPECT_EQ(ThreadHelper::RunningCount(), threads);
     EXPECT_EQ(tivolk::SharedPool()->Created(), 0);
     EXPECT_EQ(tivolk::WidePool()->Created(), 0);
 }
@@ -209,7 +209,7 @@ TEST_F(WorkerPoolTest, TeardownStopsRunningTasksAndWaitsThenANewPoolServes) {
             EXPECT_TRUE(t->Finished());  // waited for, not abandoned
         }
     }
-    EXPECT_EQ(tivolk::ThreadObject::RunningCount(), 0);
+    EXPECT_EQ(ThreadHelper::RunningCount(), 0);
 
     GateTask later;
     later.Open();
@@ -231,10 +231,10 @@ TEST_F(WorkerPoolTest, TeardownAbandonsATaskThatDoesNotStop) {
     tivolk::DestroyPools();
     EXPECT_EQ(stubborn.StopCalls(), 1);
     EXPECT_FALSE(stubborn.Finished());
-    EXPECT_EQ(tivolk::ThreadObject::RunningCount(), 1);
+    EXPECT_EQ(ThreadHelper::RunningCount(), 1);
 
     stubborn.Open();
-    EXPECT_TRUE(WaitFor([] { return tivolk::ThreadObject::RunningCount() == 0; }));
+    EXPECT_TRUE(WaitFor([] { return ThreadHelper::RunningCount() == 0; }));
     EXPECT_TRUE(stubborn.Finished());
 }
 
