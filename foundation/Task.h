@@ -63,14 +63,15 @@ public:
     // in the log; the task stays busy and must not be destroyed while a pool holds it).
     bool WaitForEnd() {
         std::unique_lock<std::mutex> lock(mutex_);
-        auto ended = [this] { return done_.load() != 0 && held_ == 0; };
-        ended_.wait(lock, [&] { return ended() || stop_.load() != 0; });
-        if (ended() || ended_.wait_for(lock, stopWait_, ended))
-            return true;
-        const long long waited = stopWait_.count();
-        lock.unlock();
-        LogDiagnostic("A task did not end within %lld ms of its stop request.", waited);
-        return false;
+        ended_.wait(lock, [&] { return Ended() || stop_.load() != 0; });
+        return WaitLocked(lock, stopWait_);
+    }
+
+    // Waits at most `wait` for the task to end, stop request or not (a caller that shares one
+    // deadline among several tasks); true when it ended, false (reported) when it did not.
+    bool WaitForEnd(std::chrono::milliseconds wait) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return WaitLocked(lock, wait);
     }
 
     void Stop() override {
@@ -128,16 +129,23 @@ public:
         ended_.notify_all();
     }
 
-    // The pool holds the task no more; without Execute (refused) the start ends as failed.
+    // The pool holds the task no more.
     void Released() override {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (refusing_ && done_.load() == 0) {
-            object_ = nullptr;
-            procedure_ = nullptr;
-            refused_ = true;
-            failed_.fetch_add(1);
-            done_.store(1);
-        }
+        if (held_ > 0)
+            --held_;
+        ended_.notify_all();
+    }
+
+    // No pool took the start (called within RunTask, on the starting thread): it ends as a
+    // failed run, and Start reports it refused.
+    void Refused() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        object_ = nullptr;
+        procedure_ = nullptr;
+        refused_ = true;
+        failed_.fetch_add(1);
+        done_.store(1);
         if (held_ > 0)
             --held_;
         ended_.notify_all();
@@ -166,8 +174,23 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         stopWait_ = wait;
     }
+    std::chrono::milliseconds StopWait() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return stopWait_;
+    }
 
 private:
+    bool Ended() const { return done_.load() != 0 && held_ == 0; }
+
+    bool WaitLocked(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds wait) {
+        if (ended_.wait_for(lock, wait, [this] { return Ended(); }))
+            return true;
+        lock.unlock();
+        LogDiagnostic("A task did not end within %lld ms of its stop request.",
+                      static_cast<long long>(wait.count()));
+        return false;
+    }
+
     bool Start(T* object, Procedure procedure, bool wide) {
         iTivolkProxy* pools = Pools();
         if (!pools)
@@ -181,26 +204,22 @@ private:
             stop_.store(0);
             done_.store(0);
             ++held_;
-            // A pool that cannot take the task gives it back with Released before RunTask
-            // returns, on this thread; a pool that took it may run it at once elsewhere.
-            refusing_ = true;
             refused_ = false;
         }
         if (wide)
             pools->RunTask64(this);
         else
             pools->RunTask(this);
+        // A pool that cannot take the task calls Refused before RunTask returns; one that took
+        // it may have run it already, but no other start can have begun meanwhile.
         std::lock_guard<std::mutex> lock(mutex_);
-        refusing_ = false;
         return !refused_;
     }
 
-    std::mutex mutex_;  // guards object_, procedure_, held_ and the refusal, orders done_ with
-                        // Wait
+    std::mutex mutex_;  // guards object_, procedure_, held_, refused_; orders done_ with Wait
     std::condition_variable ended_;
-    int held_ = 0;           // starts handed to a pool that has not yet called Released
-    bool refusing_ = false;  // inside RunTask: a Released before Execute is a refusal
-    bool refused_ = false;
+    int held_ = 0;          // starts handed to a pool that has not yet called Released
+    bool refused_ = false;  // the last start was refused by the pools
     std::chrono::milliseconds stopWait_{kStopWait};
     std::atomic<int> done_{1};
     std::atomic<int> stop_{0};

@@ -1,5 +1,7 @@
 #include "foundation/iEngine.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -32,13 +34,18 @@ iEngine::iEngine(iTivolkProxy* pools) : m_Task(pools), m_pPools(pools) {
 
 iEngine::~iEngine() {
     m_Task.StopAndWait();
+    std::lock_guard<std::mutex> lock(m_abandonedMutex);
+    m_abandoned.clear();
 }
 
 bool iEngine::StopAndJoin() {
     Stop();
     m_Task.Stop();
-    const bool ended = m_Task.WaitForEnd();
-    return ended && !m_workersAbandoned.load();
+    // The master ends its workers within one stop wait of its own, after its current cycle.
+    if (!m_Task.WaitForEnd(2 * m_Task.StopWait()))
+        return false;
+    std::lock_guard<std::mutex> lock(m_abandonedMutex);
+    return m_abandoned.empty();
 }
 
 void iEngine::Destroy(iEngine* engine) {
@@ -156,6 +163,7 @@ void iEngine::MasterProc() {
         }
         if (!anyDone && r % 2 == 0 && static_cast<int>(workers.size()) < m_nMaxWorkers) {
             workers.push_back(std::make_unique<WorkerTask>(this, m_pPools));
+            workers.back()->SetStopWait(m_Task.StopWait());
             if (workers.back()->StartH(this, &iEngine::_StartRunning)) {
                 allDone = false;
             } else {
@@ -173,18 +181,20 @@ void iEngine::MasterProc() {
         else
             std::this_thread::sleep_for(kMasterPeriod);
     }
+    // Every worker is asked to stop first; then all share one stop wait. A worker that does
+    // not end within it is kept, not destroyed: a pool thread still runs it, in this engine,
+    // which Destroy therefore never deletes.
     for (const auto& worker : workers)
         worker->Stop();
+    const auto deadline = std::chrono::steady_clock::now() + m_Task.StopWait();
     for (auto& worker : workers) {
-        // A worker that does not end within the stop wait is let go of, not destroyed: a
-        // pool thread still runs it, in this engine, which is therefore never deleted.
-        if (worker->IsBusy())
-            worker->Stop();
-        if (worker->WaitForEnd()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (worker->WaitForEnd(std::max(left, std::chrono::milliseconds(0)))) {
             worker.reset();
         } else {
-            m_workersAbandoned.store(true);
-            (void)worker.release();
+            std::lock_guard<std::mutex> lock(m_abandonedMutex);
+            m_abandoned.push_back(std::move(worker));
         }
     }
 }

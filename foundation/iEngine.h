@@ -14,10 +14,12 @@
 // code, that is being destroyed. An engine whose threads do not end in time is abandoned
 // (never deleted) rather than freed under them. An engine that lives on the stack (tests)
 // calls StopAndJoin in its own destructor.
-#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundation/RHData.h"
 #include "foundation/Task.h"
@@ -87,11 +89,14 @@ public:
     // Replaces the 100 ms sleep between master cycles (tests).
     void SetMasterPause(MasterPause pause) { m_masterPause = std::move(pause); }
 
-    Task<iEngine> m_Task;  // runs MasterProc
+    // Runs MasterProc. Its stop wait (SetStopWait) is also that of the workers the master
+    // starts.
+    Task<iEngine> m_Task;
 
 protected:
-    // Ends a master that is still busy (StopAndJoin). Derived engines are destroyed through
-    // Destroy, which has ended the run before any destructor begins.
+    // Ends a master that is still busy and frees the workers it let go of (each waited for
+    // until its pool lets go of it). Derived engines are destroyed through Destroy, which has
+    // ended the run before any destructor begins.
     virtual ~iEngine();
 
     RHData* m_pRunData = nullptr;  // owned by the derived engine
@@ -104,5 +109,8 @@ private:
 
     iTivolkProxy* m_pPools = nullptr;
     MasterPause m_masterPause;
-    std::atomic<bool> m_workersAbandoned{false};  // a worker outlived the master's stop wait
+    // Workers that outlived the master's stop wait: a pool thread may still run them in this
+    // engine, which is therefore never deleted by Destroy.
+    std::mutex m_abandonedMutex;
+    std::vector<std::unique_ptr<WorkerTask>> m_abandoned;
 };

@@ -14,11 +14,13 @@ public:
     virtual int IsBusy() = 0;
     virtual int IsDone() = 0;
     virtual void Execute() = 0;
-    // Called by the pool once it holds the task no more: after Execute has returned, or
-    // without Execute when the pool could not take the task (the process is exiting); the
-    // task then counts that start as a run that failed. From then on the pool never touches
-    // the task, so its owner may free it.
+    // Called by the pool once it holds the task no more (after Execute has returned): from
+    // then on the pool never touches the task, so its owner may free it.
     virtual void Released() {}
+    // Called instead of Execute and Released, before RunTask returns, when no pool can take
+    // the task (the process is exiting): the start ends as a run that failed, and the pool
+    // holds the task no more.
+    virtual void Refused() { Released(); }
 
 protected:
     virtual ~iTask() = default;

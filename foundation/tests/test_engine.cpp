@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "foundation/TivolkBinding.h"
 #include "foundation/iEngine.h"
 #include "platform/runtime/MessageBox.h"
+#include "testsupport/CapturingLog.h"
 #include "testsupport/RecordingTivolk.h"
 
 namespace {
@@ -133,6 +135,73 @@ TEST(Task, StopReachesTheProcedureAndANewStartClearsIt) {
     EXPECT_EQ(task.CanContinue(), 1);
     task.Stop();
     task.Wait();
+}
+
+// Safety nets: whatever the procedure throws stays in the task, which counts the run as
+// failed and can run again; a start that no pool takes is refused and counted the same way.
+TEST(Task, AThrowingRunCountsAsFailedAndTheTaskGoesOn) {
+    CapturingLog log;
+    RecordingTivolk pools;
+    struct Work {
+        std::atomic<int> runs{0};
+        void Throws() { throw std::runtime_error("no luck"); }
+        void ThrowsInteger() { throw 713056; }
+        void Runs() { ++runs; }
+    } work;
+    Task<Work> task(&pools);
+    for (auto procedure : {&Work::Throws, &Work::ThrowsInteger}) {
+        ASSERT_TRUE(task.StartH(&work, procedure));
+        task.Wait();
+        EXPECT_TRUE(task.IsDone());
+    }
+    EXPECT_EQ(task.FailedRuns(), 2);
+    ASSERT_TRUE(task.StartL(&work, &Work::Runs));
+    task.Wait();
+    EXPECT_EQ(work.runs, 1);
+    EXPECT_EQ(task.FailedRuns(), 2);
+    pools.JoinAll();
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"Error:A task's procedure threw: no luck",
+                                        "Error:A task's procedure threw the integer 713056."}));
+
+    // Pools that give every task back unrun, as the library's do once the process exits.
+    class RefusingPools final : public RecordingTivolk {
+    public:
+        void RunTask(iTask* task) override { task->Refused(); }
+    } refusing;
+    Task<Work> refused(&refusing);
+    EXPECT_FALSE(refused.StartL(&work, &Work::Runs));
+    EXPECT_TRUE(refused.IsDone());
+    EXPECT_EQ(refused.FailedRuns(), 1);
+    refused.Wait();
+    EXPECT_EQ(work.runs, 1);
+}
+
+// Once a stop is requested a wait lasts at most the stop wait; the task that did not end is
+// reported and stays busy until it does.
+TEST(Task, AWaitAfterAStopIsBoundedAndReported) {
+    CapturingLog log;
+    RecordingTivolk pools;
+    struct Stubborn {
+        std::atomic<bool> release{false};
+        void Run() {
+            while (!release)
+                Nap();
+        }
+    } work;
+    Task<Stubborn> task(&pools);
+    task.SetStopWait(20ms);
+    ASSERT_TRUE(task.StartL(&work, &Stubborn::Run));
+    task.Stop();
+    EXPECT_FALSE(task.WaitForEnd());
+    task.Wait();  // bounded as well
+    EXPECT_TRUE(task.IsBusy());
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.Lines()[0], "Error:A task did not end within 20 ms of its stop request.");
+
+    work.release = true;
+    EXPECT_TRUE(task.WaitForEnd());
+    pools.JoinAll();
 }
 
 TEST(EngineCounters, WantedLimitProgressAndAdjustment) {
@@ -331,6 +400,73 @@ TEST(EngineStart, WithoutTheServiceLibraryNothingRuns) {
         EXPECT_EQ(engine.entered, 0);
     }
     SetProgramDir("");
+}
+
+// An engine made on the heap, as rules make them, that notes what its destructor finds.
+class ProbeEngine final : public FakeEngine {
+public:
+    ProbeEngine(iTivolkProxy* pools, int workers, std::atomic<int>* runningAtEnd)
+        : FakeEngine(pools, workers), runningAtEnd_(runningAtEnd) {}
+    ~ProbeEngine() override { runningAtEnd_->store(running + (m_Task.IsDone() ? 0 : 100)); }
+    void _StartRunning() override {
+        ++running;
+        FakeEngine::_StartRunning();
+        --running;
+    }
+    std::atomic<int> running{0};
+
+private:
+    std::atomic<int>* runningAtEnd_;
+};
+
+// Destroy ends the run while the engine is whole: the most derived destructor finds no
+// worker and no master running.
+TEST(EngineDestroy, TheRunHasEndedBeforeAnyDestructorRuns) {
+    RecordingTivolk pools(3);
+    std::atomic<int> runningAtEnd{-1};
+    auto* engine = new ProbeEngine(&pools, -1, &runningAtEnd);
+    engine->SetMasterPause([](int) { Nap(); });
+    engine->SetWanted(5);
+    engine->Start();
+    ASSERT_TRUE(WaitUntil([&] { return engine->entered == 3; }));
+    iEngine::Destroy(engine);
+    EXPECT_EQ(runningAtEnd, 0);
+    iEngine::Destroy(nullptr);
+    pools.JoinAll();
+}
+
+// A worker that ignores every stop outlives the stop waits: the engine is abandoned, not
+// freed under it, and both waits that ran out are reported.
+TEST(EngineDestroy, AnEngineWhoseWorkerDoesNotEndIsAbandoned) {
+    CapturingLog log;
+    RecordingTivolk pools(1);
+    std::atomic<int> runningAtEnd{-1};
+    auto* engine = new ProbeEngine(&pools, -1, &runningAtEnd);
+    engine->m_Task.SetStopWait(20ms);
+    std::atomic<bool> release{false};
+    engine->body = [&](int) {
+        while (!release)
+            Nap();
+    };
+    engine->SetMasterPause([](int) { Nap(); });
+    engine->SetWanted(5);
+    engine->Start();
+    ASSERT_TRUE(WaitUntil([&] { return engine->entered == 1; }));
+    iEngine::Destroy(engine);
+    EXPECT_EQ(runningAtEnd, -1);  // not destroyed
+    EXPECT_TRUE(engine->m_Task.IsDone());
+    EXPECT_EQ(engine->running, 1);
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("Error:A task did not end within", 0), 0u);
+    EXPECT_EQ(lines.back(),
+              "Error:An engine whose threads did not end was abandoned instead of destroyed.");
+
+    release = true;  // the worker ends later; only now may the engine go
+    ASSERT_TRUE(WaitUntil([&] { return engine->running == 0; }));
+    pools.JoinAll();
+    delete engine;
+    EXPECT_EQ(runningAtEnd, 0);
 }
 
 // Runs on the service library's own pools, loaded from the program folder.

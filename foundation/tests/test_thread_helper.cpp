@@ -2,16 +2,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdarg>
-#include <cstdio>
 #include <future>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "foundation/LogBinding.h"
 #include "foundation/ThreadHelper.h"
+#include "testsupport/CapturingLog.h"
+#include "testsupport/WaitFor.h"
 
 namespace {
 
@@ -44,19 +41,6 @@ public:
     std::promise<void> finished;
     std::atomic<int> runs{0};
     std::thread::id threadId;
-};
-
-class CapturingLog final : public iLog {
-public:
-    void LogA(const wchar_t* level, const char* format, va_list args) override {
-        char text[512];
-        std::vsnprintf(text, sizeof(text), format, args);
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.push_back(std::string(level[0] == L'E' ? "Error:" : "Other:") + text);
-    }
-    void LogW(const wchar_t*, const wchar_t*, va_list) override {}
-    std::mutex mutex;
-    std::vector<std::string> lines;
 };
 
 TEST(ThreadHelper, RunsTheProcedureOnItsOwnThreadUntilStopped) {
@@ -100,26 +84,46 @@ TEST(ThreadHelper, StopWithoutThreadOnlyCloses) {
 
 TEST(ThreadHelper, ThreadIgnoringStopIsAbandonedAfterTheWaitAndLogged) {
     CapturingLog log;
-    SetLogInstance(&log);
     Worker w(20ms);
     ASSERT_TRUE(w.helper.Start(&Worker::IgnoresStop, &w));
     w.started.get_future().wait();
 
-    w.helper.Stop();  // returns after the wait although the thread still runs
+    EXPECT_FALSE(w.helper.Stop());  // returns after the wait although the thread still runs
     EXPECT_TRUE(w.helper.IsDone());
     EXPECT_EQ(w.runs, 0);
-    {
-        std::lock_guard<std::mutex> lock(log.mutex);
-        ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_EQ(log.lines[0].rfind("Error:", 0), 0u);
-    }
-    SetLogInstance(nullptr);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].rfind("Error:Thread did not end within 20 ms", 0), 0u);
 
     // The abandoned thread finishes on its own later without touching freed state.
     std::future<void> finished = w.finished.get_future();
     w.release.set_value();
     finished.wait();
     EXPECT_EQ(w.runs, 1);
+}
+
+// A routine pauses on its signal: the pause ends as soon as the stop is requested, so Stop
+// returns well inside its wait. A routine that stops its own object does not wait for itself.
+TEST(ThreadHelper, ARoutinePausesOnItsSignalAndMayStopItself) {
+    ThreadHelper pausing(std::chrono::seconds(60));
+    std::promise<void> paused;
+    ASSERT_TRUE(pausing.Start([&](const ThreadHelper::StopSignal& stop) {
+        paused.set_value();
+        while (!stop.WaitFor(std::chrono::seconds(60))) {
+        }
+        EXPECT_TRUE(stop.Requested());
+    }));
+    paused.get_future().wait();
+    EXPECT_TRUE(pausing.Stop());
+    EXPECT_FALSE(pausing.Start([](const ThreadHelper::StopSignal&) {}));  // stopped for good
+
+    ThreadHelper self;
+    std::promise<bool> selfStop;
+    ASSERT_TRUE(self.Start([&](const ThreadHelper::StopSignal& stop) {
+        const bool ended = self.Stop();
+        selfStop.set_value(!ended && stop.Requested());
+    }));
+    EXPECT_TRUE(selfStop.get_future().get());
+    EXPECT_TRUE(WaitFor([] { return ThreadHelper::RunningCount() == 0; }));
 }
 
 }  // namespace

@@ -276,7 +276,7 @@ void RunOn(std::shared_ptr<tivolk::WorkerPool> (*pool)(), iTask* task) {
     for (;;) {
         std::shared_ptr<tivolk::WorkerPool> p = pool();
         if (!p) {
-            task->Released();
+            task->Refused();
             return;
         }
         if (p->Run(task))

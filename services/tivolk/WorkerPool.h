@@ -1,14 +1,14 @@
 #pragma once
 // The library's two process-wide worker pools: the shared pool (RunTask) and the wide pool of
-// 64 threads (RunTask64). A pool calls only Execute, Stop and Released of a task. Workers are
-// made on demand up to the pool's limit and reused; when every worker is busy the caller waits
+// 64 threads (RunTask64). A pool calls only Execute, Stop, Released and Refused of a task. Workers
+// are made on demand up to the pool's limit and reused; when every worker is busy the caller waits
 // until one becomes idle, so a pool never holds more tasks than workers (a wait longer than
 // 3000 ms is reported in the log once per call). The worker that has been idle longest takes
 // the next task. No exception leaves a worker: one thrown by Execute is logged and the worker
 // goes on with its next task.
 //
 // A task that no pool can take (the process is exiting, see Lifetime.h) is given back at once
-// with Released() alone, without Execute: for the task, a run that failed.
+// with Refused() instead of Execute and Released: for the task, a run that failed.
 #include <chrono>
 #include <functional>
 #include <memory>

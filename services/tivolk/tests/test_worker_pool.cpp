@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "services/tivolk/Lifetime.h"
 #include "services/tivolk/TivolkProxy.h"
 #include "services/tivolk/WorkerPool.h"
+#include "testsupport/CapturingLog.h"
 #include "testsupport/WaitFor.h"
 
 using namespace std::chrono_literals;
@@ -254,6 +257,40 @@ TEST_F(WorkerPoolTest, CallerWaitingDuringTeardownMovesToTheNewPool) {
     EXPECT_EQ(waiting.StopCalls(), 0);
     EXPECT_NE(tivolk::SharedPool(), pool);
     waiting.Open();
+    tivolk::DestroyPools();
+}
+
+// Whatever a task throws stays in its worker: it is logged, the task is let go of, and the
+// same worker runs the next task.
+TEST_F(WorkerPoolTest, AThrowingTaskIsLoggedAndItsWorkerGoesOn) {
+    CapturingLog log;
+    class Throwing final : public iTask {
+    public:
+        void Execute() override {
+            thread = std::this_thread::get_id();
+            throw std::runtime_error("broken task");
+        }
+        void Released() override { released = true; }
+        void Wait() override {}
+        void Stop() override {}
+        void StopAndWait() override {}
+        int CanContinue() override { return 1; }
+        int IsStopRequested() override { return 0; }
+        int IsBusy() override { return 0; }
+        int IsDone() override { return 0; }
+        std::atomic<bool> released{false};
+        std::thread::id thread;
+    } throwing;
+    proxy.RunTask64(&throwing);
+    ASSERT_TRUE(WaitFor([&] { return throwing.released.load(); }));
+
+    GateTask next;
+    next.Open();
+    proxy.RunTask64(&next);
+    ASSERT_TRUE(WaitFor([&] { return next.Finished(); }));
+    EXPECT_EQ(next.Thread(), throwing.thread);
+    EXPECT_EQ(tivolk::WidePool()->Created(), 1);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error:A pool task threw: broken task"});
     tivolk::DestroyPools();
 }
 
