@@ -14,10 +14,15 @@ std::mutex g_mutex;
 void* g_library = nullptr;
 bool g_loaded = false;  // g_instance came from the library
 std::atomic<iTivolkProxy*> g_instance{nullptr};
+std::atomic<bool> g_ended{false};  // the module's static objects are being destroyed
 
-// Releases the instance when the module's static objects are destroyed.
+// Releases the instance when the module's static objects are destroyed; from then on the
+// module does not load the library again (a later static destructor gets no instance).
 struct ModuleEnd {
-    ~ModuleEnd() { ReleaseTivolkPtr(); }
+    ~ModuleEnd() {
+        g_ended.store(true);
+        ReleaseTivolkPtr();
+    }
 } g_moduleEnd;
 
 }  // namespace
@@ -30,6 +35,8 @@ iTivolkProxy* GetTivolkPtr() {
         std::lock_guard<std::mutex> lock(g_mutex);
         if (iTivolkProxy* instance = g_instance.load(std::memory_order_acquire))
             return instance;
+        if (g_ended.load())
+            return nullptr;
         if (!g_library) {
             g_library = plat::LoadModule(ProgramDir() + "libTivolk.so");
             if (!g_library)

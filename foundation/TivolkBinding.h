@@ -8,7 +8,8 @@
 #include "interfaces/iTivolkProxy.h"
 
 // The module's service instance, loading the library on first use; null when that fails (a
-// message box says why, and the next call tries again).
+// message box says why, and the next call tries again) and once the module has ended (its
+// static objects are being destroyed and its instance was released).
 iTivolkProxy* GetTivolkPtr();
 
 // Releases the instance with "DeleteInstance" and lets the library go. Runs at module end.

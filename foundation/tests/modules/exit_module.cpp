@@ -1,0 +1,86 @@
+// A module for the exit test (test_exit.cpp): it holds the service library as every module
+// does (its own binding, a message binding, a task, a pending delayed post) and, while the
+// process exits, uses the bus and the pools once more from its static destructors.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "foundation/MsgCenter/Msg.h"
+#include "foundation/ProgramDir.h"
+#include "foundation/Task.h"
+#include "foundation/TivolkBinding.h"
+
+namespace {
+
+constexpr unsigned int kId = 0x88120;
+
+int ThreadCount() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] != '.')
+                ++count;
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+// Subscribed while the module lives; its binding unsubscribes after the module has released
+// its instance (it was made before the binding's own static objects).
+class Listener {
+public:
+    static constexpr const char* kMsgClassName = "Listener";
+    intptr_t OnMessage(uintptr_t, intptr_t, int&) { return 1; }
+    void Work() {}
+    Msg<Listener> msg;
+};
+Listener g_listener;
+
+// Made at the module's start, so destroyed before the module releases its instance, but
+// after other modules may have released theirs and with them the bus and the pools: each use
+// then either reaches objects that still exist or answers as failed; none starts a thread.
+class Tail {
+public:
+    ~Tail() {
+        iTivolkProxy* service = GetTivolkPtr();
+        if (!service)
+            return;
+        const int before = ThreadCount();
+        Listener listener;
+        const bool subscribed = service->Subscribe(kId + 1, &listener.msg);
+        service->PostDelayed(kId, 1, 0, 60000);
+        Task<Listener> task(service);
+        if (task.StartL(&listener, &Listener::Work))
+            task.Wait();
+        if (subscribed)
+            service->Unsubscribe(kId + 1, &listener.msg);
+        const int after = ThreadCount();
+        if (after > before) {
+            std::fprintf(stderr, "a thread was started during exit (%d, then %d)\n", before, after);
+            std::fflush(stderr);
+            _exit(4);
+        }
+    }
+};
+
+}  // namespace
+
+// Points the module at the program folder and puts the service library to work.
+extern "C" __attribute__((visibility("default"))) int ExitModuleStart(const char* programDir) {
+    SetProgramDir(programDir);
+    iTivolkProxy* service = GetTivolkPtr();
+    if (!service)
+        return 1;
+    static Tail tail;
+    g_listener.msg.Subscribe(&g_listener, kId, &Listener::OnMessage);
+    if (service->Dispatch(kId, 0, 0) != 1)
+        return 2;
+    Task<Listener> task(service);
+    if (!task.StartL(&g_listener, &Listener::Work))
+        return 3;
+    task.Wait();
+    service->PostDelayed(kId, 0, 0, 60000);  // still pending when the process exits
+    return 0;
+}
