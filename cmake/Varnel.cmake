@@ -15,7 +15,11 @@ function(varnel_headers target scope)
     target_include_directories(${target} ${scope} ${root})
 endfunction()
 
-# Shared libraries link static archives without re-exporting anything from them.
+# Shared libraries link static archives without re-exporting anything from them: each module
+# keeps its own copy of the foundation's globals. This also makes the type information of the
+# archives' classes local to the module; casts and catches across modules match by type name
+# all the same (see platform/runtime/PlatformRt.h). A class that a shared library exports
+# with its type information defines its key function in the library's own sources.
 function(varnel_hide_static_exports target)
     target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
 endfunction()
