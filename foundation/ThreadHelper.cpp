@@ -23,9 +23,28 @@ bool ThreadHelper::StopSignal::WaitFor(std::chrono::milliseconds period) const {
 ThreadHelper::ThreadHelper(std::chrono::milliseconds stopWait)
     : stopWait_(stopWait), state_(std::make_shared<State>()) {}
 
+// Destroyed by its own thread (an owner that ends from within the procedure): the thread is
+// let go, and ends when the procedure returns.
 ThreadHelper::~ThreadHelper() {
-    if (!closed_)
-        Stop();
+    if (closed_)
+        return;
+    if (OnOwnThread()) {
+        RequestStop();
+        thread_.detach();
+        return;
+    }
+    Stop();
+}
+
+bool ThreadHelper::OnOwnThread() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return !state_->signalled && state_->running == std::this_thread::get_id();
+}
+
+void ThreadHelper::RequestStop() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->stop.store(1);
+    state_->changed.notify_all();
 }
 
 int ThreadHelper::RunningCount() {
@@ -49,12 +68,17 @@ bool ThreadHelper::StartThread(Routine routine) {
     g_running.fetch_add(1);
     try {
         thread_ = std::thread([state = state_, routine = std::move(routine), seed] {
+            {
+                std::lock_guard<std::mutex> lock(state->mutex);
+                state->running = std::this_thread::get_id();
+            }
             // Each thread draws its own sequence.
             crt_srand(seed);
             routine(StopSignal(state.get()));
             state->done.store(1);
             {
                 std::lock_guard<std::mutex> lock(state->mutex);
+                state->running = std::thread::id();
                 state->signalled = true;
                 state->changed.notify_all();
             }
@@ -76,21 +100,17 @@ bool ThreadHelper::Stop() {
 }
 
 bool ThreadHelper::Stop(std::chrono::milliseconds wait) {
+    if (OnOwnThread()) {
+        RequestStop();  // touches only the shared state: the owner may be using the object
+        return false;
+    }
     if (closed_)
         return true;
     closed_ = true;
     if (!thread_.joinable() && state_->done.load() == 1)
         return true;
 
-    {
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        state_->stop.store(1);
-        state_->changed.notify_all();
-    }
-    if (thread_.get_id() == std::this_thread::get_id()) {
-        thread_.detach();  // the procedure ends the thread when it returns
-        return false;
-    }
+    RequestStop();
     bool ended;
     {
         std::unique_lock<std::mutex> lock(state_->mutex);

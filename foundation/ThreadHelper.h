@@ -63,8 +63,9 @@ public:
     }
 
     // Requests the end and waits for it at most the stop wait. True when no thread ran or it
-    // ended in time; false when it was abandoned. From the object's own thread it only
-    // requests the end and lets the thread go (false): a thread cannot wait for itself.
+    // ended in time; false when it was abandoned. Called by the running procedure itself it
+    // only requests the end (false): a thread cannot wait for itself, and the object stays
+    // its owner's (the owner's Stop collects the thread).
     bool Stop();
     // The same with a wait of its own (a caller that shares one deadline among several).
     bool Stop(std::chrono::milliseconds wait);
@@ -84,9 +85,12 @@ private:
         std::mutex mutex;
         std::condition_variable changed;  // the end of the procedure, or a stop request
         bool signalled = true;            // the event: set when the procedure has returned
+        std::thread::id running;          // the thread while it runs (written by itself)
     };
 
     bool StartThread(Routine routine);
+    bool OnOwnThread() const;
+    void RequestStop();
 
     std::chrono::milliseconds stopWait_;
     std::shared_ptr<State> state_;

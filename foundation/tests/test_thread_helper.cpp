@@ -8,7 +8,6 @@
 
 #include "foundation/ThreadHelper.h"
 #include "testsupport/CapturingLog.h"
-#include "testsupport/WaitFor.h"
 
 namespace {
 
@@ -102,7 +101,8 @@ TEST(ThreadHelper, ThreadIgnoringStopIsAbandonedAfterTheWaitAndLogged) {
 }
 
 // A routine pauses on its signal: the pause ends as soon as the stop is requested, so Stop
-// returns well inside its wait. A routine that stops its own object does not wait for itself.
+// returns well inside its wait. A routine that stops its own object only requests the end;
+// the owner's Stop collects the thread.
 TEST(ThreadHelper, ARoutinePausesOnItsSignalAndMayStopItself) {
     ThreadHelper pausing(std::chrono::seconds(60));
     std::promise<void> paused;
@@ -123,7 +123,8 @@ TEST(ThreadHelper, ARoutinePausesOnItsSignalAndMayStopItself) {
         selfStop.set_value(!ended && stop.Requested());
     }));
     EXPECT_TRUE(selfStop.get_future().get());
-    EXPECT_TRUE(WaitFor([] { return ThreadHelper::RunningCount() == 0; }));
+    EXPECT_TRUE(self.Stop());
+    EXPECT_EQ(ThreadHelper::RunningCount(), 0);
 }
 
 }  // namespace

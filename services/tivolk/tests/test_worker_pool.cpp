@@ -282,14 +282,15 @@ TEST_F(WorkerPoolTest, AThrowingTaskIsLoggedAndItsWorkerGoesOn) {
         std::thread::id thread;
     } throwing;
     proxy.RunTask64(&throwing);
-    ASSERT_TRUE(WaitFor([&] { return throwing.released.load(); }));
+    auto pool = tivolk::WidePool();
+    ASSERT_TRUE(WaitFor([&] { return throwing.released.load() && pool->Idle() == 1; }));
 
     GateTask next;
     next.Open();
     proxy.RunTask64(&next);
     ASSERT_TRUE(WaitFor([&] { return next.Finished(); }));
     EXPECT_EQ(next.Thread(), throwing.thread);
-    EXPECT_EQ(tivolk::WidePool()->Created(), 1);
+    EXPECT_EQ(pool->Created(), 1);
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error:A pool task threw: broken task"});
     tivolk::DestroyPools();
 }
