@@ -3,21 +3,29 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <memory>
 
+// Formats into a small buffer on the stack; only a longer text is formatted again into a
+// string of its own length (at most kStrFormatBuffer - 1 bytes).
 std::string StrFormat(const char* format, ...) {
     if (!format)
         return std::string();
-    auto buffer = std::make_unique<char[]>(kStrFormatBuffer);
+    char small[256];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(buffer.get(), kStrFormatBuffer, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(small, sizeof(small), format, args);
     va_end(args);
-    if (n < 0)
-        return std::string();
-    // vsnprintf cuts a longer text and always terminates it.
-    const size_t length = std::min(static_cast<size_t>(n), kStrFormatBuffer - 1);
-    return std::string(buffer.get(), length);
+    std::string text;
+    if (n >= 0 && static_cast<size_t>(n) < sizeof(small)) {
+        text.assign(small, static_cast<size_t>(n));
+    } else if (n >= 0) {
+        const size_t length = std::min(static_cast<size_t>(n), kStrFormatBuffer - 1);
+        text.resize(length);
+        std::vsnprintf(text.data(), length + 1, format, again);
+    }
+    va_end(again);
+    return text;
 }
 
 void SendDiagnostic(const char* file, const char* function, int line, const char* condition) {

@@ -179,6 +179,10 @@ TEST(MsgOnTheRealBus, DestroyedWhileAnotherThreadDispatches) {
 TEST(StrFormat, FormatsAndNeverOverruns) {
     EXPECT_EQ(StrFormat("[%s::%s:%d]-[%s]", "a.cpp", "C::F", 7, "x"), "[a.cpp::C::F:7]-[x]");
     EXPECT_EQ(StrFormat("%s", ""), "");
+    for (size_t size : {255u, 256u, 257u}) {  // around the short texts' buffer
+        const std::string text(size, 'z');
+        EXPECT_EQ(StrFormat("%s%d", text.c_str(), 5), text + "5") << size;
+    }
     const std::string fits(kStrFormatBuffer - 1, 'x');
     EXPECT_EQ(StrFormat("%s", fits.c_str()), fits);
     const std::string longer(kStrFormatBuffer + 5000, 'y');
