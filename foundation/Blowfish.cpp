@@ -148,14 +148,14 @@ void Engine<Layout>::DecryptBlocks(const std::uint32_t* state, const unsigned ch
     Blocks<Layout, true>(state, src, dst, blocks);
 }
 
-template struct Engine<VariantSpec>;
-template struct Engine<PublishedSpec>;
+template struct Engine<ValueCipherLayout>;
+template struct Engine<StandardBlowfishLayout>;
 
 }  // namespace blowfish_detail
 
 namespace {
 
-using VariantEngine = blowfish_detail::Engine<blowfish_detail::VariantSpec>;
+using ValueCipherEngine = blowfish_detail::Engine<blowfish_detail::ValueCipherLayout>;
 
 // Validates a call of Encrypt or Decrypt; false when there is nothing to do.
 bool CheckCall(int length, bool keyed) {
@@ -196,19 +196,21 @@ bool Blowfish::SetKey(const unsigned char* key, std::size_t length) {
     std::unique_ptr<std::uint32_t[]> state(new (std::nothrow) std::uint32_t[kStateWords]);
     if (!state)
         return false;
-    VariantEngine::Key(state.get(), key, length);
+    ValueCipherEngine::Key(state.get(), key, length);
     state_ = std::move(state);
     return true;
 }
 
 void Blowfish::Encrypt(int length, const unsigned char* src, unsigned char* dst) const {
     if (CheckCall(length, state_ != nullptr))
-        VariantEngine::EncryptBlocks(state_.get(), src, dst, static_cast<std::size_t>(length) / 8);
+        ValueCipherEngine::EncryptBlocks(state_.get(), src, dst,
+                                         static_cast<std::size_t>(length) / 8);
 }
 
 void Blowfish::Decrypt(int length, const unsigned char* src, unsigned char* dst) const {
     if (CheckCall(length, state_ != nullptr))
-        VariantEngine::DecryptBlocks(state_.get(), src, dst, static_cast<std::size_t>(length) / 8);
+        ValueCipherEngine::DecryptBlocks(state_.get(), src, dst,
+                                         static_cast<std::size_t>(length) / 8);
 }
 
 std::string BlowfishPad(std::string_view text) {

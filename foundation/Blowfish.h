@@ -61,12 +61,12 @@ namespace blowfish_detail {
 
 // The cipher core, parameterised so that tests can run the same code with the published
 // Blowfish tables, mixing function and big-endian halves against published test vectors.
-struct VariantSpec {
+struct ValueCipherLayout {
     static constexpr bool kPublishedSboxOrder = false;
     static constexpr bool kPublishedMixing = false;
     static constexpr bool kBigEndianHalves = false;
 };
-struct PublishedSpec {
+struct StandardBlowfishLayout {
     static constexpr bool kPublishedSboxOrder = true;
     static constexpr bool kPublishedMixing = true;
     static constexpr bool kBigEndianHalves = true;
@@ -82,7 +82,7 @@ struct Engine {
                               unsigned char* dst, std::size_t blocks);
 };
 
-extern template struct Engine<VariantSpec>;
-extern template struct Engine<PublishedSpec>;
+extern template struct Engine<ValueCipherLayout>;
+extern template struct Engine<StandardBlowfishLayout>;
 
 }  // namespace blowfish_detail

@@ -9,7 +9,10 @@
 
 namespace {
 
-// Diagnostics of the records name this source.
+// Diagnostics of the records name this source. Those with fixed line numbers are stable
+// oracles (file name "iCore.cpp", function, line and condition as logs and tests compare
+// them), not this source's lines; the checks of this code's own carry __LINE__. Every
+// condition names what this code names.
 constexpr const char* kSource = "iCore.cpp";
 
 const wchar_t* const kLevelNames[] = {
@@ -137,7 +140,7 @@ bool RHData::Load(serialize_utf8* node, long id) {
     // "TA" comes from texts of the network: the limit is twice it and must stay an int.
     const int ta = node->get_attr_int("TA");
     if (ta < 0 || ta > INT_MAX / 2) {
-        SendDiagnostic(kSource, "RHData::Load", __LINE__, "TA >= 0 && TA <= INT_MAX / 2");
+        SendDiagnostic(kSource, "RHData::Load", __LINE__, "ta >= 0 && ta <= INT_MAX / 2");
         return false;
     }
     // A head that could not be written back whole is corrupt.

@@ -141,6 +141,9 @@ void iEngine::StopRun() {
     m_pRunData->finished.store(1);
 }
 
+// The diagnostics of the engine carry fixed texts: file "iEngine.cpp", function, line and
+// condition are stable oracles that logs and tests compare, not this source's own lines. Each
+// condition names what this code names (the new worker task is pTD).
 void iEngine::Start() {
     if (!m_Task.IsDone())
         SendDiagnostic("iEngine.cpp", "iEngine::Start", 18, "m_Task.IsDone()");
@@ -163,8 +166,9 @@ void iEngine::MasterProc() {
         }
         if (!anyDone && r % 2 == 0 && static_cast<int>(workers.size()) < m_nMaxWorkers) {
             workers.push_back(std::make_unique<WorkerTask>(this, m_pPools));
-            workers.back()->SetStopWait(m_Task.StopWait());
-            if (workers.back()->StartH(this, &iEngine::_StartRunning)) {
+            WorkerTask* pTD = workers.back().get();
+            pTD->SetStopWait(m_Task.StopWait());
+            if (pTD->StartH(this, &iEngine::_StartRunning)) {
                 allDone = false;
             } else {
                 SendDiagnostic("iEngine.cpp", "iEngine::MasterProc", 62,

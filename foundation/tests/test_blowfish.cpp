@@ -48,7 +48,7 @@ Blowfish Keyed(const char* key) {
 // reproduce published Blowfish vectors: this checks the pi tables, the key schedule and the
 // round structure that the program's own variant shares.
 TEST(Blowfish, PublishedParametersReproducePublishedVectors) {
-    using Engine = blowfish_detail::Engine<blowfish_detail::PublishedSpec>;
+    using Engine = blowfish_detail::Engine<blowfish_detail::StandardBlowfishLayout>;
     struct Case {
         Bytes key, plain;
         std::string cipher;

@@ -132,7 +132,9 @@ TEST_F(RuleInterface, TheRuleHearsTheTickWhileItLives) {
                   "[foundation/MsgCenter/Msg::Msg<class iRule>::Subscribe:40]-[cPtr]"});
 }
 
-TEST_F(RuleInterface, ModulePointersKeepTheirFirstNonNullValue) {
+// Each Init*Helper takes a non-null pointer as the module's own, replacing the one before;
+// null leaves the current one in place.
+TEST_F(RuleInterface, ModulePointersTakeEachNonNullValueAndIgnoreNull) {
     PlainRule rule;
     FakeMapStore map;
     FakeSampleStore samples;
@@ -151,6 +153,19 @@ TEST_F(RuleInterface, ModulePointersKeepTheirFirstNonNullValue) {
     EXPECT_EQ(g_pDbSample.load(), &samples);
     EXPECT_EQ(g_pIconStrip.load(), &strip);
     EXPECT_EQ(g_pRulesMap.load(), &rules);
+
+    FakeMapStore otherMap;
+    FakeSampleStore otherSamples;
+    QImage otherStrip(40, 20, QImage::Format_ARGB32);
+    RulesMap otherRules;
+    rule.InitMapHelper(&otherMap);
+    rule.InitSampleHelper(&otherSamples);
+    rule.InitBMPHelper(&otherStrip);
+    rule.InitRulesMapHelper(&otherRules);
+    EXPECT_EQ(g_pDbMap.load(), &otherMap);
+    EXPECT_EQ(g_pDbSample.load(), &otherSamples);
+    EXPECT_EQ(g_pIconStrip.load(), &otherStrip);
+    EXPECT_EQ(g_pRulesMap.load(), &otherRules);
 }
 
 TEST_F(RuleInterface, TouchKeyCountsStoredKeysAndCollectsEveryKey) {
