@@ -161,8 +161,8 @@ TEST(Task, AThrowingRunCountsAsFailedAndTheTaskGoesOn) {
     EXPECT_EQ(task.FailedRuns(), 2);
     pools.JoinAll();
     EXPECT_EQ(log.Lines(),
-              (std::vector<std::string>{"Error:A task's procedure threw: no luck",
-                                        "Error:A task's procedure threw the integer 713056."}));
+              (std::vector<std::string>{"Error: A task's procedure threw: no luck",
+                                        "Error: A task's procedure threw the integer 713056."}));
 
     // Pools that give every task back unrun, as the library's do once the process exits.
     class RefusingPools final : public RecordingTivolk {
@@ -197,7 +197,7 @@ TEST(Task, AWaitAfterAStopIsBoundedAndReported) {
     task.Wait();  // bounded as well
     EXPECT_TRUE(task.IsBusy());
     ASSERT_EQ(log.Lines().size(), 2u);
-    EXPECT_EQ(log.Lines()[0], "Error:A task did not end within 20 ms of its stop request.");
+    EXPECT_EQ(log.Lines()[0], "Error: A task did not end within 20 ms of its stop request.");
 
     work.release = true;
     EXPECT_TRUE(task.WaitForEnd());
@@ -458,9 +458,9 @@ TEST(EngineDestroy, AnEngineWhoseWorkerDoesNotEndIsAbandoned) {
     EXPECT_EQ(engine->running, 1);
     const std::vector<std::string> lines = log.Lines();
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind("Error:A task did not end within", 0), 0u);
+    EXPECT_EQ(lines[0].rfind("Error: A task did not end within", 0), 0u);
     EXPECT_EQ(lines.back(),
-              "Error:An engine whose threads did not end was abandoned instead of destroyed.");
+              "Error: An engine whose threads did not end was abandoned instead of destroyed.");
 
     release = true;  // the worker ends later; only now may the engine go
     ASSERT_TRUE(WaitUntil([&] { return engine->running == 0; }));

@@ -91,7 +91,7 @@ TEST(ThreadHelper, ThreadIgnoringStopIsAbandonedAfterTheWaitAndLogged) {
     EXPECT_TRUE(w.helper.IsDone());
     EXPECT_EQ(w.runs, 0);
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(log.Lines()[0].rfind("Error:Thread did not end within 20 ms", 0), 0u);
+    EXPECT_EQ(log.Lines()[0].rfind("Error: Thread did not end within 20 ms", 0), 0u);
 
     // The abandoned thread finishes on its own later without touching freed state.
     std::future<void> finished = w.finished.get_future();

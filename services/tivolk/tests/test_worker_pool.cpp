@@ -291,7 +291,7 @@ TEST_F(WorkerPoolTest, AThrowingTaskIsLoggedAndItsWorkerGoesOn) {
     ASSERT_TRUE(WaitFor([&] { return next.Finished(); }));
     EXPECT_EQ(next.Thread(), throwing.thread);
     EXPECT_EQ(pool->Created(), 1);
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error:A pool task threw: broken task"});
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error: A pool task threw: broken task"});
     tivolk::DestroyPools();
 }
 
