@@ -19,7 +19,8 @@ inline constexpr char kSampleTableKey[] =
 // Exported and imported rule files (a fresh object per file).
 inline constexpr char kRuleFileKey[] = "plmok9ij765@###$8&^x4qw^&ZXc1212!!@121#$67^890&^&**";
 
-// Service frames until the service sends a key for the connection. 嘿 is "\xBA\xD9".
+// Service frames until the service sends a key for the connection, and the built-in key of
+// every encrypted side-file store (services/tivolk/BfStore): one key. 嘿 is "\xBA\xD9".
 inline constexpr char kServiceFrameKey[] =
     "%^&QWE~pLm*&ZX\xBA\xD9\xBA\xD9"
     "B@!TY#$%qaz^^V^V^V###$$$@@@!!RTUIOPKLMNQ";

@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/base/RegularFile.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/gorrin/Gorrin.h"
 #include "platform/gorrin/ZipCrypto.h"
@@ -162,8 +163,7 @@ private:
     }
 
     bool ExtractFile(const std::string& target, uint32_t dosDateTime) {
-        std::error_code error;
-        if (fs::equivalent(target, archivePath_, error)) {
+        if (plat::IsSameFile(target, archivePath_)) {
             return false;  // the archive being read is never written over
         }
         const int opened = password_ ? gorrin::OpenEntryWithPassword(archive_, password_)
@@ -238,7 +238,7 @@ bool ListFolder(const fs::path& folder, const std::string& prefix, const fs::pat
         const std::string leaf = source.filename().string();
         const std::string name = prefix.empty() ? leaf : prefix + "/" + leaf;
         std::error_code ignored;
-        if (fs::equivalent(source, archive, ignored)) {
+        if (plat::IsSameFile(source.string(), archive.string())) {
             continue;
         }
         const fs::file_status own = fs::symlink_status(source, ignored);
@@ -502,7 +502,7 @@ bool TivolkProxy::ZipPath(const wchar_t* srcPath, const wchar_t* zipPath, const 
         return false;
     }
     const std::string zipName = ::WideToUtf8(zipPath);
-    if (fs::equivalent(root, zipName, error)) {
+    if (plat::IsSameFile(root.string(), zipName)) {
         return false;  // creating the zip would wipe the file it is to hold
     }
     zipFile archive = zipOpen64(zipName.c_str(), APPEND_STATUS_CREATE);

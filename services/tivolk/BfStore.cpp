@@ -7,17 +7,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <cwctype>
 #include <deque>
 #include <new>
-#include <thread>
 #include <vector>
 
+#include "foundation/CipherKeys.h"
+#include "foundation/ThreadHelper.h"
+#include "platform/base/ByteOrder.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/runtime/crt_rand.h"
 #include "services/tivolk/CpuCount.h"
@@ -37,18 +38,6 @@ constexpr auto kPollPeriod = 50ms;        // a waiting thread re-checks the run 
 constexpr auto kWorkerStopWait = 3000ms;
 constexpr int kMaxWorkers = 4;
 constexpr std::uint64_t kBytesPerWorker = 100000000;
-
-void PutLe64(unsigned char* p, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-std::uint64_t GetLe64(const unsigned char* p) {
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
 
 // A file descriptor closed on scope exit.
 class Fd {
@@ -71,17 +60,10 @@ private:
     int fd_;
 };
 
-// Opens without waiting: a pipe at the path is not waited on until a peer opens it (regular
-// files ignore O_NONBLOCK; runs refuse anything else).
+// Side files and plain files are regular files: a pipe or a device is refused at once.
 int OpenPath(const std::wstring& path, int flags, mode_t mode = 0) {
     const std::string utf8 = WideToUtf8(path);
-    if (utf8.empty())
-        return -1;
-    int fd;
-    do {
-        fd = ::open(utf8.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return utf8.empty() ? -1 : plat::OpenRegularFile(utf8, flags, mode);
 }
 
 bool Exists(const std::wstring& path) {
@@ -92,20 +74,12 @@ bool Exists(const std::wstring& path) {
 
 // Whether path names the file already open as fd (writing it would destroy the source).
 bool SameFile(int fd, const std::wstring& path) {
-    struct stat a, b;
-    const std::string utf8 = WideToUtf8(path);
-    return ::fstat(fd, &a) == 0 && ::stat(utf8.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
+    return plat::IsSameFile(fd, WideToUtf8(path));
 }
 
 std::wstring FolderOf(const std::wstring& path) {
     const std::size_t slash = path.rfind(L'/');
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-std::wstring FileNameOf(const std::wstring& path) {
-    const std::size_t slash = path.rfind(L'/');
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
 std::wstring Lower(std::wstring text) {
@@ -174,20 +148,20 @@ std::wstring SideNameOf(const std::wstring& path) {
 
 void EncodeSideHeader(const SideHeader& header, unsigned char (&out)[kSideHeaderSize]) {
     std::memset(out, 0, sizeof(out));
-    PutLe64(out + 0, header.creation);
-    PutLe64(out + 8, header.access);
-    PutLe64(out + 16, header.write);
-    PutLe64(out + 24, header.size);
+    plat::StoreLe<std::uint64_t>(out + 0, header.creation);
+    plat::StoreLe<std::uint64_t>(out + 8, header.access);
+    plat::StoreLe<std::uint64_t>(out + 16, header.write);
+    plat::StoreLe<std::uint64_t>(out + 24, header.size);
     const std::string name = CutUtf8(header.name, kSideNameField);
     std::memcpy(out + 32, name.data(), name.size());
 }
 
 SideHeader DecodeSideHeader(const unsigned char (&in)[kSideHeaderSize]) {
     SideHeader header;
-    header.creation = GetLe64(in + 0);
-    header.access = GetLe64(in + 8);
-    header.write = GetLe64(in + 16);
-    header.size = GetLe64(in + 24);
+    header.creation = plat::LoadLe<std::uint64_t>(in + 0);
+    header.access = plat::LoadLe<std::uint64_t>(in + 8);
+    header.write = plat::LoadLe<std::uint64_t>(in + 16);
+    header.size = plat::LoadLe<std::uint64_t>(in + 24);
     const auto* name = reinterpret_cast<const char*>(in + 32);
     header.name.assign(name, strnlen(name, kSideNameField));
     return header;
@@ -309,10 +283,6 @@ struct RunState {
     std::atomic<bool> stop{false};
     std::atomic<bool> failed{false};
 
-    std::mutex doneLock;
-    std::condition_variable doneReady;
-    std::vector<bool> done;
-
     // Wakes every waiting thread; taking each lock first means no waiter misses the flag.
     void WakeAll() {
         { std::lock_guard lock(inLock); }
@@ -326,7 +296,7 @@ struct RunState {
     }
 };
 
-void WorkerLoop(std::shared_ptr<RunState> run, int index) {
+void WorkerLoop(const std::shared_ptr<RunState>& run) {
     for (;;) {
         Chunk* chunk;
         std::uint32_t slice;
@@ -368,11 +338,6 @@ void WorkerLoop(std::shared_ptr<RunState> run, int index) {
             run->outReady.notify_one();
         }
     }
-    {
-        std::lock_guard lock(run->doneLock);
-        run->done[static_cast<std::size_t>(index)] = true;
-    }
-    run->doneReady.notify_all();
 }
 
 int WorkerCount(const SideRunOptions& options, std::uint64_t totalSize, std::uint64_t chunks) {
@@ -395,8 +360,8 @@ int WorkerCount(const SideRunOptions& options, std::uint64_t totalSize, std::uin
 // The store
 
 BfStore::BfStore() : pool_(std::make_shared<ChunkPool>()) {
-    if (!SetCipher(reinterpret_cast<const unsigned char*>(kSideStoreKey),
-                   sizeof(kSideStoreKey) - 1)) {
+    if (!SetCipher(reinterpret_cast<const unsigned char*>(kServiceFrameKey),
+                   sizeof(kServiceFrameKey) - 1)) {
         throw std::bad_alloc();
     }
 }
@@ -415,7 +380,8 @@ bool BfStore::SetCipher(const unsigned char* key, std::size_t length) {
 void BfStore::SetKeyText(const wchar_t* text) {
     const std::string key = WideToUtf8(text);
     if (key.empty()) {
-        SetCipher(reinterpret_cast<const unsigned char*>(kSideStoreKey), sizeof(kSideStoreKey) - 1);
+        SetCipher(reinterpret_cast<const unsigned char*>(kServiceFrameKey),
+                  sizeof(kServiceFrameKey) - 1);
     } else {
         SetCipher(reinterpret_cast<const unsigned char*>(key.data()), key.size());
     }
@@ -462,13 +428,11 @@ bool BfStore::RunPipeline(int source, int dest, std::uint64_t readBytes, std::ui
     run->sliceSize = std::max<std::uint32_t>(8, (chunkSize / 16) & ~std::uint32_t{7});
 
     const int workerCount = WorkerCount(options_, totalSize, chunks);
-    run->done.assign(static_cast<std::size_t>(workerCount), false);
-    std::vector<std::thread> workers;
-    try {
-        for (int i = 0; i < workerCount; ++i)
-            workers.emplace_back(WorkerLoop, run, i);
-    } catch (...) {
-        run->Fail();
+    std::vector<std::unique_ptr<ThreadHelper>> workers;
+    for (int i = 0; i < workerCount && !run->failed; ++i) {
+        workers.push_back(std::make_unique<ThreadHelper>(kWorkerStopWait));
+        if (!workers.back()->Start([run](const ThreadHelper::StopSignal&) { WorkerLoop(run); }))
+            run->Fail();
     }
 
     const std::uint64_t sourceStart = offset < 0 ? static_cast<std::uint64_t>(-offset) : 0;
@@ -542,30 +506,17 @@ bool BfStore::RunPipeline(int source, int dest, std::uint64_t readBytes, std::ui
         ++written;
     }
 
-    // Stop the workers: each gets up to 3000 ms; one that does not end is left behind with the
-    // shared state it holds.
+    // Stop the workers: all share one stop wait of 3000 ms; one that does not end is left
+    // behind (reported) with the shared state it holds.
     run->stop = true;
     run->WakeAll();
-    {
-        std::unique_lock lock(run->doneLock);
-        run->doneReady.wait_for(lock, kWorkerStopWait, [&] {
-            return std::all_of(run->done.begin(), run->done.end(), [](bool d) { return d; });
-        });
-    }
+    const auto deadline = std::chrono::steady_clock::now() + kWorkerStopWait;
     bool abandoned = false;
-    for (std::size_t i = 0; i < workers.size(); ++i) {
-        bool finished;
-        {
-            std::lock_guard lock(run->doneLock);
-            finished = run->done[i];
-        }
-        if (finished) {
-            workers[i].join();
-        } else {
-            std::fprintf(stderr, "Tivolk: side-file cipher worker did not stop; left behind\n");
-            workers[i].detach();
+    for (auto& worker : workers) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (!worker->Stop(std::max(left, std::chrono::milliseconds(0))))
             abandoned = true;
-        }
     }
     if (abandoned)
         return false;  // the queues stay with the worker left behind

@@ -15,12 +15,6 @@
 
 namespace tivolk {
 
-// Built-in key of every store: its text's bytes, 嘿 in code page 936 as "\xBA\xD9".
-inline constexpr char kSideStoreKey[] =
-    "%^&QWE~pLm*&ZX\xBA\xD9\xBA\xD9"
-    "B@!TY#$%qaz^^V^V^V###$$$@@@!!RTUIOPKLMNQ";
-static_assert(sizeof(kSideStoreKey) - 1 == 58);
-
 // Side file layout: three FILETIMEs (creation, last access, last write), the plain size
 // (u64), the plain file's name (UTF-8, 260 bytes, zero-filled), 4 reserved bytes, then the
 // enciphered bytes filled with zeros up to whole 8-byte blocks.
@@ -67,7 +61,7 @@ class ChunkPool;
 
 class BfStore {
 public:
-    BfStore();  // keyed with kSideStoreKey
+    BfStore();  // keyed with the built-in key, kServiceFrameKey (foundation/CipherKeys.h)
     ~BfStore();
     BfStore(const BfStore&) = delete;
     BfStore& operator=(const BfStore&) = delete;

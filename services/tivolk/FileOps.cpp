@@ -10,6 +10,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/base/RegularFile.h"
+
 namespace tivolk {
 
 namespace {
@@ -25,31 +27,6 @@ std::atomic<RetryPauseFn> g_pause{&SleepPause};
 
 void Pause() {
     g_pause.load()(kRetryPauseMs);
-}
-
-// Opens without blocking (a pipe without a peer would hold the open forever), keeps only
-// regular files and gives them back in blocking mode. -1 with errno set on failure; what is
-// not a regular file gives EISDIR (a folder) or EINVAL.
-int OpenRegular(const std::string& path, int flags, mode_t mode) {
-    const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat st {};
-    int error = 0;
-    if (fstat(fd, &st) != 0) {
-        error = errno;
-    } else if (!S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
 }
 
 // Whether an open that failed with this error may succeed a little later: the file is not
@@ -128,7 +105,7 @@ RetryPauseFn SetRetryPause(RetryPauseFn pause) {
 
 FILE* OpenRetry(const std::string& path, const char* mode) {
     for (int attempt = 0; attempt < kRetryAttempts; ++attempt) {
-        const int fd = OpenRegular(path, FlagsOfMode(mode), 0666);
+        const int fd = plat::OpenRegularFile(path, FlagsOfMode(mode), 0666);
         if (fd >= 0) {
             if (FILE* file = fdopen(fd, mode)) {
                 return file;
@@ -147,7 +124,7 @@ FILE* OpenRetry(const std::string& path, const char* mode) {
 
 int OpenRetryFd(const std::string& path, int flags, mode_t mode) {
     for (int attempt = 0; attempt < kRetryAttempts; ++attempt) {
-        const int fd = OpenRegular(path, flags, mode);
+        const int fd = plat::OpenRegularFile(path, flags, mode);
         if (fd >= 0) {
             return fd;
         }
@@ -167,6 +144,11 @@ bool MakeFolderNoFollow(const std::string& path) {
 
 int CreateFileNoFollow(const std::string& path) {
     return OpenRetryFd(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
+}
+
+std::wstring FileNameOf(const std::wstring& path) {
+    const size_t slash = path.rfind(L'/');
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
 void CloseFile(FILE*& file) {

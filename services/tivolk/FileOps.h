@@ -44,6 +44,9 @@ bool MakeFolderNoFollow(const std::string& path);
 // link standing at path is refused at once (ELOOP). -1 when it was not opened.
 int CreateFileNoFollow(const std::string& path);
 
+// The last part of a '/'-separated path (the whole path when it has no '/').
+std::wstring FileNameOf(const std::wstring& path);
+
 // Closes the file and empties the pointer, so closing twice is harmless.
 void CloseFile(FILE*& file);
 

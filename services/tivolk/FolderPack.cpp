@@ -28,6 +28,7 @@
 
 #include "foundation/OwnBase64.h"
 #include "foundation/serialize_utf8.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/base/Utf8Codec.h"
 #include "services/tivolk/FileOps.h"
 #include "services/tivolk/LzmaCodec.h"
@@ -147,35 +148,17 @@ void Scan(const std::string& path, Entry& e, ScanState& st, int depth) {
 
 // ---- Records and the tree ----
 
-void PutLe32(unsigned char* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void PutLe64(unsigned char* p, uint64_t v) {
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-uint32_t GetLe32(const unsigned char* p) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= uint32_t{p[i]} << (8 * i);
-    return v;
-}
-uint64_t GetLe64(const unsigned char* p) {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v |= uint64_t{p[i]} << (8 * i);
-    return v;
-}
+using plat::LoadLe;
+using plat::StoreLe;
 
 std::string EncodeRecord(const Entry& e) {
     unsigned char rec[kRecordSize];
-    PutLe32(rec, e.flags);
-    PutLe64(rec + 4, e.times.created);
-    PutLe64(rec + 12, e.times.accessed);
-    PutLe64(rec + 20, e.times.written);
-    PutLe32(rec + 28, e.offset);
-    PutLe32(rec + 32, e.length);
+    StoreLe<uint32_t>(rec, e.flags);
+    StoreLe<uint64_t>(rec + 4, e.times.created);
+    StoreLe<uint64_t>(rec + 12, e.times.accessed);
+    StoreLe<uint64_t>(rec + 20, e.times.written);
+    StoreLe<uint32_t>(rec + 28, e.offset);
+    StoreLe<uint32_t>(rec + 32, e.length);
     char text[kRecordSize / 3 * 4 + 1];
     const int n = OwnBase64EncodeBuf(text, rec, static_cast<int>(kRecordSize));
     return std::string(text, static_cast<size_t>(n));
@@ -188,12 +171,12 @@ void DecodeRecord(const std::string& text, Entry& e) {
         const int n = OwnBase64DecodeBuf(buf.data(), text.data(), static_cast<int>(text.size()));
         std::memcpy(rec, buf.data(), std::min(static_cast<size_t>(n), kRecordSize));
     }
-    e.flags = GetLe32(rec);
-    e.times.created = GetLe64(rec + 4);
-    e.times.accessed = GetLe64(rec + 12);
-    e.times.written = GetLe64(rec + 20);
-    e.offset = GetLe32(rec + 28);
-    e.length = GetLe32(rec + 32);
+    e.flags = LoadLe<uint32_t>(rec);
+    e.times.created = LoadLe<uint64_t>(rec + 4);
+    e.times.accessed = LoadLe<uint64_t>(rec + 12);
+    e.times.written = LoadLe<uint64_t>(rec + 20);
+    e.offset = LoadLe<uint32_t>(rec + 28);
+    e.length = LoadLe<uint32_t>(rec + 32);
 }
 
 void ToNode(const Entry& e, serialize_utf8& node) {
@@ -302,7 +285,7 @@ int TivolkProxy::PackFolder(const wchar_t* src, const wchar_t* packFile) {
     const uint32_t textOffset = static_cast<uint32_t>(plain.size());
     plain.insert(plain.end(), text.begin(), text.end());
     plain.resize(plain.size() + 4);
-    PutLe32(plain.data() + plain.size() - 4, textOffset);
+    StoreLe<uint32_t>(plain.data() + plain.size() - 4, textOffset);
 
     Bytes out;
     unsigned char props[kLzmaPropsSize];
@@ -318,8 +301,7 @@ int TivolkProxy::PackFolder(const wchar_t* src, const wchar_t* packFile) {
     }
     if (res != kLzmaOk)
         return -1;
-    for (int i = 3; i >= 0; --i)
-        out.push_back(static_cast<unsigned char>(packSize >> (8 * i)));
+    plat::AppendBe(out, static_cast<uint32_t>(packSize));
     out.insert(out.end(), props, props + kLzmaPropsSize);
 
     const std::string packPath = WideToUtf8(packFile);
@@ -347,8 +329,7 @@ int TivolkProxy::UnpackFolder(const wchar_t* packFile, const wchar_t* dest) {
         return -1;
 
     const unsigned char* trailer = file.data() + file.size() - kTrailerSize;
-    const uint32_t size = (uint32_t{trailer[0]} << 24) | (uint32_t{trailer[1]} << 16) |
-                          (uint32_t{trailer[2]} << 8) | uint32_t{trailer[3]};
+    const uint32_t size = plat::LoadBe<uint32_t>(trailer);
     if (size > kPackSizeLimit || size < 4)
         return -1;
 
@@ -359,7 +340,7 @@ int TivolkProxy::UnpackFolder(const wchar_t* packFile, const wchar_t* dest) {
         return -1;  // damaged or short stream
     file = Bytes();
 
-    const uint64_t textOffset = GetLe32(plain.data() + size - 4);
+    const uint64_t textOffset = LoadLe<uint32_t>(plain.data() + size - 4);
     if (textOffset >= uint64_t{size} - 4)
         return -1;
     const std::string text(reinterpret_cast<const char*>(plain.data()) + textOffset,

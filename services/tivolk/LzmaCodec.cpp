@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/ByteOrder.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/Utf8Codec.h"
 #include "services/tivolk/TivolkProxy.h"
 
@@ -87,22 +89,18 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-// Opens without waiting: a pipe at the path is not waited on until a peer opens it (a regular
-// file ignores O_NONBLOCK). A source must be a regular file, whose size the file form states.
+// Source and destination are regular files (a source's size is what the file form states; a
+// pipe or a device is refused at once, never waited on).
 FilePtr OpenPath(const wchar_t* path, bool write) {
     if (!path)
         return nullptr;
     const std::string name = WideToUtf8(path);
     if (name.empty())
         return nullptr;
-    const int flags = write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
-    const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd = plat::OpenRegularFile(name, write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY);
     if (fd < 0)
         return nullptr;
-    struct stat st {};
-    FILE* f = nullptr;
-    if (write || (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)))
-        f = ::fdopen(fd, write ? "wb" : "rb");
+    FILE* f = ::fdopen(fd, write ? "wb" : "rb");
     if (!f)
         ::close(fd);
     return FilePtr(f);
@@ -110,11 +108,7 @@ FilePtr OpenPath(const wchar_t* path, bool write) {
 
 // Whether path names the file open as f: opening it for writing would truncate the source.
 bool IsSameFile(FILE* f, const wchar_t* path) {
-    struct stat a {};
-    struct stat b {};
-    const std::string name = path ? WideToUtf8(path) : std::string();
-    return !name.empty() && fstat(fileno(f), &a) == 0 && ::stat(name.c_str(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return path && plat::IsSameFile(fileno(f), WideToUtf8(path));
 }
 
 // Source of the file encoder: delivers at most the size written in the header.
@@ -165,8 +159,7 @@ int EncodeFile(FILE* in, FILE* out, uint64_t size) {
     unsigned char header[kLzmaFileHeaderSize];
     if (res == SZ_OK) {
         std::memcpy(header, Standard().bytes, kLzmaPropsSize);
-        for (int i = 0; i < 8; ++i)
-            header[kLzmaPropsSize + i] = static_cast<unsigned char>(size >> (8 * i));
+        plat::StoreLe<uint64_t>(header + kLzmaPropsSize, size);
         if (std::fwrite(header, 1, sizeof header, out) != sizeof header)
             res = SZ_ERROR_WRITE;
     }
@@ -187,9 +180,7 @@ int DecodeFile(FILE* in, FILE* out) {
     unsigned char header[kLzmaFileHeaderSize];
     if (std::fread(header, 1, sizeof header, in) != sizeof header)
         return kLzmaDataError;
-    uint64_t left = 0;
-    for (int i = 0; i < 8; ++i)
-        left |= uint64_t{header[kLzmaPropsSize + i]} << (8 * i);
+    uint64_t left = plat::LoadLe<uint64_t>(header + kLzmaPropsSize);
     const bool sizeKnown = left != kLzmaUnknownSize;
 
     // The dictionary is allocated as the properties name it: beyond our cap they are refused.

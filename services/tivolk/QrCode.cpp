@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/base/Utf8Codec.h"
 #include "services/tivolk/FileOps.h"
 #include "services/tivolk/TivolkProxy.h"
@@ -50,17 +51,6 @@ uint32_t ImageSide(const QRcode& code, int pixelsPerModule) {
     return static_cast<uint32_t>(side);
 }
 
-void Put16(std::vector<uint8_t>& out, uint16_t value) {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<uint8_t>(value >> shift));
-    }
-}
-
 }  // namespace
 
 int TivolkProxy::QrToBmpFile(const std::string& text, const wchar_t* path, int pixelsPerModule) {
@@ -78,19 +68,20 @@ int TivolkProxy::QrToBmpFile(const std::string& text, const wchar_t* path, int p
     std::vector<uint8_t> image;
     image.reserve(kBmpHeadersSize + pixelBytes);
     // File header.
-    Put16(image, 0x4D42);
-    Put32(image, pixelBytes + kBmpHeadersSize);
-    Put16(image, 0);
-    Put16(image, 0);
-    Put32(image, kBmpHeadersSize);
+    plat::AppendLe<uint16_t>(image, 0x4D42);
+    plat::AppendLe<uint32_t>(image, pixelBytes + kBmpHeadersSize);
+    plat::AppendLe<uint16_t>(image, 0);
+    plat::AppendLe<uint16_t>(image, 0);
+    plat::AppendLe<uint32_t>(image, kBmpHeadersSize);
     // Information header: top row first (negative height), 24 bits, uncompressed.
-    Put32(image, 40);
-    Put32(image, side);
-    Put32(image, static_cast<uint32_t>(-static_cast<int32_t>(side)));
-    Put16(image, 1);
-    Put16(image, 24);
+    plat::AppendLe<uint32_t>(image, 40);
+    plat::AppendLe<uint32_t>(image, side);
+    plat::AppendLe<uint32_t>(image, static_cast<uint32_t>(-static_cast<int32_t>(side)));
+    plat::AppendLe<uint16_t>(image, 1);
+    plat::AppendLe<uint16_t>(image, 24);
     for (int field = 0; field < 6; ++field) {
-        Put32(image, 0);  // compression, image size, resolutions, colours used and important
+        plat::AppendLe<uint32_t>(
+            image, 0);  // compression, image size, resolutions, colours used and important
     }
     image.resize(kBmpHeadersSize + pixelBytes, 0xFF);
 

@@ -38,11 +38,6 @@ bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
            });
 }
 
-std::wstring FileNameOf(const std::wstring& path) {
-    size_t slash = path.rfind(L'/');
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 const std::wstring& ModulePath() {

@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <lzma/LzmaEnc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -259,4 +261,10 @@ TEST_F(LzmaFiles, OpenFailuresGiveOwnCodes) {
     ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
     EXPECT_EQ(proxy_.LzmaCompressFile(Path("pipe").c_str(), Path("out.lzma").c_str()), 18);
     EXPECT_EQ(proxy_.LzmaUncompressFile(Path("pipe").c_str(), Path("out.bin").c_str()), 18);
+    // Nor a destination, even with a reader at its other end.
+    const int reader = ::open((dir_ / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(proxy_.LzmaCompressFile(Path("src.bin").c_str(), Path("pipe").c_str()), 19);
+    EXPECT_EQ(proxy_.LzmaUncompressFile(Path("src.bin").c_str(), Path("pipe").c_str()), 19);
+    ::close(reader);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/Blowfish.h"
+#include "foundation/CipherKeys.h"
 #include "platform/base/Utf8Codec.h"
 #include "services/tivolk/BfStore.h"
 #include "services/tivolk/FileOps.h"
@@ -106,7 +107,7 @@ TEST_F(SideFileTest, RoundTripsAtEverySizeAndWorkerCount) {
         ASSERT_EQ(sideBytes.size(), kSideHeaderSize + BlowfishPaddedLength(c.size));
         EXPECT_EQ(HeaderOf(sideBytes).size, c.size);
         EXPECT_EQ(Bytes(sideBytes.begin() + kSideHeaderSize, sideBytes.end()),
-                  Expected(plain, tivolk::kSideStoreKey));
+                  Expected(plain, kServiceFrameKey));
 
         std::wstring restored = W(dir_ / "restored.bin");
         ASSERT_TRUE(proxy_.BfDecryptFile(handle_, side.c_str(), &restored));
@@ -369,10 +370,10 @@ TEST_F(SideFileTest, StoreKeysMatchTheCipherKeyedWithTheSameBytes) {
         std::string key;
     };
     const Case cases[] = {
-        {"built-in key", [] {}, tivolk::kSideStoreKey},
+        {"built-in key", [] {}, kServiceFrameKey},
         {"text key", [&] { proxy_.BfStoreSetKeyText(handle_, L"abc"); }, "abc"},
         {"empty text restores the built-in key", [&] { proxy_.BfStoreSetKeyText(handle_, L""); },
-         tivolk::kSideStoreKey},
+         kServiceFrameKey},
         {"text key as UTF-8", [&] { proxy_.BfStoreSetKeyText(handle_, L"k\u563F"); },
          "k\xE5\x98\xBF"},
         {"narrow key", [&] { EXPECT_TRUE(proxy_.BfStoreSetKey(handle_, "x\xBA\xD9y")); },

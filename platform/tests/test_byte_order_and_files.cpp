@@ -1,0 +1,73 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/base/ByteOrder.h"
+#include "platform/base/RegularFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+TEST(ByteOrder, LittleAndBigEndianAtAnyAlignment) {
+    unsigned char buffer[11] = {};
+    plat::StoreLe<uint64_t>(buffer + 1, 0x0102030405060708u);  // unaligned
+    EXPECT_EQ(Bytes(buffer + 1, buffer + 9), (Bytes{8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(plat::LoadLe<uint64_t>(buffer + 1), 0x0102030405060708u);
+    EXPECT_EQ(plat::LoadLe<uint32_t>(buffer + 1), 0x05060708u);
+    EXPECT_EQ(plat::LoadLe<uint16_t>(buffer + 1), 0x0708u);
+    EXPECT_EQ(plat::LoadBe<uint32_t>(buffer + 1), 0x08070605u);
+
+    Bytes out;
+    plat::AppendLe<uint16_t>(out, 0x4D42);
+    plat::AppendLe<uint32_t>(out, 0xFFFFFFFEu);
+    plat::AppendBe<uint32_t>(out, 0x11223344u);
+    EXPECT_EQ(out, (Bytes{0x42, 0x4D, 0xFE, 0xFF, 0xFF, 0xFF, 0x11, 0x22, 0x33, 0x44}));
+    EXPECT_EQ(plat::LoadLe<uint32_t>(out.data() + 2), 0xFFFFFFFEu);
+}
+
+// Only regular files are opened, at once and in blocking mode; the rest tells why.
+TEST(RegularFile, OpensOnlyRegularFilesAndTellsSameFiles) {
+    const fs::path dir = fs::path(testing::TempDir()) / "varnel_regular_file";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "a.txt") << "a";
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_hard_link(dir / "a.txt", dir / "b.txt");
+    fs::create_symlink(dir / "a.txt", dir / "link");
+
+    const int fd = plat::OpenRegularFile((dir / "a.txt").string(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_TRUE(plat::IsSameFile(fd, (dir / "b.txt").string()));
+    EXPECT_TRUE(plat::IsSameFile(fd, (dir / "link").string()));
+    EXPECT_FALSE(plat::IsSameFile(fd, (dir / "pipe").string()));
+    EXPECT_FALSE(plat::IsSameFile(fd, (dir / "missing").string()));
+    ::close(fd);
+    EXPECT_TRUE(plat::IsSameFile((dir / "link").string(), (dir / "b.txt").string()));
+    EXPECT_FALSE(plat::IsSameFile((dir / "missing").string(), (dir / "missing").string()));
+
+    struct Case {
+        const char* name;
+        int flags;
+        int error;
+    };
+    for (const Case& c : {Case{"pipe", O_RDONLY, EINVAL}, Case{"pipe", O_RDWR, EINVAL},
+                          Case{".", O_RDONLY, EISDIR}, Case{"missing", O_RDONLY, ENOENT}}) {
+        errno = 0;
+        EXPECT_EQ(plat::OpenRegularFile((dir / c.name).string(), c.flags), -1) << c.name;
+        EXPECT_EQ(errno, c.error) << c.name;
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
