@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "foundation/MsgCenter/Msg.h"
@@ -38,27 +39,42 @@ public:
 };
 Listener g_listener;
 
+// Tells whether the bus this module subscribed to has ended (another module released its
+// instance): the bus Resets every handler when it ends.
+class Sentinel final : public iMsg {
+public:
+    intptr_t Run(unsigned int, uintptr_t, intptr_t, int&) override { return 0; }
+    void Reset() override { ended = true; }
+    std::atomic<bool> ended{false};
+};
+Sentinel g_sentinel;
+
 // Made at the module's start, so destroyed before the module releases its instance, but
-// after other modules may have released theirs and with them the bus and the pools: each use
-// then either reaches objects that still exist or answers as failed; none starts a thread.
+// after other modules may have released theirs and with them the bus and the pools. Once
+// they are gone, each use that would make them anew answers as failed and starts no thread.
 class Tail {
 public:
     ~Tail() {
         iTivolkProxy* service = GetTivolkPtr();
         if (!service)
             return;
+        const bool busEnded = g_sentinel.ended.load();
         const int before = ThreadCount();
         Listener listener;
         const bool subscribed = service->Subscribe(kId + 1, &listener.msg);
         service->PostDelayed(kId, 1, 0, 60000);
         Task<Listener> task(service);
-        if (task.StartL(&listener, &Listener::Work))
+        const bool started = task.StartL(&listener, &Listener::Work);
+        if (started)
             task.Wait();
         if (subscribed)
             service->Unsubscribe(kId + 1, &listener.msg);
         const int after = ThreadCount();
-        if (after > before) {
-            std::fprintf(stderr, "a thread was started during exit (%d, then %d)\n", before, after);
+        if (busEnded && (subscribed || started || after > before)) {
+            std::fprintf(stderr,
+                         "the bus or a pool was made anew during exit (subscribed %d, started "
+                         "%d, threads %d, then %d)\n",
+                         subscribed, started, before, after);
             std::fflush(stderr);
             _exit(4);
         }
@@ -74,6 +90,8 @@ extern "C" __attribute__((visibility("default"))) int ExitModuleStart(const char
     if (!service)
         return 1;
     static Tail tail;
+    if (!service->Subscribe(kId + 2, &g_sentinel))
+        return 4;
     g_listener.msg.Subscribe(&g_listener, kId, &Listener::OnMessage);
     if (service->Dispatch(kId, 0, 0) != 1)
         return 2;
