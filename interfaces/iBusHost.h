@@ -32,6 +32,7 @@
 //     * DeliverRecord(record, 0) on the host thread (the bus frees the record), or
 //     * record->Discard() on any thread, when it will never deliver it (the loop ended, the
 //       queue or the event that carries the record is destroyed undelivered).
+//   Either way the bus also frees the payload of a message that owns one (PostOwned).
 //   After either, the record must not be touched: it may already carry another message.
 // - False: not accepted (the loop has ended); the record stays the bus's and must not be
 //   touched.

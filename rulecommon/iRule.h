@@ -44,7 +44,8 @@ public:
     // A new engine initialised with the "RULE" node, or null when the rule cannot run it. An
     // engine without an owner gets this rule; the engine count rises.
     virtual iEngine* CreateEngine(serialize_utf8* rule) = 0;
-    // Deletes an engine made by CreateEngine (null is ignored); the engine count falls.
+    // Ends an engine made by CreateEngine with iEngine::Destroy, which stops and joins its run
+    // before deleting it (null is ignored); the engine count falls.
     virtual void DestroyEngine(iEngine* engine) = 0;
 
     // The space the panel needs: the stored panel rectangle.
