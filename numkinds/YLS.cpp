@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "foundation/serialize_utf8.h"
+#include "numkinds/FengShuDraw.h"
 #include "numkinds/IntWeight.h"
+#include "numkinds/NumDraw.h"
 #include "numkinds/NumText.h"
 #include "numkinds/YouHuaSt.h"
 #include "platform/runtime/crt_rand.h"
@@ -100,6 +102,31 @@ std::wstring YLS::GetText() const {
             return FS.GetText();
         default:
             return O;
+    }
+}
+
+CSize YLS::GetTextSize(CDC& dc) const {
+    switch (WO) {
+        case kDecimal:
+            return XS.GetTextSize(dc);
+        case kFraction:
+            return GetFengShuTextSize(dc, FS);
+        default:
+            return dc.GetTextExtent(GetText());
+    }
+}
+
+void YLS::Draw(CDC& dc, int left, int top, int right, int bottom) const {
+    switch (WO) {
+        case kDecimal:
+            XS.Draw(dc, left, top, right, bottom);
+            break;
+        case kFraction:
+            DrawFengShu(dc, FS, left, top, right, bottom);
+            break;
+        default:
+            numdraw::DrawLine(dc, GetText(), {left, top, right, bottom}, numdraw::kCentredLine);
+            break;
     }
 }
 

@@ -40,6 +40,11 @@ public:
 
     // By kind: "%d", the decimal's text, the fraction's text, or O.
     std::wstring GetText() const;
+    // A decimal and a fraction measure and draw as their kinds do (XiaoShu, FengShuDraw.h);
+    // an integer and a free text as their text, centred on one line in the rectangle widened
+    // on both sides by half the width of "幗", cut with an ellipsis when still too long.
+    CSize GetTextSize(CDC& dc) const override;
+    void Draw(CDC& dc, int left, int top, int right, int bottom) const override;
     // Reads the text trimmed at both ends: with '.' a decimal (XiaoShu::Parse), else with '&'
     // a fraction (FengShu::Parse), else an integer text ("-3" included) an integer, else a
     // free text (kind 4). False, and nothing changes, for a '.' or '&' form that does not

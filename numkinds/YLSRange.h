@@ -40,8 +40,10 @@ public:
     bool Load(serialize_utf8* node) override;
     void Save(serialize_utf8* node) const override;
 
-    // The text of the part in force.
+    // The text, size and drawing of the part in force.
     std::wstring GetText() const;
+    CSize GetTextSize(CDC& dc) const override;
+    void Draw(CDC& dc, int left, int top, int right, int bottom) const override;
     // The integer span of the part in force.
     ZSRange GetIntRange() const;
 

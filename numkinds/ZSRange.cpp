@@ -8,6 +8,7 @@
 
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/serialize_utf8.h"
+#include "numkinds/NumDraw.h"
 #include "numkinds/NumText.h"
 #include "numkinds/YLS.h"
 #include "platform/runtime/crt_rand.h"
@@ -147,6 +148,14 @@ std::wstring ZSRange::GetText() const {
     return L"[" + std::to_wstring(m_from) + L"," +
            (m_filterText.empty() ? std::wstring(L" ") : std::wstring(numtext::kFiltered)) +
            std::to_wstring(m_to) + L"]";
+}
+
+CSize ZSRange::GetTextSize(CDC& dc) const {
+    return dc.GetTextExtent(GetText());
+}
+
+void ZSRange::Draw(CDC& dc, int left, int top, int right, int bottom) const {
+    numdraw::DrawLine(dc, GetText(), {left, top, right, bottom}, numdraw::kCentredLine);
 }
 
 void ZSRange::SetFilterText(const std::string& text) {

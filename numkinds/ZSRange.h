@@ -67,6 +67,11 @@ public:
 
     // "[from, to]", "[from,滤to]" with a filter; "[范围无效]" when invalid.
     std::wstring GetText() const;
+    // The extent of GetText in the context's font.
+    CSize GetTextSize(CDC& dc) const override;
+    // GetText centred on one line in the rectangle widened on both sides by half the width
+    // of "幗", cut with an ellipsis when still too long.
+    void Draw(CDC& dc, int left, int top, int right, int bottom) const override;
 
     const std::string& GetFilterText() const { return m_filterText; }
     void SetFilterText(const std::string& text);

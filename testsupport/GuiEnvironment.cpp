@@ -21,7 +21,7 @@ public:
 
 private:
     int argc_ = 1;
-    char name_[16] = "page_tests";
+    char name_[16] = "varnel_tests";
     char* argv_[2] = {name_, nullptr};
     QGuiApplication* app_ = nullptr;
 };
