@@ -1,0 +1,32 @@
+#pragma once
+// The base of every rule's settings record: the record's core type and its rule head. A rule
+// text is a node "RULE" with the children "RH" (the head) and "CORE" (the settings record,
+// whose node value is the core type written "%d").
+#include "foundation/RHData.h"
+
+class serialize_utf8;
+
+class iCore {
+public:
+    explicit iCore(int coreType) : m_CoreType(coreType) {}
+    virtual ~iCore() = default;
+    iCore(const iCore&) = default;
+    iCore& operator=(const iCore&) = default;
+
+    // Writes the record into its "CORE" node: the core type as the node's value, then the
+    // record's own items. Nothing for a null node.
+    virtual void Generate(serialize_utf8* node) const = 0;
+    // Reads the record from a "CORE" node; false when the node is not the record's.
+    virtual bool Load(serialize_utf8* node) = 0;
+
+    // True when the node is named "CORE" and its value, read as a decimal integer, is the
+    // core type; otherwise a diagnostic names the failed condition and the result is false.
+    bool check_sz(serialize_utf8* node) const;
+    // Replaces every child "CORE" of the rule node by one the record writes (Generate); true.
+    // A null node gives a diagnostic and false. When Generate throws, the exception passes on
+    // and the rule node is as it was.
+    bool update_sz(serialize_utf8* rule) const;
+
+    int m_CoreType;
+    RHData m_RHData;
+};
