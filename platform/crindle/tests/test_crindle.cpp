@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <thread>
+
+#include "platform/crindle/AutoWidthComboBox.h"
+#include "platform/crindle/ExchangeResourceHandle.h"
+
+namespace {
+
+TEST(AutoWidthComboBox, ListOpensAsWideAsTheWidestItem) {
+    AutoWidthComboBox box;
+    box.resize(60, 20);
+    EXPECT_EQ(box.DropDownWidth(), 60);  // no items: the box's own width
+    const QString wide =
+        QString::fromStdWString(L"[\u4E00\u5E74\u7EA7\u4E0A\u518C] a long class name");
+    box.addItems({QStringLiteral("a"), wide, QString()});
+    const int text = QFontMetrics(box.view()->font()).horizontalAdvance(wide);
+    EXPECT_GT(box.DropDownWidth(), text);
+    box.FitDropDown();
+    EXPECT_EQ(box.view()->minimumWidth(), box.DropDownWidth());
+}
+
+TEST(AutoWidthComboBox, ExtendedKeyboardOpensTheListOnTheDownArrow) {
+    AutoWidthComboBox box;
+    box.addItems({QStringLiteral("a"), QStringLiteral("b")});
+    box.setCurrentIndex(0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+
+    box.SetExtendedUI(true);
+    EXPECT_TRUE(box.GetExtendedUI());
+    QApplication::sendEvent(&box, &down);
+    EXPECT_EQ(box.currentIndex(), 0);
+    EXPECT_TRUE(box.view()->isVisible());
+    box.hidePopup();
+
+    box.SetExtendedUI(false);
+    QApplication::sendEvent(&box, &down);
+    EXPECT_EQ(box.currentIndex(), 1);
+}
+
+TEST(ExchangeResourceHandle, RecordsTheModuleInForceForItsScope) {
+    EXPECT_EQ(ExchangeResourceHandle::Current(), L"");
+    {
+        ExchangeResourceHandle outer(L"Ostrel.dll");
+        EXPECT_EQ(outer.ModuleFileName(), L"Ostrel.dll");
+        {
+            ExchangeResourceHandle inner(L"Kaldur.dll");
+            EXPECT_EQ(ExchangeResourceHandle::Current(), L"Kaldur.dll");
+            std::thread([] { EXPECT_EQ(ExchangeResourceHandle::Current(), L""); }).join();
+        }
+        EXPECT_EQ(ExchangeResourceHandle::Current(), L"Ostrel.dll");
+    }
+    EXPECT_EQ(ExchangeResourceHandle::Current(), L"");
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#pragma once
+// The map store: texts of the table "map" of data.db (rule "CORE" and "RH" nodes), each kept
+// enciphered with the map table's key under the check digest of its enciphered bytes, so equal
+// texts share one row and a key names its text for good. The shell makes the one store of the
+// process (MapStore(DatabaseLocation())), fills it with LoadAll, hands it to the rule head
+// (InitMapHelper) and, once every saved rule has been read, drops the rows nobody read (Purge).
+//
+// Cache and counts
+// - Every row lives in an in-memory cache: key -> enciphered bytes and a use count. Reads are
+//   served from the cache only. Every read and every save of a key counts one use; counts live
+//   in memory only. Entries are never changed after they are added, except for their count and
+//   their unsaved mark; only Remove (and Purge) drops them.
+// - Enciphered bytes: the text followed by zero bytes up to a multiple of 8 (none when its length
+//   already is one). Reading deciphers a copy and ends the text at its first zero byte.
+// - A text of fewer than 8 or more than 0x100000 bytes is refused ("").
+//
+// Writing
+// - A save writes a row only for a key it adds to the cache ("REPLACE INTO map"). When the row
+//   cannot be written (the database does not open, or the statement fails), the key is still
+//   returned and the entry is marked unsaved, with a diagnostic; every later save first writes
+//   the entries still marked unsaved. The database is reached outside the lock, through a
+//   connection of its own for each operation.
+//
+// Loading (LoadAll) accepts a row only when its key has 32 characters and is not cached yet,
+// its value has 8 to 0x100000 bytes, a multiple of 8, and the check digest of the value equals
+// the key; other rows stay in the file untouched, with one diagnostic that counts them.
+//
+// The check digest is the service library's (iTivolkProxy::CheckDigest); without the service
+// nothing can be keyed: saves give "" and LoadAll takes no row.
+//
+// Threads: every operation may run on any thread; the cache, the counts and the unsaved marks
+// are guarded by the store's lock.
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/Blowfish.h"
+#include "foundation/ShellStores.h"
+#include "rulecommon/OstrelApi.h"
+
+class OSTREL_API MapStore final : public db_map {
+public:
+    static constexpr size_t kKeyLength = 32;
+    static constexpr size_t kMinText = 8;
+    static constexpr size_t kMaxText = 0x100000;
+
+    // connection: "SQLITE:" followed by the path of data.db (DatabaseLocation). The cache
+    // starts empty.
+    explicit MapStore(std::string connection);
+    ~MapStore() override;
+    MapStore(const MapStore&) = delete;
+    MapStore& operator=(const MapStore&) = delete;
+
+    // The text under the key, counting one use; "" (and no count) when it is not cached.
+    std::string ReadMapData(const std::string& key) override;
+    // Stores the text and returns its 32-character key; "" for a refused text.
+    std::string SaveMapData(const std::string& text) override;
+    // One more use of the key when it is cached.
+    void CountTouchedKey(const std::string& key) override;
+
+    // Caches the rows of the table that pass the checks above, with use count 0.
+    void LoadAll();
+    // Removes every entry whose use count is 0, and its row.
+    void Purge();
+    // Drops the key's entry and, when there was one, deletes its row.
+    void Remove(const std::string& key);
+
+    // The key's use count; -1 when it is not cached.
+    int UseCount(const std::string& key) const;
+    // How many entries wait to be written.
+    size_t UnsavedCount() const;
+
+private:
+    struct Entry {
+        std::string bytes;  // enciphered
+        int uses = 0;
+    };
+    struct Row {
+        std::string key;
+        std::string bytes;
+    };
+
+    std::string Digest(const std::string& bytes) const;
+    // Writes the rows; the ones that fail are marked unsaved again.
+    void WriteRows(const std::vector<Row>& rows);
+
+    const std::string connection_;
+    Blowfish cipher_;  // keyed once, then only read
+    mutable std::mutex mutex_;
+    std::map<std::string, Entry> cache_;
+    std::set<std::string> unsaved_;  // cached keys whose rows are not written yet
+};
