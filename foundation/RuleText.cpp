@@ -121,7 +121,7 @@ std::string GetRuleTTKey(const std::string& headKey) {
 }
 
 bool AddRefSample(const std::string& key) {
-    db_sample* store = g_pDbSample.load();
+    iSampleStore* store = g_pDbSample.load();
     return store ? store->AddRefSample(key) : false;
 }
 

@@ -22,13 +22,15 @@ public:
     virtual void CountTouchedKey(const std::string& key) = 0;
 };
 
-// The sample store: stored problem sets under their sample keys.
-class VARNEL_INTERFACE db_sample {
+// What the modules use of the sample store (samples: stored problem sets under their sample
+// keys). The store itself is the page library's db_sample (page/db_sample.h), which the shell
+// makes once per process; modules below the page library reach it through this interface.
+class VARNEL_INTERFACE iSampleStore {
 public:
-    virtual ~db_sample() = default;
+    virtual ~iSampleStore() = default;
     // Under the store's lock: true, and one more use, when the key is stored; else false.
     virtual bool AddRefSample(const std::string& key) = 0;
 };
 
 extern std::atomic<db_map*> g_pDbMap;
-extern std::atomic<db_sample*> g_pDbSample;
+extern std::atomic<iSampleStore*> g_pDbSample;

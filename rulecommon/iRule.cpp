@@ -34,7 +34,7 @@ void iRule::InitMapHelper(db_map* store) {
         g_pDbMap.store(store);
 }
 
-void iRule::InitSampleHelper(db_sample* store) {
+void iRule::InitSampleHelper(iSampleStore* store) {
     if (store)
         g_pDbSample.store(store);
 }

@@ -55,7 +55,7 @@ public:
     virtual void MoveWindow(int x, int y, int width, int height);
     // Each keeps a non-null pointer as the module's own; null leaves the earlier one.
     virtual void InitMapHelper(db_map* store);
-    virtual void InitSampleHelper(db_sample* store);
+    virtual void InitSampleHelper(iSampleStore* store);
     virtual void InitBMPHelper(QImage* iconStrip);
     virtual void InitRulesMapHelper(RulesMap* rules);
     virtual void UpdateUIByFrame();
