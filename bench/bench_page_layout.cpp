@@ -1,13 +1,22 @@
 // Block layout and rectangle-plane queries: laying out a block of 200 cells, and hit tests,
-// range queries and neighbour lookups on a plane of 10,000 rectangles.
+// range queries and neighbour lookups on a plane of 10,000 rectangles; pagination of a sheet
+// of 20 A4 pages at 96 DPI.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "foundation/TivolkBinding.h"
 #include "page/CellBaseData.h"
+#include "page/CellBaseTemplete.h"
 #include "page/CellDataOneSet.h"
+#include "page/PageData.h"
 #include "page/RectPlane.h"
+#include "page/TempleteMap.h"
+#include "testsupport/FakeLocalData.h"
+#include "testsupport/FakeTivolk.h"
 
 namespace {
 
@@ -75,5 +84,98 @@ void BM_PlaneNeighbours10k(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlaneNeighbours10k);
+
+// A template that measures every cell at 94 x 14, so that the sheet does not depend on fonts.
+class FixedSizeTemplete final : public CellBaseTemplete {
+public:
+    explicit FixedSizeTemplete(const wchar_t* name) { m_TempleteName = name; }
+    void CalculateCellRect(CDC*, CellBaseData*, CSize& question, CSize& answer) override {
+        question = answer = {94, 14};
+    }
+};
+
+// A page at 96 DPI filled with blocks of 24 cells until it has 20 pages.
+class TwentyPages {
+public:
+    TwentyPages() {
+        SetTivolkPtr(&bus);
+        shell.SubscribeOn(bus);
+        Add2TempleteMap(&cells);
+        Add2TempleteMap(&titles);
+        page = std::make_unique<PageData>();
+        page->InitGeometry(96, 96);
+        page->SetViewMargins({30, 60, 30, 60});
+        page->SetVisibleArea({0, 0, 854, 720});
+        page->SetDrawingArea({0, 0, 794, 600});
+        CellDataOneSet block;
+        for (int i = 0; i < 24; ++i) {
+            CellBaseData cell;
+            cell.SetText(L"12+34=", L"12+34=46");
+            cell.SetCellTmpltName(L"Fixed");
+            block.PushData_OS(cell);
+        }
+        while (page->GetPageCount() < 20)
+            page->GetAllSet().AddNewBlock(block);
+        page->UpdateScrollRange(page->GetVisibleArea());
+    }
+    ~TwentyPages() {
+        page.reset();
+        SetTivolkPtr(nullptr);
+    }
+
+    FakeTivolk bus;
+    FakeLocalData shell;
+    FixedSizeTemplete cells{L"Fixed"};
+    FixedSizeTemplete titles{L"TitleCellTemplete"};
+    std::unique_ptr<PageData> page;
+};
+
+// What drawing, printing and export ask of every page: its number, the blocks on it and the
+// page at points of the view while the sheet scrolls through.
+void BM_PaginateTwentyPages(benchmark::State& state) {
+    TwentyPages sheet;
+    PageData& page = *sheet.page;
+    const int height = page.GetPrintableHeight();
+    for (auto _ : state) {
+        const int pages = page.GetPageCount();
+        size_t blocks = 0;
+        for (int k = 0; k < pages; ++k) {
+            const int top = page.GetTopBlank() + k * height;
+            blocks += page.GetBlocksInRect({0, top, page.GetPaperWidth(), top + height - 1}).size();
+            page.SetScrollPos(0, top);
+            benchmark::DoNotOptimize(page.GetFirstVisiblePage() + page.GetLastVisiblePage());
+        }
+        benchmark::DoNotOptimize(blocks);
+    }
+    state.counters["blocks"] = static_cast<double>(sheet.page->GetAllSet().GetDataBlocks().size());
+}
+BENCHMARK(BM_PaginateTwentyPages);
+
+// A new left blank: every block of the 20 pages is rescaled and laid out again.
+void BM_RelayoutTwentyPagesForANewBlank(benchmark::State& state) {
+    TwentyPages sheet;
+    PageData& page = *sheet.page;
+    int left = page.GetLeftBlank();
+    for (auto _ : state) {
+        left = left == 57 ? 97 : 57;
+        page.SetBlanks(left, page.GetTopBlank(), page.GetRightBlank(), page.GetBottomBlank());
+        page.SetPaperWidth(page.GetPaperWidth());
+        benchmark::DoNotOptimize(page.GetPageCount());
+    }
+}
+BENCHMARK(BM_RelayoutTwentyPagesForANewBlank)->Unit(benchmark::kMillisecond);
+
+// Loading the page text of the 20 pages.
+void BM_LoadTwentyPageText(benchmark::State& state) {
+    TwentyPages sheet;
+    const std::string text = sheet.page->GetAllSet().GenerateText();
+    std::vector<CellDataOneSet*> blocks;
+    for (auto _ : state) {
+        sheet.page->GetAllSet().LoadText(text, blocks);
+        benchmark::DoNotOptimize(blocks.size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_LoadTwentyPageText)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -50,7 +50,7 @@ bool ReadStoredHead(const std::string& key, RHData& head) {
 }
 
 std::string SaveToMap(const std::string& text) {
-    db_map* store = g_pDbMap.load();
+    iMapStore* store = g_pDbMap.load();
     return store ? store->SaveMapData(text) : std::string();
 }
 
@@ -59,12 +59,12 @@ std::string SaveNodeToMap(const serialize_utf8* node) {
 }
 
 std::string ReadFromMap(const std::string& key) {
-    db_map* store = g_pDbMap.load();
+    iMapStore* store = g_pDbMap.load();
     return store ? store->ReadMapData(key) : std::string();
 }
 
 void CountTouchedKey(const std::string& key) {
-    if (db_map* store = g_pDbMap.load())
+    if (iMapStore* store = g_pDbMap.load())
         store->CountTouchedKey(key);
 }
 
@@ -121,7 +121,7 @@ std::string GetRuleTTKey(const std::string& headKey) {
 }
 
 bool AddRefSample(const std::string& key) {
-    db_sample* store = g_pDbSample.load();
+    iSampleStore* store = g_pDbSample.load();
     return store ? store->AddRefSample(key) : false;
 }
 

@@ -1,4 +1,4 @@
 #include "foundation/ShellStores.h"
 
-std::atomic<db_map*> g_pDbMap{nullptr};
-std::atomic<db_sample*> g_pDbSample{nullptr};
+std::atomic<iMapStore*> g_pDbMap{nullptr};
+std::atomic<iSampleStore*> g_pDbSample{nullptr};

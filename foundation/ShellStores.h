@@ -10,10 +10,12 @@
 
 #include "platform/runtime/PlatformRt.h"
 
-// The map store: texts kept enciphered under the digest key of their enciphered bytes.
-class VARNEL_INTERFACE db_map {
+// What the modules use of the map store (texts kept enciphered under the digest key of their
+// enciphered bytes). The store itself is the rule library's db_map (rulecommon/db_map.h), which
+// the shell makes once per process.
+class VARNEL_INTERFACE iMapStore {
 public:
-    virtual ~db_map() = default;
+    virtual ~iMapStore() = default;
     // The text stored under the key (counting one use of it); "" when missing.
     virtual std::string ReadMapData(const std::string& key) = 0;
     // Stores the text and returns its 32-character key; "" when the text is refused.
@@ -22,13 +24,15 @@ public:
     virtual void CountTouchedKey(const std::string& key) = 0;
 };
 
-// The sample store: stored problem sets under their sample keys.
-class VARNEL_INTERFACE db_sample {
+// What the modules use of the sample store (samples: stored problem sets under their sample
+// keys). The store itself is the page library's db_sample (page/db_sample.h), which the shell
+// makes once per process; modules below the page library reach it through this interface.
+class VARNEL_INTERFACE iSampleStore {
 public:
-    virtual ~db_sample() = default;
+    virtual ~iSampleStore() = default;
     // Under the store's lock: true, and one more use, when the key is stored; else false.
     virtual bool AddRefSample(const std::string& key) = 0;
 };
 
-extern std::atomic<db_map*> g_pDbMap;
-extern std::atomic<db_sample*> g_pDbSample;
+extern std::atomic<iMapStore*> g_pDbMap;
+extern std::atomic<iSampleStore*> g_pDbSample;

@@ -9,6 +9,8 @@
 #include "page/CDC.h"
 #include "page/CellBaseTemplete.h"
 #include "page/CellPage.h"
+#include "page/db_sample.h"
+#include "platform/runtime/InputState.h"
 #include "platform/runtime/crt_rand.h"
 
 namespace {
@@ -202,6 +204,45 @@ std::wstring CellDataOneSet::ToString_OS(int showQuestions) {
     }
     out += L"\n\n";
     return out;
+}
+
+bool CellDataOneSet::SampleSave_OS(std::string key) {
+    db_sample* store = GetSampleStore();
+    if (store && !plat::IsKeyDown(plat::VK_CONTROL) && store->AddRefSample(key))
+        return true;  // the stored sample stays and counts one more use
+    serialize_utf8 sample("SAMPLE");
+    const size_t count = std::min(m_Cells.size(), static_cast<size_t>(kSampleCells));
+    for (size_t i = 0; i < count; ++i)
+        m_Cells[i]->SampleGEN(sample.add_child("CELL_" + std::to_string(i)));
+    // Without noise: an unchanged sample gives the same bytes and is not written again.
+    const std::string text = sample.generate(false);
+    return store ? store->SaveSampleData(key, text) : false;
+}
+
+bool CellDataOneSet::SampleLoad_OS(std::string key) {
+    ClearAll_OS();
+    db_sample* store = GetSampleStore();
+    if (!store)
+        return false;
+    serialize_utf8 sample;
+    if (!sample.load(store->ReadSampleData(key)) || sample.get_name() != "SAMPLE")
+        return false;
+    m_bTitleShow = 0;
+    m_DataRes.SetFontSize(3);  // marks the font for re-creation
+    m_DataRes.SetTextAlignment(ALIGN_LEFT | ALIGN_TOP);
+    // A stored sample holds at most kSampleCells cells; a longer one is cut there.
+    for (int i = 0; i < kSampleCells; ++i) {
+        serialize_utf8* child = sample.find_child("CELL_" + std::to_string(i));
+        if (!child)
+            break;
+        auto* cell = new CellBaseData();
+        cell->SetCellResPtr(&m_DataRes);
+        m_Cells.push_back(cell);
+        m_Plane.Place(cell, {10, 10 + 32 * i, 70, 40 + 32 * i});
+        cell->Load_serialize_utf8(child);
+    }
+    RandOrder_OS();
+    return true;
 }
 
 void CellDataOneSet::Generate_serialize_utf8(serialize_utf8* node) {

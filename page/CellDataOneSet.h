@@ -75,6 +75,17 @@ public:
     // rows of the columns in effect, then an empty line.
     std::wstring ToString_OS(int showQuestions);
 
+    // Samples, through the page library's sample store (db_sample.h).
+    // Stores the first kSampleCells cells as the sample of the key. Unless Ctrl is held, a
+    // key that the store holds only gains a use and nothing is written. False without a
+    // store, for a refused key or text, or when the row could not be written.
+    bool SampleSave_OS(std::string key);
+    // Replaces the block's content by the sample of the key: the title hidden, the cells (at
+    // most kSampleCells) in a column at (10, 10 + 32 i, 70, 40 + 32 i), then shuffled.
+    // False (the block left empty) without a store, a stored sample or a "SAMPLE" root.
+    bool SampleLoad_OS(std::string key);
+    static constexpr int kSampleCells = 12;
+
     // Layout
     // Measures the title cell (when shown) and every cell, after resetting the resources'
     // largest sizes. Without a context it measures with the current page's or at 96 DPI.

@@ -495,12 +495,12 @@ iEngine* CRuleHead::CreateEngine(serialize_utf8*) {
 
 void CRuleHead::DestroyEngine(iEngine*) {}
 
-void CRuleHead::InitMapHelper(db_map* store) {
+void CRuleHead::InitMapHelper(iMapStore* store) {
     iRule::InitMapHelper(store);
     ForEachRule([store](iRule* rule) { rule->InitMapHelper(store); });
 }
 
-void CRuleHead::InitSampleHelper(db_sample* store) {
+void CRuleHead::InitSampleHelper(iSampleStore* store) {
     iRule::InitSampleHelper(store);
     ForEachRule([store](iRule* rule) { rule->InitSampleHelper(store); });
 }

@@ -118,8 +118,8 @@ public:
     void DestroyEngine(iEngine* engine) override;
     CRect GetDlgRect() override;
     void MoveWindow(int x, int y, int width, int height) override;
-    void InitMapHelper(db_map* store) override;
-    void InitSampleHelper(db_sample* store) override;
+    void InitMapHelper(iMapStore* store) override;
+    void InitSampleHelper(iSampleStore* store) override;
     void InitBMPHelper(QImage* iconStrip) override;
     void UpdateUIByFrame() override;
     void UpdateByRunning(int running) override;

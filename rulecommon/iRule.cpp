@@ -29,12 +29,12 @@ void iRule::MoveWindow(int x, int y, int width, int height) {
     }
 }
 
-void iRule::InitMapHelper(db_map* store) {
+void iRule::InitMapHelper(iMapStore* store) {
     if (store)
         g_pDbMap.store(store);
 }
 
-void iRule::InitSampleHelper(db_sample* store) {
+void iRule::InitSampleHelper(iSampleStore* store) {
     if (store)
         g_pDbSample.store(store);
 }

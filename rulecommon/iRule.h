@@ -55,8 +55,8 @@ public:
     // Moves the panel, when there is one, and repaints it.
     virtual void MoveWindow(int x, int y, int width, int height);
     // Each keeps a non-null pointer as the module's own; null leaves the earlier one.
-    virtual void InitMapHelper(db_map* store);
-    virtual void InitSampleHelper(db_sample* store);
+    virtual void InitMapHelper(iMapStore* store);
+    virtual void InitSampleHelper(iSampleStore* store);
     virtual void InitBMPHelper(QImage* iconStrip);
     virtual void InitRulesMapHelper(RulesMap* rules);
     virtual void UpdateUIByFrame();

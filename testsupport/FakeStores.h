@@ -8,7 +8,7 @@
 
 #include "foundation/ShellStores.h"
 
-class FakeMapStore final : public db_map {
+class FakeMapStore final : public iMapStore {
 public:
     struct Entry {
         std::string text;
@@ -49,7 +49,7 @@ private:
     std::map<std::string, Entry> entries_;
 };
 
-class FakeSampleStore final : public db_sample {
+class FakeSampleStore final : public iSampleStore {
 public:
     bool AddRefSample(const std::string& key) override {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -10,7 +10,7 @@
 #include "foundation/CipherKeys.h"
 #include "foundation/TivolkBinding.h"
 #include "platform/nelvar/Nelvar.h"
-#include "rulecommon/MapStore.h"
+#include "rulecommon/db_map.h"
 #include "testsupport/RecordingTivolk.h"
 #include "testsupport/TempDir.h"
 
@@ -54,9 +54,9 @@ protected:
 };
 
 TEST_F(MapStoreTest, TextsAreStoredEncipheredUnderTheDigestOfTheirBytes) {
-    MapStore store(Connection());
+    db_map store(Connection());
     EXPECT_EQ(store.SaveMapData("1234567"), "");
-    EXPECT_EQ(store.SaveMapData(std::string(MapStore::kMaxText + 1, 'x')), "");
+    EXPECT_EQ(store.SaveMapData(std::string(db_map::kMaxText + 1, 'x')), "");
     EXPECT_TRUE(Rows().empty());
 
     struct Case {
@@ -64,7 +64,7 @@ TEST_F(MapStoreTest, TextsAreStoredEncipheredUnderTheDigestOfTheirBytes) {
         size_t stored;
     };
     for (const Case& c : {Case{"abcdefgh", 8}, Case{"abcdefghi", 16},
-                          Case{std::string(MapStore::kMaxText, 'x'), MapStore::kMaxText}}) {
+                          Case{std::string(db_map::kMaxText, 'x'), db_map::kMaxText}}) {
         const std::string key = store.SaveMapData(c.text);
         ASSERT_EQ(key.size(), 32u);
         const std::string row = Rows().at(key);
@@ -80,7 +80,7 @@ TEST_F(MapStoreTest, TextsAreStoredEncipheredUnderTheDigestOfTheirBytes) {
 }
 
 TEST_F(MapStoreTest, ARepeatedTextIsWrittenOnceAndCounted) {
-    MapStore store(Connection());
+    db_map store(Connection());
     const std::string text = "a rule core text";
     const std::string key = store.SaveMapData(text);
     EXPECT_EQ(store.UseCount(key), 1);
@@ -102,7 +102,7 @@ TEST_F(MapStoreTest, ARepeatedTextIsWrittenOnceAndCounted) {
 TEST_F(MapStoreTest, ReloadTakesCheckedRowsAndPurgeDropsTheUnread) {
     std::string read, unread, small;
     {
-        MapStore first(Connection());
+        db_map first(Connection());
         read = first.SaveMapData("the text a rule reads");
         unread = first.SaveMapData("a text nobody reads any more");
     }
@@ -119,10 +119,10 @@ TEST_F(MapStoreTest, ReloadTakesCheckedRowsAndPurgeDropsTheUnread) {
     Exec("INSERT INTO map (key, value) VALUES (?, ?)",
          {nelvar::Param::Text("short"), nelvar::Param::Blob(eight)});
 
-    MapStore store(Connection());
+    db_map store(Connection());
     store.LoadAll();
     ASSERT_EQ(service_.Diagnostics().size(), 1u);  // one line for the three refused rows
-    EXPECT_NE(service_.Diagnostics()[0].find("MapStore::LoadAll"), std::string::npos);
+    EXPECT_NE(service_.Diagnostics()[0].find("db_map::LoadAll"), std::string::npos);
     EXPECT_NE(service_.Diagnostics()[0].find("-[3 map rows refused]"), std::string::npos);
     EXPECT_EQ(store.UseCount(read), 0);
     EXPECT_EQ(store.UseCount(small), 0);
@@ -152,7 +152,7 @@ TEST_F(MapStoreTest, ReloadTakesCheckedRowsAndPurgeDropsTheUnread) {
 
 TEST_F(MapStoreTest, AnUnsavedEntryIsWrittenAtTheNextSave) {
     const fs::path later = dir_.path() / "later";
-    MapStore store(Connection(later / "data.db"));
+    db_map store(Connection(later / "data.db"));
     const std::string key = store.SaveMapData("saved before the folder exists");
     ASSERT_EQ(key.size(), 32u);  // the key still comes back
     EXPECT_EQ(store.UnsavedCount(), 1u);
@@ -175,7 +175,7 @@ TEST_F(MapStoreTest, AnUnsavedEntryIsWrittenAtTheNextSave) {
 
 TEST_F(MapStoreTest, AFailedStatementKeepsTheEntryUnsavedUntilItIsWritten) {
     Exec("CREATE TRIGGER refuse BEFORE INSERT ON map BEGIN SELECT RAISE(ABORT, 'no'); END");
-    MapStore store(Connection());
+    db_map store(Connection());
     const std::string key = store.SaveMapData("a text the table refuses");
     EXPECT_EQ(store.UnsavedCount(), 1u);
     EXPECT_EQ(store.SaveMapData("a text the table refuses"), key);  // tried again, refused again
@@ -190,7 +190,7 @@ TEST_F(MapStoreTest, AFailedStatementKeepsTheEntryUnsavedUntilItIsWritten) {
 }
 
 TEST_F(MapStoreTest, ThreadsShareTheCache) {
-    MapStore store(Connection());
+    db_map store(Connection());
     constexpr int kThreads = 4;
     constexpr int kRounds = 25;
     constexpr int kTexts = 5;

@@ -103,7 +103,7 @@ TEST_F(RuleFamilyTest, TwoPlugInsLoadedThroughTheRuleFamily) {
     fs::copy_file(fs::path(VARNEL_BIN_DIR) / "libTalvery.so", dir_.path() / "libTalvery.so");
     Place("FakeRuleKaldur", "libKaldur.so");
     Place("FakeRuleOskeld", "libOskeld.so");
-    using MapProbe = db_map* (*)();
+    using MapProbe = iMapStore* (*)();
     FakeMapStore map;
     FakeMapStore other;
     {

@@ -6,7 +6,7 @@
 #include "foundation/RuleText.h"
 #include "platform/crindle/CatalogTplg.h"
 #include "rulecommon/DialogUnits.h"
-#include "rulecommon/MapStore.h"
+#include "rulecommon/db_map.h"
 #include "testsupport/FakeStores.h"
 #include "testsupport/RecordingTivolk.h"
 
@@ -240,7 +240,7 @@ TEST_F(RuleHeadTest, RuleHeadKeysRoundTripThroughTheMapStore) {
         FakeTivolk* bus;
         ~BusBack() { SetTivolkPtr(bus); }  // the head unsubscribes from the bus it used
     } busBack{&bus_};
-    MapStore map("SQLITE:" + (dir_.path() / "data.db").string());
+    db_map map("SQLITE:" + (dir_.path() / "data.db").string());
     CatalogTplg catalog{{{kGrade1, {{kTerm1}, {kTerm2}}}}};
     Start();
     head_.SetComboBox(&catalog);

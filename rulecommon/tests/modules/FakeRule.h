@@ -57,11 +57,11 @@ public:
     iEngine* CreateEngine(serialize_utf8*) override { return nullptr; }
     void DestroyEngine(iEngine*) override {}
 
-    void InitMapHelper(db_map* store) override {
+    void InitMapHelper(iMapStore* store) override {
         Note("InitMapHelper");
         iRule::InitMapHelper(store);
     }
-    void InitSampleHelper(db_sample* store) override {
+    void InitSampleHelper(iSampleStore* store) override {
         Note("InitSampleHelper");
         iRule::InitSampleHelper(store);
     }

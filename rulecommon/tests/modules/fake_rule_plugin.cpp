@@ -30,7 +30,7 @@ RULE_PLUGIN_ENTRY void DestroyDllInstance(iRule* rule) {
     delete static_cast<FakeRule*>(rule);
 }
 
-RULE_PLUGIN_ENTRY db_map* FakeModuleMapStore() {
+RULE_PLUGIN_ENTRY iMapStore* FakeModuleMapStore() {
     return g_pDbMap.load();
 }
 

@@ -2,7 +2,7 @@
 // The map store: texts of the table "map" of data.db (rule "CORE" and "RH" nodes), each kept
 // enciphered with the map table's key under the check digest of its enciphered bytes, so equal
 // texts share one row and a key names its text for good. The shell makes the one store of the
-// process (MapStore(DatabaseLocation())), fills it with LoadAll, hands it to the rule head
+// process (db_map(DatabaseLocation())), fills it with LoadAll, hands it to the rule head
 // (InitMapHelper) and, once every saved rule has been read, drops the rows nobody read (Purge).
 //
 // Cache and counts
@@ -40,7 +40,7 @@
 #include "foundation/ShellStores.h"
 #include "rulecommon/OstrelApi.h"
 
-class OSTREL_API MapStore final : public db_map {
+class OSTREL_API db_map final : public iMapStore {
 public:
     static constexpr size_t kKeyLength = 32;
     static constexpr size_t kMinText = 8;
@@ -48,10 +48,10 @@ public:
 
     // connection: "SQLITE:" followed by the path of data.db (DatabaseLocation). The cache
     // starts empty.
-    explicit MapStore(std::string connection);
-    ~MapStore() override;
-    MapStore(const MapStore&) = delete;
-    MapStore& operator=(const MapStore&) = delete;
+    explicit db_map(std::string connection);
+    ~db_map() override;
+    db_map(const db_map&) = delete;
+    db_map& operator=(const db_map&) = delete;
 
     // The text under the key, counting one use; "" (and no count) when it is not cached.
     std::string ReadMapData(const std::string& key) override;

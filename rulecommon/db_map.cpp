@@ -1,4 +1,4 @@
-#include "rulecommon/MapStore.h"
+#include "rulecommon/db_map.h"
 
 #include <utility>
 #include <vector>
@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kSource = "rulecommon/MapStore.cpp";
+constexpr const char* kSource = "rulecommon/db_map.cpp";
 
 std::unique_ptr<nelvar::idb> OpenDatabase(const std::string& connection, std::string& error) {
     std::unique_ptr<nelvar::idb> db = nelvar::db_creator::create_db(connection.c_str());
@@ -25,13 +25,13 @@ std::unique_ptr<nelvar::idb> OpenDatabase(const std::string& connection, std::st
 
 }  // namespace
 
-MapStore::MapStore(std::string connection) : connection_(std::move(connection)) {
+db_map::db_map(std::string connection) : connection_(std::move(connection)) {
     cipher_.SetKey(kMapTableKey);
 }
 
-MapStore::~MapStore() = default;
+db_map::~db_map() = default;
 
-std::string MapStore::Digest(const std::string& bytes) const {
+std::string db_map::Digest(const std::string& bytes) const {
     iTivolkProxy* tivolk = GetTivolkPtr();
     if (!tivolk)
         return std::string();
@@ -40,7 +40,7 @@ std::string MapStore::Digest(const std::string& bytes) const {
     return std::string(digest);
 }
 
-std::string MapStore::ReadMapData(const std::string& key) {
+std::string db_map::ReadMapData(const std::string& key) {
     std::string bytes;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -55,7 +55,7 @@ std::string MapStore::ReadMapData(const std::string& key) {
     return BlowfishUnpad(data, bytes.size());
 }
 
-std::string MapStore::SaveMapData(const std::string& text) {
+std::string db_map::SaveMapData(const std::string& text) {
     if (text.size() < kMinText || text.size() > kMaxText)
         return std::string();
     std::string bytes = BlowfishPad(text);
@@ -83,7 +83,7 @@ std::string MapStore::SaveMapData(const std::string& text) {
     return key;
 }
 
-void MapStore::WriteRows(const std::vector<Row>& rows) {
+void db_map::WriteRows(const std::vector<Row>& rows) {
     std::string error;
     std::unique_ptr<nelvar::idb> db = OpenDatabase(connection_, error);
     std::vector<const Row*> failed;
@@ -107,17 +107,17 @@ void MapStore::WriteRows(const std::vector<Row>& rows) {
     }
     const std::string condition =
         StrFormat("%zu map rows unsaved: %s", failed.size(), error.c_str());
-    SendDiagnostic(kSource, "MapStore::SaveMapData", __LINE__, condition.c_str());
+    SendDiagnostic(kSource, "db_map::SaveMapData", __LINE__, condition.c_str());
 }
 
-void MapStore::CountTouchedKey(const std::string& key) {
+void db_map::CountTouchedKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = cache_.find(key);
     if (it != cache_.end())
         ++it->second.uses;
 }
 
-void MapStore::LoadAll() {
+void db_map::LoadAll() {
     std::string error;
     std::unique_ptr<nelvar::idb> db = OpenDatabase(connection_, error);
     if (!db || !db->Prepare("SELECT key, value FROM map"))
@@ -150,11 +150,11 @@ void MapStore::LoadAll() {
     }
     if (refused > 0) {
         const std::string condition = StrFormat("%zu map rows refused", refused);
-        SendDiagnostic(kSource, "MapStore::LoadAll", __LINE__, condition.c_str());
+        SendDiagnostic(kSource, "db_map::LoadAll", __LINE__, condition.c_str());
     }
 }
 
-void MapStore::Purge() {
+void db_map::Purge() {
     std::vector<std::string> unused;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -167,7 +167,7 @@ void MapStore::Purge() {
         Remove(key);
 }
 
-void MapStore::Remove(const std::string& key) {
+void db_map::Remove(const std::string& key) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (cache_.erase(key) == 0)
@@ -182,16 +182,16 @@ void MapStore::Remove(const std::string& key) {
         error = db->LastError();
     }
     const std::string condition = "map row not deleted: " + error;
-    SendDiagnostic(kSource, "MapStore::Remove", __LINE__, condition.c_str());
+    SendDiagnostic(kSource, "db_map::Remove", __LINE__, condition.c_str());
 }
 
-int MapStore::UseCount(const std::string& key) const {
+int db_map::UseCount(const std::string& key) const {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = cache_.find(key);
     return it != cache_.end() ? it->second.uses : -1;
 }
 
-size_t MapStore::UnsavedCount() const {
+size_t db_map::UnsavedCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return unsaved_.size();
 }

@@ -1,0 +1,106 @@
+#pragma once
+// The sample store: the samples of the rules (small problem sets, Sample text below) kept
+// enciphered in the table "sample" of the local database, with an in-memory cache of every
+// row and a use count per entry. The shell makes one store per process and keeps it until
+// the process ends; it hands it to the page library (SetSampleStore) and to the rules (as
+// iSampleStore). Rule engines save samples on their worker threads, the user-interface thread
+// reads them.
+//
+// Sample text: a node tree "SAMPLE" with children "CELL_0" .. "CELL_11", each with the
+// attributes "TM", "DA" (both the question) and "TPN" (the template name).
+//
+// Table sample (key, value, crc): key = a 32-byte sample key, value = the text followed by
+// zero bytes up to a multiple of 8, enciphered with the value cipher under the sample table's
+// key; crc = iTivolkProxy::CheckDigest of the enciphered bytes (32 characters).
+//
+// Cache: key -> entry (a ByteBuffer: the enciphered bytes, the use count as its counter, the
+// crc as its digest text). Counts live in memory only. An entry whose row could not be
+// written is marked unsaved: a later save of it writes the row again.
+//
+// Rows read from the file are outside input: LoadAll takes a row only when its key and crc
+// have 32 bytes, its value 8 to kMaxValueBytes bytes in whole blocks of 8, and the crc is the
+// check digest of the value; sizes are checked before a value is copied.
+//
+// Threads: every operation may be called from any thread. The cache and the unsaved marks
+// are guarded by one mutex; no database work runs under it. Enciphering and deciphering work
+// on buffers of the call (the keyed cipher is only read). Writes and deletions of rows are
+// serialised by a second mutex and always write what the cache holds at that moment, so the
+// file ends up with the cache's last value whatever the order of concurrent saves.
+//
+// Failures: a database that cannot be opened or a statement that fails is reported (false
+// and a diagnostic with the database's reason); the cache keeps its entry (marked unsaved).
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "foundation/Blowfish.h"
+#include "foundation/ShellStores.h"
+#include "page/ByteBuffer.h"
+#include "page/SorvaneApi.h"
+
+class SORVANE_API db_sample final : public iSampleStore {
+public:
+    static constexpr size_t kKeyBytes = 32;
+    static constexpr size_t kMinValueBytes = 8;
+    static constexpr size_t kMaxValueBytes = 1048576;
+
+    // A store of the database named by the connection string ("SQLITE:" followed by the
+    // file's path; GetDbConnectString() names the program's data.db). The cache is empty;
+    // nothing is opened yet.
+    explicit db_sample(std::string connection);
+    ~db_sample() override;
+    db_sample(const db_sample&) = delete;
+    db_sample& operator=(const db_sample&) = delete;
+
+    // Fills the cache from the table: every acceptable row whose key is not cached yet
+    // becomes an entry with use count 0; other rows are ignored and stay in the file.
+    // Returns the number of entries added (0 when the database cannot be opened).
+    int LoadAll();
+
+    // Under the lock: one more use of the key's entry; false when the key is not cached.
+    bool AddRefSample(const std::string& key) override;
+    bool AddRef(const std::string& key) { return AddRefSample(key); }
+
+    // Removes every entry whose use count is 0, with its row.
+    void Purge();
+    // Drops the key's entry and deletes its row. False when there was no entry, or when the
+    // row could not be deleted (reported).
+    bool Remove(const std::string& key);
+
+    // The text stored under the key (one more use of it), or "" when the key is not cached.
+    // Never touches the database.
+    std::string ReadSampleData(const std::string& key);
+    // Enciphers and stores the text under the key; one more use of the entry. The key must
+    // have kKeyBytes bytes (no zero byte) and the text kMinValueBytes to kMaxValueBytes
+    // bytes; otherwise false and nothing changes. The row is written when the entry is new,
+    // its value changed or an earlier write of it failed; true when no write was needed or
+    // the write succeeded.
+    bool SaveSampleData(const std::string& key, const std::string& text);
+
+    // The key's use count, or -1 when it is not cached.
+    int UseCount(const std::string& key) const;
+    // The number of cached entries.
+    size_t Size() const;
+    // The number of rows this store has written (for tests of needless writes).
+    int RowsWritten() const { return rowsWritten_.load(); }
+
+private:
+    // Writes the cache's current entry of the key when it is marked unsaved.
+    bool StoreRow(const std::string& key);
+
+    const std::string connection_;
+    Blowfish cipher_;  // keyed once in the constructor, then only read
+    mutable std::mutex mutex_;
+    std::map<std::string, ByteBuffer> cache_;
+    std::set<std::string> unsaved_;
+    std::mutex writeMutex_;  // orders the writes and deletions of rows
+    std::atomic<int> rowsWritten_{0};
+};
+
+// The sample store of the page library (handed over by the page control's DbSamplePtr): the
+// blocks' sample operations (CellDataOneSet::SampleSave_OS, SampleLoad_OS) use it. Null until
+// set; the caller keeps the store alive while it is set.
+SORVANE_API void SetSampleStore(db_sample* store);
+SORVANE_API db_sample* GetSampleStore();
