@@ -1,0 +1,34 @@
+#pragma once
+// Row windows of the rule dialogs ask the dialog that holds them (their parent widget) to act
+// on them: remove this row, add a copy of this row. A request is an event of one of the types
+// below, sent synchronously to the parent (as the rule head gets kRequestLayoutEvent), and it
+// carries the row window. The event types are QEvent::User plus the window message numbers
+// the rule dialogs know them by (WM_USER + 110, WM_USER + 111).
+//
+// The request is sent from the row's own button handler: a receiver that removes the row hides
+// it and deletes it with deleteLater, never at once.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
+constexpr QEvent::Type kRowRemoveEvent = static_cast<QEvent::Type>(QEvent::User + 110);  // 0x46E
+constexpr QEvent::Type kRowCopyEvent = static_cast<QEvent::Type>(QEvent::User + 111);    // 0x46F
+
+class RowMessageEvent final : public QEvent {
+public:
+    RowMessageEvent(Type type, QWidget* row) : QEvent(type), row_(row) {}
+    QWidget* Row() const { return row_; }
+
+private:
+    QWidget* row_;
+};
+
+// Sends the request of the given type about the row to the row's parent. False without a
+// parent or when the parent did not take the request.
+inline bool SendRowMessage(QWidget* row, QEvent::Type type) {
+    QWidget* parent = row ? row->parentWidget() : nullptr;
+    if (!parent)
+        return false;
+    RowMessageEvent event(type, row);
+    return QCoreApplication::sendEvent(parent, &event);
+}
