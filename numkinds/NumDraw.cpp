@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <algorithm>
 
+#include "numkinds/DrawCentered.h"
+
 namespace numdraw {
 
 namespace {
@@ -16,7 +18,7 @@ int Width(const CDC& dc, const std::wstring& text) {
 // A text centred in its cell, when there is one.
 void DrawCell(CDC& dc, const std::wstring& text, const CRect& cell) {
     if (!text.empty())
-        DrawLine(dc, text, cell, kCentredLine);
+        DrawTextCentered(text, cell, &dc);
 }
 
 }  // namespace

@@ -4,11 +4,12 @@
 #include <cstdint>
 
 #include "foundation/serialize_utf8.h"
+#include "numkinds/DrawCentered.h"
 #include "numkinds/FengShuDraw.h"
 #include "numkinds/IntWeight.h"
-#include "numkinds/NumDraw.h"
 #include "numkinds/NumText.h"
 #include "numkinds/YouHuaSt.h"
+#include "page/CDC.h"
 #include "platform/runtime/crt_rand.h"
 
 namespace {
@@ -125,7 +126,7 @@ void YLS::Draw(CDC& dc, int left, int top, int right, int bottom) const {
             DrawFengShu(dc, FS, left, top, right, bottom);
             break;
         default:
-            numdraw::DrawLine(dc, GetText(), {left, top, right, bottom}, numdraw::kCentredLine);
+            DrawTextCentered(GetText(), {left, top, right, bottom}, &dc);
             break;
     }
 }

@@ -30,6 +30,11 @@ const wchar_t* const YouHuaSt::kLabels[kCount] = {
     L"\u5206\u6570->\u5C0F\u6570(\u5C3D\u53EF\u80FD)",              // 分数->小数(尽可能)
 };
 
+const unsigned YouHuaSt::kMaskBits[kCount] = {
+    0x1,   0x2,   0x4,    0x8,    0x10,    0x20,    0x40,   0x80,   0x100,   0x200,
+    0x400, 0x800, 0x1000, 0x2000, 0x40000, 0x80000, 0x4000, 0x8000, 0x10000, 0x20000,
+};
+
 void YouHuaSt::Generate(serialize_utf8* node) const {
     if (!node)
         return;

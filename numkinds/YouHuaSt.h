@@ -1,6 +1,8 @@
 #pragma once
 // YouHuaSt: the twenty switches that simplify how results are written, and the mask of the
-// switches a rule offers (bit i for switch i; not part of the node form).
+// switches a rule offers (not part of the node form): kMaskBits gives each switch's bit, which
+// is bit i for switch i up to "DX" except that "SX" and "DX" take 0x40000 and 0x80000 and the
+// four decimal/fraction switches "X2F" .. "F3X" take 0x4000 .. 0x20000.
 //
 // Invariant after Load: when "X3F" or "F3X" is set, "X2F" and "F2X" are clear, and "X3F" and
 // "F3X" are never both set ("X3F" wins).
@@ -39,6 +41,8 @@ public:
     // The node key and the check-box label of each switch, in switch order.
     static const char* const kKeys[kCount];
     static const wchar_t* const kLabels[kCount];
+    // The mask bit that offers each switch, in switch order.
+    static const unsigned kMaskBits[kCount];
 
     virtual ~YouHuaSt() = default;
 

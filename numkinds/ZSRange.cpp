@@ -8,9 +8,10 @@
 
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/serialize_utf8.h"
-#include "numkinds/NumDraw.h"
+#include "numkinds/DrawCentered.h"
 #include "numkinds/NumText.h"
 #include "numkinds/YLS.h"
+#include "page/CDC.h"
 #include "platform/runtime/crt_rand.h"
 
 namespace {
@@ -155,7 +156,7 @@ CSize ZSRange::GetTextSize(CDC& dc) const {
 }
 
 void ZSRange::Draw(CDC& dc, int left, int top, int right, int bottom) const {
-    numdraw::DrawLine(dc, GetText(), {left, top, right, bottom}, numdraw::kCentredLine);
+    DrawTextCentered(GetText(), {left, top, right, bottom}, &dc);
 }
 
 void ZSRange::SetFilterText(const std::string& text) {

@@ -22,9 +22,12 @@
 #include "platform/base/Utf8Codec.h"
 #include "platform/crindle/AutoWidthComboBox.h"
 #include "platform/crindle/CatalogTplg.h"
+#include "platform/crindle/ExchangeResourceHandle.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/talvery/Talvery.h"
-#include "rulecommon/DialogUnits.h"
+#include "rulecommon/CTiTypeDlg.h"
+#include "rulecommon/DialogPlace.h"
+#include "rulecommon/StoredRuleText.h"
 
 namespace {
 
@@ -60,37 +63,12 @@ bool LoadRecord(RHData& head, serialize_utf8* node) {
     }
 }
 
-// "RULE" with copies of the head node and of the core stored under the record's COREMD6; ""
-// when that core is missing or is not a "CORE".
-std::string RuleTextOf(const serialize_utf8& rh, const RHData& head) {
-    serialize_utf8 core;
-    if (!core.load(ReadFromMap(head.COREMD6)) || core.get_name() != "CORE")
-        return std::string();
-    serialize_utf8 root("RULE");
-    root.add_child_copy(&rh);
-    root.add_child_copy(&core);
-    return root.generate(false);
-}
-
-// The rule text built from a record and the core it names.
-std::string RuleTextOf(const RHData& head) {
-    serialize_utf8 rh("RH");
-    try {
-        head.Generate(&rh);
-    } catch (int) {
-        return std::string();
-    }
-    return RuleTextOf(rh, head);
-}
-
 QString Text(const std::wstring& text) {
     return QString::fromStdWString(text);
 }
 
 // Positions of dialog 8046 (401 x 50 dialog units), in dialog units.
-struct Place {
-    int x, y, w, h;
-};
+using Place = DialogPlace;
 constexpr int kDialogWidth = 401;
 constexpr int kDialogHeight = 50;
 constexpr Place kFrame{3, 1, 395, 46};
@@ -141,10 +119,7 @@ void CRuleHead::BuildControls() {
     setFont(DialogFont());
     const DialogUnits du(font());
     auto place = [&](QWidget* control, const Place& at, int id) {
-        control->setGeometry(du.Rect(at.x, at.y, at.w, at.h));
-        if (id)
-            control->setObjectName(QString::number(id));
-        return control;
+        return PlaceControl(control, du, at, id);
     };
     auto label = [&](const wchar_t* text, const Place& at, int id = 0) {
         return place(new QLabel(Text(text), this), at, id);
@@ -181,6 +156,7 @@ void CRuleHead::BuildControls() {
     resize(m_rcHead.right, m_rcHead.bottom);
 
     connect(m_pCollapse, &QPushButton::clicked, this, [this] { OnCollapse(); });
+    connect(m_pTiType, &QPushButton::clicked, this, [this] { OnTiType(); });
     connect(m_cbGrade, &QComboBox::activated, this, [this] { OnGradeChosen(); });
     connect(m_pDifficulty, &QSlider::valueChanged, this,
             [this](int position) { OnDifficultyMoved(position); });
@@ -307,7 +283,7 @@ bool CRuleHead::LoadRhKey(const std::string& key, const std::wstring& name) {
     serialize_utf8 rh;
     RHData head;
     if (rh.load(ReadFromMap(key)) && LoadRecord(head, &rh))
-        text = RuleTextOf(rh, head);
+        text = StoredRuleText(rh, head);
     return LoadRuleStr(text, name);
 }
 
@@ -320,7 +296,7 @@ std::string CRuleHead::GenerateStr() {
     RHData head;
     if (!SplitRuleText(m_pShownRule->GenerateStr(), head))
         return std::string();
-    return RuleTextOf(head);
+    return StoredRuleText(head);
 }
 
 std::string CRuleHead::GenerateRhKey() {
@@ -407,6 +383,18 @@ void CRuleHead::SetupDifficulty() {
 
 void CRuleHead::OnDifficultyMoved(int position) {
     m_pRHData->TT.DL.SetLevel(position);
+    ShowTiTypeText();
+}
+
+void CRuleHead::OnTiType() {
+    {
+        const ExchangeResourceHandle resources(L"Ostrel.dll");
+        CTiTypeDlg dialog(nullptr);
+        dialog.load(m_pRHData->TT);
+        if (dialog.DoModal() == plat::IDOK)
+            dialog.generate(m_pRHData->TT);
+    }
+    SetupDifficulty();
     ShowTiTypeText();
 }
 

@@ -148,6 +148,8 @@ private:
     void OnCollapse();
     void OnGradeChosen();
     void OnDifficultyMoved(int position);
+    // The problem-type button: the record's type edited in CTiTypeDlg (run through RunDialog).
+    void OnTiType();
     template <class Fn>
     void ForEachRule(Fn fn);
 

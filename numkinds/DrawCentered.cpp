@@ -1,0 +1,8 @@
+#include "numkinds/DrawCentered.h"
+
+#include "numkinds/NumDraw.h"
+
+void DrawTextCentered(const std::wstring& text, const CRect& rect, CDC* dc) {
+    if (dc)
+        numdraw::DrawLine(*dc, text, rect, numdraw::kCentredLine);
+}
