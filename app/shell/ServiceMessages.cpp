@@ -138,7 +138,8 @@ void ServiceMessages::HandleMessage(const char* text) {
         return;
     switch (type) {
         case kReject:
-            Post(MSG_SERVICE_REJECTED, std::make_unique<std::wstring>(head->get_attr_w("REJECT_TEXT")));
+            Post(MSG_SERVICE_REJECTED,
+                 std::make_unique<std::wstring>(head->get_attr_w("REJECT_TEXT")));
             break;
         case kNotice:
         case kNotice2:

@@ -13,16 +13,16 @@
 // "SRVCOMMTYPE" selects what happens. Everything for the user interface is posted as a record
 // that the message owns (PostBusRecord): the frame's handlers run on the UI thread and borrow
 // it; nothing is shown or sent synchronously from the client's thread.
-//   1249 reject             MSG_SERVICE_REJECTED  const std::wstring*  "REJECT_TEXT"
-//   1250, 1255, 1256 notice MSG_SHOW_NOTICES      const ServiceNotice* "NOTICE_TITLE", "NOTICE_TEXT"
-//   1257 message            MSG_SHOW_MESSAGE      const ServiceNotice* the same
-//   1262 address            MSG_OPEN_URL          const std::wstring*  "URL", only an http or
-//                                                 https address without blanks or controls
-//   1265 shared rule        MSG_RULE_RECEIVED     const serialize_utf8* the "RULE" child of
-//                                                 "FRAME_HEAD" (see ReceivedRule.h)
-//   8981 generation answer  its "SEQUENCE" is taken from the pending table: the whole answer
-//                           goes to the core queue; a sequence no longer pending posts
-//                           MSG_NOTICE_TEXT (const std::wstring*) with kLateAnswerNotice
+//   type              posts                  wparam               from "FRAME_HEAD"
+//   1249              MSG_SERVICE_REJECTED   const std::wstring*  "REJECT_TEXT"
+//   1250, 1255, 1256  MSG_SHOW_NOTICES       const ServiceNotice* "NOTICE_TITLE", "NOTICE_TEXT"
+//   1257              MSG_SHOW_MESSAGE       const ServiceNotice* the same
+//   1262              MSG_OPEN_URL           const std::wstring*  "URL": only an http or https
+//                                                                 address without blanks
+//   1265              MSG_RULE_RECEIVED      const serialize_utf8* its child "RULE"
+//   8981: an answer whose "SEQUENCE" is taken from the pending table goes to the core queue
+//   whole; one no longer pending posts MSG_NOTICE_TEXT (const std::wstring*) with
+//   kLateAnswerNotice.
 // Unreadable messages, other tags and other types are dropped.
 //
 // Bus requests answered (subscribed while the object lives; in place of the frame's own):
@@ -72,8 +72,7 @@ public:
 
     static constexpr const wchar_t* kLateAnswerNotice =
         L"服务器的应答来得太晚，这次请求已经作废，请重新生成题目。";
-    static constexpr const wchar_t* kNoAnswerNotice =
-        L"服务器没有及时应答，请稍后重新生成题目。";
+    static constexpr const wchar_t* kNoAnswerNotice = L"服务器没有及时应答，请稍后重新生成题目。";
 
     // Subscribes the bus requests above.
     ServiceMessages(PendingRequests& pending, CoreQueue& core);

@@ -31,8 +31,8 @@ bool MakeFolder(const std::string& path) {
     struct stat info;
     if (lstat(path.c_str(), &info) == 0)
         return S_ISDIR(info.st_mode);
-    return mkdir(path.c_str(), 0755) == 0 || (errno == EEXIST && lstat(path.c_str(), &info) == 0 &&
-                                               S_ISDIR(info.st_mode));
+    return mkdir(path.c_str(), 0755) == 0 ||
+           (errno == EEXIST && lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
 }
 
 }  // namespace
@@ -95,8 +95,7 @@ std::string ShellServices::DatabaseFile() {
 
 std::string ShellServices::BackupFile() {
     const std::string folder = DatabaseFolder();
-    return folder.empty() ? std::string()
-                          : folder + kBackupFolder + "/" + kDatabaseName;
+    return folder.empty() ? std::string() : folder + kBackupFolder + "/" + kDatabaseName;
 }
 
 bool ShellServices::BackUpUserDb() {

@@ -75,8 +75,8 @@ SingleInstance::~SingleInstance() {
 }
 
 SingleInstance::Result SingleInstance::Acquire(std::function<void()> onShowRequest) {
-    lockFd_ = plat::OpenRegularFile(programDir_ + kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW,
-                                    0600);
+    lockFd_ =
+        plat::OpenRegularFile(programDir_ + kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
     if (lockFd_ >= 0) {
         if (flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
             Listen(std::move(onShowRequest));

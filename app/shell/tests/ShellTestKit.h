@@ -271,8 +271,8 @@ private:
     }
     intptr_t OnRule(uintptr_t wparam, intptr_t, int&) {
         std::lock_guard<std::mutex> lock(mutex_);
-        posts_.push_back(
-            {MSG_RULE_RECEIVED, L"", L"", reinterpret_cast<const serialize_utf8*>(wparam)->generate()});
+        posts_.push_back({MSG_RULE_RECEIVED, L"", L"",
+                          reinterpret_cast<const serialize_utf8*>(wparam)->generate()});
         return 0;
     }
     intptr_t Note(unsigned int id, const ServiceNotice& notice) {

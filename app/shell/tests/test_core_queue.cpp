@@ -85,8 +85,9 @@ TEST_F(CoreQueueTest, AnswersAreCheckedBeforeAnEngineIsMade) {
         const int made = rule.created.load();
         EXPECT_EQ(queue->RunAnswer(c.answer), c.runs) << c.what;
         EXPECT_EQ(rule.created.load(), made + (c.runs ? 1 : 0)) << c.what;
-        if (!c.runs)
+        if (!c.runs) {
             EXPECT_EQ(mapStore.Entries().size(), stored) << c.what;  // nothing stored either
+        }
     }
     EXPECT_EQ(rule.destroyed.load(), rule.created.load());
     EXPECT_EQ(observer->SetCount(), 2u);

@@ -101,7 +101,10 @@ TEST(ReceivedRule, NothingIsStoredWithoutYesOrWithoutARule) {
     // Not asked at all: a rule without a name, a node of another shape, a rule without core.
     serialize_utf8 noCore("RULE");
     noCore.add_child("RH")->set_attr("RULE_ID", "1");
-    const std::string unusable[] = {RuleText(L""), Node("\xFE\xFE" "HEAD\xFF\xFE\xFF\xFF").generate(),
+    const std::string unusable[] = {RuleText(L""),
+                                    Node("\xFE\xFE"
+                                         "HEAD\xFF\xFE\xFF\xFF")
+                                        .generate(),
                                     noCore.generate(), ExportText("not a rule", {})};
     for (const std::string& text : unusable) {
         plat::MessageBoxRecorder boxes(plat::IDYES);
