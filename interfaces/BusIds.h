@@ -11,15 +11,17 @@ constexpr unsigned int MSG_DIAGNOSTIC_TEXT = 0x87002;  // 552962: "[file::functi
 constexpr unsigned int MSG_NOTICE_TEXT = 0x87003;      // 552963: a notice for the user (wide text)
 
 // The main frame and the service client. The frame subscribes 0x88001 to 0x88012 as a range;
-// the ids of that range without a meaning of their own have no name.
+// the ids of that range without a meaning of their own have no name. The service messages
+// (app/shell/ServiceMessages.h) post 0x88007 to 0x8800F with a record that the message owns:
+// handlers borrow it, the bus frees it.
 constexpr unsigned int MSG_SERVICE_REQUEST = 0x88002;      // std::string* request, type
 constexpr unsigned int MSG_SERVICE_READY = 0x88003;        // 1 when connected and ready
-constexpr unsigned int MSG_SHOW_NOTICES = 0x88007;         // show every queued notice
-constexpr unsigned int MSG_SERVICE_REJECTED = 0x88008;     // reject notice, client stops
+constexpr unsigned int MSG_SHOW_NOTICES = 0x88007;         // ServiceNotice*: a service notice
+constexpr unsigned int MSG_SERVICE_REJECTED = 0x88008;     // std::wstring*: reject; client stops
 constexpr unsigned int MSG_CLOSE_FRAME = 0x88009;          // close the main frame
-constexpr unsigned int MSG_SHOW_MESSAGE = 0x8800D;         // message box with the stored text
-constexpr unsigned int MSG_OPEN_URL = 0x8800E;             // open the stored address
-constexpr unsigned int MSG_RULE_RECEIVED = 0x8800F;        // a rule node from the service
+constexpr unsigned int MSG_SHOW_MESSAGE = 0x8800D;         // ServiceNotice*: a message box
+constexpr unsigned int MSG_OPEN_URL = 0x8800E;             // std::wstring*: web address to open
+constexpr unsigned int MSG_RULE_RECEIVED = 0x8800F;        // serialize_utf8*: a shared rule
 constexpr unsigned int MSG_FRAME_SERVICE_STATE = 0x88010;  // 0 when ready, else 0xFFFFFF
 constexpr unsigned int MSG_GENERATION_DONE = 0x88012;      // posted 800 ms after an output
 

@@ -1,9 +1,14 @@
 #include "platform/nelvar/Nelvar.h"
 
+#include <errno.h>
 #include <sqlite3.h>
+#include <stdio.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace nelvar {
@@ -281,6 +286,114 @@ std::optional<size_t> idb::ColumnBytes(std::string_view name) const {
         return std::nullopt;
     }
     return static_cast<size_t>(sqlite3_column_bytes(connection_->query.get(), index));
+}
+
+namespace {
+
+// One raw connection, closed with the object.
+struct RawDb {
+    sqlite3* db = nullptr;
+    ~RawDb() { sqlite3_close_v2(db); }
+    std::string Reason(const char* what) const {
+        return std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    }
+};
+
+bool Report(std::string* error, std::string reason) {
+    if (error)
+        *error = std::move(reason);
+    return false;
+}
+
+// Opens a file as it stands (never made by this): read-only or read-write.
+bool OpenFile(RawDb& raw, const std::string& file, int flags, std::string* error) {
+    if (sqlite3_open_v2(file.c_str(), &raw.db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        return Report(error, raw.Reason(("open " + file).c_str()));
+    sqlite3_extended_result_codes(raw.db, 1);
+    sqlite3_busy_timeout(raw.db, kDefaultBusyTimeoutMs);
+    sqlite3_db_config(raw.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(raw.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    return true;
+}
+
+// Copies every page of the source into the destination; a source locked by a writer is tried
+// again for up to the default busy timeout.
+bool CopyPages(RawDb& from, RawDb& to, std::string* error) {
+    sqlite3_backup* backup = sqlite3_backup_init(to.db, "main", from.db, "main");
+    if (!backup)
+        return Report(error, to.Reason("backup"));
+    constexpr auto kRetry = std::chrono::milliseconds(50);
+    int waited = 0;
+    int rc;
+    for (;;) {
+        rc = sqlite3_backup_step(backup, -1);
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited >= kDefaultBusyTimeoutMs)
+            break;
+        std::this_thread::sleep_for(kRetry);
+        waited += static_cast<int>(kRetry.count());
+    }
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        return Report(
+            error, std::string("backup: ") + sqlite3_errstr(rc) + "; " + sqlite3_errmsg(from.db));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IntegrityCheck(const std::string& file, std::string* error) {
+    RawDb raw;
+    if (!OpenFile(raw, file, SQLITE_OPEN_READONLY, error))
+        return false;
+    sqlite3_stmt* raw_statement = nullptr;
+    if (sqlite3_prepare_v2(raw.db, "PRAGMA integrity_check", -1, &raw_statement, nullptr) !=
+        SQLITE_OK)
+        return Report(error, raw.Reason("integrity check"));
+    Statement statement(raw_statement);
+    const int rc = sqlite3_step(statement.get());
+    if (rc != SQLITE_ROW)
+        return Report(error, raw.Reason("integrity check"));
+    const unsigned char* answer = sqlite3_column_text(statement.get(), 0);
+    const std::string verdict = answer ? reinterpret_cast<const char*>(answer) : "";
+    if (verdict != "ok")
+        return Report(error, "integrity check: " + verdict);
+    return true;
+}
+
+bool Backup(const std::string& source, const std::string& copy, std::string* error) {
+    if (source.empty() || copy.empty())
+        return Report(error, "backup: no file named");
+    const std::string part = copy + ".part";
+    // A part left by an earlier attempt (or anything placed under its name) goes first, so
+    // the copy is written into a fresh file of our own.
+    if (unlink(part.c_str()) != 0 && errno != ENOENT)
+        return Report(error, "backup: cannot remove " + part + ": " + std::strerror(errno));
+    {
+        RawDb from;
+        RawDb to;
+        if (!OpenFile(from, source, SQLITE_OPEN_READONLY, error) ||
+            !OpenFile(to, part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error) ||
+            !CopyPages(from, to, error)) {
+            unlink(part.c_str());
+            return false;
+        }
+        if (sqlite3_close_v2(to.db) != SQLITE_OK) {
+            unlink(part.c_str());
+            return Report(error, to.Reason("backup: close"));
+        }
+        to.db = nullptr;
+    }
+    if (!IntegrityCheck(part, error)) {
+        unlink(part.c_str());
+        return false;
+    }
+    if (rename(part.c_str(), copy.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        unlink(part.c_str());
+        return Report(error, "backup: cannot replace " + copy + ": " + reason);
+    }
+    return true;
 }
 
 std::unique_ptr<idb> db_creator::create_db(const char* connection, int busyTimeoutMs) {

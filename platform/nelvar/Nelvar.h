@@ -128,6 +128,17 @@ private:
     std::string error_;
 };
 
+// Copies of the whole database.
+// - Backup copies the database file `source` (which must exist; it is opened for reading
+//   only) into `copy` with SQLite's online backup, so a copy taken while other connections
+//   use the file is consistent. The copy is first written to `copy` + ".part" beside it and
+//   replaces `copy` only once it is whole and IntegrityCheck passes on it; until then, and
+//   whenever it fails, `copy` stays as it was. The folder of `copy` must exist.
+// - IntegrityCheck: "PRAGMA integrity_check" on the file answers "ok".
+// Both return false with the reason in *error (when given); they may run on any thread.
+bool Backup(const std::string& source, const std::string& copy, std::string* error = nullptr);
+bool IntegrityCheck(const std::string& file, std::string* error = nullptr);
+
 struct db_creator {
     // The database named by a connection string "SQLITE:" followed by the file's path (UTF-8),
     // not opened yet. nullptr for a null pointer, another prefix or an empty path. The busy

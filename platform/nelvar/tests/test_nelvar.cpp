@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <string>
@@ -320,6 +321,63 @@ TEST_F(Nelvar, TheSqliteToolReadsTheFile) {
     }
     EXPECT_EQ(pclose(pipe), 0) << output;
     EXPECT_EQ(output, "ok\n0123456789ABCDEF0123456789ABCDEF|0100FF|CRC\n");
+}
+
+// A backup copy holds every committed row and replaces the earlier copy only when it is whole;
+// a source that is missing or no database leaves the earlier copy as it was.
+TEST_F(Nelvar, BackupReplacesTheCopyOnlyWithAVerifiedOne) {
+    const std::string copy = (temp_.path() / "copy.db").string();
+    {
+        auto db = OpenDb();
+        ASSERT_TRUE(db && db->Exec("REPLACE INTO map (key,value) VALUES(?, ?)",
+                                   {Param::Text("K1"), Param::Blob("first")}));
+        // A reader holds the file open while the copy is taken.
+        ASSERT_TRUE(db->Prepare("SELECT key FROM map"));
+        ASSERT_EQ(db->Step(), StepResult::kRow);
+        std::string error;
+        ASSERT_TRUE(nelvar::Backup(File(), copy, &error)) << error;
+    }
+    auto read = [&](const std::string& file) {
+        auto db = db_creator::create_db(("SQLITE:" + file).c_str());
+        EXPECT_TRUE(db && db->Open());
+        return One(*db, "SELECT value FROM map WHERE key = ?", {Param::Text("K1")}, "value");
+    };
+    EXPECT_EQ(read(copy), "first");
+    EXPECT_TRUE(nelvar::IntegrityCheck(copy));
+    EXPECT_FALSE(std::filesystem::exists(copy + ".part"));
+
+    // Failed sources: the copy keeps the earlier rows, no part is left behind.
+    const std::string garbage = (temp_.path() / "garbage.db").string();
+    {
+        std::ofstream out(garbage, std::ios::binary);
+        out << std::string(4096, 'x');
+    }
+    const std::string leftPart = copy + ".part";
+    {
+        std::ofstream out(leftPart, std::ios::binary);
+        out << "left by an earlier attempt";
+    }
+    for (const std::string& source :
+         {(temp_.path() / "missing.db").string(), garbage, std::string()}) {
+        std::string error;
+        EXPECT_FALSE(nelvar::Backup(source, copy, &error)) << source;
+        EXPECT_FALSE(error.empty()) << source;
+        EXPECT_EQ(read(copy), "first") << source;
+        EXPECT_FALSE(std::filesystem::exists(leftPart)) << source;
+    }
+    EXPECT_FALSE(nelvar::Backup(File(), (temp_.path() / "no-folder" / "copy.db").string()));
+    std::string error;
+    EXPECT_FALSE(nelvar::IntegrityCheck(garbage, &error));
+    EXPECT_FALSE(error.empty());
+
+    // A later backup overwrites the one copy.
+    {
+        auto db = OpenDb();
+        ASSERT_TRUE(db && db->Exec("REPLACE INTO map (key,value) VALUES(?, ?)",
+                                   {Param::Text("K1"), Param::Blob("second")}));
+    }
+    ASSERT_TRUE(nelvar::Backup(File(), copy));
+    EXPECT_EQ(read(copy), "second");
 }
 
 }  // namespace

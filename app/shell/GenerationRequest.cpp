@@ -1,0 +1,52 @@
+#include "app/shell/GenerationRequest.h"
+
+#include "app/shell/CoreQueue.h"
+#include "app/shell/PendingRequests.h"
+#include "app/shell/ServiceMessages.h"
+#include "foundation/serialize_utf8.h"
+#include "platform/runtime/MessageBox.h"
+#include "rulecommon/iRule.h"
+
+GenerationRequest::GenerationRequest(ServiceMessages& messages, PendingRequests& pending,
+                                     CoreQueue& core)
+    : messages_(messages), pending_(pending), core_(core) {}
+
+bool GenerationRequest::GenerationAllowed() const {
+    return messages_.ClientReady() && pending_.Size() == 0 && !core_.IsBusy();
+}
+
+GenerationRequest::Commands GenerationRequest::Enabling(iRule* head) const {
+    Commands commands;
+    if (!head)
+        return commands;
+    const bool allowed = GenerationAllowed();
+    commands.generate = head->CanRuleNew() != 0 && allowed;
+    commands.add = head->CanRuleAdd() != 0 && allowed;
+    commands.stop = head->CanRuleStop() != 0 && core_.IsBusy();
+    return commands;
+}
+
+int GenerationRequest::RunningFlag() const {
+    return core_.IsBusy() || !messages_.ClientReady() ? 1 : 0;
+}
+
+bool GenerationRequest::RequestGeneration(iRule* head) {
+    if (!messages_.ClientReady()) {
+        plat::MessageBox(kNotConnectedText, L"", plat::MB_OK | plat::MB_ICONWARNING);
+        return false;
+    }
+    if (!head)
+        return true;
+    const std::string text = head->GenerateStr();
+    serialize_utf8 rule;
+    if (text.empty() || !rule.load(text))
+        return false;
+    serialize_utf8 body("HEAD");
+    if (!body.add_child_copy(&rule))
+        return false;
+    return messages_.SendRequest(ServiceMessages::kGeneration, body.generate(false));
+}
+
+bool GenerationRequest::StopGeneration() {
+    return core_.StopCurrent();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The rule frame's generation commands without their widgets: when "生成题目" (32771),
+// "增加题目" (32772) and "停止生成" (32773) are enabled, the request that starts a
+// generation, and the stop. The frame does the page's part of 32771 and 32772 (clearing the
+// page, the title) before it calls RequestGeneration.
+//
+// Generation is allowed when the service client is connected and ready, no generation request
+// is pending, and the core queue is not busy. So the commands go idle -> request pending (all
+// generation disabled) -> core busy (only stop enabled) -> idle.
+//
+// Threads: UI thread (the pending table and the core queue lock themselves).
+#include <string>
+
+class CoreQueue;
+class PendingRequests;
+class ServiceMessages;
+class iRule;
+
+class GenerationRequest {
+public:
+    static constexpr const wchar_t* kNotConnectedText = L"还没有连接到服务器，请稍后再生成题目。";
+
+    struct Commands {
+        bool generate = false;  // 32771
+        bool add = false;       // 32772
+        bool stop = false;      // 32773
+    };
+
+    GenerationRequest(ServiceMessages& messages, PendingRequests& pending, CoreQueue& core);
+
+    bool GenerationAllowed() const;
+    // The enabling of the three commands for the rule head (null: no rule view, all off).
+    Commands Enabling(iRule* head) const;
+    // The flag the rule head's UpdateByRunning gets: 1 while the core queue is busy or the
+    // client is not ready, else 0.
+    int RunningFlag() const;
+
+    // Sends the head's current rule ("RULE" with "RH" and "CORE") as a generation request:
+    // the body is "HEAD" with a copy of the rule tree. Not connected: the message box
+    // kNotConnectedText and false. No rule view (null head): true, nothing sent. An empty
+    // rule text or one that does not parse: false, nothing sent, nothing shown. Otherwise the
+    // result of ServiceMessages::SendRequest.
+    bool RequestGeneration(iRule* head);
+
+    // Stops the running generation; false when none runs.
+    bool StopGeneration();
+
+private:
+    ServiceMessages& messages_;
+    PendingRequests& pending_;
+    CoreQueue& core_;
+};

@@ -1,0 +1,58 @@
+#include "app/shell/ReceivedRule.h"
+
+#include "foundation/OwnBase64.h"
+#include "foundation/RuleText.h"
+#include "foundation/serialize_utf8.h"
+#include "platform/runtime/MessageBox.h"
+
+namespace {
+
+// The export tree that the node holds or stands for, as text; "" when it holds neither.
+std::string ExportText(const serialize_utf8& node) {
+    if (node.get_name() == "ExportRule")
+        return node.generate(false);
+    if (node.get_name() != "RULE")
+        return std::string();
+    if (node.find_child("RH") && node.find_child("CORE")) {
+        serialize_utf8 exported("ExportRule");
+        exported.add_child("MainRule")->set_attr("data", OwnBase64Encode(node.generate(false)));
+        return exported.generate(true);
+    }
+    if (const serialize_utf8* inner = node.find_child("ExportRule"))
+        return inner->generate(false);
+    return std::string();
+}
+
+// The main rule text of an export text; "" when it has none.
+std::string MainRuleOf(const std::string& exportText) {
+    serialize_utf8 root;
+    if (!root.load(exportText) || root.get_name() != "ExportRule")
+        return std::string();
+    const serialize_utf8* main = root.find_child("MainRule");
+    return main ? OwnBase64Decode(main->get_attr("data")) : std::string();
+}
+
+}  // namespace
+
+std::wstring ReceivedRuleName(const serialize_utf8& node) {
+    return GetRuleNameOfText(MainRuleOf(ExportText(node)));
+}
+
+std::string ReceivedRuleExport(const serialize_utf8& node) {
+    std::string text = ExportText(node);
+    return GetRuleNameOfText(MainRuleOf(text)).empty() ? std::string() : text;
+}
+
+std::string AcceptReceivedRule(const serialize_utf8& node, iRuleImporter& importer) {
+    const std::string exportText = ReceivedRuleExport(node);
+    if (exportText.empty())
+        return std::string();
+    const std::wstring name = GetRuleNameOfText(MainRuleOf(exportText));
+    const std::wstring question = L"规则 " + name + L" 是否确认接收？";
+    if (plat::MessageBox(question, L"接收出题规则!", plat::MB_YESNO) != plat::IDYES)
+        return std::string();
+    std::string mainRule;
+    if (!importer.ImportRuleExport(exportText, &mainRule))
+        return std::string();
+    return mainRule;
+}
