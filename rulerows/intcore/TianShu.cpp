@@ -98,7 +98,9 @@ void TianShuNum::ResetBlanks(TianShuOdometer& odometer) {
 }
 
 bool TianShuNum::Fits(int64_t v) const {
-    if (v >= 0 && m_value >= 0) {
+    if ((v < 0) != (m_value < 0))
+        return false;  // a sign never stands where a digit does
+    if (v >= 0) {
         if (DigitCount(v) != static_cast<int>(m_text.size()))
             return false;
         int64_t shown = v;
@@ -254,57 +256,97 @@ ShuShiTianShuData::ShuShiTianShuData(int dividend, int divisor, int quotient,
       m_picker(m_nums),
       m_isDone(std::move(isDone)) {}
 
-bool ShuShiTianShuData::RowsFit(int64_t r, int64_t d, int64_t q) {
-    if (d == 0)
-        return false;
-    size_t row = 4;
-    int64_t carry = r;
-    int place = 0;
-    for (int64_t rest = q; rest > 0; rest /= 10, ++place) {
-        const int digit = static_cast<int>(rest % 10);
+int ShuShiTianShuData::CountQuotients(int place, size_t row, int64_t carry, int64_t q,
+                                      int64_t weight, const Trial& t, int cap) {
+    const TianShuNum& quotient = m_nums[2];
+    const int length = static_cast<int>(quotient.m_text.size());
+    if (place == length)
+        return row == m_nums.size() && m_nums[0].Fits(t.r + t.d * q) ? 1 : 0;
+    // The digit at this place: shown, or every digit a blank may hold (a leading blank of a
+    // number of two or more digits from 1).
+    int from, to;
+    if (quotient.m_mask & (1u << place)) {
+        from = place == length - 1 && length >= 2 ? 1 : 0;
+        to = 9;
+    } else {
+        from = to = static_cast<int>((quotient.m_value / weight) % 10);
+    }
+    int count = 0;
+    for (int digit = from; digit <= to; ++digit) {
+        if ((++m_tests & 1023) == 0 && m_isDone && m_isDone()) {
+            m_ended = true;
+            return cap;
+        }
+        size_t next = row;
+        int64_t c = carry;
         if (digit != 0) {
-            if (row >= m_nums.size() || m_nums[row].m_shift != place ||
-                !m_nums[row].Fits(d * digit))
-                return false;
-            ++row;
-            if (rest >= 10) {
-                carry += d * digit;
-                if (row >= m_nums.size() || m_nums[row].m_shift != place ||
-                    !m_nums[row].Fits(carry))
-                    return false;
-                ++row;
+            // The product row of this digit, and below the top digit the row of the carry.
+            const int64_t product = t.d * digit;
+            if (next >= m_nums.size() || m_nums[next].m_shift != place ||
+                !m_nums[next].Fits(product))
+                continue;
+            ++next;
+            if (place < length - 1) {
+                c += product;
+                if (next >= m_nums.size() || m_nums[next].m_shift != place || !m_nums[next].Fits(c))
+                    continue;
+                ++next;
             }
         }
-        carry /= 10;
+        count += CountQuotients(place + 1, next, c / 10, q + digit * weight, weight * 10, t,
+                                cap - count);
+        if (m_ended)
+            return cap;
+        if (count >= cap)
+            return count;
     }
-    return row == m_nums.size();
+    return count;
+}
+
+bool ShuShiTianShuData::ProductRowsCanFit(int64_t d) const {
+    // The rows run product, carry, product, ..., product: one product per non-zero quotient
+    // digit (at its place), a carry after each but the top one.
+    const TianShuNum& quotient = m_nums[2];
+    for (size_t row = 4; row < m_nums.size(); row += 2) {
+        const TianShuNum& product = m_nums[row];
+        const int place = product.m_shift;
+        bool any = false;
+        if (quotient.m_mask & (1u << place)) {
+            for (int digit = 1; digit <= 9 && !any; ++digit)
+                any = product.Fits(d * digit);
+        } else {
+            any = product.Fits(d * DigitAt(quotient.m_value, place));
+        }
+        if (!any)
+            return false;
+    }
+    return true;
 }
 
 int ShuShiTianShuData::CountFillings(int cap) {
-    TianShuNum& dividend = m_nums[0];
     TianShuNum& divisor = m_nums[1];
-    TianShuNum& quotient = m_nums[2];
     TianShuNum& remainder = m_nums[3];
+    m_ended = false;
+    m_tests = 0;
     int count = 0;
-    unsigned long tests = 0;
-    TianShuOdometer outer, middle, inner;
-    outer.Reset(remainder);
+    TianShuOdometer divisors, remainders;
+    divisors.Reset(divisor);
     do {
-        middle.Reset(quotient);
+        const int64_t d = divisor.m_trial;
+        if (d == 0 || !ProductRowsCanFit(d))
+            continue;
+        remainders.Reset(remainder);
         do {
-            inner.Reset(divisor);
-            do {
-                if ((++tests & 1023) == 0 && m_isDone && m_isDone())
-                    return cap;
-                const int64_t r = remainder.m_trial;
-                const int64_t d = divisor.m_trial;
-                const int64_t q = quotient.m_trial;
-                if (d != 0 && r < d && dividend.Fits(r + d * q) && RowsFit(r, d, q) &&
-                    ++count >= cap)
-                    return count;
-            } while (inner.Step());
-        } while (middle.Step());
-    } while (outer.Step());
+            const Trial t{remainder.m_trial, d};
+            if (t.r >= t.d)
+                continue;
+            count += CountQuotients(0, 4, t.r, 0, 1, t, cap - count);
+            if (m_ended || m_tests > kMaxTrials)
+                return cap;
+            if (count >= cap)
+                return count;
+        } while (remainders.Step());
+    } while (divisors.Step());
     if (m_isDone && m_isDone())
         return cap;
     return count;

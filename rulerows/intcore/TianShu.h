@@ -135,8 +135,16 @@ public:
 
     // Blanks digits one at a time, keeping each only while exactly one filling remains.
     void HideDigits();
+    // The most digits one uniqueness test tries; a blank whose test would need more is shown
+    // again, as one with several fillings is.
+    static constexpr unsigned long kMaxTrials = 200000;
+
     // Fillings of the blanks that make a consistent long division, counted up to `cap` (the
-    // run ending counts as `cap`).
+    // run ending, or a search beyond kMaxTrials, counts as `cap`): remainder r and divisor d (not
+    // 0, above r) and a quotient q such that r + d × q fits the dividend and, walking q's digits
+    // from the units with carry = r, each non-zero digit meets the next row (its place as shift, d
+    // × digit), below the top digit followed by the row of carry + d × digit at the same shift, the
+    // carry divided by 10 after every digit, and every row used.
     int CountFillings(int cap);
 
     std::wstring GetQuestion() const { return Text(true); }
@@ -147,8 +155,20 @@ public:
     TianShuPicker m_picker;
 
 private:
-    bool RowsFit(int64_t r, int64_t d, int64_t q);
+    struct Trial {
+        int64_t r;  // remainder
+        int64_t d;  // divisor
+    };
+    // The quotients that complete the division from this place up, digit by digit from the
+    // units: each non-zero digit must meet its rows, so a digit whose rows do not fit ends
+    // every filling that has it. Counted up to cap.
+    int CountQuotients(int place, size_t row, int64_t carry, int64_t q, int64_t weight,
+                       const Trial& t, int cap);
+    // Whether each product row can be d times some digit its quotient place may hold.
+    bool ProductRowsCanFit(int64_t d) const;
     std::wstring Text(bool question) const;
 
     std::function<bool()> m_isDone;
+    bool m_ended = false;
+    unsigned long m_tests = 0;
 };

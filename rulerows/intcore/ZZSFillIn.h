@@ -18,7 +18,9 @@
 // the result, and in the column layout every intermediate result and partial product.
 //
 // Private to one worker.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@ class ZZSFillIn {
 public:
     static constexpr int kLineLayout = 4;
     static constexpr int kColumnLayout = 6;
+    // The most fillings one uniqueness test tries; a blank whose test would need more is
+    // shown again, as one with several fillings is.
+    static constexpr double kMaxTrials = 20000;
 
     // isDone: the run's done flag (null: never done).
     ZZSFillIn(const ZZSExpr& expr, bool column, std::function<bool()> isDone);
@@ -39,7 +44,7 @@ public:
     // keeps (level + 1) / layout of them. False when the run ended meanwhile.
     bool HideDigits(int level);
     // The fillings of the current blanks that make the problem true, counted up to `cap`
-    // (the run ending counts as `cap`).
+    // (the run ending, or more than kMaxTrials fillings to try, counts as `cap`).
     int CountFillings(int cap);
 
     std::wstring GetQuestion() const { return Text(true); }
@@ -60,7 +65,17 @@ private:
         std::vector<Partial> partials;
     };
 
+    struct PathStep {
+        int node;   // an operation on the way from the root to an operand
+        bool left;  // the way goes on through its left side
+    };
+
+    int AddNumber(int value);
+    int AddOperand(const ZZSExpr::Operand& operand);
+    void AddColumnNumbers();
     bool Evaluate();
+    std::optional<int64_t> SubtreeValue(int i) const;
+    int CountWithSolved(int solved, int cap);
     int64_t OperandTrial(const ZZSExpr::Operand& operand, int record) const;
     std::wstring Text(bool question) const;
     std::wstring ColumnText(int i, bool question) const;
@@ -69,9 +84,10 @@ private:
     ZZSExpr m_expr;
     bool m_column;
     std::function<bool()> m_isDone;
-    std::vector<Op> m_ops;          // per expression node
-    std::vector<int> m_operands;    // record of each plain operand, by operand index
-    std::vector<int> m_order;       // nodes in evaluation order
-    std::vector<int64_t> m_values;  // per node, while a filling is evaluated
+    std::vector<Op> m_ops;                       // per expression node
+    std::vector<int> m_operands;                 // record of each plain operand, by operand index
+    std::vector<int> m_order;                    // nodes in evaluation order
+    std::vector<std::vector<PathStep>> m_paths;  // per operand record: from the root to it
+    std::vector<int64_t> m_values;               // per node, while a filling is evaluated
     bool m_ended = false;
 };

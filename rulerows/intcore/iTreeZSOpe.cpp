@@ -251,6 +251,13 @@ void iTreeZSOpe::NarrowRanges(Node* node) {
     ZSRange& L = node->leftRange;
     ZSRange& R = node->rightRange;
     ZSRange& V = node->resultRange;
+    // A subexpression's value lies within its own result range too (AssignValue holds its
+    // operand to both): narrowing with it at once leaves the same fillings and finds a shape
+    // that has none before its values are walked.
+    if (node->pLeft)
+        Narrow(L, node->pLeft->resultRange);
+    if (node->pRight)
+        Narrow(R, node->pRight->resultRange);
     switch (node->code) {
         case gCmd::kAdd:
             Narrow(L, ZSRange::Sub(V, R));

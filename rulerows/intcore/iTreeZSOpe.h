@@ -14,7 +14,8 @@
 // Bracket signature: the brackets that the shape's text needs, "(" 1, "[" 16, "{" 256,
 // "〖" 4096 each (see ZZSExpr.h for where brackets go).
 //
-// Filling (FillNumbers): the ranges are narrowed by interval arithmetic from the leaves up;
+// Filling (FillNumbers): the ranges are narrowed by interval arithmetic from the leaves up (an
+// operand range also by its subexpression's result range);
 // then the values of the root range are walked in random order; a value is split top-down
 // into operands (AssignValue), and further fillings of the same value are found by walking
 // the right operands of the nodes in reverse breadth-first order (NextSolution). Values of a

@@ -29,13 +29,17 @@ ZZSEngine::ZZSEngine(iTivolkProxy* pools) : iEngine(pools) {
 
 bool ZZSEngine::Init(serialize_utf8* rule) {
     m_initError.clear();
+    if (!m_Task.IsDone()) {
+        m_initError = "the engine is running";
+        return false;
+    }
+    // A refused text leaves nothing to run, whatever an earlier text left.
     auto refuse = [this](const std::string& why) {
         m_initError = why;
         SendDiagnostic("ZZSEngine", "ZZSEngine::Init", __LINE__, why.c_str());
+        m_RunData.Prepare(ZZSCore());
         return false;
     };
-    if (!m_Task.IsDone())
-        return refuse("the engine is running");
     if (!rule)
         return refuse("no rule node");
     serialize_utf8* head = rule->find_child("RH");

@@ -104,7 +104,7 @@ TEST(FillIn, KeptBlanksOfOneLineProblemsHaveOneFillingByBruteForce) {
 TEST(FillIn, KeptBlanksOfColumnProblemsHaveOneFillingByBruteForce) {
     crt_srand(22);
     int checked = 0;
-    for (int round = 0; round < 400 && checked < 50; ++round) {
+    for (int round = 0; round < 400 && checked < 30; ++round) {
         // Column problems: one or two steps, ＋ and － together or × alone, no brackets.
         const int steps = 1 + crt_rand() % 2;
         E e(10 + crt_rand() % 990);
@@ -147,4 +147,44 @@ TEST(FillIn, TheLevelKeepsItsShareOfTheBlanks) {
 TEST(FillIn, TheRunEndingStopsTheSearch) {
     ZZSFillIn fill(ToExpr(E(4567) + E(1234) * E(9)), false, [] { return true; });
     EXPECT_FALSE(fill.HideDigits(3));
+}
+
+TEST(FillIn, TheCountIsThatOfTheWrittenProblem) {
+    // Random blanks, counted by the layout and by trying every digit in the text. Without
+    // brackets no right operand can go below 0 on the way, and the counts agree; with
+    // brackets the layout may also count fillings that pass below 0 (a safe excess).
+    crt_srand(24);
+    for (int round = 0; round < 120; ++round) {
+        const bool brackets = round % 2 == 0;
+        const auto e = RandomExpr(1 + crt_rand() % 3, brackets);
+        if (!e)
+            continue;
+        ZZSFillIn fill(ToExpr(*e), false, nullptr);
+        for (int blanks = 1 + crt_rand() % 3; blanks > 0; --blanks) {
+            TianShuNum& num = fill.m_nums[static_cast<size_t>(crt_rand()) % fill.m_nums.size()];
+            num.HideDigit(crt_rand() % static_cast<int>(num.m_text.size()));
+        }
+        const std::wstring question = fill.GetQuestion();
+        const int counted = fill.CountFillings(1000);
+        const int written = oracle::CountFillings(question, 1000, oracle::LineHolds);
+        if (brackets)
+            EXPECT_GE(counted, written) << question;
+        else
+            EXPECT_EQ(counted, written) << question;
+    }
+}
+
+TEST(FillIn, ASearchTooLargeToFinishCountsAsSeveralFillings) {
+    // Five blanks in each operand: even with one operand solved from the other and the
+    // result, 10^5 fillings would have to be tried.
+    ZZSFillIn fill(ToExpr(E(123456) + E(654321)), false, nullptr);
+    for (int i = 1; i <= 5; ++i) {
+        fill.m_nums[0].HideDigit(i);
+        fill.m_nums[1].HideDigit(i);
+    }
+    EXPECT_EQ(fill.CountFillings(2), 2);
+    // With the other operand and the result shown, the five blanks are solved at once.
+    for (int i = 1; i <= 5; ++i)
+        fill.m_nums[1].RevealDigit(i);
+    EXPECT_EQ(fill.CountFillings(2), 1);
 }

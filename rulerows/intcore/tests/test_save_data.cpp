@@ -157,8 +157,8 @@ TEST_F(Store, TooFewAreFilledUpWithRepeatsOnlyWhenTheShellAllowsThem) {
         EXPECT_EQ(store_.GetSize(), c.size);
         EXPECT_EQ(head_.produced.load(), static_cast<int>(c.size));
         EXPECT_EQ(Questions().size(), 4u);
-        if (!c.stopped)
-            EXPECT_EQ(bus_.paths, std::vector<std::string>{"RuleSettingData\\Gen\\Dup"});
+        EXPECT_EQ(bus_.paths, c.stopped ? std::vector<std::string>{}
+                                        : std::vector<std::string>{"RuleSettingData\\Gen\\Dup"});
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,14 @@ TEST(TianShuNum, FitsIsTheDigitTextComparison) {
             if (crt_rand() % 3 == 0)
                 n.HideDigit(i);
         }
-        const int64_t v = crt_rand() % 120000;
+        // Now and then the value itself with its first digit as a minus sign.
+        int64_t v = crt_rand() % 120000 - 200;
+        if (round % 7 == 0 && n.m_value >= 10)
+            v = -(n.m_value % static_cast<int>(std::pow(10, n.m_text.size() - 1)));
         std::wstring text = std::to_wstring(v);
         bool fits = text.size() == n.m_text.size();
         for (size_t i = 0; fits && i < text.size(); ++i)
-            fits = n.m_text[i] == oracle::kBox ? true : n.m_text[i] == text[i];
+            fits = n.m_text[i] == oracle::kBox ? oracle::IsDigit(text[i]) : n.m_text[i] == text[i];
         EXPECT_EQ(n.Fits(v), fits) << v;
         EXPECT_TRUE(n.Fits(n.m_value));
     }
@@ -143,4 +147,24 @@ TEST(LongDivision, ADivisorOfZeroNeverCountsAndTheRunEndingStopsTheCount) {
 
     ShuShiTianShuData ended(45, 5, 9, [] { return true; });
     EXPECT_EQ(ended.CountFillings(2), 2);
+}
+
+TEST(LongDivision, TheCountIsThatOfTheWrittenDivision) {
+    // Any blanks but the remainder's (a filled remainder other than 0 is a division with a
+    // remainder, which the count takes too): the fillings counted are those of the text.
+    crt_srand(12);
+    for (int round = 0; round < 60; ++round) {
+        const int divisor = 2 + crt_rand() % 30;
+        const int quotient = 1 + crt_rand() % 300;
+        ShuShiTianShuData d(divisor * quotient, divisor, quotient, nullptr);
+        for (int blanks = 1 + crt_rand() % 3; blanks > 0; --blanks) {
+            TianShuNum& num = d.m_nums[static_cast<size_t>(crt_rand()) % d.m_nums.size()];
+            if (&num != &d.m_nums[3])
+                num.HideDigit(crt_rand() % static_cast<int>(num.m_text.size()));
+        }
+        const std::wstring question = d.GetQuestion();
+        EXPECT_EQ(d.CountFillings(1000),
+                  oracle::CountFillings(question, 1000, oracle::DivisionHolds))
+            << question;
+    }
 }

@@ -235,17 +235,20 @@ TEST_F(Engine, EachProblemTypeWritesItsTemplateAndAnswersThatHold) {
             if (c.tx == 1 && c.txe == 1) {
                 const auto holds = div ? oracle::DivisionHolds : oracle::ColumnHolds;
                 EXPECT_TRUE(holds(cell.answer)) << cell.answer;
-                if (std::count(q.begin(), q.end(), oracle::kBox) <= 4)
+                if (std::count(q.begin(), q.end(), oracle::kBox) <= 4) {
                     EXPECT_EQ(oracle::CountFillings(q, 2, holds), 1) << q;
+                }
             } else if (c.txe == 1) {
                 EXPECT_TRUE(oracle::LineHolds(cell.answer));
-                if (std::count(q.begin(), q.end(), oracle::kBox) <= 4)
+                if (std::count(q.begin(), q.end(), oracle::kBox) <= 4) {
                     EXPECT_EQ(oracle::CountFillings(q, 2, oracle::LineHolds), 1) << q;
+                }
             } else {
                 EXPECT_TRUE(oracle::LineHolds(cell.answer));
                 // TX 2 hides one operand of the answer behind the fill text "X".
-                if (c.tx == 2)
+                if (c.tx == 2) {
                     EXPECT_NE(q.find(L'X'), std::wstring::npos) << q;
+                }
             }
         }
     }

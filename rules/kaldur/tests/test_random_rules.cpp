@@ -186,13 +186,14 @@ protected:
 
 TEST_F(RandomRules, EveryProblemKeepsToItsRuleAndNoneRepeats) {
     crt_srand(2024);
-    int rules = 0;
+    std::vector<ZZSCore> rules;
+    while (rules.size() < 100) {
+        ZZSCore core = RandomRule();
+        if (ZZSRunData::CheckRunnable(core).empty())
+            rules.push_back(core);
+    }
     int problems = 0;
-    for (int attempt = 0; attempt < 500 && rules < 100; ++attempt) {
-        const ZZSCore core = RandomRule();
-        if (!ZZSRunData::CheckRunnable(core).empty())
-            continue;
-        ++rules;
+    for (const ZZSCore& core : rules) {
         ZZSRunData run;
         run.SetIdleLimit(100ms);
         ASSERT_TRUE(run.Prepare(core));
@@ -207,6 +208,5 @@ TEST_F(RandomRules, EveryProblemKeepsToItsRuleAndNoneRepeats) {
         }
         EXPECT_EQ(run.FailedAttempts(), 0);
     }
-    EXPECT_EQ(rules, 100);
     EXPECT_GE(problems, 600);
 }
