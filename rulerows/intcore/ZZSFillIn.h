@@ -15,7 +15,9 @@
 //
 // A filling counts when every operation's value is exact (÷ by a divisor other than 0 that
 // divides), no left operand is negative, and every shown number it produces fits its digits:
-// the result, and in the column layout every intermediate result and partial product.
+// the result, and in the column layout every intermediate result and partial product. Only
+// the operands' blanks are free; the operand with the most blanks (when it has more than the
+// result) is solved from the others and the result rather than tried digit by digit.
 //
 // Private to one worker.
 #include <cstdint>
