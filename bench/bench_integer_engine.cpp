@@ -1,0 +1,165 @@
+// The integer rule's engine: distinct problems per second for six kinds of rules, with one
+// worker and with one worker per processor. Each iteration loads the rule afresh (not timed)
+// and runs the engine's worker body until 200 distinct problems exist; the workers run on
+// threads of their own, all from the start (the engine's master would add them one per
+// 200 ms).
+//   a  one step ＋ over [0, 100], 200 problems asked for
+//   b  two steps of ＋ and －
+//   c  three steps of ＋ and － with one pair of brackets (goal: 200 problems in 20 ms of CPU)
+//   d  ten steps mixing ＋ － × ÷ over [0, 1000]
+//   e  three steps of ＋ and － with digits to fill in
+//   f  a long division in column form with digits to fill in, by a two-digit divisor
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/TivolkBinding.h"
+#include "foundation/serialize_utf8.h"
+#include "rulecommon/plugin/gCmd.h"
+#include "rules/kaldur/ZZSEngine.h"
+#include "services/tivolk/TivolkProxy.h"
+
+namespace {
+
+constexpr int kProblems = 200;
+
+ZZSCoreRow Follow(int op, int count) {
+    ZZSCoreRow row;  // every range follows the final result
+    row.m_nOpe = op;
+    row.m_nCount = count;
+    return row;
+}
+
+ZZSCore Core(std::vector<ZZSCoreRow> rows, int steps, ZSRange final) {
+    ZZSCore core;
+    core.m_RHData.RULE_ID = 1042;
+    core.m_RHData.wanted = kProblems;
+    core.m_vecRows = std::move(rows);
+    core.m_nStep = steps;
+    core.m_DisResult = final;
+    return core;
+}
+
+ZZSCore RuleOf(char which) {
+    switch (which) {
+        case 'a':
+            return Core({Follow(gCmd::kAdd, 1)}, 1, {0, 100});
+        case 'b':
+            return Core({Follow(gCmd::kAdd, 2), Follow(gCmd::kSub, 2)}, 2, {0, 100});
+        case 'c': {
+            ZZSCore core = Core({Follow(gCmd::kAdd, 2), Follow(gCmd::kSub, 2)}, 3, {0, 100});
+            core.m_Bracket.m_small = 1;
+            return core;
+        }
+        case 'd':
+            return Core({Follow(gCmd::kAdd, 3), Follow(gCmd::kSub, 3), Follow(gCmd::kMul, 3),
+                         Follow(gCmd::kDiv, 3)},
+                        10, {0, 1000});
+        case 'e': {
+            ZZSCore core = Core({Follow(gCmd::kAdd, 2), Follow(gCmd::kSub, 2)}, 3, {0, 100});
+            core.m_RHData.TT.TXE = 1;
+            return core;
+        }
+        default: {
+            ZZSCoreRow row;
+            row.m_nOpe = gCmd::kDiv;
+            row.DL_A = row.ML_A = row.DR_A = row.MR_A = row.MV_A = false;
+            row.DL = row.ML = ZSRange(100, 9999);
+            row.DR = row.MR = ZSRange(10, 99);
+            row.MV = ZSRange(1, 999);
+            ZZSCore core = Core({row}, 1, {1, 999});
+            core.m_RHData.TT.TX = 1;
+            core.m_RHData.TT.TXE = 1;
+            return core;
+        }
+    }
+}
+
+struct EngineDeleter {
+    void operator()(ZZSEngine* engine) const { iEngine::Destroy(engine); }
+};
+
+// The process's service instance for the engine's own needs (processor count, diagnostics).
+TivolkProxy& Service() {
+    static TivolkProxy proxy;
+    static const bool installed = (SetTivolkPtr(&proxy), true);
+    (void)installed;
+    return proxy;
+}
+
+void RunRule(benchmark::State& state, char which) {
+    const int workers = state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency())
+                                            : static_cast<int>(state.range(0));
+    TivolkProxy& service = Service();
+    serialize_utf8 rule("RULE");
+    const ZZSCore core = RuleOf(which);
+    core.m_RHData.Generate(rule.add_child("RH"));
+    core.Generate(rule.add_child("CORE"));
+    std::unique_ptr<ZZSEngine, EngineDeleter> engine(new ZZSEngine(&service));
+
+    int64_t produced = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!engine->Init(&rule)) {
+            state.SkipWithError(engine->GetInitError().c_str());
+            break;
+        }
+        engine->SetLimit(kProblems);
+        state.ResumeTiming();
+        if (workers == 1) {
+            engine->_StartRunning();
+        } else {
+            std::vector<std::thread> threads;
+            for (int i = 0; i < workers; ++i)
+                threads.emplace_back([&] { engine->_StartRunning(); });
+            for (auto& t : threads)
+                t.join();
+        }
+        produced += engine->GetProduced();
+    }
+    state.SetItemsProcessed(produced);
+    state.counters["workers"] = workers;
+    state.counters["problems_per_run"] =
+        state.iterations() ? static_cast<double>(produced) / static_cast<double>(state.iterations())
+                           : 0;
+}
+
+void BM_a_OneStepSums(benchmark::State& state) {
+    RunRule(state, 'a');
+}
+void BM_b_TwoStepsAddSub(benchmark::State& state) {
+    RunRule(state, 'b');
+}
+void BM_c_ThreeStepsOneBracketPair(benchmark::State& state) {
+    RunRule(state, 'c');
+}
+void BM_d_TenStepsFourOperators(benchmark::State& state) {
+    RunRule(state, 'd');
+}
+void BM_e_ThreeStepFillIn(benchmark::State& state) {
+    RunRule(state, 'e');
+}
+void BM_f_LongDivisionFillIn(benchmark::State& state) {
+    RunRule(state, 'f');
+}
+
+// Argument: workers (0 = one per processor). Process CPU time is what the goal counts.
+#define ENGINE_BENCHMARK(name)          \
+    BENCHMARK(name)                     \
+        ->Arg(1)                        \
+        ->Arg(0)                        \
+        ->Unit(benchmark::kMillisecond) \
+        ->UseRealTime()                 \
+        ->MeasureProcessCPUTime()
+
+ENGINE_BENCHMARK(BM_a_OneStepSums);
+ENGINE_BENCHMARK(BM_b_TwoStepsAddSub);
+ENGINE_BENCHMARK(BM_c_ThreeStepsOneBracketPair);
+ENGINE_BENCHMARK(BM_d_TenStepsFourOperators);
+ENGINE_BENCHMARK(BM_e_ThreeStepFillIn);
+ENGINE_BENCHMARK(BM_f_LongDivisionFillIn);
+
+}  // namespace

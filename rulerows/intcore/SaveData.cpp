@@ -1,0 +1,289 @@
+#include "rulerows/intcore/SaveData.h"
+
+#include <algorithm>
+
+#include "foundation/MsgCenter/Msg.h"
+#include "foundation/RHData.h"
+#include "foundation/TivolkBinding.h"
+#include "interfaces/BusIds.h"
+#include "numkinds/YLS.h"
+#include "platform/runtime/crt_rand.h"
+#include "rulecommon/plugin/TextOps.h"
+
+namespace {
+
+constexpr wchar_t kMul = L'\u00D7';
+constexpr wchar_t kDiv = L'\u00F7';
+constexpr wchar_t kAdd = L'\uFF0B';
+constexpr wchar_t kSub = L'\uFF0D';
+constexpr wchar_t kEqual = L'\uFF1D';
+constexpr wchar_t kEllipsis = L'\u2026';
+constexpr wchar_t kDefaultFill[] = L"\u03A7";  // Χ
+
+bool IsRelation(wchar_t c) {
+    return c == L'\u2260' || c == L'\u2264' || c == L'\u2265' || c == L'\uFF1C' || c == kEqual ||
+           c == L'\uFF1E';
+}
+bool IsOperator(wchar_t c) {
+    return c == kMul || c == kDiv || c == kAdd || c == kSub;
+}
+bool IsNumberChar(wchar_t c) {
+    return (c >= L'0' && c <= L'9') || c == L'&' || c == L'.' || c == L'/' || c == L':';
+}
+
+// The weight of a number read from a text; a text that does not read as a number weighs what
+// was read (nothing: 0) after the diagnostic.
+int NumberWeight(const std::wstring& text, int line) {
+    YLS tmp;
+    if (!tmp.Parse(text))
+        SendDiagnostic("iCore", "SaveData::ParseWeight", line, "tmp.LoadFromStr(str)");
+    return tmp.GetWeight();
+}
+
+bool IsIntegerPiece(const std::wstring& piece) {
+    size_t i = piece.size() > 0 && piece[0] == L'-' ? 1 : 0;
+    if (i >= piece.size())
+        return false;
+    for (; i < piece.size(); ++i) {
+        if (piece[i] < L'0' || piece[i] > L'9')
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::wstring> Pieces(const std::wstring& key) {
+    return SplitString(key, L";");
+}
+
+}  // namespace
+
+bool QueryDupSetting(const std::string& path) {
+    bool allowed = true;
+    if (iTivolkProxy* service = GetTivolkPtr()) {
+        const std::string key = path + "Dup";
+        service->Dispatch(MSG_LOCAL_READ_BOOL, reinterpret_cast<uintptr_t>(key.c_str()),
+                          reinterpret_cast<intptr_t>(&allowed));
+    }
+    return allowed;
+}
+
+SaveData::SaveData(RHData* head) : m_pHead(head) {}
+
+void SaveData::Clear() {
+    {
+        std::unique_lock<std::shared_mutex> lock(m_shapeLock);
+        m_tried.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_textLock);
+        m_seen.clear();
+    }
+    std::lock_guard<std::mutex> lock(m_poolLock);
+    m_keys.clear();
+    m_problems.clear();
+}
+
+bool SaveData::TryAddKey(const std::wstring& text) {
+    std::unique_lock<std::shared_mutex> lock(m_shapeLock);
+    if (m_tried.size() >= kMaxTried)
+        return false;
+    return m_tried.insert(text).second;
+}
+
+bool SaveData::IsTried(const std::wstring& text) const {
+    std::shared_lock<std::shared_mutex> lock(m_shapeLock);
+    return m_tried.count(text) != 0;
+}
+
+bool SaveData::InsertKey(const std::wstring& text) {
+    std::lock_guard<std::mutex> lock(m_textLock);
+    return m_seen.insert(text).second;
+}
+
+bool SaveData::AddProblem(const std::wstring& key, const std::wstring& question,
+                          const std::wstring& answer) {
+    std::lock_guard<std::mutex> pool(m_poolLock);
+    std::lock_guard<std::recursive_mutex> head(m_pHead->m_cs);
+    if (m_pHead->produced.load() >= m_pHead->limit.load())
+        return false;
+    m_pHead->produced.fetch_add(1);
+    m_keys.push_back(key);
+    m_problems.emplace_back(question, answer);
+    return true;
+}
+
+bool SaveData::AskDupSetting() const {
+    if (m_pHead->stopped.load() != 0 || m_pHead->produced.load() >= m_pHead->wanted.load())
+        return false;
+    return QueryDupSetting(kDupSettingPath);
+}
+
+void SaveData::FillUp() {
+    std::lock_guard<std::mutex> pool(m_poolLock);
+    for (;;) {
+        {
+            std::lock_guard<std::recursive_mutex> head(m_pHead->m_cs);
+            const int produced = m_pHead->produced.load();
+            if (produced == 0 || produced >= m_pHead->wanted.load() || m_keys.empty())
+                return;
+            m_pHead->produced.store(produced + 1);
+        }
+        const size_t i = static_cast<size_t>(crt_rand()) % m_keys.size();
+        m_keys.push_back(std::wstring(m_keys[i]));
+        m_problems.push_back(std::pair<std::wstring, std::wstring>(m_problems[i]));
+    }
+}
+
+void SaveData::Prune() {
+    const int produced = m_pHead->produced.load();
+    const int wanted = m_pHead->wanted.load();
+    if (produced <= wanted) {
+        if (AskDupSetting())
+            FillUp();
+        return;
+    }
+    while (static_cast<double>(m_problems.size()) > 1.8 * wanted)
+        RemoveProblem(m_problems[PickMostCommon()]);
+
+    std::unordered_map<std::wstring, int> weights;
+    for (const std::wstring& key : m_keys) {
+        for (const std::wstring& piece : Pieces(key)) {
+            if (!weights.count(piece))
+                weights.emplace(piece, ParseWeight(piece));
+        }
+    }
+    while (m_problems.size() > static_cast<size_t>(std::max(wanted, 0)))
+        RemoveProblem(m_problems[PickToDrop(weights)]);
+}
+
+size_t SaveData::PickMostCommon() const {
+    std::unordered_map<std::wstring, int> counts;
+    std::vector<std::vector<std::wstring>> pieces;
+    pieces.reserve(m_keys.size());
+    for (const std::wstring& key : m_keys) {
+        pieces.push_back(Pieces(key));
+        for (const std::wstring& piece : pieces.back())
+            ++counts[piece];
+    }
+    // The highest score; among equal scores the problem that came last.
+    size_t pick = 0;
+    long long best = -1;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        long long score = 0;
+        for (const std::wstring& piece : pieces[i])
+            score += counts[piece];
+        if (score >= best) {
+            best = score;
+            pick = i;
+        }
+    }
+    return pick;
+}
+
+size_t SaveData::PickToDrop(const std::unordered_map<std::wstring, int>& weights) const {
+    std::vector<std::pair<long long, size_t>> order;  // (weight, pool position)
+    order.reserve(m_keys.size());
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        long long weight = 0;
+        for (const std::wstring& piece : Pieces(m_keys[i])) {
+            auto it = weights.find(piece);
+            weight += it == weights.end() ? ParseWeight(piece) : it->second;
+        }
+        order.emplace_back(weight, i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    // The band of the difficulty level (band 0 the lightest) is never dropped from. Levels and
+    // level come from the rule text: at least one level, the level one of them.
+    const long long count = static_cast<long long>(order.size());
+    const FengShu& fraction = m_pHead->TT.DL.m_level;
+    const long long levels = std::max(fraction.m_FengMu, 1);
+    const long long level = std::clamp<long long>(fraction.m_FengZi, 0, levels - 1);
+    const long long band = count / levels;
+    long long n;
+    if (count - band <= 0) {
+        n = crt_rand() % count;
+    } else {
+        n = crt_rand() % (count - band);
+        if (n > level * band)
+            n += band;
+    }
+    return order[static_cast<size_t>(n)].second;
+}
+
+void SaveData::RemoveProblem(const std::pair<std::wstring, std::wstring>& problem) {
+    const std::pair<std::wstring, std::wstring> copy(problem);  // the pool entry goes away
+    for (size_t i = 0; i < m_problems.size(); ++i) {
+        if (m_problems[i] == copy) {
+            m_problems.erase(m_problems.begin() + static_cast<std::ptrdiff_t>(i));
+            m_keys.erase(m_keys.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+void SaveData::MakeFillIn() {
+    if (m_pHead->TT.TX != 2)
+        return;
+    const std::wstring fill = m_pHead->TT.ES.empty() ? std::wstring(kDefaultFill) : m_pHead->TT.ES;
+    for (auto& [question, answer] : m_problems) {
+        int left = 0;
+        int right = 0;
+        bool relation = false;
+        for (wchar_t c : answer) {
+            if (IsRelation(c))
+                relation = true;
+            else if (IsOperator(c))
+                ++(relation ? right : left);
+        }
+        const int choices = left + 1 + (right >= 1 ? right + 1 : 0);
+        const int k = crt_rand() % choices;
+
+        // The k-th number (a maximal run of digits and "&./:"); the first when there are
+        // fewer.
+        std::vector<std::pair<size_t, size_t>> numbers;  // (start, length)
+        for (size_t i = 0; i < answer.size(); ++i) {
+            if (!IsNumberChar(answer[i]))
+                continue;
+            size_t end = i;
+            while (end < answer.size() && IsNumberChar(answer[end]))
+                ++end;
+            numbers.emplace_back(i, end - i);
+            i = end;
+        }
+        question = answer;
+        if (!numbers.empty()) {
+            const auto& cut = numbers[static_cast<size_t>(k) < numbers.size() ? k : 0];
+            question.replace(cut.first, cut.second, fill);
+        }
+    }
+}
+
+int SaveData::TianShuBoxWeight(const TiType& type, const std::wstring& text) {
+    if (type.TXE != 1)
+        return 0;
+    return 3 * static_cast<int>(std::count(text.begin(), text.end(), L'\u25A1'));
+}
+
+int SaveData::ParseWeight(const std::wstring& piece) {
+    for (size_t i = 0; i < piece.size(); ++i) {
+        const wchar_t c = piece[i];
+        if (c != kMul && c != kDiv && c != kAdd && c != kSub && c != kEqual && c != kEllipsis)
+            continue;
+        std::wstring number = piece;
+        number[i] = L' ';
+        if (c == kMul || c == kDiv)
+            return static_cast<int>(NumberWeight(number, 1262) * 1.6);
+        if (c == kAdd || c == kSub)
+            return NumberWeight(number, 1256) + 2;
+        if (c == kEqual)
+            return NumberWeight(number, 1268);
+        if (i + 1 < number.size())
+            number[i + 1] = L' ';
+        return NumberWeight(number, 1275);
+    }
+    if (IsIntegerPiece(piece))
+        return NumberWeight(piece, 1282);
+    return 1;
+}
