@@ -79,8 +79,8 @@ TEST(PopupMenu, OnlyAChoosableItemIsAnAnswer) {
         recorder.SetAnswer(refused);
         EXPECT_EQ(plat::TrackPopupMenu(Items(), 0, 0), 0) << refused;
     }
-    EXPECT_EQ(plat::TrackPopupMenu({}, 0, 0), 0) << "an empty menu is not shown";
-    EXPECT_EQ(recorder.menus.size(), 5u);
+    EXPECT_EQ(plat::TrackPopupMenu({}, 0, 0), 0);
+    EXPECT_EQ(recorder.menus.size(), 4u) << "an empty menu is not shown";
 }
 
 }  // namespace
