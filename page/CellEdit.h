@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 
 #include "page/SorvaneApi.h"
+#include "platform/base/ColorRef.h"
 #include "platform/base/Geometry.h"
 
 class CPageCtrl;
@@ -25,7 +26,7 @@ class CellDataOneSet;
 class SORVANE_API CellEdit : public QPlainTextEdit {
 public:
     // The editor's background colour.
-    static constexpr unsigned kBackColor = 0x00B0E4EF;  // RGB(239, 228, 176)
+    static constexpr COLORREF kBackColor = RGB(239, 228, 176);
 
     CellEdit(CPageCtrl* control, QWidget* view);
     ~CellEdit() override;

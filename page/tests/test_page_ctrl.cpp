@@ -20,6 +20,7 @@
 #include "page/PageScroll.h"
 #include "page/PageTab.h"
 #include "page/PageView.h"
+#include "page/db_sample.h"
 #include "platform/runtime/InputState.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/VirtualKeys.h"
@@ -432,6 +433,16 @@ TEST_F(PageCtrlTest, TheViewTranslatesMouseAndKeys) {
     QCoreApplication::sendEvent(c.GetView(), &enter);
     EXPECT_TRUE(c.GetCellEdit()->IsOpen());
     EXPECT_EQ(c.GetCellEdit()->GetCell(), block->GetActiveCell_OS());
+}
+
+TEST_F(PageCtrlTest, TheSampleStoreIsHandedToTheBlocks) {
+    CPageCtrl& c = Control(400, 300);
+    db_sample store("SQLITE:/nonexistent/data.db");  // opened only when used
+    c.DbSamplePtr(&store);
+    EXPECT_EQ(GetSampleStore(), &store);
+    c.DbSamplePtr(nullptr);
+    EXPECT_EQ(GetSampleStore(), &store) << "null keeps the store set before";
+    SetSampleStore(nullptr);
 }
 
 TEST_F(PageCtrlTest, CursorShapesOfTheDragModes) {
