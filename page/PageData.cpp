@@ -381,10 +381,8 @@ void PageData::SetActiveBlock(CellDataOneSet* block, bool scroll) {
     CellDataOneSet* old = GetActiveBlock();
     if (block == old)
         return;
-    if (old) {
-        old->GotoCell_OS(nullptr, 1);
-        old->GetMultiSelect_OS().Clear();
-    }
+    if (old)
+        old->GotoCell_OS(nullptr, 1);  // no active cell, no selection
     m_pActiveBlock = block;
     CRect rect;
     if (block && scroll && GetBlockDocRect(block, rect))
