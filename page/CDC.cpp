@@ -57,6 +57,9 @@ QPen MakePen(int style, int width, COLORREF color) {
         case PS_DOT:
             pen.setStyle(Qt::DotLine);
             break;
+        case PS_DASHDOT:
+            pen.setStyle(Qt::DashDotLine);
+            break;
         case PS_NULL:
             pen.setStyle(Qt::NoPen);
             break;

@@ -40,7 +40,7 @@ inline COLORREF FromQColor(const QColor& c) {
 // Background modes.
 enum : int { TRANSPARENT = 1, OPAQUE = 2 };
 // Pen styles.
-enum : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_NULL = 5 };
+enum : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_NULL = 5 };
 // DrawText formats.
 enum : unsigned {
     DT_TOP = 0x0,

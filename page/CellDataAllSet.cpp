@@ -33,14 +33,19 @@ CRect ReadRect(const serialize_utf8* node) {
 }  // namespace
 
 CellDataAllSet::CellDataAllSet(PageData& page) : m_Page(page) {
+    m_TitleBlock.SetPageData_OS(&m_Page);
     Add2TempleteMap(&m_BaseTemplete);
     Add2TempleteMap(&m_TitleTemplete);
     m_Msg.Subscribe(this, MSG_IDLE, &CellDataAllSet::f_MSG_IDLE);
 }
 
 CellDataAllSet::~CellDataAllSet() {
-    for (CellDataOneSet* block : m_DataBlocks)
+    // The page is being destroyed: the blocks no longer report to it.
+    m_TitleBlock.SetPageData_OS(nullptr);
+    for (CellDataOneSet* block : m_DataBlocks) {
+        block->SetPageData_OS(nullptr);
         delete block;
+    }
     m_DataBlocks.clear();
     m_Plane.Clear();
 }
@@ -157,9 +162,9 @@ void CellDataAllSet::DeleteBlock(CellDataOneSet* block) {
         m_Page.SetPressedBlock(nullptr);
     if (!m_Plane.Remove(block))
         return;
+    Forget(block);
     auto it = std::find(m_DataBlocks.begin(), m_DataBlocks.end(), block);
     if (it != m_DataBlocks.end()) {
-        Forget(block);
         delete block;
         m_DataBlocks.erase(it);
     } else {
@@ -184,19 +189,10 @@ void CellDataAllSet::PackBlocksUp() {
 CellDataOneSet* CellDataAllSet::FindBlockOfCell(const CellBaseData* cell) {
     if (!cell)
         return nullptr;
-    const auto holds = [cell](CellDataOneSet* block) {
-        if (block->IsTitleCell_OS(cell))
-            return true;
-        for (int i = 0; i < block->GetDataSize_OS(); ++i) {
-            if (block->GetCell_OS(i) == cell)
-                return true;
-        }
-        return false;
-    };
-    if (holds(&m_TitleBlock))
+    if (m_TitleBlock.HoldsCell_OS(cell))
         return &m_TitleBlock;
     for (CellDataOneSet* block : m_DataBlocks) {
-        if (holds(block))
+        if (block->HoldsCell_OS(cell))
             return block;
     }
     return nullptr;
@@ -280,6 +276,7 @@ void CellDataAllSet::RelayoutBlock(int mode, CellDataOneSet* block) {
 
 CellDataOneSet* CellDataAllSet::AddNewBlock(const CellDataOneSet& source) {
     auto* block = new CellDataOneSet(source);
+    block->SetPageData_OS(&m_Page);
     m_DataBlocks.push_back(block);
     const PageSettingsData& settings = m_Page.GetSettings();
     CellResource* titleRes = block->GetTitleRes_OS();
@@ -388,6 +385,7 @@ bool CellDataAllSet::LoadText(const std::string& text, std::vector<CellDataOneSe
         if (!node)
             break;
         auto* block = new CellDataOneSet();
+        block->SetPageData_OS(&m_Page);
         m_DataBlocks.push_back(block);
         newBlocks.push_back(block);
         const bool placed = place(block, ReadRect(node));

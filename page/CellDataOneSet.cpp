@@ -9,6 +9,7 @@
 #include "page/CDC.h"
 #include "page/CellBaseTemplete.h"
 #include "page/CellPage.h"
+#include "page/PageData.h"
 #include "page/db_sample.h"
 #include "platform/runtime/InputState.h"
 #include "platform/runtime/crt_rand.h"
@@ -67,11 +68,8 @@ CellDataOneSet::CellDataOneSet(const CellDataOneSet& other) : CellDataOneSet() {
 }
 
 CellDataOneSet& CellDataOneSet::operator=(const CellDataOneSet& other) {
-    if (this != &other) {
-        m_pActiveCell = nullptr;
-        m_RectList.clear();  // it would name the cells deleted below
-        CopyFrom(other);
-    }
+    if (this != &other)
+        CopyFrom(other);  // forgets the active cell, the selection and the query list first
     return *this;
 }
 
@@ -80,6 +78,12 @@ CellDataOneSet::~CellDataOneSet() {
 }
 
 void CellDataOneSet::DeleteCells() {
+    // What names the cells lets go of them first.
+    m_MultiSelect.Clear();
+    m_RectList.clear();
+    m_pActiveCell = nullptr;
+    if (m_pPage && !m_Cells.empty())
+        m_pPage->ForgetCell(this, nullptr);
     for (CellBaseData* cell : m_Cells)
         delete cell;
     m_Cells.clear();
@@ -111,8 +115,6 @@ void CellDataOneSet::CopyFrom(const CellDataOneSet& other) {
 void CellDataOneSet::ClearAll_OS() {
     DeleteCells();
     m_Plane.Clear();
-    m_RectList.clear();
-    m_pActiveCell = nullptr;
 }
 
 CellBaseData* CellDataOneSet::PushData_OS(CellBaseData& source) {
@@ -418,7 +420,7 @@ CellBaseData* CellDataOneSet::GetCellFromDrawPoint_OS(CPoint point) const {
 }
 
 void CellDataOneSet::ViewCellPlaneRect(CRect rect) {
-    iCellPage* page = CurrentCellPage();
+    iCellPage* page = m_pPage ? m_pPage : CurrentCellPage();
     const CSize view = page ? page->BlockViewSize(this) : CSize{};
     const int m = m_Margin;
     if (m_ViewTop + view.cy < rect.bottom + m)
@@ -441,4 +443,9 @@ CellBaseData* CellDataOneSet::GetActiveCell_OS() {
     if (m_pActiveCell && !m_Plane.IsPlaced(m_pActiveCell))
         m_pActiveCell = nullptr;
     return m_pActiveCell;
+}
+
+bool CellDataOneSet::HoldsCell_OS(const CellBaseData* cell) const {
+    return cell && (cell == &m_TitleCell ||
+                    std::find(m_Cells.begin(), m_Cells.end(), cell) != m_Cells.end());
 }

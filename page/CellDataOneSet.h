@@ -5,17 +5,27 @@
 // cell's resource pointer points into the block. A rule fills a block with PushData_OS and
 // the page copies it. Operations end in _OS. User-interface thread only, except that a rule's
 // engine may fill a block of its own on its worker thread.
+//
+// A block on a sheet knows its page (SetPageData_OS, set by the page model): it draws its
+// cells, frame and handles, keeps one active cell and a multi-selection, and handles the
+// mouse, keys, tool tip and its part of the context menu. Points given to these operations
+// are relative to the block's drawing rectangle (its top-left on the sheet). Without a page
+// the block has no active state, frame or menu, and deleting a cell asks nobody to lay it
+// out again.
 #include <list>
 #include <string>
 #include <vector>
 
 #include "page/CellBaseData.h"
+#include "page/CellMultiSelect.h"
 #include "page/CellResource.h"
 #include "page/RectPlane.h"
 #include "page/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
 class CDC;
+class CellBaseTemplete;
+class PageData;
 class serialize_utf8;
 
 // A placed rectangle and its cell.
@@ -99,6 +109,12 @@ public:
     // The largest view origin for a drawing rectangle of that size; the origin is kept in it.
     void CalcMaxTopLeft_OS(CSize view);
     void CorrectLeftTopRange_OS();
+    // Scrolls the block's inside; the origin is kept within 0..its largest value.
+    void SetViewOrigin_OS(CPoint origin) {
+        m_ViewLeft = origin.x;
+        m_ViewTop = origin.y;
+        CorrectLeftTopRange_OS();
+    }
     CRect PlaneRect2DrawRect(CRect rect) const;
     CPoint PlanePt2DrawPt(CPoint point) const;
     CRect DrawRect2PlaneRect(CRect rect) const;
@@ -124,6 +140,72 @@ public:
 
     // The cell that takes the keyboard; null once it has no place.
     CellBaseData* GetActiveCell_OS();
+    // With no active cell: true only for null.
+    bool IsActiveCell_OS(const CellBaseData* cell) { return cell == GetActiveCell_OS(); }
+    // Whether the cell is the title cell or one of the block's cells.
+    bool HoldsCell_OS(const CellBaseData* cell) const;
+
+    // The page whose model holds the block; null for a block outside a sheet.
+    void SetPageData_OS(PageData* page) { m_pPage = page; }
+    PageData* GetPageData_OS() const { return m_pPage; }
+
+    // Drawing (in the target's coordinates; client is the visible sheet rectangle, block the
+    // block's drawing rectangle)
+    // The cells that meet the visible part of the block, the rubber band and the frame.
+    void DrawOneSet_OS(CDC* dc, CRect client, CRect block);
+    // The multi-selection's band, outlined (not in output or exercise mode).
+    void DrawMouseSelectedRect(CDC* dc, CRect block);
+    // The frame (its colour tells active, limiting, covered, or content hidden), the handles
+    // of the active block, and the close sign under the pointer of another block.
+    void DrawOneSetEdge(CDC* dc, CRect rect);
+
+    // Input (points relative to the drawing rectangle)
+    int OnLButtonDown(CPoint point);
+    void OnMouseMove(CPoint point);
+    // Makes the block active (and the cell under a plain click its active cell), or, on the
+    // close sign of a block that is not active, offers to delete the block (which may free
+    // it: nothing of the block is touched afterwards).
+    void OnLButtonUp(CPoint point);
+    void OnLButtonDblClk(CPoint point);
+    void OnRButtonDown(CPoint point);
+    int OnRButtonUp(CPoint point);
+    // 0 not handled, 2 handled, or the active cell's template's own non-zero answer.
+    unsigned OnKeyDown(unsigned key);
+    void OnKeyUp(unsigned key);
+    void OnChar(unsigned character);
+
+    // Selection
+    CellMultiSelect& GetMultiSelect_OS() { return m_MultiSelect; }
+    int IsSelected_OS(const CellBaseData* cell) const { return m_MultiSelect.IsSelected(cell); }
+    int GetSelectedSize_OS() const { return static_cast<int>(m_MultiSelect.GetCount()); }
+    void ReverseSelect_OS() { m_MultiSelect.ReverseSelect(); }
+    // Makes the block the page's active block and the cell (null, or an unplaced cell: none)
+    // its active cell, scrolled into view; with clearSelection the selection is emptied.
+    void GotoCell_OS(CellBaseData* cell, int clearSelection);
+    // Scrolls the block and the page so that the cell shows.
+    void ViewCell(CellBaseData* cell);
+    // No active cell and no selection.
+    void OnKillActive_OS();
+
+    // Deleting
+    // The title cell is hidden; another cell of the block is deleted (with interactive set
+    // after the user agreed, and the block laid out again). Everything that names the cell
+    // lets go of it before it is freed. 1 when deleted.
+    int DeleteCell_OS(CellBaseData* cell, int interactive);
+    // After asking, deletes the selected cells; 1 whenever cells were selected.
+    int DeleteSelectCells_OS();
+
+    // Tool tip, help and menu
+    void ToolTipNeedText_OS(CPoint point, std::wstring& text);
+    // The cell under the point, else the block.
+    const void* OnToolHitTest_OS(CPoint point);
+    long OnHelpHitTest_OS(CPoint point);
+    // Appends the block's items to the page's context menu (group 2).
+    void PopupMenu();
+    // 1 shows the title, 2 adds an empty cell, 3 refreshes; then the block is laid out again.
+    void OnMenuCommand(int command);
+    // Lays the block out again where it stands on its page (top-left kept, new height).
+    void RelayoutInPage_OS();
     int GetColsInEffect_OS() const { return m_ColsInEffect; }
     int GetMargin_OS() const { return m_Margin; }
     CSize GetMinSize_OS() const { return {m_MinWidth, m_MinHeight}; }
@@ -134,6 +216,10 @@ public:
 private:
     void CopyFrom(const CellDataOneSet& other);
     void DeleteCells();
+    // Whether the cell's template exists; the cell's drawing rectangle in rect.
+    CellBaseTemplete* TempleteAt(CellBaseData* cell, CRect& rect) const;
+    bool ExerciseMode() const;
+    bool OutputMode() const;
 
     RectPlane<CellBaseData> m_Plane;
     int m_ColsInEffect = 1;
@@ -151,4 +237,6 @@ private:
     int m_LargestLeft = 0;
     int m_MinWidth = 100;
     int m_MinHeight = 50;
+    PageData* m_pPage = nullptr;
+    CellMultiSelect m_MultiSelect{this};
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interfaces/BusIds.h"
+#include "page/CDC.h"
 #include "page/CellDataOneSet.h"
 #include "page/iPageControl.h"
 #include "platform/runtime/InputState.h"
@@ -36,14 +37,37 @@ void ClampPair(int& first, int& second, int paper) {
     second = static_cast<int>(room - first);
 }
 
+// The sign on a block that a moved block would push: a green arrow pointing down on white
+// (white is drawn transparent).
+QImage MakePageBitmap() {
+    QImage image(15, 15, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QRgb green = qRgb(34, 177, 76);
+    for (int y = 1; y < 8; ++y) {
+        for (int x = 5; x <= 9; ++x)
+            image.setPixel(x, y, green);
+    }
+    for (int row = 0; row < 6; ++row) {
+        for (int x = 1 + row; x <= 13 - row; ++x)
+            image.setPixel(x, 8 + row, green);
+    }
+    return image;
+}
+
 }  // namespace
 
-PageData::PageData() : m_AllSet(*this) {
+PageData::PageData()
+    : m_AllSet(*this),
+      m_PageFont(MakeFont(14, 500, false, false, L"Arial")),
+      m_PageBitmap(MakePageBitmap()) {
     m_Settings.LoadPageSettings(kSettingsPath);
     m_Msg.Subscribe(this, MSG_IDLE, &PageData::f_MSG_IDLE);
 }
 
-PageData::~PageData() = default;
+PageData::~PageData() {
+    m_pControl = nullptr;  // the control is going away with the page
+    m_AllSet.ClearBlocks();
+}
 
 intptr_t PageData::f_MSG_IDLE(uintptr_t, intptr_t, int&) {
     return -1;
@@ -57,6 +81,7 @@ void PageData::RefreshControl() {
 // Geometry
 
 void PageData::InitGeometry(int dpiX, int dpiY) {
+    m_DpiX = dpiX > 0 ? dpiX : 96;
     m_DensityX = dpiX * 10 / 254.0;
     m_DensityY = dpiY * 10 / 254.0;
     const double x = m_DensityX;
@@ -179,7 +204,10 @@ int PageData::GetDocHeight() const {
 }
 
 int PageData::GetPageAt(int viewY) const {
-    const int64_t sheetY = int64_t{viewY} + std::max(0, m_ScrollY - m_ViewMargins.top);
+    return PageAtSheetY(int64_t{viewY} + std::max(0, m_ScrollY - m_ViewMargins.top));
+}
+
+int PageData::PageAtSheetY(int64_t sheetY) const {
     const int64_t quotient = (sheetY - m_TopBlank) / GetPrintableHeight();
     const int64_t page = quotient < 0 ? 1 : quotient + 1;
     return ToInt(std::min<int64_t>(page, GetPageCount()));
@@ -353,8 +381,8 @@ void PageData::SetActiveBlock(CellDataOneSet* block, bool scroll) {
     CellDataOneSet* old = GetActiveBlock();
     if (block == old)
         return;
-    if (old && m_pControl)
-        m_pControl->LeaveBlock(old);
+    if (old)
+        old->GotoCell_OS(nullptr, 1);  // no active cell, no selection
     m_pActiveBlock = block;
     CRect rect;
     if (block && scroll && GetBlockDocRect(block, rect))
@@ -373,8 +401,112 @@ CellDataOneSet* PageData::GetPressedBlock() {
 }
 
 void PageData::ForgetBlock(const CellDataOneSet* block) {
-    if (block && m_pActiveBlock == block)
+    if (!block)
+        return;
+    if (m_pActiveBlock == block)
         m_pActiveBlock = nullptr;
-    if (block && m_pPressedBlock == block)
+    if (m_pPressedBlock == block)
         m_pPressedBlock = nullptr;
+    m_Limiting.erase(block);
+    m_Covered.erase(block);
+    ForgetCell(block, nullptr);
+    auto owner = m_MenuOwners.find(kMenuBlock);
+    if (owner != m_MenuOwners.end() && owner->second == block)
+        m_MenuOwners.erase(owner);
+}
+
+void PageData::ForgetCell(const CellDataOneSet* block, const CellBaseData* cell) {
+    if (!block)
+        return;
+    auto owner = m_MenuOwners.find(kMenuCell);
+    if (owner != m_MenuOwners.end()) {
+        const auto* named = static_cast<const CellBaseData*>(owner->second);
+        if (cell ? named == cell : block->HoldsCell_OS(named))
+            m_MenuOwners.erase(owner);
+    }
+    if (m_pControl)
+        m_pControl->ForgetCellEdit(block, cell);
+}
+
+bool PageData::IsLimitingBlock(const CellDataOneSet* block) const {
+    return m_Limiting.count(block) != 0;
+}
+
+bool PageData::IsCoveredBlock(const CellDataOneSet* block) const {
+    return m_Covered.count(block) != 0;
+}
+
+void PageData::RefreshToolbarAndControl() {
+    if (m_pControl) {
+        m_pControl->UpdateCellToolbar();
+        m_pControl->UpdateWnd();
+    }
+}
+
+// The page as the templates see it
+
+bool PageData::ExerciseMode() {
+    return m_pControl && m_pControl->ScreenMode() == iPageControl::kExercise;
+}
+
+CellDataOneSet* PageData::FindBlockOfCell(const CellBaseData* cell) {
+    return m_AllSet.FindBlockOfCell(cell);
+}
+
+bool PageData::IsCellSelected(CellDataOneSet* block, const CellBaseData* cell) {
+    return block && block->IsSelected_OS(cell);
+}
+
+bool PageData::ViewHasFocus() {
+    return m_pControl && m_pControl->ViewHasFocus();
+}
+
+CPoint PageData::CursorInView() {
+    // Without a control the pointer is nowhere near the sheet.
+    return m_pControl ? m_pControl->CursorInView() : CPoint{INT32_MIN / 2, INT32_MIN / 2};
+}
+
+CSize PageData::BlockViewSize(const CellDataOneSet* block) {
+    CRect rect;
+    return GetBlockDocRect(block, rect) ? rect.Size() : CSize{};
+}
+
+void PageData::DeleteCellOfActiveBlock(CellBaseData* cell) {
+    if (CellDataOneSet* block = GetActiveBlock())
+        block->DeleteCell_OS(cell, 1);
+}
+
+int PageData::StartEdit(CellBaseData* cell, int firstChar, const CPoint* point) {
+    return m_pControl ? m_pControl->StartEdit(cell, firstChar, point) : 0;
+}
+
+int PageData::OnCellTempleteNotify(CellBaseData* cell, long code, long value) {
+    return m_pControl ? m_pControl->OnCellTempleteNotify(cell, code, value) : 1;
+}
+
+void PageData::UpdateView() {
+    if (m_pControl)
+        m_pControl->UpdateView();
+}
+
+void PageData::SetMenuOwner(int group, void* owner) {
+    m_MenuOwners[group] = owner;
+}
+
+bool PageData::AppendMenuItem(int id, const std::wstring& text) {
+    return AppendPageMenuItem(text, false, id);
+}
+
+CDC* PageData::GetDC() {
+    // Measuring at the view's DPI; a widget cannot be painted outside its paint event.
+    return new CDC(m_DpiX);
+}
+
+int PageData::ReleaseDC(CDC* dc) {
+    delete dc;
+    return dc ? 1 : 0;
+}
+
+QWidget* PageData::PageView() {
+    return m_pControl ? m_pControl->PageView() : nullptr;
 }

@@ -3,7 +3,9 @@
 // (CellDataAllSet) and the page settings record, knows the paper and its four blanks in page
 // units, maps the plane of the blocks onto a run of paper pages, keeps the scroll position,
 // converts between view, sheet and plane coordinates, and remembers the active and the
-// pressed block.
+// pressed block. It also draws the visible part of the sheet (DrawPage) and turns the input
+// of the page view (view points, virtual-key codes; modifiers and buttons through
+// plat::IsKeyDown) into block operations, its context menu and its tool tip.
 //
 // Units: page units are pixels of the page view at its logical DPI (InitGeometry; 96 gives
 // an A4 paper of 794 x 1123 with blanks 57, 76, 57, 57). Densities are pixels per millimetre
@@ -24,26 +26,64 @@
 // Blanks never leave less than 1 pixel of printable width or height: a blank set larger is
 // reduced (both blanks of an axis in proportion), and a negative blank counts as 0.
 //
+// Drag modes (GetDragMode; the page view shows the matching cursor): 0 none; 1..4 the left,
+// right, top and bottom blank handle; 5..12 the active block's handles clockwise from the
+// top-left corner (5 top-left, 6 top middle, 7 top-right, 8 right middle, 9 bottom-right,
+// 10 bottom middle, 11 bottom-left, 12 left middle); 13 moving a block.
+//
+// Context menus: command ids are group x 1024 + command, 1024..8191; group 1 a cell
+// template's command, 2 a block's, 3 the page's. A right press builds the menu as a list of
+// items (GetPopupMenu) with the owner of each group (GetMenuOwner), shows it through
+// plat::TrackPopupMenu and routes the chosen id (RunMenuCommand).
+//
+// The page is also the iCellPage of the templates it calls: every drawing and input entry
+// point makes it the current page for the duration of the call.
+//
 // User-interface thread only.
+#include <QFont>
+#include <QImage>
 #include <cstdint>
 #include <list>
+#include <map>
+#include <set>
+#include <string>
 
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/globalPtr.h"
 #include "page/CellDataAllSet.h"
+#include "page/CellPage.h"
 #include "page/PageSettings.h"
 #include "page/SorvaneApi.h"
 #include "platform/base/Geometry.h"
+#include "platform/runtime/PopupMenu.h"
 
+class CDC;
 class CellBaseData;
 class CellDataOneSet;
 class iPageControl;
 
-class SORVANE_API PageData : public globalPtr<PageData> {
+class SORVANE_API PageData : public globalPtr<PageData>, public iCellPage {
 public:
     static constexpr const char* kMsgClassName = "PageData";
     // Where the page settings live in the shell's settings tree.
     static constexpr const char* kSettingsPath = "PageSettingsData\\";
+    // The length of the blank handles and corner brackets.
+    static constexpr int kHandleLength = 24;
+    // The blank handles' distance from the printable edge that the hover test accepts.
+    static constexpr int kHandleReach = 5;
+    // Drag modes.
+    enum : int {
+        kDragNone = 0,
+        kDragLeftBlank = 1,
+        kDragRightBlank = 2,
+        kDragTopBlank = 3,
+        kDragBottomBlank = 4,
+        kDragTopLeft = 5,
+        kDragLeftMiddle = 12,
+        kDragMove = 13,
+    };
+    // Menu groups.
+    enum : int { kMenuCell = 1, kMenuBlock = 2, kMenuPage = 3 };
 
     // Loads the page settings; the geometry is empty until InitGeometry.
     PageData();
@@ -156,14 +196,112 @@ public:
     CellBaseData* GetActiveCell();
     CellDataOneSet* GetPressedBlock();
     void SetPressedBlock(CellDataOneSet* block) { m_pPressedBlock = block; }
-    // Forgets the block as active or pressed block (it is being deleted).
+    // Forgets the block wherever the page and its control remember it (it is being freed):
+    // active and pressed block, menu owners, limiting and covered blocks, the editor.
     void ForgetBlock(const CellDataOneSet* block);
+    // Forgets the cell of the block as menu owner and in the editor (it is being freed).
+    void ForgetCell(const CellDataOneSet* block, const CellBaseData* cell);
+
+    // Drawing
+    // Paints the visible sheet rectangle (a, b, c, d) at (0, 0) of the target: the second
+    // context while double buffering (then copied to dc), else dc. Output mode paints a white
+    // page without outlines, brackets, guides, frames or selections.
+    void DrawPage(CDC* dc, CDC* second, CRect visible);
+    // Three nested squares (half-sizes 3, 2, 1) around the point in the handle colour.
+    static void DrawHandle(CDC* dc, int x, int y);
+    // The bitmap centred on the point, white being transparent.
+    static void DrawMaskedBitmap(const QImage& bitmap, CDC* dc, int x, int y);
+    const QFont& GetPageFont() const { return m_PageFont; }
+    // The sign on a block that a moved block covers.
+    const QImage& GetPageBitmap() const { return m_PageBitmap; }
+    int GetOutputMode() const { return m_OutputMode; }
+    void SetOutputMode(int mode) { m_OutputMode = mode ? 1 : 0; }
+    int GetDoubleBuffer() const { return m_bDoubleBuffer; }
+    void SetDoubleBuffer(int on) { m_bDoubleBuffer = on ? 1 : 0; }
+    // While set the page view paints nothing.
+    bool GetNoPaint() const { return m_bNoPaint; }
+    void SetNoPaint(bool on) { m_bNoPaint = on; }
+
+    // Input (view points)
+    void OnLButtonDown(CPoint point);
+    void OnMouseMove(CPoint point);
+    void OnLButtonUp(CPoint point);
+    void OnLButtonDblClk(CPoint point);
+    // Builds the context menu, shows it and runs the chosen command.
+    void OnRButtonDown(CPoint point);
+    void OnRButtonUp(CPoint point);
+    // 4 when the page used the key, the active block's own non-zero answer, else 0.
+    int OnKeyDown(unsigned key);
+    // The drag mode that a move with the left button up over the point would start.
+    int HitTest(CPoint point);
+    int GetDragMode() const { return m_DragMode; }
+    void SetDragMode(int mode) { m_DragMode = mode; }
+    // The sheet rectangle of the block being moved.
+    const CRect& GetDragRect() const { return m_DragRect; }
+    CPoint GetDownPoint() const { return m_DownPoint; }
+    CPoint GetUpPoint() const { return m_UpPoint; }
+    // The neighbours that stopped the last resize, and the blocks under a moved block.
+    bool IsLimitingBlock(const CellDataOneSet* block) const;
+    bool IsCoveredBlock(const CellDataOneSet* block) const;
+
+    // Context menu
+    const plat::MenuItems& GetPopupMenu() const { return m_Menu; }
+    void* GetMenuOwner(int group) const;
+    // Appends an item; an empty text or the id -1 appends a separator. False only when a
+    // separator cannot be appended.
+    bool AppendPageMenuItem(const std::wstring& text, bool grayed, int id);
+    // Routes a chosen id (1024..8191) to the owner of its group; others are ignored.
+    void RunMenuCommand(int id);
+    // The page's commands: 1 pack the blocks up, 2 show the title block, 3 clear the page,
+    // 5 ask the shell to store the page settings (only inside a parent window).
+    void OnPageCommand(int command);
+
+    // Tool tip
+    void GetToolTipText(CPoint point, std::wstring& text);
+    // Changes whenever the tip must change: the cell, else the block, under the point; the
+    // page number elsewhere.
+    intptr_t GetToolTipId(CPoint point);
+
+    // iCellPage
+    int OutputMode() override { return m_OutputMode; }
+    bool ExerciseMode() override;
+    bool ButtonHeld() override { return m_ButtonHeld != 0; }
+    CellDataOneSet* FindBlockOfCell(const CellBaseData* cell) override;
+    CellDataOneSet* ActiveBlock() override { return GetActiveBlock(); }
+    bool IsCellSelected(CellDataOneSet* block, const CellBaseData* cell) override;
+    bool ViewHasFocus() override;
+    CPoint CursorInView() override;
+    CSize BlockViewSize(const CellDataOneSet* block) override;
+    void DeleteCellOfActiveBlock(CellBaseData* cell) override;
+    int StartEdit(CellBaseData* cell, int firstChar, const CPoint* point) override;
+    int OnCellTempleteNotify(CellBaseData* cell, long code, long value) override;
+    void UpdateView() override;
+    void SetMenuOwner(int group, void* owner) override;
+    bool AppendMenuItem(int id, const std::wstring& text) override;
+    CDC* GetDC() override;
+    int ReleaseDC(CDC* dc) override;
+    QWidget* PageView() override;
 
 private:
     // Pages x H for the current plane.
     int64_t PagesHeight() const;
+    // The page (from 1) that holds the sheet row; 1 above the first, the count below the last.
+    int PageAtSheetY(int64_t sheetY) const;
     CPoint ViewOffset() const;
     void RefreshControl();
+    void RefreshToolbarAndControl();
+    // Drawing steps of DrawPage.
+    void DrawPageOutlines(CDC* dc, const CRect& visible);
+    void DrawCornerBrackets(CDC* dc, const CRect& visible);
+    void DrawMarginGuide(CDC* dc, const CRect& visible);
+    // Dragging steps of OnMouseMove.
+    void DragBlank(CPoint sheet);
+    void ResizeActiveBlock(CPoint view);
+    void MoveDraggedBlock(CPoint sheet);
+    // Drops the drag rectangle's block there (the end of a move).
+    void DropMovedBlock();
+    // Forwards to the block with the point made relative to it.
+    static CPoint Relative(CPoint view, const CRect& blockView);
 
     Msg<PageData> m_Msg;
     PageSettingsData m_Settings;
@@ -171,6 +309,23 @@ private:
     iPageControl* m_pControl = nullptr;
     CellDataOneSet* m_pActiveBlock = nullptr;
     CellDataOneSet* m_pPressedBlock = nullptr;
+    CPoint m_DownPoint;
+    CPoint m_UpPoint;
+    CPoint m_RightDownPoint;
+    CPoint m_RightUpPoint;
+    int m_ButtonHeld = 0;
+    int m_DragMode = kDragNone;
+    CRect m_DragRect;
+    std::set<const CellDataOneSet*> m_Limiting;
+    std::set<const CellDataOneSet*> m_Covered;
+    plat::MenuItems m_Menu;
+    std::map<int, void*> m_MenuOwners;
+    QFont m_PageFont;
+    QImage m_PageBitmap;
+    int m_bDoubleBuffer = 0;
+    int m_OutputMode = 0;
+    bool m_bNoPaint = false;
+    int m_DpiX = 96;
     int m_ScrollX = 0;
     int m_ScrollXLimit = 0;
     int m_ScrollY = 0;

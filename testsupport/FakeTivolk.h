@@ -1,11 +1,13 @@
 #pragma once
 // A stand-in for the service library in tests: the bus operations work on an in-memory table
 // (dispatch runs the handlers at once on the calling thread, every handler in ascending
-// address order); every other operation answers with a neutral value.
+// address order; a send through the host is only recorded); every other operation answers
+// with a neutral value.
 #include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "testsupport/StubTivolk.h"
 
@@ -40,6 +42,16 @@ public:
         ++delivered;
         return Dispatch(record->id, record->wparam, record->lparam);
     }
+    // A send through the host is recorded (id) and runs nothing.
+    int SendViaHost(unsigned int id, uintptr_t, intptr_t) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sentViaHost_.push_back(id);
+        return 0;
+    }
+    std::vector<unsigned int> SentViaHost() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return sentViaHost_;
+    }
     bool IsSubscribed(unsigned int id, iMsg* handler) {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = table_.find(id);
@@ -51,4 +63,5 @@ public:
 private:
     std::mutex mutex_;
     std::map<unsigned int, std::set<iMsg*>> table_;
+    std::vector<unsigned int> sentViaHost_;
 };

@@ -30,16 +30,35 @@ public:
     void FocusView() override { focus = true; }
     bool ViewHasFocus() override { return focus; }
     CPoint CursorInView() override { return cursor; }
+    CPoint ViewToScreen(CPoint p) override { return {p.x + 1000, p.y + 2000}; }
     void EndCellEdit() override { ++editsEnded; }
-    void LeaveBlock(CellDataOneSet* block) override { left.push_back(block); }
+    void ForgetCellEdit(const CellDataOneSet* block, const CellBaseData* cell) override {
+        forgotten.push_back({block, cell});
+    }
+    int StartEdit(CellBaseData* cell, int firstChar, const CPoint*) override {
+        edits.push_back({cell, firstChar});
+        return 1;
+    }
+    int OnCellTempleteNotify(CellBaseData*, long, long) override { return 1; }
+    int ScreenMode() override { return screenMode; }
+    void LeaveScreenModes() override {
+        ++screenModesLeft;
+        screenMode = kNormal;
+    }
+    bool HasParentWindow() override { return hasParent; }
+    QWidget* PageView() override { return nullptr; }
 
     int updates = 0;
     int redraws = 0;
     int toolbarUpdates = 0;
     int editsEnded = 0;
+    int screenModesLeft = 0;
+    int screenMode = kNormal;
     bool focus = false;
+    bool hasParent = true;
     CPoint cursor;
-    std::vector<CellDataOneSet*> left;
+    std::vector<std::pair<const CellDataOneSet*, const CellBaseData*>> forgotten;
+    std::vector<std::pair<CellBaseData*, int>> edits;
 };
 
 class PageFixture : public ::testing::Test {
@@ -84,6 +103,13 @@ protected:
         CellDataOneSet* block = &testBlocks.emplace_back();
         EXPECT_TRUE(page->GetAllSet().GetPlane().Place(block, rect));
         return block;
+    }
+
+    // The middle of the cell, relative to the block's drawing rectangle.
+    static CPoint MiddleOf(CellDataOneSet* block, CellBaseData* cell) {
+        CRect rect;
+        EXPECT_TRUE(block->GetCellDrawRectFromPtr_OS(cell, rect));
+        return rect.CenterPoint();
     }
 
     CRect RectOf(const CellDataOneSet* block) {

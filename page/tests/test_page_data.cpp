@@ -283,9 +283,15 @@ TEST_F(PageDataTest, TheActiveBlock) {
     CellDataAllSet& sheet = p.GetAllSet();
     CellDataOneSet* first = sheet.AddNewBlock(Block(4));
     EXPECT_EQ(p.GetActiveBlock(), first) << "a new block becomes active";
+    first->GotoCell_OS(first->GetCell_OS(1), 1);
+    const CPoint middle = MiddleOf(first, first->GetCell_OS(2));
+    first->GetMultiSelect_OS().OnLButtonDown(middle.x, middle.y);
+    ASSERT_NE(first->GetActiveCell_OS(), nullptr);
+    ASSERT_EQ(first->GetSelectedSize_OS(), 1);
     CellDataOneSet* second = sheet.AddNewBlock(Block(4, L"b"));
     EXPECT_EQ(p.GetActiveBlock(), second);
-    ASSERT_EQ(control.left, std::vector<CellDataOneSet*>{first}) << "the old block let go";
+    EXPECT_EQ(first->GetActiveCell_OS(), nullptr) << "the old block let go of its cell";
+    EXPECT_EQ(first->GetSelectedSize_OS(), 0) << "and of its selection";
 
     {
         plat::InputStateStub keys;

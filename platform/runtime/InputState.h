@@ -1,20 +1,14 @@
 #pragma once
-// Queries of the mouse buttons and the keyboard modifiers go through one replaceable handler:
-// the program installs one that asks the desktop, tests install a stand-in. Without a handler
-// no key or button is down.
+// Queries of the mouse buttons and the keyboard modifiers (by their virtual-key codes,
+// VirtualKeys.h) go through one replaceable handler: the program installs one that asks the
+// desktop (platform/ui/QtInputState.h), tests install a stand-in. Without a handler no key or
+// button is down.
 #include <set>
 
 #include "platform/runtime/PlatformRt.h"
+#include "platform/runtime/VirtualKeys.h"
 
 namespace plat {
-
-// The virtual-key codes that the queries take, with the system's values.
-enum : int {
-    VK_LBUTTON = 0x01,
-    VK_RBUTTON = 0x02,
-    VK_SHIFT = 0x10,
-    VK_CONTROL = 0x11,
-};
 
 class VARNEL_INTERFACE iInputState {
 public:

@@ -1,0 +1,86 @@
+// The Qt key table, the Qt menu made from menu items, and the menu answer filter.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <Qt>
+#include <vector>
+
+#include "platform/runtime/PopupMenu.h"
+#include "platform/runtime/VirtualKeys.h"
+#include "platform/ui/QtKeys.h"
+#include "platform/ui/QtMenuHandler.h"
+
+namespace {
+
+TEST(QtKeys, TranslationTable) {
+    struct Case {
+        int qt, vk;
+    };
+    for (const Case& c : std::vector<Case>{
+             {Qt::Key_Tab, plat::VK_TAB},
+             {Qt::Key_Backtab, plat::VK_TAB},
+             {Qt::Key_Return, plat::VK_RETURN},
+             {Qt::Key_Enter, plat::VK_RETURN},
+             {Qt::Key_Escape, plat::VK_ESCAPE},
+             {Qt::Key_PageUp, 33},
+             {Qt::Key_PageDown, 34},
+             {Qt::Key_End, 35},
+             {Qt::Key_Home, 36},
+             {Qt::Key_Left, 37},
+             {Qt::Key_Up, 38},
+             {Qt::Key_Right, 39},
+             {Qt::Key_Down, 40},
+             {Qt::Key_Delete, 46},
+             {Qt::Key_Backspace, 8},
+             {Qt::Key_F1, 112},
+             {Qt::Key_F5, 116},
+             {Qt::Key_F12, 123},
+             {Qt::Key_A, 'A'},
+             {Qt::Key_Z, 'Z'},
+             {Qt::Key_0, '0'},
+             {Qt::Key_9, '9'},
+             {Qt::Key_Shift, plat::VK_SHIFT},
+             {Qt::Key_Control, plat::VK_CONTROL},
+             {Qt::Key_F13, 0},
+             {Qt::Key_unknown, 0},
+             {Qt::Key_Exclam, 0},
+         }) {
+        EXPECT_EQ(plat::VirtualKeyFromQtKey(c.qt), c.vk) << std::hex << c.qt;
+    }
+}
+
+plat::MenuItems Items() {
+    return {{1025, L"编辑 单元格"},
+            {0, L"", false, true},
+            {2049, L"显示 标题栏", true},
+            {3073, L"刷新 页面 (F5)", false, false, true}};
+}
+
+TEST(QtMenu, ItemsBecomeActions) {
+    std::unique_ptr<QMenu> menu = plat::BuildQMenu(Items());
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text().toStdWString(), L"编辑 单元格");
+    EXPECT_EQ(actions[0]->data().toInt(), 1025);
+    EXPECT_TRUE(actions[0]->isEnabled());
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_FALSE(actions[2]->isEnabled()) << "grayed";
+    EXPECT_TRUE(actions[3]->isChecked());
+}
+
+TEST(PopupMenu, OnlyAChoosableItemIsAnAnswer) {
+    EXPECT_EQ(plat::TrackPopupMenu(Items(), 0, 0), 0) << "no handler: nobody chooses";
+    plat::MenuRecorder recorder(1025);
+    EXPECT_EQ(plat::TrackPopupMenu(Items(), 5, 6), 1025);
+    ASSERT_EQ(recorder.menus.size(), 1u);
+    EXPECT_EQ(recorder.menus[0], Items());
+    for (int refused : {2049, 7777, -1}) {
+        recorder.SetAnswer(refused);
+        EXPECT_EQ(plat::TrackPopupMenu(Items(), 0, 0), 0) << refused;
+    }
+    EXPECT_EQ(plat::TrackPopupMenu({}, 0, 0), 0);
+    EXPECT_EQ(recorder.menus.size(), 4u) << "an empty menu is not shown";
+}
+
+}  // namespace
