@@ -3,9 +3,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 #include <thread>
+#include <vector>
 
 #include "platform/crindle/AutoWidthComboBox.h"
+#include "platform/crindle/CDropDownBtn.h"
 #include "platform/crindle/ExchangeResourceHandle.h"
 
 namespace {
@@ -54,6 +59,31 @@ TEST(ExchangeResourceHandle, RecordsTheModuleInForceForItsScope) {
         EXPECT_EQ(ExchangeResourceHandle::Current(), L"Ostrel.dll");
     }
     EXPECT_EQ(ExchangeResourceHandle::Current(), L"");
+}
+
+TEST(CDropDownBtn, FaceAndMenuItemsGiveTheirCommands) {
+    CDropDownBtn button;
+    button.setGeometry(0, 0, 90, 24);
+    std::vector<int> commands;
+    button.SetCommand(7);
+    button.AddMenuItem(L"one", 7);
+    button.AddSeparator();
+    button.AddMenuItem(L"two", 9);
+    button.ClickFace();  // before a handler: dropped
+    button.SetCommandHandler([&](int id) { commands.push_back(id); });
+
+    button.findChild<QPushButton*>()->click();
+    button.MenuItem(9)->trigger();
+    button.MenuItem(7)->trigger();
+    EXPECT_EQ(commands, (std::vector<int>{7, 9, 7}));
+    EXPECT_EQ(button.MenuItem(8), nullptr);
+    EXPECT_EQ(button.Menu()->actions().size(), 3);  // the separator between
+
+    button.show();
+    button.findChild<QToolButton*>()->click();  // opens without waiting
+    EXPECT_TRUE(button.Menu()->isVisible());
+    button.Menu()->hide();
+    EXPECT_EQ(commands.size(), 3u);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+// The entry points of the integer rule plug-in libKaldur.so (rulecommon/RulePlugin.h).
+#include <new>
+#include <string>
+
+#include "platform/crindle/ExchangeResourceHandle.h"
+#include "rulecommon/RulePlugin.h"
+#include "rules/kaldur/ZZSDlg.h"
+
+RULE_PLUGIN_ENTRY iRule* CreateDllInstance(const std::wstring& moduleFileName, QWidget* parent) {
+    if (!parent)
+        return nullptr;
+    try {
+        const ExchangeResourceHandle resources(moduleFileName);
+        auto* dialog = new ZZSDlg(moduleFileName, parent);
+        return dialog;
+    } catch (int) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+RULE_PLUGIN_ENTRY void DestroyDllInstance(iRule* rule) {
+    // Only a rule this plug-in made is deleted.
+    delete dynamic_cast<ZZSDlg*>(rule);
+}

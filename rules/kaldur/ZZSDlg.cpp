@@ -1,0 +1,374 @@
+#include "rules/kaldur/ZZSDlg.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <algorithm>
+#include <utility>
+
+#include "foundation/iEngine.h"
+#include "foundation/serialize_utf8.h"
+#include "platform/crindle/CDropDownBtn.h"
+#include "platform/crindle/ExchangeResourceHandle.h"
+#include "platform/runtime/MessageBox.h"
+#include "platform/runtime/ModalDialog.h"
+#include "rulecommon/CBracket.h"
+#include "rulecommon/CYouHua.h"
+#include "rulecommon/DialogPlace.h"
+#include "rulecommon/RowMessage.h"
+#include "rulecommon/RuleHead.h"
+#include "rulerows/tessik/CZSUnitDlg.h"
+#include "rulerows/tessik/CZZSRow.h"
+
+namespace {
+
+// 太多运算规则！
+const wchar_t kTooManyRows[] = L"\u592A\u591A\u8FD0\u7B97\u89C4\u5219\uFF01";
+
+QString Text(const std::wstring& text) {
+    return QString::fromStdWString(text);
+}
+
+// Positions of dialog 7301 (482 x 125 dialog units), in dialog units.
+constexpr int kDialogWidth = 482;
+constexpr int kDialogHeight = 125;
+constexpr DialogPlace kStepLabel{8, 9, 26, 9};
+constexpr DialogPlace kStep{36, 7, 30, 13};
+constexpr DialogPlace kFinalLabel{74, 9, 132, 9};
+constexpr DialogPlace kFinal{208, 7, 120, 14};
+constexpr DialogPlace kRowsTop{6, 40, 470, 1};
+constexpr DialogPlace kRowsBottom{6, 92, 470, 1};
+constexpr DialogPlace kResultLabel{8, 100, 24, 9};
+constexpr DialogPlace kBracket{34, 98, 110, 14};
+constexpr DialogPlace kYouHua{150, 98, 110, 14};
+constexpr int kHeadTop = 29;    // the column heads of the rows
+constexpr int kHeadHeight = 9;  //
+constexpr int kRowIndent = 8;   // pixels a row window sits left of line 8059
+constexpr int kRowGap = 2;      // pixels between line 8059 and the first row window
+constexpr int kBottomGap = 10;  // pixels between line 8059 and line 8058 without rows
+
+// The column heads over the row windows: column of CZZSRow (dialog units from the row's left
+// edge), width, text.
+struct ColumnHead {
+    int column;
+    int width;
+    const wchar_t* text;
+};
+constexpr ColumnHead kHeads[] = {
+    {40, 48, L"\u5019\u9009\u6B65\u6570"},                           // 候选步数
+    {90, 110, L"\u88AB\u64CD\u4F5C\u6570\u8303\u56F4\u9009\u62E9"},  // 被操作数范围选择
+    {214, 110, L"\u64CD\u4F5C\u6570\u8303\u56F4\u9009\u62E9"},       // 操作数范围选择
+    {338, 110, L"\u503C\u8303\u56F4\u9009\u62E9"},                   // 值范围选择
+};
+
+// The commands of "增加运算" and their operations.
+struct AddCommand {
+    int id;
+    int op;
+    const wchar_t* text;
+};
+constexpr AddCommand kAddCommands[] = {
+    {ZZSDlg::ID_ADD_PLUS, gCmd::kAdd, L"\u52A0\u6CD5\u8FD0\u7B97"},    // 加法运算
+    {ZZSDlg::ID_ADD_MINUS, gCmd::kSub, L"\u51CF\u6CD5\u8FD0\u7B97"},   // 减法运算
+    {ZZSDlg::ID_ADD_TIMES, gCmd::kMul, L"\u4E58\u6CD5\u8FD0\u7B97"},   // 乘法运算
+    {ZZSDlg::ID_ADD_DIVIDE, gCmd::kDiv, L"\u9664\u6CD5\u8FD0\u7B97"},  // 除法运算
+};
+
+// The bottom edge of a control as the system counts it: just past the control.
+int Bottom(const QWidget* control) {
+    return control->y() + control->height();
+}
+
+}  // namespace
+
+ZZSDlg::ZZSDlg(std::wstring moduleFileName, QWidget* parent)
+    : QWidget(parent), m_strModule(std::move(moduleFileName)) {
+    BuildControls();
+    OnInitDialog();
+}
+
+ZZSDlg::~ZZSDlg() {
+    for (CZZSRow* row : m_vecRows)
+        delete row;
+    m_vecRows.clear();
+}
+
+void ZZSDlg::BuildControls() {
+    setFont(DialogFont());
+    const DialogUnits du(font());
+    auto label = [&](const wchar_t* text, const DialogPlace& at) {
+        return PlaceControl(new QLabel(Text(text), this), du, at);
+    };
+    auto button = [&](const wchar_t* text, const DialogPlace& at, int id) {
+        return PlaceControl(new QPushButton(Text(text), this), du, at, id);
+    };
+    auto line = [&](const DialogPlace& at, int id) {
+        auto* frame = new QFrame(this);
+        frame->setFrameShape(QFrame::HLine);
+        frame->setFrameShadow(QFrame::Sunken);
+        return PlaceControl(frame, du, at, id);
+    };
+
+    label(L"\u603B\u6B65\u6570", kStepLabel);  // 总步数
+    m_pStep = PlaceControl(new QSpinBox(this), du, kStep, IDC_STEP);
+    // 最终算式结果取值范围 (默认限定)
+    label(
+        L"\u6700\u7EC8\u7B97\u5F0F\u7ED3\u679C\u53D6\u503C\u8303\u56F4 "
+        L"(\u9ED8\u8BA4\u9650\u5B9A)",
+        kFinalLabel);
+    m_pFinalResult = button(L"\u6700\u7EC8\u7ED3\u679C", kFinal, IDC_FINAL_RESULT);  // 最终结果
+    m_pRowsTop = line(kRowsTop, IDC_ROWS_TOP);
+    const int rowLeft = m_pRowsTop->x() - kRowIndent;
+    for (const ColumnHead& head : kHeads) {
+        auto* text = new QLabel(Text(head.text), this);
+        text->setGeometry(rowLeft + du.X(head.column), du.Y(kHeadTop), du.X(head.width),
+                          du.Y(kHeadHeight));
+    }
+    m_pRowsBottom = line(kRowsBottom, IDC_ROWS_BOTTOM);
+    label(L"\u7ED3\u679C", kResultLabel);                                     // 结果
+    m_pBracket = button(L"\u62EC\u53F7\u8BBE\u5B9A", kBracket, IDC_BRACKET);  // 括号设定
+    m_pYouHua = button(L"\u7ED3\u679C\u4F18\u5316", kYouHua, IDC_YOUHUA);     // 结果优化
+    resize(du.X(kDialogWidth), du.Y(kDialogHeight));
+
+    connect(m_pFinalResult, &QPushButton::clicked, this, [this] { OnFinalResult(); });
+    connect(m_pBracket, &QPushButton::clicked, this, [this] { OnBracket(); });
+    connect(m_pYouHua, &QPushButton::clicked, this, [this] { OnYouHua(); });
+}
+
+void ZZSDlg::OnInitDialog() {
+    m_pStep->setRange(0, ZZSCore::kMaxSteps);
+    m_pStep->setValue(m_Core.m_nStep);
+    m_rcDlg = CRect{0, 0, width(), height()};
+    ShiftControls(m_pRowsTop->y() - m_pRowsBottom->y() + kBottomGap);
+
+    m_pAddButton = new CDropDownBtn(this);
+    m_pAddButton->setFont(m_pBracket->font());
+    m_pAddButton->setGeometry(kAddButtonRect.left, kAddButtonRect.top, kAddButtonRect.Width(),
+                              kAddButtonRect.Height());
+    m_pAddButton->SetText(L"\u589E\u52A0\u8FD0\u7B97");  // 增加运算
+    m_pAddButton->SetCommand(ID_ADD_PLUS);
+    for (const AddCommand& command : kAddCommands) {
+        if (command.id == ID_ADD_TIMES)
+            m_pAddButton->AddSeparator();
+        m_pAddButton->AddMenuItem(command.text, command.id);
+    }
+    m_pAddButton->SetCommandHandler([this](int id) { OnCommand(id); });
+    UpdateTexts();
+}
+
+void ZZSDlg::OnCommand(int id) {
+    for (const AddCommand& command : kAddCommands) {
+        if (command.id == id) {
+            OnAddOperation(command.op);
+            return;
+        }
+    }
+}
+
+// ---- layout and rows
+
+void ZZSDlg::ShiftControls(int dy) {
+    const int from = m_pRowsBottom->y();
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->y() >= from)
+            control->move(control->x(), control->y() + dy);
+    }
+    m_rcDlg.bottom += dy;
+    if (QWidget* parent = parentWidget()) {
+        QEvent request(kRequestLayoutEvent);
+        QCoreApplication::sendEvent(parent, &request);
+    }
+}
+
+bool ZZSDlg::AddRowWindow(const ZZSCoreRow& row) {
+    if (m_vecRows.size() >= ZZSCore::kMaxRows) {
+        plat::MessageBox(kTooManyRows, L"", plat::MB_OK | plat::MB_ICONWARNING);
+        return false;
+    }
+    auto* window = [&] {
+        const ExchangeResourceHandle resources(L"Tessik.dll");
+        auto* made = new CZZSRow(this);
+        made->Init(row);
+        return made;
+    }();
+    const int height = window->height();
+    ShiftControls(height);
+    const int before = static_cast<int>(m_vecRows.size());
+    window->move(m_pRowsTop->x() - kRowIndent, Bottom(m_pRowsTop) + kRowGap + height * before);
+    window->show();
+    m_vecRows.push_back(window);
+    return true;
+}
+
+void ZZSDlg::RemoveRowWindow(const QWidget* window, bool later) {
+    auto found = std::find(m_vecRows.begin(), m_vecRows.end(), window);
+    if (found == m_vecRows.end())
+        return;
+    CZZSRow* row = *found;
+    const int height = row->height();
+    for (auto after = m_vecRows.erase(found); after != m_vecRows.end(); ++after)
+        (*after)->move((*after)->x(), (*after)->y() - height);
+    if (later) {
+        row->hide();
+        row->deleteLater();
+    } else {
+        delete row;
+    }
+    ShiftControls(-height);
+}
+
+void ZZSDlg::RemoveAllRowWindows() {
+    while (!m_vecRows.empty())
+        RemoveRowWindow(m_vecRows.back(), false);
+}
+
+void ZZSDlg::CopyRowWindow(const QWidget* window) {
+    auto found = std::find(m_vecRows.begin(), m_vecRows.end(), window);
+    if (found == m_vecRows.end())
+        return;
+    ZZSCoreRow copy;
+    (*found)->Generate(copy);
+    copy.m_bEnabled = false;
+    AddRowWindow(copy);
+}
+
+bool ZZSDlg::OnAddOperation(int op) {
+    ZZSCoreRow row;
+    row.m_nOpe = op;
+    row.m_nCount = 1;
+    row.m_bEnabled = false;
+    if (op == gCmd::kDiv) {
+        row.DR = ZSRange(1, row.DR.m_to);
+        row.MR = ZSRange(1, row.MR.m_to);
+    }
+    return AddRowWindow(row);
+}
+
+bool ZZSDlg::event(QEvent* event) {
+    if (event->type() == kRowRemoveEvent || event->type() == kRowCopyEvent) {
+        const QWidget* row = static_cast<RowMessageEvent*>(event)->Row();
+        if (event->type() == kRowRemoveEvent)
+            RemoveRowWindow(row, true);  // the request comes from the row's own button
+        else
+            CopyRowWindow(row);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// ---- the settings' dialogs
+
+void ZZSDlg::OnFinalResult() {
+    const ExchangeResourceHandle resources(L"Tessik.dll");
+    CZSUnitDlg editor(nullptr);
+    editor.Init(m_Core.m_DisResult, CZSUnitDlg::kPlain);
+    if (plat::RunModal(editor) != plat::IDCANCEL) {
+        editor.Generate(m_Core.m_DisResult);
+        UpdateTexts();
+    }
+}
+
+void ZZSDlg::OnBracket() {
+    const ExchangeResourceHandle resources(L"Ostrel.dll");
+    CBracket dialog(nullptr);
+    dialog.m_Bracket = m_Core.m_Bracket;
+    if (dialog.DoModal() == plat::IDOK) {
+        m_Core.m_Bracket = dialog.m_Bracket;
+        UpdateTexts();
+    }
+}
+
+void ZZSDlg::OnYouHua() {
+    const ExchangeResourceHandle resources(L"Ostrel.dll");
+    CYouHua dialog(nullptr);
+    dialog.SetData(m_Core.m_YouHua);
+    if (dialog.DoModal() == plat::IDOK) {
+        m_Core.m_YouHua = dialog.GetData();
+        UpdateTexts();
+    }
+}
+
+void ZZSDlg::UpdateTexts() {
+    m_pFinalResult->setText(Text(m_Core.m_DisResult.GetText()));
+    m_pBracket->setText(Text(m_Core.m_Bracket.GetText()));
+    m_pYouHua->setText(Text(m_Core.m_YouHua.GetText()));
+}
+
+void ZZSDlg::ReadControls() {
+    m_pStep->interpretText();
+    m_Core.m_nStep = m_pStep->value();  // the box holds 0 to 10 only
+    m_Core.m_vecRows.clear();
+    for (const CZZSRow* window : m_vecRows) {
+        ZZSCoreRow row;
+        window->Generate(row);
+        m_Core.m_vecRows.push_back(row);
+    }
+}
+
+// ---- iRule
+
+bool ZZSDlg::LoadStr(const std::string& ruleText) {
+    serialize_utf8 root;
+    if (!root.load(ruleText) || root.get_name() != "RULE")
+        return false;
+    serialize_utf8* head = root.find_child("RH");
+    serialize_utf8* core = root.find_child("CORE");
+    if (!head || !core)
+        return false;
+    // Both parts load into a copy, so that a refused text changes nothing.
+    ZZSCore loaded(m_Core);
+    try {
+        if (!loaded.m_RHData.Load(head, GetRuleGUIId()) || !loaded.Load(core))
+            return false;
+    } catch (int) {
+        return false;
+    }
+    m_Core = loaded;
+
+    RemoveAllRowWindows();
+    for (const ZZSCoreRow& row : m_Core.m_vecRows)
+        AddRowWindow(row);
+    m_pStep->setValue(m_Core.m_nStep);
+    UpdateTexts();
+    return true;
+}
+
+std::string ZZSDlg::GenerateStr() {
+    ReadControls();
+    if (!m_Core.Check())
+        return std::string();
+    serialize_utf8 root("RULE");
+    m_Core.m_RHData.RULE_ID = GetRuleGUIId();
+    try {
+        m_Core.m_RHData.Generate(root.add_child("RH"));
+        if (!m_Core.update_sz(&root))
+            return std::string();
+    } catch (int) {
+        return std::string();
+    }
+    return root.generate();
+}
+
+void ZZSDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {
+    templates.push_back(&m_Templete);
+    templates.push_back(&m_ShuShiTemplete);
+    templates.push_back(&m_TianShuTemplete);
+    templates.push_back(&m_ShuShiTianShuTemplete);
+}
+
+iEngine* ZZSDlg::CreateEngine(serialize_utf8*) {
+    return nullptr;  // the integer engine is wired in once it is part of the rule
+}
+
+void ZZSDlg::DestroyEngine(iEngine* engine) {
+    if (!engine)
+        return;
+    iEngine::Destroy(engine);
+    DecEngineCount();
+}
+
+TiTypeOffer ZZSDlg::GetTiTypeOptions() {
+    return m_Core.m_RHData.TT.m_offer;
+}
