@@ -1,7 +1,5 @@
 #include "platform/crindle/CDropDownBtn.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
@@ -12,10 +10,7 @@ constexpr int kArrowWidth = 16;  // pixels of the drop-down part at the right ed
 }
 
 CDropDownBtn::CDropDownBtn(QWidget* parent)
-    : QWidget(parent),
-      face_(new QPushButton(this)),
-      arrow_(new QToolButton(this)),
-      menu_(new QMenu(this)) {
+    : QWidget(parent), face_(new QPushButton(this)), arrow_(new QToolButton(this)) {
     arrow_->setArrowType(Qt::DownArrow);
     connect(face_, &QPushButton::clicked, this, [this] { ClickFace(); });
     connect(arrow_, &QToolButton::clicked, this, [this] { OpenMenu(); });
@@ -35,19 +30,17 @@ void CDropDownBtn::SetCommandHandler(CommandHandler handler) {
     handler_ = std::move(handler);
 }
 
-QAction* CDropDownBtn::AddMenuItem(const std::wstring& text, int id) {
-    QAction* action = menu_->addAction(QString::fromStdWString(text));
-    action->setObjectName(QString::number(id));
-    connect(action, &QAction::triggered, this, [this, id] { Run(id); });
-    return action;
+void CDropDownBtn::AddMenuItem(const std::wstring& text, int id) {
+    plat::MenuItem item;
+    item.id = id;
+    item.text = text;
+    items_.push_back(std::move(item));
 }
 
 void CDropDownBtn::AddSeparator() {
-    menu_->addSeparator();
-}
-
-QAction* CDropDownBtn::MenuItem(int id) const {
-    return menu_->findChild<QAction*>(QString::number(id), Qt::FindDirectChildrenOnly);
+    plat::MenuItem item;
+    item.separator = true;
+    items_.push_back(std::move(item));
 }
 
 void CDropDownBtn::ClickFace() {
@@ -55,7 +48,9 @@ void CDropDownBtn::ClickFace() {
 }
 
 void CDropDownBtn::OpenMenu() {
-    menu_->popup(mapToGlobal(QPoint(0, height())));
+    const QPoint at = mapToGlobal(QPoint(0, height()));
+    if (const int id = plat::TrackPopupMenu(items_, at.x(), at.y()))
+        Run(id);
 }
 
 void CDropDownBtn::resizeEvent(QResizeEvent* event) {

@@ -1,13 +1,14 @@
 #pragma once
 // A button with a drop-down part: pressing the face gives the button's own command, the arrow
-// beside it opens a menu of further commands. Every command reaches the one handler with its
-// id. The menu opens without a modal run (QMenu::popup), so nothing waits on it.
+// beside it opens a menu of further commands (through the process's menu handler,
+// platform/runtime/PopupMenu.h). Every command reaches the one handler with its id.
+// User-interface thread only.
 #include <QWidget>
 #include <functional>
 #include <string>
 
-class QAction;
-class QMenu;
+#include "platform/runtime/PopupMenu.h"
+
 class QPushButton;
 class QToolButton;
 
@@ -27,15 +28,14 @@ public:
     // Where every command goes (none: commands are dropped).
     void SetCommandHandler(CommandHandler handler);
 
-    // Menu items, in order; an item's action is named by its id as text.
-    QAction* AddMenuItem(const std::wstring& text, int id);
+    // The menu's items, in order.
+    void AddMenuItem(const std::wstring& text, int id);
     void AddSeparator();
-    // The item of that command, or null.
-    QAction* MenuItem(int id) const;
-    QMenu* Menu() const { return menu_; }
+    const plat::MenuItems& MenuItems() const { return items_; }
 
-    // The face pressed, the arrow pressed (the menu opens below the button).
+    // The face pressed: the button's command.
     void ClickFace();
+    // The arrow pressed: the menu opens below the button; the chosen item's command, if any.
     void OpenMenu();
 
 protected:
@@ -46,7 +46,7 @@ private:
 
     QPushButton* face_;
     QToolButton* arrow_;
-    QMenu* menu_;
+    plat::MenuItems items_;
     int command_ = 0;
     CommandHandler handler_;
 };

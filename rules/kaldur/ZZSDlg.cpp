@@ -21,6 +21,7 @@
 #include "rulecommon/RuleHead.h"
 #include "rulerows/tessik/CZSUnitDlg.h"
 #include "rulerows/tessik/CZZSRow.h"
+#include "rules/kaldur/ZZSEngine.h"
 
 namespace {
 
@@ -358,8 +359,22 @@ void ZZSDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {
     templates.push_back(&m_ShuShiTianShuTemplete);
 }
 
-iEngine* ZZSDlg::CreateEngine(serialize_utf8*) {
-    return nullptr;  // the integer engine is wired in once it is part of the rule
+iEngine* ZZSDlg::CreateEngine(serialize_utf8* rule) {
+    auto* engine = new ZZSEngine();
+    bool ready = false;
+    try {
+        ready = engine->Init(rule);
+    } catch (int) {
+        ready = false;
+    }
+    if (!ready) {
+        iEngine::Destroy(engine);
+        return nullptr;
+    }
+    if (!engine->GetRule())
+        engine->SetRule(this);
+    IncEngineCount();
+    return engine;
 }
 
 void ZZSDlg::DestroyEngine(iEngine* engine) {

@@ -75,8 +75,10 @@ public:
     void GetCellTempletes(std::vector<CellBaseTemplete*>& templates) override;
     RHData* GetRHDataPtr() override { return &m_Core.m_RHData; }
     QWidget* GetDlgEx() override { return this; }
-    // A new integer engine loaded from the "RULE" node; null when it refuses the node.
+    // A new integer engine (ZZSEngine, on the module's service pools) loaded from the "RULE"
+    // node, owned by this rule; null when it refuses the node. The engine count rises.
     iEngine* CreateEngine(serialize_utf8* rule) override;
+    // Ends the engine through iEngine::Destroy (null is ignored); the engine count falls.
     void DestroyEngine(iEngine* engine) override;
     // The problem types the settings offer.
     TiTypeOffer GetTiTypeOptions() override;

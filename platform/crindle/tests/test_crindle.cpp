@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <thread>
@@ -61,7 +60,7 @@ TEST(ExchangeResourceHandle, RecordsTheModuleInForceForItsScope) {
     EXPECT_EQ(ExchangeResourceHandle::Current(), L"");
 }
 
-TEST(CDropDownBtn, FaceAndMenuItemsGiveTheirCommands) {
+TEST(CDropDownBtn, FaceAndMenuGiveTheirCommands) {
     CDropDownBtn button;
     button.setGeometry(0, 0, 90, 24);
     std::vector<int> commands;
@@ -72,18 +71,20 @@ TEST(CDropDownBtn, FaceAndMenuItemsGiveTheirCommands) {
     button.ClickFace();  // before a handler: dropped
     button.SetCommandHandler([&](int id) { commands.push_back(id); });
 
+    plat::MenuRecorder menus(9);
     button.findChild<QPushButton*>()->click();
-    button.MenuItem(9)->trigger();
-    button.MenuItem(7)->trigger();
-    EXPECT_EQ(commands, (std::vector<int>{7, 9, 7}));
-    EXPECT_EQ(button.MenuItem(8), nullptr);
-    EXPECT_EQ(button.Menu()->actions().size(), 3);  // the separator between
-
-    button.show();
-    button.findChild<QToolButton*>()->click();  // opens without waiting
-    EXPECT_TRUE(button.Menu()->isVisible());
-    button.Menu()->hide();
-    EXPECT_EQ(commands.size(), 3u);
+    button.findChild<QToolButton*>()->click();
+    menus.SetAnswer(0);  // nothing chosen
+    button.OpenMenu();
+    EXPECT_EQ(commands, (std::vector<int>{7, 9}));
+    ASSERT_EQ(menus.menus.size(), 2u);
+    const plat::MenuItems& shown = menus.menus[0];
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].id, 7);
+    EXPECT_EQ(shown[0].text, L"one");
+    EXPECT_TRUE(shown[1].separator);
+    EXPECT_EQ(shown[2].id, 9);
+    EXPECT_EQ(shown, button.MenuItems());
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -9,6 +8,7 @@
 #include <QSpinBox>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/serialize_utf8.h"
@@ -16,10 +16,13 @@
 #include "platform/crindle/CDropDownBtn.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
+#include "platform/runtime/PopupMenu.h"
 #include "rulecommon/CBracket.h"
 #include "rulecommon/CYouHua.h"
+#include "rulecommon/RowMessage.h"
 #include "rulecommon/RuleHead.h"
 #include "rulecommon/RulePlugin.h"
+#include "rulecommon/tests/modules/FakeRule.h"
 #include "rulerows/tessik/CZSUnitDlg.h"
 #include "rulerows/tessik/CZZSRow.h"
 #include "rules/kaldur/ZZSDlg.h"
@@ -184,10 +187,25 @@ TEST_F(PanelTest, AddCommandsMakeDefaultRowsThatWaitToBeEnabled) {
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->geometry(), QRect(530, 10, 90, 24));
     add->ClickFace();
-    add->MenuItem(ZZSDlg::ID_ADD_MINUS)->trigger();
-    add->MenuItem(ZZSDlg::ID_ADD_TIMES)->trigger();
-    add->MenuItem(ZZSDlg::ID_ADD_DIVIDE)->trigger();
-    add->MenuItem(ZZSDlg::ID_ADD_PLUS)->trigger();
+    for (int id :
+         {ZZSDlg::ID_ADD_MINUS, ZZSDlg::ID_ADD_TIMES, ZZSDlg::ID_ADD_DIVIDE, ZZSDlg::ID_ADD_PLUS}) {
+        plat::MenuRecorder menu(id);
+        add->OpenMenu();
+    }
+    // 加法运算, 减法运算, 乘法运算, 除法运算
+    const std::vector<std::pair<int, std::wstring>> items = {
+        {ZZSDlg::ID_ADD_PLUS, L"\u52A0\u6CD5\u8FD0\u7B97"},
+        {ZZSDlg::ID_ADD_MINUS, L"\u51CF\u6CD5\u8FD0\u7B97"},
+        {0, L""},
+        {ZZSDlg::ID_ADD_TIMES, L"\u4E58\u6CD5\u8FD0\u7B97"},
+        {ZZSDlg::ID_ADD_DIVIDE, L"\u9664\u6CD5\u8FD0\u7B97"},
+    };
+    ASSERT_EQ(add->MenuItems().size(), items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(add->MenuItems()[i].id, items[i].first);
+        EXPECT_EQ(add->MenuItems()[i].text, items[i].second);
+        EXPECT_EQ(add->MenuItems()[i].separator, items[i].first == 0);
+    }
     const int ops[] = {gCmd::kAdd, gCmd::kSub, gCmd::kMul, gCmd::kDiv, gCmd::kAdd};
     ASSERT_EQ(dlg.RowWindows().size(), 5u);
     for (size_t i = 0; i < 5; ++i) {
@@ -255,6 +273,12 @@ TEST_F(PanelTest, RowsPushTheControlsBelowThemAndGiveTheSpaceBack) {
     EXPECT_EQ(host_.layoutRequests, requests + 4);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(removed.isNull());
+
+    // A request about a window that is not one of the rows changes nothing.
+    QWidget stranger(&dlg);
+    EXPECT_TRUE(SendRowMessage(&stranger, kRowRemoveEvent));
+    EXPECT_TRUE(SendRowMessage(&stranger, kRowCopyEvent));
+    expectLayout({rows[1], rows[2]});
 
     // A copy of an enabled ÷ row comes last, not enabled.
     Find<QCheckBox>(*rows[2], CZZSRow::IDC_ENABLED)->setChecked(true);
@@ -383,6 +407,11 @@ TEST_F(PanelTest, EntryPointsMakeAPanelOnlyUnderAParent) {
     QPointer<QWidget> watch = panel;
     DestroyDllInstance(rule);
     EXPECT_TRUE(watch.isNull());
+
+    // A rule that another module made is not this plug-in's to delete.
+    FakeRule other(RULE_FORMULA, ICON_FORMULA, &host_);
+    DestroyDllInstance(&other);
+    EXPECT_EQ(other.parentWidget(), &host_);
 }
 
 }  // namespace
