@@ -44,8 +44,8 @@ constexpr DialogPlace kRowsBottom{6, 92, 470, 1};
 constexpr DialogPlace kResultLabel{8, 100, 24, 9};
 constexpr DialogPlace kBracket{34, 98, 110, 14};
 constexpr DialogPlace kYouHua{150, 98, 110, 14};
-constexpr int kHeadTop = 29;    // the column heads of the rows
-constexpr int kHeadHeight = 9;  //
+constexpr int kHeadTop = 29;  // the column heads of the rows: top and height
+constexpr int kHeadHeight = 9;
 constexpr int kRowIndent = 8;   // pixels a row window sits left of line 8059
 constexpr int kRowGap = 2;      // pixels between line 8059 and the first row window
 constexpr int kBottomGap = 10;  // pixels between line 8059 and line 8058 without rows
