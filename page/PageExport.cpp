@@ -10,6 +10,8 @@
 #include <memory>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "page/BmpDc.h"
 #include "page/CDC.h"
 #include "page/CellDataAllSet.h"
@@ -75,6 +77,10 @@ ExportResult WriteFiles(const std::vector<std::pair<std::wstring, std::string>>&
         if (!pending[i]->Commit()) {
             result.error =
                 L"导出失败！无法写入文件：\n" + files[i].first + L"\n" + ErrorText(pending[i]->Error());
+            // An export is whole or nothing: the files already moved into place go again.
+            for (const std::wstring& written : result.files)
+                ::unlink(WideToUtf8(written).c_str());
+            result.files.clear();
             return result;
         }
         result.files.push_back(files[i].first);
@@ -280,6 +286,9 @@ std::wstring ChooseExportPath(const std::wstring& defaultName, std::wstring& ext
     dialog.selectFile(QString::fromStdWString(defaultName));
     if (plat::RunModal(dialog) != plat::IDOK)
         return {};
+    // The name gets the chosen filter's extension when it has none.
+    dialog.setDefaultSuffix(
+        QString::fromStdWString(FilterExtension(dialog.selectedNameFilter().toStdWString())).mid(1));
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.front().isEmpty())
         return {};
