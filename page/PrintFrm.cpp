@@ -169,7 +169,7 @@ CPrintFrm::CPrintFrm(BmpDcArray& questions, BmpDcArray& answers, QWidget* parent
     m_pHScroll = new PrintHScroll(this, [this](int r, int t) { OnHScroll(r, t); });
     m_pView = new CPrintView(this);
     setWindowState(windowState() | Qt::WindowMaximized);
-    LayoutAgain();
+    Layout(width(), std::max(0, height() - m_pToolBar->height()));
     Refresh();
 }
 
@@ -318,7 +318,7 @@ void CPrintFrm::Layout(int clientWidth, int clientHeight) {
 }
 
 void CPrintFrm::LayoutAgain() {
-    Layout(width(), std::max(0, height() - m_pToolBar->height()));
+    Layout(m_ClientWidth, m_ClientHeight);
 }
 
 void CPrintFrm::ClampScroll() {
@@ -458,7 +458,7 @@ void CPrintFrm::OnHScroll(int request, int thumb) {
 
 void CPrintFrm::resizeEvent(QResizeEvent*) {
     m_pToolBar->setGeometry(0, 0, width(), m_pToolBar->sizeHint().height());
-    LayoutAgain();
+    Layout(width(), std::max(0, height() - m_pToolBar->height()));
     Refresh();
 }
 

@@ -90,7 +90,8 @@ public:
     ~CPrintFrm() override;
 
     // Lays the grid out for the content area (the client area below the toolbar), places
-    // the scroll bars and the view. Does not refresh.
+    // the scroll bars and the view. Does not refresh. Resizing the dialog calls it; zooming
+    // and interleaving lay out again for the same area.
     void Layout(int clientWidth, int clientHeight);
     // Clamps the scroll positions, updates the buttons (enable and check states), the
     // scroll bars, and repaints the view.
@@ -158,6 +159,7 @@ private:
     bool AnyToPrint(const BmpDcArray& pages) const;
     // The thumbnail picture of a page at the current size.
     const QImage* Thumbnail(BmpDc* page);
+    // Layout for the last content area.
     void LayoutAgain();
     void ClampScroll();
 
