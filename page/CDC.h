@@ -59,7 +59,14 @@ enum : unsigned {
 // ExtTextOut options.
 enum : unsigned { ETO_OPAQUE = 0x2, ETO_CLIPPED = 0x4 };
 // GetDeviceCaps indexes.
-enum : int { HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10, LOGPIXELSX = 88, LOGPIXELSY = 90 };
+enum : int {
+    HORZSIZE = 4,
+    VERTSIZE = 6,
+    HORZRES = 8,
+    VERTRES = 10,
+    LOGPIXELSX = 88,
+    LOGPIXELSY = 90
+};
 // Stock objects.
 enum : int { WHITE_BRUSH = 0, BLACK_BRUSH = 4, NULL_BRUSH = 5, WHITE_PEN = 6, BLACK_PEN = 7 };
 

@@ -305,7 +305,8 @@ plat::MenuItems CellToolbar::DropDownItems(int buttonId) {
         case kSpacing:
             for (int id = kSpacingFirst; id <= kSpacingLast; ++id) {
                 const int n = id - kSpacingFirst;
-                items.push_back(Item(id, n == 0 ? L"行间距 0(自动)" : L"行间距 " + std::to_wstring(n),
+                items.push_back(Item(id,
+                                     n == 0 ? L"行间距 0(自动)" : L"行间距 " + std::to_wstring(n),
                                      n == res->GetRowSpacing()));
             }
             break;
@@ -353,8 +354,7 @@ CPoint CellToolbar::ToControl(const QPointF& globalPoint) const {
 void CellToolbar::OnLButtonDown(CPoint point) {
     m_bDragging = true;
     m_PressPoint = point;
-    m_PressRect = GetBarRect();
-    grabMouse();
+    m_PressRect = GetBarRect();  // the press grabs the mouse until the release
 }
 
 void CellToolbar::OnMouseMove(CPoint point, bool leftDown) {
@@ -370,7 +370,6 @@ void CellToolbar::OnLButtonUp(CPoint) {
     if (!m_bDragging)
         return;
     m_bDragging = false;
-    releaseMouse();
     unsetCursor();
 }
 

@@ -106,7 +106,7 @@ public:
     CRect GetBarRect() const;
 
     // The tables of the menus.
-    static int AlignmentOfCommand(int id);  // -1 outside the alignment range
+    static int AlignmentOfCommand(int id);     // -1 outside the alignment range
     static int CommandOfAlignment(int value);  // kAlignFirst when no item has the value
     static std::wstring FontSizeText(int index);
 

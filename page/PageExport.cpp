@@ -1,6 +1,7 @@
 #include "page/PageExport.h"
 
 #include <hpdf.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QFileDialog>
@@ -9,8 +10,6 @@
 #include <cwchar>
 #include <memory>
 #include <system_error>
-
-#include <unistd.h>
 
 #include "page/BmpDc.h"
 #include "page/CDC.h"
@@ -66,8 +65,7 @@ ExportResult WriteFiles(const std::vector<std::pair<std::wstring, std::string>>&
     ExportResult result;
     std::vector<std::unique_ptr<plat::PendingFile>> pending;
     for (const auto& [path, bytes] : files) {
-        auto& file = pending.emplace_back(
-            std::make_unique<plat::PendingFile>(WideToUtf8(path)));
+        auto& file = pending.emplace_back(std::make_unique<plat::PendingFile>(WideToUtf8(path)));
         if (!file->Write(bytes)) {
             result.error = L"导出失败！无法写入文件：\n" + path + L"\n" + ErrorText(file->Error());
             return result;  // the pending files are removed
@@ -75,8 +73,8 @@ ExportResult WriteFiles(const std::vector<std::pair<std::wstring, std::string>>&
     }
     for (size_t i = 0; i < pending.size(); ++i) {
         if (!pending[i]->Commit()) {
-            result.error =
-                L"导出失败！无法写入文件：\n" + files[i].first + L"\n" + ErrorText(pending[i]->Error());
+            result.error = L"导出失败！无法写入文件：\n" + files[i].first + L"\n" +
+                           ErrorText(pending[i]->Error());
             // An export is whole or nothing: the files already moved into place go again.
             for (const std::wstring& written : result.files)
                 ::unlink(WideToUtf8(written).c_str());
@@ -137,8 +135,8 @@ OutputScope::OutputScope(PageData& page)
     std::vector<CellDataOneSet*> blocks{sheet.GetTitleBlock()};
     blocks.insert(blocks.end(), sheet.GetDataBlocks().begin(), sheet.GetDataBlocks().end());
     for (CellDataOneSet* block : blocks)
-        m_Shown.push_back({block, block->GetTitleRes_OS()->GetShowTimu(),
-                           block->GetDataRes_OS()->GetShowTimu()});
+        m_Shown.push_back(
+            {block, block->GetTitleRes_OS()->GetShowTimu(), block->GetDataRes_OS()->GetShowTimu()});
     page.SetOutputMode(1);
     page.SetDoubleBuffer(0);
 }
@@ -264,9 +262,9 @@ std::wstring StripExtension(const std::wstring& path, const std::wstring& extens
     if (extension.empty() || path.size() < extension.size())
         return path;
     const std::wstring tail = path.substr(path.size() - extension.size());
-    const bool same = std::equal(tail.begin(), tail.end(), extension.begin(), [](wchar_t a, wchar_t b) {
-        return std::towlower(a) == std::towlower(b);
-    });
+    const bool same =
+        std::equal(tail.begin(), tail.end(), extension.begin(),
+                   [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); });
     return same ? path.substr(0, path.size() - extension.size()) : path;
 }
 
@@ -276,7 +274,8 @@ std::wstring ChooseExportPath(const std::wstring& defaultName, std::wstring& ext
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({QString::fromStdWString(kTextFilter), QString::fromStdWString(kPdfFilter)});
+    dialog.setNameFilters(
+        {QString::fromStdWString(kTextFilter), QString::fromStdWString(kPdfFilter)});
     dialog.selectNameFilter(QString::fromStdWString(kPdfFilter));
     // The overwrite question asks about the name the chosen filter gives.
     dialog.setDefaultSuffix("pdf");
@@ -288,11 +287,13 @@ std::wstring ChooseExportPath(const std::wstring& defaultName, std::wstring& ext
         return {};
     // The name gets the chosen filter's extension when it has none.
     dialog.setDefaultSuffix(
-        QString::fromStdWString(FilterExtension(dialog.selectedNameFilter().toStdWString())).mid(1));
+        QString::fromStdWString(FilterExtension(dialog.selectedNameFilter().toStdWString()))
+            .mid(1));
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.front().isEmpty())
         return {};
-    const std::wstring filterExtension = FilterExtension(dialog.selectedNameFilter().toStdWString());
+    const std::wstring filterExtension =
+        FilterExtension(dialog.selectedNameFilter().toStdWString());
     const std::wstring base = StripExtension(chosen.front().toStdWString(), filterExtension);
     if (base.empty() || base.back() == L'/' || filterExtension.empty())
         return {};
@@ -410,8 +411,8 @@ void ExportToFile(PageData& page, const ExportSetData& options, const std::wstri
         ChooseExportPath(DefaultExportName(defaultName, std::time(nullptr)), extension, parent);
     if (extension.empty())
         return;
-    const ExportResult result = extension == L".txt" ? ExportText(page, options, base)
-                                                     : ExportPdf(page, options, base);
+    const ExportResult result =
+        extension == L".txt" ? ExportText(page, options, base) : ExportPdf(page, options, base);
     if (result.ok)
         plat::MessageBox(L"导出成功！", L"导出", plat::MB_OK | plat::MB_ICONINFORMATION);
     else

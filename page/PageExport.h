@@ -71,8 +71,8 @@ SORVANE_API void DrawPaperPage(PageData& page, int number, CDC* dc);
 SORVANE_API QImage PaperPageImage(PageData& page, int number);
 // One bitmap per paper page, made compatible with the window, with the questions into one
 // array and the answers into the other (for the print preview).
-SORVANE_API void MakePreviewPages(PageData& page, const QPaintDevice* window,
-                                  BmpDcArray& questions, BmpDcArray& answers);
+SORVANE_API void MakePreviewPages(PageData& page, const QPaintDevice* window, BmpDcArray& questions,
+                                  BmpDcArray& answers);
 
 // The picture of a sample block in the rectangle: white, then either the cells of the block
 // (which has no page of its own) or, for an empty block, "无参考样题，请先生成题目！" in light
@@ -91,8 +91,8 @@ SORVANE_API std::wstring StripExtension(const std::wstring& path, const std::wst
 // The save dialog (run through plat::RunModal) with the text and PDF filters, the PDF one
 // chosen: the chosen path without extension and, in extension, ".txt" or ".pdf". Both are
 // empty when the user cancelled or chose no name.
-SORVANE_API std::wstring ChooseExportPath(const std::wstring& defaultName,
-                                          std::wstring& extension, QWidget* parent);
+SORVANE_API std::wstring ChooseExportPath(const std::wstring& defaultName, std::wstring& extension,
+                                          QWidget* parent);
 
 struct ExportResult {
     bool ok = false;

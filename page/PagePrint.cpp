@@ -17,9 +17,9 @@ int PagePrint::PrintInit(CDC* dc, const CRect& area) {
     const double vertRes = dc->GetDeviceCaps(VERTRES);
     const double horzSize = dc->GetDeviceCaps(HORZSIZE);
     const double vertSize = dc->GetDeviceCaps(VERTSIZE);
-    const auto [left, top, right, bottom] = std::array<double, 4>{
-        static_cast<double>(m_Margins[0]), static_cast<double>(m_Margins[1]),
-        static_cast<double>(m_Margins[2]), static_cast<double>(m_Margins[3])};
+    const auto [left, top, right, bottom] =
+        std::array<double, 4>{static_cast<double>(m_Margins[0]), static_cast<double>(m_Margins[1]),
+                              static_cast<double>(m_Margins[2]), static_cast<double>(m_Margins[3])};
     const double paperWidth = horzSize - left - right;
     const double paperHeight = vertSize - top - bottom;
     if (horzRes <= 0 || vertRes <= 0 || paperWidth <= 0 || paperHeight <= 0)

@@ -54,8 +54,8 @@ std::wstring Label(const wchar_t* format, int number) {
 }
 
 // One printed page: the page's bitmap over the whole paper by the print mode, then its label.
-void PrintOnePage(QPainter& painter, const QRect& paper, const CPrintFrm::PrintItem& item,
-                  int mode, bool labels) {
+void PrintOnePage(QPainter& painter, const QRect& paper, const CPrintFrm::PrintItem& item, int mode,
+                  bool labels) {
     const QImage& image = *item.page->GetImage();
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -65,7 +65,8 @@ void PrintOnePage(QPainter& painter, const QRect& paper, const CPrintFrm::PrintI
         painter.drawImage(paper, image);
     } else {
         // Resampled to the paper's size by the nearest pixel first.
-        const QImage large = image.scaled(paper.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QImage large =
+            image.scaled(paper.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
         if (mode == 1)
             painter.drawImage(paper, large);
         else
@@ -146,8 +147,8 @@ CPrintFrm::CPrintFrm(BmpDcArray& questions, BmpDcArray& answers, QWidget* parent
     m_pToolBar = new QToolBar(this);
     m_pToolBar->setMovable(false);
     m_pToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const int ids[] = {kZoomIn,    kZoomReset, kZoomOut, 0,      kQuestions, kAnswers, 0,
-                       kLabels, kInterleave, 0,        kPrint, kClose};
+    const int ids[] = {kZoomIn, kZoomReset, kZoomOut,    0, kQuestions, kAnswers,
+                       0,       kLabels,    kInterleave, 0, kPrint,     kClose};
     for (int id : ids) {
         if (id == 0) {
             m_pToolBar->addSeparator();
@@ -209,7 +210,8 @@ CSize CPrintFrm::GetThumbSize() const {
     if (!first)
         return {0, 0};
     const CRect r = first->GetRect();
-    return {static_cast<int>(m_Zoom * r.Width() / 8.0), static_cast<int>(m_Zoom * r.Height() / 8.0)};
+    return {static_cast<int>(m_Zoom * r.Width() / 8.0),
+            static_cast<int>(m_Zoom * r.Height() / 8.0)};
 }
 
 int CPrintFrm::PositionCount() const {
@@ -264,8 +266,8 @@ int CPrintFrm::PositionAt(CPoint content) const {
     if (position >= PositionCount())
         return -1;
     const CRect r = ThumbRect(static_cast<int>(position));
-    const bool inside = content.x >= r.left && content.x < r.right && content.y >= r.top &&
-                        content.y < r.bottom;
+    const bool inside =
+        content.x >= r.left && content.x < r.right && content.y >= r.top && content.y < r.bottom;
     return inside ? static_cast<int>(position) : -1;
 }
 
@@ -373,7 +375,8 @@ void CPrintFrm::OnCommand(int id) {
             SetZoom(m_Zoom - 1);
             break;
         case kQuestions:
-            SetAll(m_Questions, GetAction(kQuestions)->isChecked() ? kQuestionPrint : kQuestionSkip);
+            SetAll(m_Questions,
+                   GetAction(kQuestions)->isChecked() ? kQuestionPrint : kQuestionSkip);
             Refresh();
             break;
         case kAnswers:
@@ -504,9 +507,9 @@ void CPrintFrm::PaintGrid(QPainter& painter, int width, int height) {
         } else {
             // Not printed: hatched with black lines 2 pixels wide every 4 pixels.
             for (int y = r.top + 2; y < r.bottom; y += 4)
-                painter.fillRect(QRect(r.left + 2, y, std::max(0, r.Width() - 4),
-                                       std::min(2, r.bottom - y)),
-                                 Qt::black);
+                painter.fillRect(
+                    QRect(r.left + 2, y, std::max(0, r.Width() - 4), std::min(2, r.bottom - y)),
+                    Qt::black);
         }
     }
 }
@@ -519,8 +522,9 @@ std::vector<CPrintFrm::PrintItem> CPrintFrm::PagesToPrint() const {
     const auto add = [&](BmpDc* page, bool answer) {
         if (!page || page->GetPrintState() != (answer ? kAnswerPrint : kQuestionPrint))
             return;
-        items.push_back({page, answer,
-                         answer ? Label(L"(答案)第 %i 页", ++answers) : Label(L"第 %i 页", ++questions)});
+        items.push_back(
+            {page, answer,
+             answer ? Label(L"(答案)第 %i 页", ++answers) : Label(L"第 %i 页", ++questions)});
     };
     if (IsInterleaved()) {
         const size_t n = std::max(m_Questions.Size(), m_Answers.Size());

@@ -139,7 +139,8 @@ TEST_F(PageExportTest, PaperPagesAreWhiteSlicesOfTheSheetAndTheModesComeBack) {
         EXPECT_FALSE(colours.count(0xFF0078D7)) << "no highlight in output";
         // The blanks stay white: the top blank and the bottom blank of every page.
         EXPECT_EQ(DarkPixels(page, QRect(0, 0, 794, p.GetTopBlank())), 0);
-        EXPECT_EQ(DarkPixels(page, QRect(0, 1123 - p.GetBottomBlank(), 794, p.GetBottomBlank())), 0);
+        EXPECT_EQ(DarkPixels(page, QRect(0, 1123 - p.GetBottomBlank(), 794, p.GetBottomBlank())),
+                  0);
         EXPECT_GT(DarkPixels(page, QRect(p.GetLeftBlank(), p.GetTopBlank(), 200, 400)), 50)
             << "the cells show";
     }
@@ -196,8 +197,8 @@ TEST_F(PageExportTest, OnePageSheetMakesOneA4PdfPageThatShowsTheCells) {
 
     // The page as poppler draws it, kept in the build folder to be looked at.
     const std::string picture = VARNEL_BIN_DIR "/../export_page";
-    RunCommand("pdftoppm -png -r 96 -f 1 -l 1 -singlefile '" + Path(L"sheet.pdf") + "' '" + picture +
-        "'");
+    RunCommand("pdftoppm -png -r 96 -f 1 -l 1 -singlefile '" + Path(L"sheet.pdf") + "' '" +
+               picture + "'");
     QImage shown(QString::fromStdString(picture + ".png"));
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.size(), QSize(794, 1123));
@@ -229,11 +230,11 @@ TEST_F(PageExportTest, FailedWritesAreReportedAndLeaveNothingBehind) {
     struct Case {
         std::wstring base;
         bool pdf;
-    } cases[] = {{Base(L"file/sheet"), true},
-                 {Base(L"file/sheet"), false},
-                 {Base(L"missing/sheet"), true}};
+    } cases[] = {
+        {Base(L"file/sheet"), true}, {Base(L"file/sheet"), false}, {Base(L"missing/sheet"), true}};
     for (const Case& c : cases) {
-        const ExportResult result = c.pdf ? ExportPdf(p, options, c.base) : ExportText(p, options, c.base);
+        const ExportResult result =
+            c.pdf ? ExportPdf(p, options, c.base) : ExportText(p, options, c.base);
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(result.files.empty());
         EXPECT_NE(result.error.find(L"导出失败"), std::wstring::npos);
@@ -302,8 +303,11 @@ TEST(PageExportNames, DefaultNameFiltersAndExtensions) {
     struct Case {
         const wchar_t* path;
         const wchar_t* stripped;
-    } cases[] = {{L"/t/a.pdf", L"/t/a"}, {L"/t/a.PDF", L"/t/a"}, {L"/t/a.txt", L"/t/a.txt"},
-                 {L"/t/a", L"/t/a"},     {L".pdf", L""}};
+    } cases[] = {{L"/t/a.pdf", L"/t/a"},
+                 {L"/t/a.PDF", L"/t/a"},
+                 {L"/t/a.txt", L"/t/a.txt"},
+                 {L"/t/a", L"/t/a"},
+                 {L".pdf", L""}};
     for (const Case& c : cases)
         EXPECT_EQ(StripExtension(c.path, L".pdf"), c.stripped) << WideToUtf8(c.path);
 }

@@ -114,8 +114,10 @@ TEST_F(PrintPreviewTest, GridColumnsPositionsAndOrder) {
     }
     struct Case {
         int width, columns, rows;
-    } cases[] = {{20 + 3 * (397 + 20), 3, 2}, {20 + 3 * (397 + 20) - 1, 2, 2},
-                 {20 + 4 * (397 + 20), 4, 1}, {100, 1, 4}};
+    } cases[] = {{20 + 3 * (397 + 20), 3, 2},
+                 {20 + 3 * (397 + 20) - 1, 2, 2},
+                 {20 + 4 * (397 + 20), 4, 1},
+                 {100, 1, 4}};
     for (const Case& c : cases) {
         frame->Layout(c.width, 800);
         EXPECT_EQ(frame->GetColumns(), c.columns) << c.width;
@@ -353,7 +355,8 @@ TEST_F(PrintPreviewTest, APrinterThatCannotStartTheDocumentAbortsAndKeepsTheDial
     EXPECT_EQ(boxes.Entries()[0].text, L"打印终止！");
     EXPECT_TRUE(frame->isVisible()) << "a failed print leaves the dialog open";
     EXPECT_EQ(diagnostics.texts,
-              std::vector<std::string>{"[..\\PageCommon\\PrintFrm::CPrintFrm::Print_1910:862]-[bPrintingOK]"});
+              std::vector<std::string>{
+                  "[..\\PageCommon\\PrintFrm::CPrintFrm::Print_1910:862]-[bPrintingOK]"});
 }
 
 class PageCtrlPrintTest : public PageFixture {};
