@@ -350,6 +350,8 @@ PdfPage MakePdfPage(const QImage& picture) {
     return page;
 }
 
+// The PNG data comes from MakePdfPage: libharu's PNG reader cannot recover from broken data
+// (libpng ends the process), so nothing from outside is ever handed to it.
 bool MakePdf(const std::vector<PdfPage>& pages, std::string& pdf, std::wstring& error) {
     pdf.clear();
     if (pages.empty()) {

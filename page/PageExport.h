@@ -120,7 +120,8 @@ struct PdfPage {
 // The PNG data and real size of a page picture (from its DPI); empty data on failure.
 SORVANE_API PdfPage MakePdfPage(const QImage& picture);
 // The PDF of the pages (compressed streams), each picture drawn over its whole page. False
-// with the libharu error in `error` when the document cannot be made.
+// with the libharu error in `error` when the document cannot be made. The PNG data must be
+// MakePdfPage's own (libharu cannot recover from broken PNG data).
 SORVANE_API bool MakePdf(const std::vector<PdfPage>& pages, std::string& pdf, std::wstring& error);
 
 // The whole export of the page control: the save dialog, then the text or PDF files, then

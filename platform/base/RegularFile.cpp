@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -77,11 +78,12 @@ bool PendingFile::Write(std::string_view bytes) {
     }
     const size_t slash = destination_.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : destination_.substr(0, slash + 1);
-    const std::string name = destination_.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::string name = destination_.substr(slash == std::string::npos ? 0 : slash + 1);
     if (name.empty()) {
         error_ = EISDIR;
         return false;
     }
+    name.resize(std::min<size_t>(name.size(), 200));  // room for the suffix in a name's 255 bytes
     // A name nobody else uses: the process, a counter and the clock; O_EXCL settles the rest.
     static std::atomic<unsigned> counter{0};
     int fd = -1;

@@ -22,9 +22,9 @@ bool IsSameFile(int fd, const std::string& path);
 bool IsSameFile(const std::string& path, const std::string& other);
 
 // A file written whole under a temporary name in its destination's folder (".name.XXXXXX",
-// created new with the usual permissions) and moved onto the destination by Commit. Until
-// then the destination is untouched; a write or move that fails, or an object dropped
-// without Commit, leaves no temporary file behind. Error() gives the errno of the first
+// the name cut to 200 bytes; created new with the usual permissions) and moved onto the destination
+// by Commit. Until then the destination is untouched; a write or move that fails, or an object
+// dropped without Commit, leaves no temporary file behind. Error() gives the errno of the first
 // failure. One thread per object.
 class PendingFile {
 public:

@@ -109,6 +109,13 @@ TEST(RegularFile, PendingFileReplacesWholeOrLeavesNothing) {
         ASSERT_TRUE(dropped.Write("x"));
     }
     EXPECT_EQ(entries(), std::vector<std::string>{"out.txt"}) << "dropped without Commit";
+    {
+        const std::string longName(255, 'n');  // the longest name a folder takes
+        plat::PendingFile file((dir / longName).string());
+        ASSERT_TRUE(file.Write("x"));
+        ASSERT_TRUE(file.Commit());
+        fs::remove(dir / longName);
+    }
 
     // Failures (the tests run as root: a folder that is a regular file stops even root).
     plat::PendingFile underFile((dir / "out.txt" / "a.txt").string());
