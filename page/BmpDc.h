@@ -33,6 +33,10 @@ public:
     QImage* GetImage() const { return m_pImage.get(); }
     CRect GetRect() const { return {m_Left, m_Top, m_Right, m_Bottom}; }
     const QFont& GetFont() const { return m_Font; }
+    // The print preview's mark (PrintFrm.h): question pages 2 (print) or 1, answer pages -2
+    // (print) or -1; 0 until the preview sets it.
+    int GetPrintState() const { return m_PrintState; }
+    void SetPrintState(int state) { m_PrintState = state; }
 
 private:
     const QPaintDevice* m_pWindow;
@@ -40,6 +44,7 @@ private:
     std::unique_ptr<QImage> m_pImage;
     std::unique_ptr<CDC> m_pDC;
     QFont m_Font;
+    int m_PrintState = 0;
 };
 
 class SORVANE_API BmpDcArray {

@@ -122,6 +122,10 @@ int CDC::GetDeviceCaps(int index) const {
             return device_ ? device_->width() : 0;
         case VERTRES:
             return device_ ? device_->height() : 0;
+        case HORZSIZE:
+            return device_ ? device_->widthMM() : 0;
+        case VERTSIZE:
+            return device_ ? device_->heightMM() : 0;
         default:
             return 0;
     }

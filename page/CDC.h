@@ -59,7 +59,14 @@ enum : unsigned {
 // ExtTextOut options.
 enum : unsigned { ETO_OPAQUE = 0x2, ETO_CLIPPED = 0x4 };
 // GetDeviceCaps indexes.
-enum : int { HORZRES = 8, VERTRES = 10, LOGPIXELSX = 88, LOGPIXELSY = 90 };
+enum : int {
+    HORZSIZE = 4,
+    VERTSIZE = 6,
+    HORZRES = 8,
+    VERTRES = 10,
+    LOGPIXELSX = 88,
+    LOGPIXELSY = 90
+};
 // Stock objects.
 enum : int { WHITE_BRUSH = 0, BLACK_BRUSH = 4, NULL_BRUSH = 5, WHITE_PEN = 6, BLACK_PEN = 7 };
 
@@ -87,7 +94,8 @@ public:
     QPainter* GetPainter() const { return painter_; }
     QPaintDevice* GetDevice() const { return device_; }
     // LOGPIXELSX/Y: the device's logical DPI (the injected one for a measuring context);
-    // HORZRES/VERTRES: its size in pixels. 0 for other indexes.
+    // HORZRES/VERTRES: its size in pixels; HORZSIZE/VERTSIZE: in millimetres. 0 for other
+    // indexes.
     int GetDeviceCaps(int index) const;
     // A printer context (the system draws some things differently for the printer).
     bool IsPrinting() const { return printing_; }

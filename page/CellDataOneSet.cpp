@@ -6,10 +6,12 @@
 
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/serialize_utf8.h"
+#include "page/BmpDc.h"
 #include "page/CDC.h"
 #include "page/CellBaseTemplete.h"
 #include "page/CellPage.h"
 #include "page/PageData.h"
+#include "page/PageExport.h"
 #include "page/db_sample.h"
 #include "platform/runtime/InputState.h"
 #include "platform/runtime/crt_rand.h"
@@ -245,6 +247,28 @@ bool CellDataOneSet::SampleLoad_OS(std::string key) {
     }
     RandOrder_OS();
     return true;
+}
+
+void CellDataOneSet::GetSampleImage(std::string key, BmpDcArray& pictures, PageData* page) {
+    if (pictures.Size() != 2 || key.size() != db_sample::kKeyBytes)
+        return;
+    if (!page)
+        page = m_pPage;
+    CSize size{400, 200};
+    if (SampleLoad_OS(key)) {
+        ReCalcIndex_OS();
+        CalculateCellMaxSize_OS();
+        LayoutCellsToPlane_OS(680, true);
+        size = GetOneSetCSize_OS();
+        CalcMaxTopLeft_OS(size);
+    }
+    for (size_t side = 0; side < 2; ++side) {
+        BmpDc* picture = pictures.At(side);
+        if (!picture->Create(0, 0, size.cx, size.cy))
+            continue;  // no window, or no bitmap of that size
+        ShowTimu_OS(side == 0 ? 1 : 0);
+        DrawSampleImage(page, *this, picture->GetDC(), {0, 0, size.cx, size.cy});
+    }
 }
 
 void CellDataOneSet::Generate_serialize_utf8(serialize_utf8* node) {

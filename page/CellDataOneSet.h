@@ -23,6 +23,7 @@
 #include "page/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
+class BmpDcArray;
 class CDC;
 class CellBaseTemplete;
 class PageData;
@@ -95,6 +96,12 @@ public:
     // False (the block left empty) without a store, a stored sample or a "SAMPLE" root.
     bool SampleLoad_OS(std::string key);
     static constexpr int kSampleCells = 12;
+    // Renders the sample of the key into the two pictures of the array: the question
+    // picture, then the answer picture (each made again in the size of the laid-out sample,
+    // or 400 x 200 with the "no sample" text when none could be loaded). Nothing happens
+    // unless the array holds two pictures and the key has 32 characters. The page (default:
+    // the block's) draws for output meanwhile.
+    void GetSampleImage(std::string key, BmpDcArray& pictures, PageData* page = nullptr);
 
     // Layout
     // Measures the title cell (when shown) and every cell, after resetting the resources'

@@ -10,18 +10,26 @@
 #include <QToolBar>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
+#include "page/BmpDc.h"
 #include "page/CDC.h"
 #include "page/CellBaseTemplete.h"
 #include "page/CellDataOneSet.h"
 #include "page/CellEdit.h"
+#include "page/CellToolbar.h"
 #include "page/PageData.h"
+#include "page/PageExport.h"
 #include "page/PageScroll.h"
 #include "page/PageStrings.h"
 #include "page/PageTab.h"
 #include "page/PageView.h"
+#include "page/PrintFrm.h"
 #include "page/TempleteMap.h"
 #include "page/db_sample.h"
+#include "platform/crindle/ExchangeResourceHandle.h"
+#include "platform/crindle/ExportSetData.h"
+#include "platform/runtime/ModalDialog.h"
 
 namespace {
 
@@ -56,6 +64,8 @@ CPageCtrl::~CPageCtrl() {
         edit->CloseDiscard();
     m_pPage->SetControl(nullptr);  // the page reports to nobody while the windows go
     // The children in reverse order of construction, then the page they show.
+    delete m_pCellToolbar;
+    m_pCellToolbar = nullptr;
     delete m_pExerciseBar;
     delete m_pFullScreenBar;
     delete m_pTab;
@@ -86,6 +96,7 @@ void CPageCtrl::CreateChildWindows() {
     m_pExerciseBar = MakeBar({kExitExercise, kPauseExercise, kRestartExercise, kCheckExercise,
                               kShowAnswers, kTimeSettings},
                              {kPauseExercise, kShowAnswers});
+    m_pCellToolbar = new CellToolbar(this);
 }
 
 QToolBar* CPageCtrl::MakeBar(const std::vector<int>& ids, const std::vector<int>& checkable) {
@@ -275,8 +286,43 @@ void CPageCtrl::SaveSettingsData() {
     m_pPage->SaveSettingsData();
 }
 
+void CPageCtrl::ExportToFile(ExportSetData options, std::wstring name) {
+    ::ExportToFile(*m_pPage, options, name, this);
+}
+
 std::string CPageCtrl::Print(const std::string& text) {
+    BmpDcArray questions, answers;
+    MakePreviewPages(*m_pPage, m_pView, questions, answers);
+    ExchangeResourceHandle resources(L"Sorvane.dll");
+    CPrintFrm preview(questions, answers, this);
+    plat::RunModal(preview);
     return text;
+}
+
+void CPageCtrl::GetSampleImage(std::string key, BmpDcArray& pages) {
+    CellDataOneSet sample;
+    CellPageScope scope(m_pPage.get());
+    sample.GetSampleImage(std::move(key), pages, m_pPage.get());
+}
+
+int CPageCtrl::PrintInit(CDC* dc, QPrintDialog*, CRect area) {
+    return m_Print.PrintInit(dc, area);
+}
+
+int CPageCtrl::PrintPage(CDC* dc, int page) {
+    return m_Print.PrintPage(*m_pPage, dc, page);
+}
+
+int CPageCtrl::PrintSetScale(int percent) {
+    return m_Print.PrintSetScale(percent);
+}
+
+int CPageCtrl::PrintSetOption(int option, long value) {
+    return m_Print.PrintSetOption(option, value);
+}
+
+int CPageCtrl::PrintGetOption(int option, long* value) {
+    return m_Print.PrintGetOption(option, value);
 }
 
 void CPageCtrl::DbSamplePtr(db_sample* store) {
@@ -536,6 +582,11 @@ int CPageCtrl::SetTabTextColor(long key, COLORREF color) {
 }
 
 // iPageControl
+
+void CPageCtrl::UpdateCellToolbar() {
+    if (m_pCellToolbar)
+        m_pCellToolbar->Update();
+}
 
 void CPageCtrl::UpdateView() {
     if (m_pView)

@@ -9,8 +9,12 @@
 // Using it: construct it (CPageCtrl(parent) or CreatePage(rect, parent)), hand generated sets
 // to AddNewSubjects(set, GetActiveOS()) (the control copies the cells and sends no bus
 // message), switch the sheet between questions and answers with ShowTimu, and use the other
-// operations below. Output rendering (export, print, samples) sets the page's output mode
-// (GetPageData().SetOutputMode) and draws with PageData::DrawPage.
+// operations below. Output (PageExport.h: export, the print preview's pages, samples) draws
+// the page for output with PageData::DrawPage inside an OutputScope.
+//
+// The cell toolbar (CellToolbar.h) is a child window of the control; UpdateCellToolbar
+// places it over the active cell. Print opens the print preview (PrintFrm.h) over the
+// sheet's question and answer pages; ExportToFile writes the sheet to a text or PDF file.
 //
 // Layout: the sheet (paper width plus 30 on each side, document height with 60 above and
 // below) is centred in the client area when it fits and scrolls otherwise; the scroll bars
@@ -33,22 +37,27 @@
 #include <vector>
 
 #include "foundation/MsgCenter/Msg.h"
+#include "page/PagePrint.h"
 #include "page/SorvaneApi.h"
 #include "page/iPageControl.h"
 #include "platform/base/ColorRef.h"
 #include "platform/base/Geometry.h"
 
+class BmpDcArray;
 class CPageTab;
 class CPageView;
 class CellBaseData;
 class CellBaseTemplete;
 class CellDataOneSet;
 class CellEdit;
+class CellToolbar;
 class PageData;
 class PageHScroll;
 class PageVScroll;
+class QPrintDialog;
 class QToolBar;
 class db_sample;
+struct ExportSetData;
 
 class SORVANE_API CPageCtrl : public QWidget, public iPageControl {
 public:
@@ -121,10 +130,17 @@ public:
     bool Load_str(const std::string& text, std::vector<CellDataOneSet*>& blocks);
     void LoadSettingsData();
     void SaveSettingsData();
-    // The print preview comes with the printing code; until then the text comes back as it is.
+    // Exports the sheet: the save dialog offers the name followed by the time; then the text
+    // or PDF files with the options' answer file, and a message box with the outcome.
+    void ExportToFile(ExportSetData options, std::wstring name);
+    // Opens the print preview over the sheet's pages (run through plat::RunModal) and, when
+    // it closes, returns the text unchanged.
     virtual std::string Print(const std::string& text);
     // The sample store of the blocks; null is ignored.
     void DbSamplePtr(db_sample* store);
+    // Renders the stored sample of the key into the two pictures of the array (question,
+    // answer) through a block of its own (CellDataOneSet::GetSampleImage).
+    void GetSampleImage(std::string key, BmpDcArray& pages);
     // Packs the blocks up, updates the bars and gives the view the focus.
     void RefreshPage();
 
@@ -135,6 +151,13 @@ public:
     void ExitFullScreen();
     void DoExercise();
     void ExitExercise();
+    // The print interface (PagePrint.h); the print dialog is not used.
+    int PrintInit(CDC* dc, QPrintDialog* dialog, CRect area);
+    int PrintPage(CDC* dc, int page);
+    int PrintSetScale(int percent);
+    int PrintSetOption(int option, long value);
+    int PrintSetMargin(int option, int value) { return PrintSetOption(option, value); }
+    int PrintGetOption(int option, long* value);
     // A page scroll bar request (PageScroll.h); the thumb in pixels.
     void OnVScroll(int request, int thumb);
     void OnHScroll(int request, int thumb);
@@ -165,6 +188,7 @@ public:
     PageData& GetPageData() { return *m_pPage; }
     CPageView* GetView() const { return m_pView; }
     CellEdit* GetCellEdit() const;
+    CellToolbar* GetCellToolbar() const { return m_pCellToolbar; }
     PageVScroll* GetVScroll() const { return m_pVScroll; }
     PageHScroll* GetHScroll() const { return m_pHScroll; }
     CPageTab* GetTab() const { return m_pTab; }
@@ -178,8 +202,8 @@ public:
 
     // iPageControl
     void UpdateView() override;
-    // The cell toolbar follows the active cell (the toolbar comes with the formatting code).
-    void UpdateCellToolbar() override {}
+    // The cell toolbar follows the active cell (CellToolbar::Update).
+    void UpdateCellToolbar() override;
     void FocusView() override;
     bool ViewHasFocus() override;
     CPoint CursorInView() override;
@@ -215,6 +239,7 @@ private:
     PageVScroll* m_pVScroll = nullptr;
     PageHScroll* m_pHScroll = nullptr;
     CPageTab* m_pTab = nullptr;
+    CellToolbar* m_pCellToolbar = nullptr;
     QToolBar* m_pFullScreenBar = nullptr;
     QToolBar* m_pExerciseBar = nullptr;
     int m_ScreenMode = kNormal;
@@ -226,4 +251,5 @@ private:
     int m_ScrollBarHeight = 16;
     CRect m_SheetExtent;
     CRect m_ViewRect;
+    PagePrint m_Print;
 };

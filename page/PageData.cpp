@@ -82,6 +82,7 @@ void PageData::RefreshControl() {
 
 void PageData::InitGeometry(int dpiX, int dpiY) {
     m_DpiX = dpiX > 0 ? dpiX : 96;
+    m_DpiY = dpiY > 0 ? dpiY : 96;
     m_DensityX = dpiX * 10 / 254.0;
     m_DensityY = dpiY * 10 / 254.0;
     const double x = m_DensityX;

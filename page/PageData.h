@@ -116,6 +116,9 @@ public:
     // horizontally, and every block is laid out again to its new width (blocks below one
     // that grew are pushed down).
     void SetPaperWidth(int width);
+    // The logical DPI the geometry was made for (96 until InitGeometry).
+    int GetDpiX() const { return m_DpiX; }
+    int GetDpiY() const { return m_DpiY; }
     double GetDensityX() const { return m_DensityX; }
     double GetDensityY() const { return m_DensityY; }
     int GetPaperWidth() const { return m_PaperWidth; }
@@ -326,6 +329,7 @@ private:
     int m_OutputMode = 0;
     bool m_bNoPaint = false;
     int m_DpiX = 96;
+    int m_DpiY = 96;
     int m_ScrollX = 0;
     int m_ScrollXLimit = 0;
     int m_ScrollY = 0;

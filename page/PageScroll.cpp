@@ -95,3 +95,9 @@ OSVScroll::OSVScroll(QWidget* parent, Handler handler)
 
 OSHScroll::OSHScroll(QWidget* parent, Handler handler)
     : ScrollBarBase(Qt::Horizontal, parent, std::move(handler)) {}
+
+PrintVScroll::PrintVScroll(QWidget* parent, Handler handler)
+    : ScrollBarBase(Qt::Vertical, parent, std::move(handler)) {}
+
+PrintHScroll::PrintHScroll(QWidget* parent, Handler handler)
+    : ScrollBarBase(Qt::Horizontal, parent, std::move(handler)) {}

@@ -1,6 +1,7 @@
 #pragma once
 // The scroll bars of the page control: the page's own (PageVScroll, PageHScroll) and those of
-// the focused block (OSVScroll, OSHScroll). They are thin: a user request (line, page, thumb,
+// the focused block (OSVScroll, OSHScroll); and those of the print preview (PrintVScroll,
+// PrintHScroll). They are thin: a user request (line, page, thumb,
 // top, bottom) is handed to their owner as a scroll request with the thumb position, the
 // owner computes the new position (ScrollPosition) and sets the bar again.
 //
@@ -70,4 +71,15 @@ public:
 class SORVANE_API OSHScroll : public ScrollBarBase {
 public:
     OSHScroll(QWidget* parent, Handler handler);
+};
+
+// The print preview's bars (PrintFrm.h).
+class SORVANE_API PrintVScroll : public ScrollBarBase {
+public:
+    PrintVScroll(QWidget* parent, Handler handler);
+};
+
+class SORVANE_API PrintHScroll : public ScrollBarBase {
+public:
+    PrintHScroll(QWidget* parent, Handler handler);
 };

@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libsqlite3-dev sqlite3 zlib1g-dev libminizip-dev lzma-dev liblzma-dev
   libqrencode-dev libhpdf-dev nettle-dev libssl-dev
-  fonts-wqy-microhei fonts-liberation2 fontconfig xvfb
+  fonts-wqy-microhei fonts-liberation2 fontconfig xvfb poppler-utils
 )
 
 missing=()

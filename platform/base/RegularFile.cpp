@@ -4,7 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <utility>
 
 namespace plat {
 
@@ -51,6 +56,93 @@ bool IsSameFile(const std::string& path, const std::string& other) {
     struct stat b {};
     return !path.empty() && !other.empty() && ::stat(path.c_str(), &a) == 0 &&
            ::stat(other.c_str(), &b) == 0 && SameInode(a, b);
+}
+
+PendingFile::PendingFile(std::string destination) : destination_(std::move(destination)) {}
+
+PendingFile::~PendingFile() {
+    Discard();
+}
+
+void PendingFile::Discard() {
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+    temporary_.clear();
+    written_ = false;
+}
+
+bool PendingFile::Write(std::string_view bytes) {
+    if (written_ || !temporary_.empty() || destination_.empty()) {
+        error_ = error_ ? error_ : EINVAL;
+        return false;
+    }
+    const size_t slash = destination_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : destination_.substr(0, slash + 1);
+    std::string name = destination_.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.empty()) {
+        error_ = EISDIR;
+        return false;
+    }
+    name.resize(std::min<size_t>(name.size(), 200));  // room for the suffix in a name's 255 bytes
+    // A name nobody else uses: the process, a counter and the clock; O_EXCL settles the rest.
+    static std::atomic<unsigned> counter{0};
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        char suffix[64];
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        std::snprintf(suffix, sizeof suffix, ".%ld%04x%06llx", static_cast<long>(::getpid()),
+                      counter.fetch_add(1) & 0xFFFF,
+                      static_cast<unsigned long long>(now) & 0xFFFFFF);
+        temporary_ = folder + "." + name + suffix;
+        do {
+            fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        error_ = errno;
+        temporary_.clear();
+        return false;
+    }
+    size_t done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        error_ = error;
+        Discard();
+        return false;
+    }
+    written_ = true;
+    return true;
+}
+
+bool PendingFile::Commit() {
+    if (!written_) {
+        error_ = error_ ? error_ : EINVAL;
+        return false;
+    }
+    if (::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+        error_ = errno;
+        Discard();
+        return false;
+    }
+    temporary_.clear();
+    written_ = false;
+    return true;
 }
 
 }  // namespace plat

@@ -1,10 +1,12 @@
 #pragma once
-// Opening the files that the program reads and writes by name, and telling whether two names
-// are one file. Every file service opens through OpenRegularFile: a folder, a pipe or a device
-// at the path is refused at once, never waited on.
+// Opening the files that the program reads and writes by name, telling whether two names
+// are one file, and writing a file whole so that nobody sees it half written. Every file
+// service opens through OpenRegularFile: a folder, a pipe or a device at the path is refused
+// at once, never waited on.
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -18,5 +20,36 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666);
 // one would destroy the other. False when either cannot be examined.
 bool IsSameFile(int fd, const std::string& path);
 bool IsSameFile(const std::string& path, const std::string& other);
+
+// A file written whole under a temporary name in its destination's folder (".name.XXXXXX",
+// the name cut to 200 bytes; created new with the usual permissions) and moved onto the destination
+// by Commit. Until then the destination is untouched; a write or move that fails, or an object
+// dropped without Commit, leaves no temporary file behind. Error() gives the errno of the first
+// failure. One thread per object.
+class PendingFile {
+public:
+    explicit PendingFile(std::string destination);
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // Creates the temporary file and writes the bytes to it (flushed to the disk); false when
+    // it could not be created or written (the temporary file is then gone). Once only.
+    bool Write(std::string_view bytes);
+    // Renames the written file onto the destination; false when nothing was written or the
+    // rename failed (the temporary file is then gone).
+    bool Commit();
+
+    const std::string& Destination() const { return destination_; }
+    int Error() const { return error_; }
+
+private:
+    void Discard();
+
+    std::string destination_;
+    std::string temporary_;
+    int error_ = 0;
+    bool written_ = false;
+};
 
 }  // namespace plat

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/base/ByteOrder.h"
@@ -67,6 +69,66 @@ TEST(RegularFile, OpensOnlyRegularFilesAndTellsSameFiles) {
         EXPECT_EQ(plat::OpenRegularFile((dir / c.name).string(), c.flags), -1) << c.name;
         EXPECT_EQ(errno, c.error) << c.name;
     }
+    fs::remove_all(dir);
+}
+
+TEST(RegularFile, PendingFileReplacesWholeOrLeavesNothing) {
+    const fs::path dir = fs::temp_directory_path() / ("pending_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto entries = [&dir] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    {
+        std::ofstream(dir / "out.txt") << "old";
+        plat::PendingFile file((dir / "out.txt").string());
+        ASSERT_TRUE(file.Write("new bytes"));
+        EXPECT_EQ(read(dir / "out.txt"), "old") << "the destination waits for Commit";
+        EXPECT_EQ(entries().size(), 2u) << "the temporary file sits beside it";
+        EXPECT_FALSE(file.Write("again")) << "once only";
+        ASSERT_TRUE(file.Commit());
+        EXPECT_EQ(read(dir / "out.txt"), "new bytes");
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / "out.txt").c_str(), &st), 0);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "the usual permissions, not 0600";
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.txt"});
+    {
+        plat::PendingFile dropped((dir / "dropped.txt").string());
+        ASSERT_TRUE(dropped.Write("x"));
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.txt"}) << "dropped without Commit";
+    {
+        const std::string longName(255, 'n');  // the longest name a folder takes
+        plat::PendingFile file((dir / longName).string());
+        ASSERT_TRUE(file.Write("x"));
+        ASSERT_TRUE(file.Commit());
+        fs::remove(dir / longName);
+    }
+
+    // Failures (the tests run as root: a folder that is a regular file stops even root).
+    plat::PendingFile underFile((dir / "out.txt" / "a.txt").string());
+    EXPECT_FALSE(underFile.Write("x"));
+    EXPECT_EQ(underFile.Error(), ENOTDIR);
+    EXPECT_FALSE(underFile.Commit());
+    fs::create_directory(dir / "folder");
+    plat::PendingFile ontoFolder((dir / "folder").string());
+    ASSERT_TRUE(ontoFolder.Write("x"));
+    EXPECT_FALSE(ontoFolder.Commit()) << "a folder is not replaced";
+    EXPECT_EQ(ontoFolder.Error(), EISDIR);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"folder", "out.txt"}));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
     fs::remove_all(dir);
 }
 

@@ -1,0 +1,130 @@
+#pragma once
+// Output of a sheet: its paper pages drawn off-screen as they are printed (white paper; no
+// selection, frames, handles or guides), the page pictures of the print preview, the picture
+// of a stored sample, and the export of the sheet to a text file or a PDF file, each
+// optionally with a second file that holds the answers.
+//
+// Paper pages: with H the printable height and n = the page count of the sheet
+// (PageData::GetPageCount), page 1 shows the sheet rows 0 .. top blank + H, page j > 1 the
+// rows top blank + (j - 1) H .. top blank + j H placed at y = top blank (the last page down to
+// the sheet's end, its bottom blank), each on a white picture of the paper's size at the
+// page's DPI. A block across a page boundary is cut there.
+//
+// Files: the user's path P (without extension) gets P + ".txt" or P + ".pdf"; the answers go
+// to P + "_答案" with the same extension. A PDF has one page per paper page, of the paper's
+// real size (points = pixels x 72 / DPI), holding that page's picture; the pictures are PNG
+// data in memory only. Every file is written under a temporary name in its folder and moved
+// into place when complete, so a failed export leaves no partial file; a failure is reported
+// with a message box naming the file and the reason. The export never touches the process's
+// locale (paths and texts are UTF-8).
+//
+// User-interface thread only.
+#include <QByteArray>
+#include <QImage>
+#include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "page/SorvaneApi.h"
+#include "platform/base/Geometry.h"
+
+class BmpDcArray;
+class CDC;
+class CellDataOneSet;
+class PageData;
+class QPaintDevice;
+class QWidget;
+struct ExportSetData;
+
+// While it lives, the page draws for output: output mode on, double buffering off, and every
+// block (the title block too) shows its questions or its answers as SetShowTimu chose. When
+// it ends, the modes and each block's own question/answer switch are as they were.
+class SORVANE_API OutputScope {
+public:
+    explicit OutputScope(PageData& page);
+    ~OutputScope();
+    OutputScope(const OutputScope&) = delete;
+    OutputScope& operator=(const OutputScope&) = delete;
+
+    void SetShowTimu(int showQuestions);
+
+private:
+    struct Shown {
+        CellDataOneSet* block;
+        int title;
+        int data;
+    };
+
+    PageData& m_Page;
+    int m_OutputMode;
+    int m_DoubleBuffer;
+    std::vector<Shown> m_Shown;
+};
+
+// Draws paper page `number` (from 1) at (0, 0) of the context, which draws on a device at
+// least the paper's size: the rows of the sheet that the page shows on white. Call inside an
+// OutputScope.
+SORVANE_API void DrawPaperPage(PageData& page, int number, CDC* dc);
+// A white picture of the paper's size at the page's DPI with the page drawn on it (inside an
+// OutputScope); a null image when the picture cannot be made.
+SORVANE_API QImage PaperPageImage(PageData& page, int number);
+// One bitmap per paper page, made compatible with the window, with the questions into one
+// array and the answers into the other (for the print preview).
+SORVANE_API void MakePreviewPages(PageData& page, const QPaintDevice* window, BmpDcArray& questions,
+                                  BmpDcArray& answers);
+
+// The picture of a sample block in the rectangle: white, then either the cells of the block
+// (which has no page of its own) or, for an empty block, "无参考样题，请先生成题目！" in light
+// grey. With a page, the page draws for output for the duration.
+SORVANE_API void DrawSampleImage(PageData* page, CellDataOneSet& block, CDC* dc, const CRect& rect);
+
+// The default file name of an export: the name (without "/") followed by the local time as
+// "_%04d%02d%02d_%02d%02d%02d".
+SORVANE_API std::wstring DefaultExportName(const std::wstring& name, std::time_t when);
+// The extension of a save-dialog filter: the text after its last "*" without a closing ")"
+// or "|" (".txt" of "txt Files(*.txt)").
+SORVANE_API std::wstring FilterExtension(const std::wstring& filter);
+// The chosen path without the extension when it ends with it (in any case); "" when nothing
+// is left.
+SORVANE_API std::wstring StripExtension(const std::wstring& path, const std::wstring& extension);
+// The save dialog (run through plat::RunModal) with the text and PDF filters, the PDF one
+// chosen: the chosen path without extension and, in extension, ".txt" or ".pdf". Both are
+// empty when the user cancelled or chose no name.
+SORVANE_API std::wstring ChooseExportPath(const std::wstring& defaultName, std::wstring& extension,
+                                          QWidget* parent);
+
+struct ExportResult {
+    bool ok = false;
+    std::vector<std::wstring> files;  // the files written, questions first
+    std::wstring error;               // what went wrong, for the user
+};
+
+// The answers' path: P + "_答案".
+SORVANE_API std::wstring AnswerPath(const std::wstring& base);
+// The sheet's text with questions into base + ".txt" and, with the answer flag, its text
+// with answers into AnswerPath(base) + ".txt" (UTF-8, no byte-order mark).
+SORVANE_API ExportResult ExportText(PageData& page, const ExportSetData& options,
+                                    const std::wstring& base);
+// The question pages into base + ".pdf" and, with the answer flag, the answer pages into
+// AnswerPath(base) + ".pdf".
+SORVANE_API ExportResult ExportPdf(PageData& page, const ExportSetData& options,
+                                   const std::wstring& base);
+
+// A PDF page: the PNG data of its picture and the page's size in points.
+struct PdfPage {
+    QByteArray png;
+    double width = 0;
+    double height = 0;
+};
+// The PNG data and real size of a page picture (from its DPI); empty data on failure.
+SORVANE_API PdfPage MakePdfPage(const QImage& picture);
+// The PDF of the pages (compressed streams), each picture drawn over its whole page. False
+// with the libharu error in `error` when the document cannot be made. The PNG data must be
+// MakePdfPage's own (libharu cannot recover from broken PNG data).
+SORVANE_API bool MakePdf(const std::vector<PdfPage>& pages, std::string& pdf, std::wstring& error);
+
+// The whole export of the page control: the save dialog, then the text or PDF files, then
+// "导出成功！" or the failure in a message box. Nothing happens when the dialog is cancelled.
+SORVANE_API void ExportToFile(PageData& page, const ExportSetData& options,
+                              const std::wstring& defaultName, QWidget* parent);
