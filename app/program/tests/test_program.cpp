@@ -1,0 +1,220 @@
+// The program Varnel with its real modules: the rule family with the integer rule, the page,
+// the service library's bus on the Qt thread, and the stand-in service as a child process.
+//
+// This test program lives in a folder of its own that holds links to the modules the program
+// loads by path (the service library, the logger, the rule family and the integer rule), as
+// the program folder does.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/program/MainFrame.h"
+#include "app/program/ProgramInstance.h"
+#include "app/program/RightRuleFrame.h"
+#include "app/program/RightSubjectFrame.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/store/db_global.h"
+#include "foundation/ProgramDir.h"
+#include "foundation/RHData.h"
+#include "foundation/RuleText.h"
+#include "interfaces/BusIds.h"
+#include "page/CellDataAllSet.h"
+#include "page/CellDataOneSet.h"
+#include "page/PageCtrl.h"
+#include "page/PageData.h"
+#include "platform/nelvar/Nelvar.h"
+#include "platform/runtime/MessageBox.h"
+#include "rulecommon/RuleHead.h"
+#include "testsupport/ServiceProcess.h"
+#include "testsupport/TempDir.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Runs the event loop until the condition holds (false after the limit).
+bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(500);
+    }
+    return true;
+}
+
+// When the set and MSG_GENERATION_DONE reached the user-interface thread.
+class Arrivals {
+public:
+    static constexpr const char* kMsgClassName = "Arrivals";
+    Arrivals() {
+        msg_.Subscribe(this, MSG_SUBJECTS_READY, &Arrivals::OnSet);
+        msg_.Subscribe(this, MSG_GENERATION_DONE, &Arrivals::OnDone);
+    }
+    ~Arrivals() { msg_.UnsubscribeAll(); }
+    intptr_t OnSet(uintptr_t wparam, intptr_t, int&) {
+        cells.push_back(reinterpret_cast<CellDataOneSet*>(wparam)->GetDataSize_OS());
+        sets.push_back(Clock::now());
+        return 0;
+    }
+    intptr_t OnDone(uintptr_t, intptr_t, int&) {
+        done.push_back(Clock::now());
+        return 0;
+    }
+    std::vector<Clock::time_point> sets;
+    std::vector<int> cells;
+    std::vector<Clock::time_point> done;
+
+private:
+    Msg<Arrivals> msg_;
+};
+
+size_t Rows(const std::string& file, const char* table) {
+    auto db = nelvar::db_creator::create_db(("SQLITE:" + file).c_str());
+    if (!db || !db->Open() || !db->Prepare(std::string("SELECT COUNT(*) AS n FROM ") + table) ||
+        db->Step() != nelvar::StepResult::kRow)
+        return 0;
+    return std::stoul(db->Column("n").value_or("0"));
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest() {
+        db_global::SetDatabaseFolder(temp.path().string());
+        setenv("XDG_CONFIG_HOME", (temp.path() / "config").c_str(), 1);
+    }
+    ~ProgramTest() override {
+        frame.reset();
+        service.reset();
+        db_global::SetDatabaseFolder("");
+    }
+
+    void Start(const std::vector<std::string>& serviceOptions = {}) {
+        service = std::make_unique<ServiceProcess>(serviceOptions);
+        ASSERT_NE(service->Port(), 0);
+        MainFrameOptions options;
+        options.port = service->Port();
+        options.hosts = {"127.0.0.1"};
+        options.trayIcon = false;
+        options.shell.client.heartbeat = std::chrono::hours(1);
+        options.shell.client.reconnect = 20ms;
+        options.shell.clock = [this] { return now.load(); };
+        frame = std::make_unique<CMainFrame>(options);
+        ASSERT_TRUE(Pump([&] { return frame->Services().Messages().ClientReady(); }));
+    }
+
+    CRuleHead* Head() { return frame->RuleFrame()->Head(); }
+    CPageCtrl* Page() { return frame->SubjectFrame()->Page(); }
+    // Names the shown rule; "[..]" groups lead its title.
+    void NameRule(const QString& name) {
+        auto* title = Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE));
+        ASSERT_NE(title, nullptr);
+        title->setText(name);
+    }
+    // What a user does first with the integer rule, which starts without operations: the
+    // panel is opened, "增加运算" adds an addition row (operands and result 0 to 100), which is
+    // enabled, and the rule takes one step.
+    void AddAdditionRow() {
+        auto* expand = Head()->findChild<QPushButton*>(QString::number(IDC_RH_COLLAPSE));
+        ASSERT_NE(expand, nullptr);
+        expand->click();
+        QPushButton* add = nullptr;
+        for (QPushButton* button : Head()->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("增加运算"))
+                add = button;
+        ASSERT_NE(add, nullptr);
+        add->click();
+        auto* enabled = Head()->findChild<QCheckBox*>(QStringLiteral("8000"));  // the row's
+        auto* steps = Head()->findChild<QSpinBox*>(QStringLiteral("8098"));     // the rule's
+        ASSERT_TRUE(enabled && steps);
+        enabled->setChecked(true);
+        steps->setValue(1);
+    }
+    // Presses "生成题目" once it is enabled.
+    void ClickGenerate() {
+        QAction* generate = frame->RuleFrame()->Action(CRightRuleFrame::ID_GENERATE);
+        ASSERT_TRUE(Pump([&] {
+            frame->OnProgressTick();
+            return generate->isEnabled();
+        }));
+        generate->trigger();
+    }
+    std::vector<CellDataOneSet*> Blocks() {
+        return Page()->GetPageData().GetAllSet().GetDataBlocks();
+    }
+
+    TempDir temp{"varnel_program_"};
+    plat::MessageBoxRecorder boxes{plat::IDOK};
+    std::atomic<int64_t> now{100};
+    std::unique_ptr<ServiceProcess> service;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+// The default integer rule, generated with "生成题目" through the service, the core queue and
+// the rule's engine onto the page.
+TEST_F(ProgramTest, GenerateOnePage) {
+    Arrivals arrivals;
+    Start();
+    ASSERT_TRUE(service->WaitForCount("request 1 1251", 1));
+    ASSERT_EQ(Head()->GetRuleGUIId(), RULE_INTEGER);
+    NameRule(QStringLiteral("[一年级][上册]加法练习"));
+    AddAdditionRow();
+    RHData rule;
+    ASSERT_TRUE(LoadRuleHead(Head()->GenerateStr(), rule));
+    const int wanted = rule.wanted.load();
+    ASSERT_GE(wanted, 1);
+
+    ClickGenerate();
+    EXPECT_EQ(frame->Services().Pending().Size(), 1u);
+    EXPECT_FALSE(frame->Services().Generation().GenerationAllowed());
+    EXPECT_EQ(frame->SubjectFrame()->Title(), L"[一年级][上册]加法练习");
+    ASSERT_TRUE(Pump([&] { return !arrivals.done.empty(); }));
+
+    // One set of the wanted size, titled without the leading groups.
+    ASSERT_EQ(arrivals.sets.size(), 1u);
+    EXPECT_EQ(arrivals.cells.at(0), wanted);
+    ASSERT_EQ(Blocks().size(), 1u);
+    CellDataOneSet* block = Blocks()[0];
+    EXPECT_EQ(block->GetDataSize_OS(), wanted);
+    EXPECT_EQ(block->GetTitleData_OS()->GetText(), L"加法练习");
+    EXPECT_EQ(frame->Services().Pending().Size(), 0u);
+    ASSERT_EQ(arrivals.sets.size(), 1u);
+    EXPECT_GE(arrivals.done[0] - arrivals.sets[0], 700ms);
+    // Every answer is right.
+    for (int i = 0; i < block->GetDataSize_OS(); ++i) {
+        const std::wstring question = block->GetCell_OS(i)->GetTimu(0);
+        const std::wstring answer = block->GetCell_OS(i)->GetDaan(0);
+        int a = -1, b = -1, c = -1;
+        ASSERT_EQ(std::swscanf(question.c_str(), L"%d ＋ %d", &a, &b), 2) << question;
+        ASSERT_EQ(answer.rfind(question, 0), 0u) << answer;  // the question with its result
+        ASSERT_EQ(std::swscanf(answer.c_str() + question.size(), L"%d", &c), 1) << answer;
+        EXPECT_EQ(a + b, c) << question << " " << answer;
+    }
+
+    // The rule's core in table map, the set as the rule's sample in table sample.
+    const std::string db = (temp.path() / "data.db").string();
+    EXPECT_GE(Rows(db, "map"), 1u);
+    EXPECT_EQ(Rows(db, "sample"), 1u);
+    EXPECT_EQ(service->Count("request 1 1251"), 1u);
+    EXPECT_EQ(service->Count("answered 1 "), 1u);
+    EXPECT_TRUE(boxes.Entries().empty());
+}
+
+}  // namespace
