@@ -34,6 +34,7 @@
 #include "platform/qthost/QtDesktop.h"
 #include "platform/runtime/MessageBox.h"
 #include "rulecommon/RuleHead.h"
+#include "rulecommon/RulesMap.h"
 #include "rulecommon/db_map.h"
 
 namespace {
@@ -93,6 +94,11 @@ CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) 
         head->InitSampleHelper(sampleStore_.get());
     }
     subjectFrame_->Page()->DbSamplePtr(sampleStore_.get());
+    // The page draws the rules' cells with the rules' own templates.
+    std::vector<CellBaseTemplete*> templates;
+    CollectCellTemplates(templates);
+    for (CellBaseTemplete* templete : templates)
+        subjectFrame_->Page()->Add2TempleteMap(templete);
     ruleFrame_->View()->ShowDefaultRule();
 
     connect(&progressTimer_, &QTimer::timeout, this, &CMainFrame::OnProgressTick);

@@ -8,7 +8,8 @@
 // registry value "path"; the menu, status bar, tray icon (only where the desktop offers one)
 // and the layout: the left tab view beside the right area, where the rule frame sits over the
 // problem-set frame (layout 0) or beside it (layout 1); the stores handed to the rule head
-// and the page; the default rule shown; the timers; last the service client.
+// and the page, and the rules' cell templates to the page; the default rule shown; the timers;
+// last the service client.
 //
 // Timers: kProgressTimer every 100 ms (progress of the running engine in the status bar, the
 // commands' enabling; every fifth tick the connection text and its blinking icon);

@@ -18,19 +18,25 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/program/MainFrame.h"
 #include "app/program/ProgramInstance.h"
 #include "app/program/RightRuleFrame.h"
 #include "app/program/RightSubjectFrame.h"
+#include "app/shell/ServiceMessages.h"
 #include "app/shell/ShellRegistry.h"
+#include "app/shell/SingleInstance.h"
 #include "app/store/db_global.h"
 #include "foundation/ProgramDir.h"
 #include "foundation/RHData.h"
 #include "foundation/RuleText.h"
+#include "foundation/TivolkBinding.h"
 #include "interfaces/BusIds.h"
 #include "page/CellDataAllSet.h"
 #include "page/CellDataOneSet.h"
@@ -117,6 +123,7 @@ protected:
         options.shell.client.reconnect = 20ms;
         options.shell.clock = [this] { return now.load(); };
         frame = std::make_unique<CMainFrame>(options);
+        frame->resize(1280, 860);
         ASSERT_TRUE(Pump([&] { return frame->Services().Messages().ClientReady(); }));
     }
 
@@ -172,6 +179,7 @@ protected:
 TEST_F(ProgramTest, GenerateOnePage) {
     Arrivals arrivals;
     Start();
+    frame->show();
     ASSERT_TRUE(service->WaitForCount("request 1 1251", 1));
     ASSERT_EQ(Head()->GetRuleGUIId(), RULE_INTEGER);
     NameRule(QStringLiteral("[一年级][上册]加法练习"));
@@ -215,6 +223,120 @@ TEST_F(ProgramTest, GenerateOnePage) {
     EXPECT_EQ(service->Count("request 1 1251"), 1u);
     EXPECT_EQ(service->Count("answered 1 "), 1u);
     EXPECT_TRUE(boxes.Entries().empty());
+
+    // The sheet shows its answers; a picture of the window with it (scripts/screenshot.sh
+    // runs this test under a display server and names the file).
+    QAction* show = frame->SubjectFrame()->Action(CRightSubjectFrame::ID_SHOW_ANSWERS);
+    ASSERT_TRUE(show->isEnabled());
+    show->trigger();
+    EXPECT_EQ(show->text(), QStringLiteral("显示题目"));
+    EXPECT_EQ(block->GetShowTimu_OS(), 0);
+    QCoreApplication::processEvents();
+    const char* shot = std::getenv("VARNEL_SHOT");
+    const std::string file = shot ? shot : ProgramDir() + "generated_sheet.png";
+    EXPECT_TRUE(frame->grab().save(QString::fromStdString(file), "PNG")) << file;
+}
+
+// A request the service does not answer expires after its limit, with its notice shown from
+// the event loop once the table is unlocked, and nothing reaches the page.
+TEST_F(ProgramTest, AnUnansweredRequestExpiresWithItsNotice) {
+    Start({"--no-answer"});
+    AddAdditionRow();
+    ClickGenerate();
+    ASSERT_TRUE(service->WaitForCount("unanswered 1 ", 1));
+    frame->OnExpiryTick();
+    now += 6;
+    frame->OnExpiryTick();
+    EXPECT_EQ(frame->Services().Pending().Size(), 0u);
+    EXPECT_TRUE(boxes.Entries().empty());
+    ASSERT_TRUE(Pump([&] { return boxes.Entries().size() == 1; }));
+    EXPECT_EQ(boxes.Entries()[0].text, ServiceMessages::kNoAnswerNotice);
+    EXPECT_EQ(Page()->GetDataOSSize(), 0);
+    QAction* generate = frame->RuleFrame()->Action(CRightRuleFrame::ID_GENERATE);
+    EXPECT_TRUE(Pump([&] { return generate->isEnabled(); }));
+}
+
+// Start writes "path"; closing the window runs the exit sequence: the client is stopped, and
+// a verified copy of data.db is recorded as "backup".
+TEST_F(ProgramTest, StartAndExitLeaveTheRegistryAndAVerifiedBackup) {
+    Start();
+    EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kPath), ToUtf8(GetModuleDir()));
+    ASSERT_FALSE(Head()->GenerateRhKey().empty());  // rows in table map
+    frame->show();
+    frame->close();
+    EXPECT_TRUE(frame->Exited());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(frame->ExitReport().settingsSaved);
+    EXPECT_TRUE(frame->ExitReport().backedUp);
+    EXPECT_TRUE(frame->ExitReport().recorded);
+    EXPECT_FALSE(frame->Services().Messages().ClientReady());
+    EXPECT_TRUE(service->WaitForCount("closed 1", 1));
+    const std::string copy = (temp.path() / "db.backup" / "data.db").string();
+    EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kBackup), copy);
+    std::string error;
+    EXPECT_TRUE(nelvar::IntegrityCheck(copy, &error)) << error;
+    EXPECT_GE(Rows(copy, "map"), 2u);
+}
+
+// A second start of the program finds the first and has its window shown maximised.
+TEST_F(ProgramTest, ASecondStartShowsTheFirstWindow) {
+    Start();
+    QPointer<CMainFrame> pointer(frame.get());
+    SingleInstance first(temp.path().string());
+    ASSERT_EQ(AcquireProgramInstance(first, &pointer), SingleInstance::Result::kFirst);
+    frame->hide();
+    SingleInstance later(temp.path().string());
+    EXPECT_EQ(later.Acquire({}), SingleInstance::Result::kAlreadyRunning);
+    EXPECT_TRUE(Pump([&] { return frame->isVisible() && frame->isMaximized(); }));
+}
+
+// The program itself, with every plug-in of its folder loaded, connected to the service: it
+// ends within 2 s of its window closing (SIGTERM closes it as the user would), with exit code
+// 0 (a sanitizer report would change it) and a verified backup beside it.
+TEST(Program, EndsWithinTwoSecondsOfItsWindowClosing) {
+    TempDir folder("varnel_run_");
+    const fs::path dir = folder.path();
+    fs::copy_file(fs::path(VARNEL_BIN_DIR) / "Varnel", dir / "Varnel");
+    for (const char* name :
+         {"libTivolk.so", "libFossan.so", "libTalvery.so", "libKaldur.so", "fonts.conf"})
+        fs::create_symlink(fs::path(VARNEL_BIN_DIR) / name, dir / name);
+    ServiceProcess service;
+    ASSERT_NE(service.Port(), 0);
+    const std::string program = (dir / "Varnel").string();
+    const std::string port = "--port=" + std::to_string(service.Port());
+    const std::string config = (dir / "config").string();
+    const std::string output = (dir / "output.txt").string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        freopen(output.c_str(), "w", stderr);
+        execl(program.c_str(), program.c_str(), port.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    const bool up = service.WaitForCount("request 1 1251", 1);
+    kill(pid, SIGTERM);
+    const auto closed = Clock::now();
+    int status = -1;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() - closed > 30s) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    const auto elapsed = Clock::now() - closed;
+    ASSERT_TRUE(up);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_LT(elapsed, 2s);
+    std::string error;
+    EXPECT_TRUE(nelvar::IntegrityCheck((dir / "db.backup" / "data.db").string(), &error)) << error;
+    if (HasFailure()) {
+        std::ifstream in(output);
+        std::cerr << in.rdbuf();
+    }
 }
 
 }  // namespace
