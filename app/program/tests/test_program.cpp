@@ -11,9 +11,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -25,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/program/ExportSetDlg.h"
 #include "app/program/MainFrame.h"
 #include "app/program/ProgramInstance.h"
 #include "app/program/RightRuleFrame.h"
@@ -37,13 +40,16 @@
 #include "foundation/RHData.h"
 #include "foundation/RuleText.h"
 #include "foundation/TivolkBinding.h"
+#include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
+#include "page/CellBaseData.h"
 #include "page/CellDataAllSet.h"
 #include "page/CellDataOneSet.h"
 #include "page/PageCtrl.h"
 #include "page/PageData.h"
 #include "platform/nelvar/Nelvar.h"
 #include "platform/runtime/MessageBox.h"
+#include "platform/runtime/ModalDialog.h"
 #include "rulecommon/RuleHead.h"
 #include "testsupport/ServiceProcess.h"
 #include "testsupport/TempDir.h"
@@ -235,6 +241,187 @@ TEST_F(ProgramTest, GenerateOnePage) {
     const char* shot = std::getenv("VARNEL_SHOT");
     const std::string file = shot ? shot : ProgramDir() + "generated_sheet.png";
     EXPECT_TRUE(frame->grab().save(QString::fromStdString(file), "PNG")) << file;
+}
+
+// A frame whose service never answers the connection: the port of a closed socket.
+class OfflineTest : public ProgramTest {
+protected:
+    void StartOffline() {
+        MainFrameOptions options;
+        options.port = 1;
+        options.hosts = {"127.0.0.1"};
+        options.trayIcon = false;
+        options.shell.client.reconnect = 1000ms;
+        frame = std::make_unique<CMainFrame>(options);
+    }
+    // A set of cells "i + 1 =" with answers, as an engine hands it on.
+    static void FillSet(CellDataOneSet& set, int cells) {
+        for (int i = 0; i < cells; ++i) {
+            CellBaseData cell;
+            cell.SetText(std::to_wstring(i) + L" ＋ 1 ＝", std::to_wstring(i + 1));
+            set.PushData_OS(cell);
+        }
+    }
+};
+
+// Notices sent from another thread are shown only after the send has returned; a received
+// rule is offered and, taken, handed to the hook (without one the user is told nothing was
+// stored); the layout switches and switches back.
+TEST_F(OfflineTest, NoticesReceivedRulesAndTheLayout) {
+    StartOffline();
+    struct AfterSend final : plat::iMessageBoxHandler {
+        AfterSend() { previous = plat::SetMessageBoxHandler(this); }
+        ~AfterSend() { plat::SetMessageBoxHandler(previous); }
+        int Show(const std::wstring& text, const std::wstring&, unsigned type) override {
+            texts.push_back(text);
+            sendReturned.push_back(returned.load());
+            return (type & 0xF) == plat::MB_YESNO ? answer : plat::IDOK;
+        }
+        std::vector<std::wstring> texts;
+        std::vector<bool> sendReturned;
+        std::atomic<bool> returned{false};
+        int answer = plat::IDYES;
+        plat::iMessageBoxHandler* previous;
+    } boxes;
+    std::thread worker([&] {
+        std::wstring notice = L"此规则最多只有3道不同的题目可生成!";
+        GetTivolkPtr()->SendViaHost(MSG_NOTICE_TEXT, reinterpret_cast<uintptr_t>(&notice), 0);
+        boxes.returned.store(true);
+    });
+    ASSERT_TRUE(Pump([&] { return !boxes.texts.empty(); }));
+    worker.join();
+    EXPECT_EQ(boxes.texts[0], L"此规则最多只有3道不同的题目可生成!");
+    EXPECT_TRUE(boxes.sendReturned[0]);
+
+    // A shared rule as the service sends it: "RULE" with "RH" and "CORE".
+    const std::string ruleText = Head()->GenerateStr();
+    const auto post = [&] {
+        auto node = std::make_unique<serialize_utf8>();
+        ASSERT_TRUE(node->load(ruleText));
+        ASSERT_NE(PostBusRecord(MSG_RULE_RECEIVED, std::move(node)), 0);
+    };
+    boxes.texts.clear();
+    post();
+    ASSERT_TRUE(Pump([&] { return boxes.texts.size() == 2; }));
+    EXPECT_EQ(boxes.texts[1], CMainFrame::kRuleNotStoredText);
+    std::vector<std::string> stored;
+    frame->SetReceivedRuleHook([&](const std::string& text) {
+        stored.push_back(text);
+        return true;
+    });
+    boxes.texts.clear();
+    post();
+    ASSERT_TRUE(Pump([&] { return stored.size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.texts.size(), 1u);  // the question only
+    serialize_utf8 exported;
+    ASSERT_TRUE(exported.load(stored[0]));
+    EXPECT_EQ(exported.get_name(), "ExportRule");
+    EXPECT_NE(exported.find_child("MainRule"), nullptr);
+    boxes.answer = plat::IDNO;
+    post();
+    ASSERT_TRUE(Pump([&] { return boxes.texts.size() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored.size(), 1u);
+
+    ASSERT_EQ(frame->LayoutStyle(), 0);
+    for (int style : {1, 0}) {
+        frame->RuleFrame()->Action(CRightRuleFrame::ID_LAYOUT)->trigger();
+        EXPECT_EQ(frame->LayoutStyle(), style);
+        EXPECT_EQ(frame->RuleFrame()->Action(CRightRuleFrame::ID_LAYOUT)->isChecked(), style == 1);
+        auto* area = qobject_cast<QSplitter*>(frame->RuleFrame()->parentWidget());
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->orientation(), style == 1 ? Qt::Horizontal : Qt::Vertical);
+        EXPECT_EQ(area->indexOf(frame->RuleFrame()), 0);
+        EXPECT_EQ(area->indexOf(frame->SubjectFrame()), 1);
+    }
+}
+
+// The problem-set frame: an engine's set goes onto the page and the questions/answers switch
+// follows it; a set is saved through the list's hook under a name and opened again; the
+// export settings are stored; a load request without its record is refused.
+TEST_F(OfflineTest, TheProblemSetFrame) {
+    StartOffline();
+    CRightSubjectFrame* subject = frame->SubjectFrame();
+    CellDataOneSet set;
+    FillSet(set, 5);
+    set.ShowTimu_OS(0);  // the set shows its answers
+    QAction* show = subject->Action(CRightSubjectFrame::ID_SHOW_ANSWERS);
+    ASSERT_FALSE(show->isChecked());
+    GetTivolkPtr()->SendViaHost(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&set), 0);
+    ASSERT_EQ(Page()->GetDataOSSize(), 1);
+    EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 5);
+    EXPECT_TRUE(show->isChecked());
+    EXPECT_EQ(show->text(), QStringLiteral("显示题目"));
+    CellDataOneSet empty;
+    GetTivolkPtr()->SendViaHost(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&empty), 0);
+    EXPECT_EQ(Page()->GetDataOSSize(), 1);  // nothing added; the switch follows the set
+    EXPECT_FALSE(show->isChecked());
+    EXPECT_EQ(GetTivolkPtr()->SendViaHost(MSG_LOAD_SUBJECTS, 0, 0), -1);
+
+    // Save: an empty name is refused; no hook, nothing stored; with the hook, stored.
+    subject->SetTitle(L"加法");
+    QString typed;
+    plat::ModalRunnerStub runner([&](QDialog& dialog) {
+        auto& input = dynamic_cast<QInputDialog&>(dialog);
+        EXPECT_EQ(input.textValue(), QStringLiteral("加法"));
+        input.setTextValue(typed);
+        return plat::IDOK;
+    });
+    subject->UpdateCommands(false);
+    ASSERT_TRUE(subject->Action(CRightSubjectFrame::ID_SAVE_SET)->isEnabled());
+    std::vector<std::pair<std::string, std::wstring>> saved;
+    typed = QStringLiteral("  ");
+    subject->RunCommand(CRightSubjectFrame::ID_SAVE_SET);
+    typed = QStringLiteral("第一课");
+    subject->RunCommand(CRightSubjectFrame::ID_SAVE_SET);
+    subject->SetSaveHook([&](const std::string& text, const std::wstring& name) {
+        saved.emplace_back(text, name);
+        return true;
+    });
+    subject->RunCommand(CRightSubjectFrame::ID_SAVE_SET);
+    ASSERT_EQ(boxes.Entries().size(), 2u);
+    EXPECT_EQ(boxes.Entries()[0].text, CRightSubjectFrame::kEmptyNameText);
+    EXPECT_EQ(boxes.Entries()[1].text, CRightSubjectFrame::kNoListText);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].second, L"第一课");
+
+    Page()->DeleteAllOS();
+    subject->SetTitle(L"");
+    ASSERT_TRUE(subject->OpenStoredSet(saved[0].first));
+    EXPECT_EQ(subject->Title(), L"第一课");
+    ASSERT_EQ(Page()->GetDataOSSize(), 1);
+    EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 5);
+    EXPECT_FALSE(subject->OpenStoredSet("not a stored set"));
+    EXPECT_EQ(subject->Title(), L"第一课");
+
+    // Export settings: the dialog starts from the defaults and its OK stores the entry.
+    plat::ModalRunnerStub settings([](QDialog& dialog) {
+        auto& exportSet = dynamic_cast<CExportSet&>(dialog);
+        EXPECT_TRUE(exportSet.PageSeparate()->isChecked());
+        exportSet.PageSeparate()->setChecked(false);
+        return plat::IDOK;
+    });
+    subject->RunCommand(CRightSubjectFrame::ID_EXPORT_SETTINGS);
+    serialize_utf8 entry;
+    ASSERT_TRUE(entry.load(db_global::ReadGlobalData("SUBEXPORTSETDATA")));
+    EXPECT_EQ(entry.get_attr("NAME"), "SUBEXPORTSETDATA");
+    EXPECT_EQ(entry.get_attr("M_PAGESEP"), "0");
+    EXPECT_EQ(entry.get_attr("M_DAANSAVE"), "1");
+}
+
+// Each distinct diagnostic goes to the service once, one per tick.
+TEST_F(ProgramTest, EachDiagnosticIsReportedOnce) {
+    Start();
+    const char* text = "[MainFrm.cpp::CMainFrame::OnCreate:206]-[Write2Register()]";
+    for (int i = 0; i < 2; ++i)
+        GetTivolkPtr()->Dispatch(MSG_DIAGNOSTIC_TEXT, reinterpret_cast<uintptr_t>(text), 0);
+    for (int i = 0; i < 3; ++i)
+        frame->OnIdleTick();
+    EXPECT_TRUE(service->WaitForCount("request 1 1266", 1));
+    frame->OnIdleTick();
+    frame.reset();
+    EXPECT_EQ(service->Count("request 1 1266"), 1u);
 }
 
 // A request the service does not answer expires after its limit, with its notice shown from
