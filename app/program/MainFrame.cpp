@@ -82,6 +82,8 @@ CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) 
     ShellRegistry::Write2Register(ToUtf8(GetModuleDir()));
 
     setWindowTitle(QStringLiteral("Varnel"));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setMinimumSize(screen->size().width() / 2, screen->size().height() / 3);
     setWindowIcon(QIcon(StatusIcon(true, 0)));
     BuildMenus();
     BuildStatusBar();

@@ -11,6 +11,7 @@
 #include "app/program/RightSubjectView.h"
 #include "app/shell/ProblemSetText.h"
 #include "app/store/db_global.h"
+#include "foundation/RuleText.h"
 #include "foundation/TivolkBinding.h"
 #include "interfaces/BusIds.h"
 #include "page/CellDataOneSet.h"
@@ -252,4 +253,13 @@ intptr_t CRightSubjectFrame::f_MSG_SUBRULE_SUBJECTS_READY(uintptr_t wparam, intp
     record->done = true;
     SendPageUpdated();
     return 0;
+}
+
+bool GetRuleSampleImage(const std::string& mapKey, BmpDcArray& pictures) {
+    CPageCtrl* page = CPageCtrl::GetShellPageCtrl();
+    const std::string sampleKey = GetRuleTTKey(mapKey);
+    if (!page || sampleKey.empty())
+        return false;
+    page->GetSampleImage(sampleKey, pictures);
+    return true;
 }

@@ -27,6 +27,7 @@
 
 #include "foundation/MsgCenter/Msg.h"
 
+class BmpDcArray;
 class CPageCtrl;
 class CRightSubjectView;
 class CellDataOneSet;
@@ -99,3 +100,8 @@ private:
     SaveHook saveHook_;
     Msg<CRightSubjectFrame> msg_;
 };
+
+// The sample picture of a rule (the rule tree shows it): the rule's key in table map gives its
+// sample key, whose stored sample the shell's page draws into the pictures (question,
+// answer). False when there is no page or the key names no rule head.
+bool GetRuleSampleImage(const std::string& mapKey, BmpDcArray& pictures);

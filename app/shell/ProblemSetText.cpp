@@ -1,8 +1,8 @@
 #include "app/shell/ProblemSetText.h"
 
 #include "app/store/db_global.h"
-#include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
+#include "platform/base/Utf8Codec.h"
 
 namespace problemset {
 
@@ -36,7 +36,7 @@ std::string StoredSetText(const std::string& pageText, const std::wstring& name)
     serialize_utf8 page;
     if (pageText.empty() || !page.load(pageText))
         return std::string();
-    page.set_attr("SUBJECT_NAME", ToUtf8(name));
+    page.set_attr("SUBJECT_NAME", WideToUtf8(name));
     serialize_utf8 head("HEAD");
     if (!head.add_child_copy(&page))
         return std::string();
@@ -51,7 +51,7 @@ bool ReadStoredSet(const std::string& storedText, std::string* pageText, std::ws
     if (!page)
         return false;
     *pageText = page->generate(false);
-    *name = FromUtf8(page->get_attr("SUBJECT_NAME"));
+    *name = Utf8ToWide(page->get_attr("SUBJECT_NAME"));
     return true;
 }
 

@@ -42,6 +42,7 @@
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
+#include "page/BmpDc.h"
 #include "page/CellBaseData.h"
 #include "page/CellDataAllSet.h"
 #include "page/CellDataOneSet.h"
@@ -199,6 +200,7 @@ TEST_F(ProgramTest, GenerateOnePage) {
     EXPECT_EQ(frame->Services().Pending().Size(), 1u);
     EXPECT_FALSE(frame->Services().Generation().GenerationAllowed());
     EXPECT_EQ(frame->SubjectFrame()->Title(), L"[一年级][上册]加法练习");
+    EXPECT_EQ(frame->ConnectionText().toStdWString(), CMainFrame::kConnectedText);
     ASSERT_TRUE(Pump([&] { return !arrivals.done.empty(); }));
 
     // One set of the wanted size, titled without the leading groups.
@@ -226,6 +228,11 @@ TEST_F(ProgramTest, GenerateOnePage) {
     const std::string db = (temp.path() / "data.db").string();
     EXPECT_GE(Rows(db, "map"), 1u);
     EXPECT_EQ(Rows(db, "sample"), 1u);
+    // The rule's stored head names that sample: its picture can be drawn.
+    BmpDcArray pictures;
+    EXPECT_TRUE(GetRuleSampleImage(Head()->GenerateRhKey(), pictures));
+    EXPECT_EQ(pictures.Size(), 2u);
+    EXPECT_FALSE(GetRuleSampleImage("no such key", pictures));
     EXPECT_EQ(service->Count("request 1 1251"), 1u);
     EXPECT_EQ(service->Count("answered 1 "), 1u);
     EXPECT_TRUE(boxes.Entries().empty());
