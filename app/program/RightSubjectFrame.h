@@ -103,5 +103,6 @@ private:
 
 // The sample picture of a rule (the rule tree shows it): the rule's key in table map gives its
 // sample key, whose stored sample the shell's page draws into the pictures (question,
-// answer). False when there is no page or the key names no rule head.
+// answer; the array holds the two pictures already). False when there is no page or the key
+// names no rule head.
 bool GetRuleSampleImage(const std::string& mapKey, BmpDcArray& pictures);

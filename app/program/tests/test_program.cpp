@@ -200,7 +200,10 @@ TEST_F(ProgramTest, GenerateOnePage) {
     EXPECT_EQ(frame->Services().Pending().Size(), 1u);
     EXPECT_FALSE(frame->Services().Generation().GenerationAllowed());
     EXPECT_EQ(frame->SubjectFrame()->Title(), L"[一年级][上册]加法练习");
-    EXPECT_EQ(frame->ConnectionText().toStdWString(), CMainFrame::kConnectedText);
+    EXPECT_TRUE(Pump([&] {
+        frame->OnProgressTick();
+        return frame->ConnectionText().toStdWString() == CMainFrame::kConnectedText;
+    }));
     ASSERT_TRUE(Pump([&] { return !arrivals.done.empty(); }));
 
     // One set of the wanted size, titled without the leading groups.
@@ -230,8 +233,11 @@ TEST_F(ProgramTest, GenerateOnePage) {
     EXPECT_EQ(Rows(db, "sample"), 1u);
     // The rule's stored head names that sample: its picture can be drawn.
     BmpDcArray pictures;
+    for (int side = 0; side < 2; ++side)
+        pictures.Add(new BmpDc(frame.get(), 0, 0, 10, 10));
     EXPECT_TRUE(GetRuleSampleImage(Head()->GenerateRhKey(), pictures));
-    EXPECT_EQ(pictures.Size(), 2u);
+    // Drawn at the size of the sample: wider than the blank 10 x 10 picture.
+    EXPECT_GT(pictures.At(0)->GetImage()->width(), 10);
     EXPECT_FALSE(GetRuleSampleImage("no such key", pictures));
     EXPECT_EQ(service->Count("request 1 1251"), 1u);
     EXPECT_EQ(service->Count("answered 1 "), 1u);
