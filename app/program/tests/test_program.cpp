@@ -54,6 +54,7 @@
 #include "rulecommon/RuleHead.h"
 #include "testsupport/ServiceProcess.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/WaitFor.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -287,7 +288,8 @@ TEST_F(OfflineTest, NoticesReceivedRulesAndTheLayout) {
         ~AfterSend() { plat::SetMessageBoxHandler(previous); }
         int Show(const std::wstring& text, const std::wstring&, unsigned type) override {
             texts.push_back(text);
-            sendReturned.push_back(returned.load());
+            // Shown inside the send, the sender would stay blocked until the box closed.
+            sendReturned.push_back(WaitFor([&] { return returned.load(); }, 2s));
             return (type & 0xF) == plat::MB_YESNO ? answer : plat::IDOK;
         }
         std::vector<std::wstring> texts;
