@@ -18,6 +18,7 @@
 #include "app/program/MainFrame.h"
 #include "app/program/ProgramInstance.h"
 #include "foundation/ProgramDir.h"
+#include "foundation/TivolkBinding.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/QtInputState.h"
@@ -73,6 +74,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Varnel is already running; its window was brought to the front\n");
         return 0;
     }
+
+    // Every later step needs the service library; its binding has told the user why it could
+    // not be loaded.
+    if (!GetTivolkPtr())
+        return 1;
 
     if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         signal(SIGTERM, OnTerminate);
