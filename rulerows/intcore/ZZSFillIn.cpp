@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "rulecommon/plugin/gCmd.h"
+#include "rulerows/intcore/PostOrder.h"
 
 namespace {
 
@@ -39,21 +40,13 @@ ZZSFillIn::ZZSFillIn(const ZZSExpr& expr, bool column, std::function<bool()> isD
         return;
 
     // Evaluation order: every operation after its subexpressions.
-    std::vector<std::pair<int, bool>> stack{{m_expr.Root(), false}};
-    while (!stack.empty()) {
-        auto [i, expanded] = stack.back();
-        stack.pop_back();
-        if (expanded) {
-            m_order.push_back(i);
-            continue;
-        }
-        stack.push_back({i, true});
-        const ZZSExpr::Node& node = nodes[static_cast<size_t>(i)];
-        if (node.right.child >= 0)
-            stack.push_back({node.right.child, false});
-        if (node.left.child >= 0)
-            stack.push_back({node.left.child, false});
-    }
+    VisitPostOrder(
+        m_expr.Root(),
+        [&nodes](int i) {
+            const ZZSExpr::Node& node = nodes[static_cast<size_t>(i)];
+            return std::pair{node.left.child, node.right.child};
+        },
+        [this](int i) { m_order.push_back(i); });
 
     if (!m_column) {
         // The plain operands in text order, then the result.
