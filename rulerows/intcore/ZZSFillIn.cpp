@@ -147,30 +147,11 @@ bool ZZSFillIn::Evaluate() {
         const int64_t r = OperandTrial(node.right, op.right);
         if (l < 0)
             return false;
-        int64_t v;
-        switch (node.code) {
-            case gCmd::kAdd:
-                if (__builtin_add_overflow(l, r, &v))
-                    return false;
-                break;
-            case gCmd::kSub:
-                if (__builtin_sub_overflow(l, r, &v))
-                    return false;
-                break;
-            case gCmd::kMul:
-                if (__builtin_mul_overflow(l, r, &v))
-                    return false;
-                break;
-            case gCmd::kDiv:
-                if (r == 0 || l % r != 0)
-                    return false;
-                v = l / r;
-                break;
-            default:
-                return false;
-        }
-        m_values[static_cast<size_t>(i)] = v;
-        if (op.result >= 0 && !m_nums[static_cast<size_t>(op.result)].Fits(v))
+        const std::optional<int64_t> v = ZZSExpr::Apply(node.code, l, r);
+        if (!v)
+            return false;
+        m_values[static_cast<size_t>(i)] = *v;
+        if (op.result >= 0 && !m_nums[static_cast<size_t>(op.result)].Fits(*v))
             return false;
         for (const Partial& p : op.partials) {
             int64_t product;
@@ -202,27 +183,7 @@ std::optional<int64_t> ZZSFillIn::SubtreeValue(int i) const {
     const auto r = side(node.right, op.right);
     if (!l || !r)
         return std::nullopt;
-    int64_t v;
-    switch (node.code) {
-        case gCmd::kAdd:
-            if (__builtin_add_overflow(*l, *r, &v))
-                return std::nullopt;
-            return v;
-        case gCmd::kSub:
-            if (__builtin_sub_overflow(*l, *r, &v))
-                return std::nullopt;
-            return v;
-        case gCmd::kMul:
-            if (__builtin_mul_overflow(*l, *r, &v))
-                return std::nullopt;
-            return v;
-        case gCmd::kDiv:
-            if (*r == 0 || *l % *r != 0)
-                return std::nullopt;
-            return *l / *r;
-        default:
-            return std::nullopt;
-    }
+    return ZZSExpr::Apply(node.code, *l, *r);
 }
 
 int ZZSFillIn::CountWithSolved(int solved, int cap) {
