@@ -11,7 +11,7 @@
 #include "platform/runtime/MessageBox.h"
 #include "rulerows/tessik/TessikControls.h"
 
-using tessik::Place;
+using Place = DialogPlace;
 using tessik::Text;
 
 namespace {
@@ -50,7 +50,7 @@ void ZZSFilter::BuildControls() {
     setWindowTitle(
         Text(L"\u6574\u6570 \u6570\u5B57\u8FC7\u6EE4\u89C4\u5219"));  // 整数 数字过滤规则
     const DialogUnits du(font());
-    tessik::Placed(
+    PlaceControl(
         new QGroupBox(Text(L"\u9009\u62E9 \u5BF9\u5E94\u7684\u4F4D\u4E0A "
                            L"\u9700\u8981\u7684\u6570\u5B57"),  // 选择 对应的位上 需要的数字
                       this),
@@ -58,19 +58,19 @@ void ZZSFilter::BuildControls() {
     for (int p = 0; p < kPlaces; ++p) {
         const int x = kColumnLeft + kColumnStep * (kPlaces - 1 - p);
         const int id = kFreeBoxId + 11 * p;
-        tessik::Placed(new QLabel(Text(std::wstring(kPlaceNames[p]) + kPlaceSuffix), this), du,
-                       Place{x, 20, 30, 8});
-        m_free[p] = tessik::Placed(new QCheckBox(Text(L"\u4E0D\u9650"), this), du,  // 不限
-                                   Place{x, 32, 30, 10}, id);
+        PlaceControl(new QLabel(Text(std::wstring(kPlaceNames[p]) + kPlaceSuffix), this), du,
+                     Place{x, 20, 30, 8});
+        m_free[p] = PlaceControl(new QCheckBox(Text(L"\u4E0D\u9650"), this), du,  // 不限
+                                 Place{x, 32, 30, 10}, id);
         connect(m_free[p], &QCheckBox::clicked, this, [this] { OnClickedCheckAll(); });
         for (int d = 0; d < 10; ++d)
-            m_digit[p][d] = tessik::Placed(new QCheckBox(QString::number(d), this), du,
-                                           Place{x, 46 + 12 * d, 24, 10}, id + 1 + d);
+            m_digit[p][d] = PlaceControl(new QCheckBox(QString::number(d), this), du,
+                                         Place{x, 46 + 12 * d, 24, 10}, id + 1 + d);
     }
-    auto* ok = tessik::Placed(new QPushButton(Text(L"\u4FDD\u5B58"), this), du,  // 保存
-                              Place{100, 180, 50, 14}, 1);
-    auto* cancel = tessik::Placed(new QPushButton(Text(L"\u53D6\u6D88"), this), du,  // 取消
-                                  Place{190, 180, 50, 14}, 2);
+    auto* ok = PlaceControl(new QPushButton(Text(L"\u4FDD\u5B58"), this), du,  // 保存
+                            Place{100, 180, 50, 14}, 1);
+    auto* cancel = PlaceControl(new QPushButton(Text(L"\u53D6\u6D88"), this), du,  // 取消
+                                Place{190, 180, 50, 14}, 2);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { OnBnClickedOk(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
