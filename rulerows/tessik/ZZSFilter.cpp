@@ -4,10 +4,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <climits>
-#include <cstdlib>
-#include <set>
 
+#include "numkinds/ZSRange.h"
 #include "platform/runtime/MessageBox.h"
 #include "rulerows/tessik/TessikControls.h"
 
@@ -29,12 +27,6 @@ constexpr int kColumnLeft = 14;
 constexpr int kColumnStep = 31;
 constexpr int kDialogWidth = 340;
 constexpr int kDialogHeight = 202;
-
-// atoi's reading of a piece of filter text, held at the int limits.
-int ReadNumber(const std::string& text) {
-    const long v = std::strtol(text.c_str(), nullptr, 10);
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-}
 
 }  // namespace
 
@@ -88,27 +80,12 @@ void ZZSFilter::init_str() {
         for (QCheckBox* box : m_digit[p])
             box->setChecked(false);
     }
-    std::set<int> seen;  // a place keeps its first mask, as the range reads it
-    std::string place;
-    std::string mask;
-    bool inMask = false;
-    for (char c : m_generated) {
-        if (c == '_') {
-            inMask = true;
-        } else if (c == ';') {
-            const int p = ReadNumber(place);
-            if (p >= 0 && p < kPlaces && seen.insert(p).second) {
-                const int m = ReadNumber(mask);
-                m_free[p]->setChecked(false);
-                for (int d = 0; d < 10; ++d)
-                    m_digit[p][d]->setChecked((m >> d) & 1);
-            }
-            place.clear();
-            mask.clear();
-            inMask = false;
-        } else {
-            (inMask ? mask : place) += c;
-        }
+    for (const auto& [p, m] : ZSRange::ReadDigitFilter(m_generated)) {
+        if (p < 0 || p >= kPlaces)
+            continue;
+        m_free[p]->setChecked(false);
+        for (int d = 0; d < 10; ++d)
+            m_digit[p][d]->setChecked((m >> d) & 1);
     }
     OnClickedCheckAll();
 }
