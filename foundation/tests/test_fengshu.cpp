@@ -2,12 +2,12 @@
 
 #include <climits>
 #include <cstdint>
-#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "foundation/RHData.h"
+#include "testsupport/Thrown.h"
 
 namespace {
 
@@ -26,15 +26,6 @@ FengShu Text(const std::wstring& zs, const std::wstring& fz, const std::wstring&
     f.m_FengZiF = fz;
     f.m_FengMuF = fm;
     return f;
-}
-
-int Thrown(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (int code) {
-        return code;
-    }
-    return 0;
 }
 
 // An exact rational num / den, den > 0, for checking results.
