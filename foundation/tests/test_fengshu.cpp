@@ -7,17 +7,10 @@
 #include <vector>
 
 #include "foundation/RHData.h"
+#include "testsupport/RawFengShu.h"
 #include "testsupport/Thrown.h"
 
 namespace {
-
-FengShu Raw(int zs, int fz, int fm) {
-    FengShu f;
-    f.m_ZhengShu = zs;
-    f.m_FengZi = fz;
-    f.m_FengMu = fm;
-    return f;
-}
 
 FengShu Text(const std::wstring& zs, const std::wstring& fz, const std::wstring& fm) {
     FengShu f;

@@ -11,6 +11,7 @@
 #include "numkinds/XiaoShu.h"
 #include "numkinds/ZSRange.h"
 #include "testsupport/NoticeRecorder.h"
+#include "testsupport/RawFengShu.h"
 #include "testsupport/Thrown.h"
 
 // Installs a NoticeRecorder as this module's service for the test's life.
@@ -30,15 +31,6 @@ inline ZSRange Filtered(int64_t from, int64_t to, const std::string& filter, int
     r.SetFilterText(filter);
     r.SetDigitWidth(width);
     return r;
-}
-
-// The fraction whole num/den, as its fields say, without any check.
-inline FengShu Raw(int zs, int fz, int fm) {
-    FengShu f;
-    f.m_ZhengShu = zs;
-    f.m_FengZi = fz;
-    f.m_FengMu = fm;
-    return f;
 }
 
 // A fraction range of whole part, numerator and denominator with the condition flags.
