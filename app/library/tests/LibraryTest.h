@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/nelvar/Nelvar.h"
 #include "platform/runtime/MessageBox.h"
 #include "rulecommon/RulesMap.h"
+#include "rulecommon/iRule.h"
 #include "testsupport/FakeTivolk.h"
 #include "testsupport/RecordingTivolk.h"
 #include "testsupport/TempDir.h"
@@ -156,6 +158,33 @@ inline std::string MakeRuleText(long id, const std::wstring& name, const std::st
     coreNode->set_attr("V", core);
     return root.generate(false);
 }
+
+// A loaded rule: its default text, and the stored texts its settings use besides its core.
+class FakeRule final : public iRule {
+public:
+    FakeRule(RuleGUIId id, std::string text) : id_(id), text_(std::move(text)) {}
+    bool LoadStr(const std::string&) override { return true; }
+    std::string GenerateStr() override { return text_; }
+    RuleGUIId GetRuleGUIId() override { return id_; }
+    IconMap GetRuleIcon() override { return ICON_INTEGER; }
+    void GetCellTempletes(std::vector<CellBaseTemplete*>&) override {}
+    RHData* GetRHDataPtr() override { return &head_; }
+    QWidget* GetDlgEx() override { return nullptr; }
+    iEngine* CreateEngine(serialize_utf8*) override { return nullptr; }
+    void DestroyEngine(iEngine*) override {}
+    void TouchKey(std::string key, std::set<std::string>& keys) override {
+        iRule::TouchKey(key, keys);
+        for (const std::string& extra : extraKeys)
+            iRule::TouchKey(extra, keys);
+    }
+    void SetText(std::string text) { text_ = std::move(text); }
+    std::vector<std::string> extraKeys;
+
+private:
+    RuleGUIId id_;
+    std::string text_;
+    RHData head_;
+};
 
 // A test with its own program folder (data.db), service stand-in and stores.
 class LibraryTest : public ::testing::Test {

@@ -10,38 +10,11 @@
 #include "app/shell/ReceivedRule.h"
 #include "app/store/db_global.h"
 #include "foundation/RuleText.h"
-#include "rulecommon/iRule.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
 
 const std::string kBuiltIn = "00000000000000000000";
-
-// A loaded rule: its default text, and the stored texts its settings use besides its core.
-class FakeRule final : public iRule {
-public:
-    FakeRule(RuleGUIId id, std::string text) : id_(id), text_(std::move(text)) {}
-    bool LoadStr(const std::string&) override { return true; }
-    std::string GenerateStr() override { return text_; }
-    RuleGUIId GetRuleGUIId() override { return id_; }
-    IconMap GetRuleIcon() override { return ICON_INTEGER; }
-    void GetCellTempletes(std::vector<CellBaseTemplete*>&) override {}
-    RHData* GetRHDataPtr() override { return &head_; }
-    QWidget* GetDlgEx() override { return nullptr; }
-    iEngine* CreateEngine(serialize_utf8*) override { return nullptr; }
-    void DestroyEngine(iEngine*) override {}
-    void TouchKey(std::string key, std::set<std::string>& keys) override {
-        iRule::TouchKey(key, keys);
-        for (const std::string& extra : extraKeys)
-            iRule::TouchKey(extra, keys);
-    }
-    std::vector<std::string> extraKeys;
-
-private:
-    RuleGUIId id_;
-    std::string text_;
-    RHData head_;
-};
 
 class RuleTree : public LibraryTest {
 protected:
