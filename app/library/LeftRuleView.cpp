@@ -27,18 +27,22 @@ CLeftRuleView::CLeftRuleView(RuleViewHooks hooks, QWidget* parent)
     m_Tree->setIndentation(26);
     m_Tree->setGeometry(0, 0, 100, 100);
     msg_.Subscribe(this, MSG_IDLE, &CLeftRuleView::f_MSG_IDLE);
-    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_SAVE_TREE, &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAVE_TREE);
+    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_SAVE_TREE,
+                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAVE_TREE);
     msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON,
                    &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON);
-    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_OPEN_RULE, &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_OPEN_RULE);
+    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_OPEN_RULE,
+                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_OPEN_RULE);
     msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_TEXTBOOK, &CLeftRuleView::f_MSG_NO_ACTION);
     msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_EVENT_16, &CLeftRuleView::f_MSG_NO_ACTION);
     msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_EVENT_17, &CLeftRuleView::f_MSG_NO_ACTION);
     msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_EVENT_18, &CLeftRuleView::f_MSG_NO_ACTION);
     msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_EVENT_19, &CLeftRuleView::f_MSG_NO_ACTION);
-    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_SHOW_RULE, &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SHOW_RULE);
+    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_SHOW_RULE,
+                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SHOW_RULE);
     msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_EVENT_1C, &CLeftRuleView::f_MSG_NO_ACTION);
-    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_ITEM_ICON, &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_ITEM_ICON);
+    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_ITEM_ICON,
+                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_ITEM_ICON);
     msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE,
                    &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE);
 }
@@ -73,8 +77,8 @@ void CLeftRuleView::OnInitialUpdate() {
 
 void CLeftRuleView::LoadAllJiaoCai() {
     static constexpr const char* kFunction = "CLeftRuleView::LoadAllJiaoCai";
-    m_Tree->clear();
     m_Tree->SetCurRuleItem(nullptr);
+    m_Tree->clear();
     QTreeWidgetItem* root = m_Tree->AddFolder(kRootName, CIconCtreeCtrl::kFolderRoot, nullptr);
     if (!JiaoCaiData::LoadStr(db_global::ReadGlobalData(KEY_ALLJIAOCAI), m_allJiaoCai))
         Diagnostic(kFunction, __LINE__,
@@ -253,7 +257,8 @@ intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_ITEM_ICON(uintptr_t wparam, intptr
     return 0;
 }
 
-intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE(uintptr_t wparam, intptr_t lparam, int&) {
+intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE(uintptr_t wparam, intptr_t lparam,
+                                                           int&) {
     return hooks_.sampleImage ? hooks_.sampleImage(wparam, lparam) : 0;
 }
 

@@ -61,6 +61,9 @@ public:
     explicit CLeftRuleView(RuleViewHooks hooks, QWidget* parent = nullptr);
     ~CLeftRuleView() override;
 
+    // The icon strip of the tree (20 x 20 tiles, row by row): the strip the rules' icons index.
+    // Set before OnInitialUpdate; without one the tree shows no pictures.
+    void SetIcons(const QImage& strip) { m_Tree->SetIcons(strip); }
     // Icons, the textbooks, then the clean-up on the worker.
     void OnInitialUpdate();
     void LoadAllJiaoCai();

@@ -22,7 +22,9 @@ QString Q(const std::wstring& text) {
 }  // namespace
 
 CLeftSubjectView::CLeftSubjectView(const ValueCipher& cipher, QWidget* parent)
-    : QTreeWidget(parent), cipher_(cipher), clock_([] { return static_cast<int64_t>(std::time(nullptr)); }) {
+    : QTreeWidget(parent),
+      cipher_(cipher),
+      clock_([] { return static_cast<int64_t>(std::time(nullptr)); }) {
     setHeaderHidden(true);
     setColumnCount(1);
     setRootIsDecorated(true);
@@ -164,7 +166,7 @@ void CLeftSubjectView::mousePressEvent(QMouseEvent* event) {
 void CLeftSubjectView::mouseMoveEvent(QMouseEvent* event) {
     QTreeWidget::mouseMoveEvent(event);
     viewport()->setCursor(itemAt(event->position().toPoint()) ? Qt::PointingHandCursor
-                                                               : Qt::ArrowCursor);
+                                                              : Qt::ArrowCursor);
 }
 
 void CLeftSubjectView::contextMenuEvent(QContextMenuEvent* event) {

@@ -28,9 +28,9 @@ struct CleanUpStores {
 };
 
 enum class CleanUpResult {
-    kPurged,         // both tables cleaned
-    kMapKept,        // a rule was not loaded: only samples were cleaned
-    kStopped,        // stopped early: nothing deleted
+    kPurged,   // both tables cleaned
+    kMapKept,  // a rule was not loaded: only samples were cleaned
+    kStopped,  // stopped early: nothing deleted
 };
 
 CleanUpResult RunRuleCleanUp(const std::vector<RuleRefs>& rules, const CleanUpStores& stores,

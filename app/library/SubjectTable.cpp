@@ -95,9 +95,10 @@ bool SaveRow(const ValueCipher& cipher, int64_t updateTime, const std::wstring& 
     auto db = Open("CLeftSubjectView::SaveSubject");
     if (!db)
         return false;
-    if (!db->Exec("REPLACE INTO subject (update_time,subject_name,value,crc) VALUES(?, ?, ?, ?)",
-                  {nelvar::Param::Int(updateTime), nelvar::Param::Text(OwnBase64Encode(WideToUtf8(name))),
-                   nelvar::Param::Text(value), nelvar::Param::Text(crc)})) {
+    if (!db->Exec(
+            "REPLACE INTO subject (update_time,subject_name,value,crc) VALUES(?, ?, ?, ?)",
+            {nelvar::Param::Int(updateTime), nelvar::Param::Text(OwnBase64Encode(WideToUtf8(name))),
+             nelvar::Param::Text(value), nelvar::Param::Text(crc)})) {
         const std::string why = "REPLACE INTO subject: " + db->LastError();
         SendDiagnostic(kFile, "CLeftSubjectView::SaveSubject", __LINE__, why.c_str());
         return false;

@@ -95,7 +95,8 @@ bool ReadItems(const QJsonValue& value, QTreeWidgetItem* parent, int depth, int&
             if (!name.isString() || !type.isDouble())
                 return false;
             const int folderType = type.toInt(-1);
-            if (folderType < 0 || folderType > 0xFFFF || folderType == CIconCtreeCtrl::kFolderRoot ||
+            if (folderType < 0 || folderType > 0xFFFF ||
+                folderType == CIconCtreeCtrl::kFolderRoot ||
                 folderType == CIconCtreeCtrl::kFolderTextbook)
                 return false;
             QTreeWidgetItem* folder =
@@ -146,7 +147,8 @@ QJsonArray WriteItems(const QTreeWidgetItem* parent) {
             object.insert("rule", child->text(0));
             object.insert("key", QString::fromLatin1(child->data(0, kRoleKey).toByteArray()));
             object.insert("flag", CIconCtreeCtrl::ItemFlag(child) ? 1 : 0);
-            object.insert("sub", QJsonArray::fromStringList(child->data(0, kRoleSub).toStringList()));
+            object.insert("sub",
+                          QJsonArray::fromStringList(child->data(0, kRoleSub).toStringList()));
         }
         items.append(object);
     }
@@ -237,8 +239,8 @@ bool CIconCtreeCtrl::_LoadTree(const std::string& text, int type, const std::str
     textbook->setData(0, kRoleTextbookType, type);
     if (!text.empty()) {
         QJsonParseError error;
-        const QJsonDocument document =
-            QJsonDocument::fromJson(QByteArray(text.data(), static_cast<qsizetype>(text.size())), &error);
+        const QJsonDocument document = QJsonDocument::fromJson(
+            QByteArray(text.data(), static_cast<qsizetype>(text.size())), &error);
         if (error.error != QJsonParseError::NoError || !document.isObject())
             return false;
         const QJsonObject object = document.object();
@@ -382,6 +384,7 @@ void CIconCtreeCtrl::SetCurRuleItem(QTreeWidgetItem* item) {
         QFont font = curRule_->font(0);
         font.setBold(true);
         curRule_->setFont(0, font);
+        ShowTile(curRule_, curRuleIcon_);
     }
 }
 
@@ -472,23 +475,23 @@ void CIconCtreeCtrl::OnContextMenu(QTreeWidgetItem* item, int screenX, int scree
 
 void CIconCtreeCtrl::RunCommand(int command, QTreeWidgetItem* item) {
     switch (command) {
-    case kCmdOpenRule:
-        if (owner_ && item && !IsFolder(item))
-            owner_->OnOpenRule(item);
-        break;
-    case kCmdNewFolder:
-        if (QTreeWidgetItem* folder = NewFolder(item))
-            editItem(folder);
-        break;
-    case kCmdRename:
-        if (Editable(item))
-            editItem(item);
-        break;
-    case kCmdDelete:
-        DeleteItem(item);
-        break;
-    default:
-        break;
+        case kCmdOpenRule:
+            if (owner_ && item && !IsFolder(item))
+                owner_->OnOpenRule(item);
+            break;
+        case kCmdNewFolder:
+            if (QTreeWidgetItem* folder = NewFolder(item))
+                editItem(folder);
+            break;
+        case kCmdRename:
+            if (Editable(item))
+                editItem(item);
+            break;
+        case kCmdDelete:
+            DeleteItem(item);
+            break;
+        default:
+            break;
     }
 }
 
@@ -573,8 +576,8 @@ void CIconCtreeCtrl::ShowTile(QTreeWidgetItem* item, int tile) {
     const int columns = strip_.width() / kIconTile;
     if (columns <= 0 || tile >= columns * (strip_.height() / kIconTile))
         return;
-    const QImage image =
-        strip_.copy((tile % columns) * kIconTile, (tile / columns) * kIconTile, kIconTile, kIconTile);
+    const QImage image = strip_.copy((tile % columns) * kIconTile, (tile / columns) * kIconTile,
+                                     kIconTile, kIconTile);
     item->setIcon(0, QIcon(QPixmap::fromImage(image)));
 }
 

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -203,7 +203,8 @@ protected:
     }
 
     std::unique_ptr<nelvar::idb> Db() const {
-        auto db = nelvar::db_creator::create_db(("SQLITE:" + (temp.path() / "data.db").string()).c_str());
+        auto db =
+            nelvar::db_creator::create_db(("SQLITE:" + (temp.path() / "data.db").string()).c_str());
         EXPECT_TRUE(db && db->Open());
         return db;
     }

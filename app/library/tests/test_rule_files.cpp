@@ -48,10 +48,11 @@ protected:
     RuleFileTest() {
         auto owned = std::make_unique<Chooser>();
         chooser = owned.get();
-        files = std::make_unique<RuleFiles>(std::move(owned), [this](const std::string& text, int kind) {
-            added.push_back({text, kind});
-            return true;
-        });
+        files = std::make_unique<RuleFiles>(std::move(owned),
+                                            [this](const std::string& text, int kind) {
+                                                added.push_back({text, kind});
+                                                return true;
+                                            });
     }
     // The head shows a rule whose core is stored and whose settings use one more text.
     std::string ShowRuleWithSubRules() {
@@ -166,8 +167,8 @@ TEST_F(RuleFileTest, ADamagedFileIsRefusedWithItsMessageAndChangesNothing) {
         plat::MessageBoxRecorder boxes;
         EXPECT_FALSE(files->ImportCommand());
         ASSERT_EQ(boxes.Entries().size(), 1u);
-        EXPECT_EQ(boxes.Entries()[0].text, L"无法读取规则文件，文件已损坏：" +
-                                               File("bad.rule").wstring());
+        EXPECT_EQ(boxes.Entries()[0].text,
+                  L"无法读取规则文件，文件已损坏：" + File("bad.rule").wstring());
         EXPECT_EQ(boxes.Entries()[0].caption, L"导入规则");
     }
     EXPECT_TRUE(added.empty());

@@ -30,7 +30,8 @@ protected:
     }
 
     void StoreTextbooks(const std::vector<JiaoCaiData>& list) {
-        ASSERT_TRUE(db_global::SaveGlobalData(CLeftRuleView::KEY_ALLJIAOCAI, JiaoCaiData::SaveStr(list)));
+        ASSERT_TRUE(
+            db_global::SaveGlobalData(CLeftRuleView::KEY_ALLJIAOCAI, JiaoCaiData::SaveStr(list)));
     }
     // A run of the program: a new view, loaded, its clean-up waited for.
     std::unique_ptr<CLeftRuleView> Start() {
@@ -68,7 +69,7 @@ TEST_F(RuleTree, AFirstStartShowsTheRootOnly) {
 
 TEST_F(RuleTree, FolderIconsAnswerTheirPairsAndUnknownTypesReport) {
     auto view = std::make_unique<CLeftRuleView>(hooks);
-    const std::pair<int, int> icons[] = {{1, 0x150015}, {2, 0x10001},   {3, 0x1C001D}, {5, 0x90009},
+    const std::pair<int, int> icons[] = {{1, 0x150015}, {2, 0x10001},  {3, 0x1C001D}, {5, 0x90009},
                                          {6, 0x1A001B}, {7, 0x160017}, {8, 0x180019}};
     for (const auto& [type, packed] : icons) {
         int out = -1;
@@ -80,7 +81,9 @@ TEST_F(RuleTree, FolderIconsAnswerTheirPairsAndUnknownTypesReport) {
         bus.Dispatch(MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON, reinterpret_cast<uintptr_t>(&out), type);
         EXPECT_EQ(out, -1) << type;
     }
-    EXPECT_EQ(bus.DiagnosticsWith("[LeftRuleView::CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON:"), 5u);
+    EXPECT_EQ(
+        bus.DiagnosticsWith("[LeftRuleView::CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON:"),
+        5u);
     EXPECT_EQ(bus.DiagnosticsWith("-[!(1)]"), 5u);
     // The tree's folders show their icons.
     StoreTextbooks({{L"Book", "BOOK", 3}});
@@ -177,7 +180,8 @@ TEST_F(RuleTree, TheCleanUpKeepsEveryRowASavedRuleStillUses) {
     {
         auto view = Start();
         view->Tree().setCurrentItem(view->Tree()._GetActiveTree());
-        QTreeWidgetItem* loaded = view->AddRuleItem(MakeRuleText(RULE_INTEGER, L"Loaded", "l"), true);
+        QTreeWidgetItem* loaded =
+            view->AddRuleItem(MakeRuleText(RULE_INTEGER, L"Loaded", "l"), true);
         ASSERT_TRUE(loaded);
         loadedKey = CIconCtreeCtrl::ItemKey(loaded);
         view->SaveTreeByKey("BOOK");
@@ -228,7 +232,8 @@ TEST_F(RuleTree, TheCleanUpKeepsEveryRowASavedRuleStillUses) {
     map.ResetCounts();
     bool purged = false;
     CleanUpStores stores{nullptr, [&] { purged = true; }, [&] { purged = true; }};
-    EXPECT_EQ(RunRuleCleanUp({{loadedKey, {}}}, stores, [] { return true; }), CleanUpResult::kStopped);
+    EXPECT_EQ(RunRuleCleanUp({{loadedKey, {}}}, stores, [] { return true; }),
+              CleanUpResult::kStopped);
     EXPECT_FALSE(purged);
 }
 

@@ -66,10 +66,10 @@ protected:
         return rows;
     }
     void PutRow(const std::string& time, const std::string& name, const std::string& value) {
-        ASSERT_TRUE(Db()->Exec("INSERT INTO subject (update_time,subject_name,value,crc) "
-                               "VALUES(?, ?, ?, '')",
-                               {nelvar::Param::Text(time), nelvar::Param::Text(name),
-                                nelvar::Param::Text(value)}));
+        ASSERT_TRUE(Db()->Exec(
+            "INSERT INTO subject (update_time,subject_name,value,crc) "
+            "VALUES(?, ?, ?, '')",
+            {nelvar::Param::Text(time), nelvar::Param::Text(name), nelvar::Param::Text(value)}));
     }
     std::unique_ptr<CLeftSubjectView> View(int64_t utcNow) {
         auto view = std::make_unique<CLeftSubjectView>(cipher);
@@ -139,7 +139,8 @@ TEST_F(SubjectList, ASavedSetIsStoredByteForByte) {
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].time, std::to_string(kNoonUtc + 8 * 3600));
-    EXPECT_EQ(rows[0].name, OwnBase64Encode("\xE5\x8F\xA3\xE7\xAE\x97 \xE7\xAC\xAC" "1\xE5\xA5\x97"));
+    EXPECT_EQ(rows[0].name, OwnBase64Encode("\xE5\x8F\xA3\xE7\xAE\x97 \xE7\xAC\xAC"
+                                            "1\xE5\xA5\x97"));
     EXPECT_EQ(rows[0].value, cipher.EncryptValue(text));
     EXPECT_EQ(rows[0].crc, bus.KeyDigest(text));
     EXPECT_EQ(view->Sets().at(name), text);
@@ -151,12 +152,10 @@ TEST_F(SubjectList, AgeGroupsFollowTheLocalDayNumber) {
         int days;
         const wchar_t* group;
     };
-    const Case cases[] = {{-3, L"今天"},          {0, L"今天"},
-                          {1, L"昨天"},           {2, L"前天"},
-                          {3, L"一个星期以内"},   {7, L"一个星期以内"},
-                          {8, L"一个星期以前"},   {30, L"一个星期以前"},
-                          {31, L"一个月以前"},    {365, L"一个月以前"},
-                          {366, L"一年以前"}};
+    const Case cases[] = {{-3, L"今天"},        {0, L"今天"},          {1, L"昨天"},
+                          {2, L"前天"},         {3, L"一个星期以内"},  {7, L"一个星期以内"},
+                          {8, L"一个星期以前"}, {30, L"一个星期以前"}, {31, L"一个月以前"},
+                          {365, L"一个月以前"}, {366, L"一年以前"}};
     const int64_t now = kNoonUtc;
     for (const Case& c : cases) {
         // The last second of the older day still counts its whole day.
@@ -180,7 +179,8 @@ TEST_F(SubjectList, OverwriteIsAskedOnceAndDeleteForgetsTheName) {
     TimeZone zone("UTC0");
     const std::wstring name = L"Set";
     const std::string oldText = SetText(name, "old");
-    PutRow(std::to_string(kNoonUtc - 40 * 86400), OwnBase64Encode("Set"), cipher.EncryptValue(oldText));
+    PutRow(std::to_string(kNoonUtc - 40 * 86400), OwnBase64Encode("Set"),
+           cipher.EncryptValue(oldText));
     auto view = View(kNoonUtc);
     ASSERT_EQ(Children(view->FindGroup(L"一个月以前")), std::vector<std::wstring>{name});
 
@@ -242,7 +242,8 @@ TEST_F(SubjectList, DamagedRowsAreSkippedWithADiagnostic) {
     EXPECT_EQ(view->Sets().at(L"Good"), good);
     EXPECT_EQ(view->Sets().at(L"Plain"), "not a node tree");  // listed; opening it fails later
     EXPECT_EQ(bus.DiagnosticsWith("LoadSubjects"), 4u);
-    EXPECT_EQ(Children(view->FindGroup(L"一年以前")), (std::vector<std::wstring>{L"Good", L"Plain"}));
+    EXPECT_EQ(Children(view->FindGroup(L"一年以前")),
+              (std::vector<std::wstring>{L"Good", L"Plain"}));
 }
 
 TEST_F(SubjectList, AnEmptyTableShowsTodayAndNoDatabaseShowsTheRootOnly) {

@@ -15,8 +15,9 @@ TEST(JiaoCaiList, RoundTripsAndKeepsWhatWasReadBeforeABadLine) {
     const std::vector<JiaoCaiData> list = {{L"内置", "00000000000000000000", SHOW_JiaoCaiType},
                                            {L"二年级\t上", "BOOK2", 3}};
     const std::string text = JiaoCaiData::SaveStr(list);
-    EXPECT_EQ(text, "1\t00000000000000000000\t\xE5\x86\x85\xE7\xBD\xAE\n3\tBOOK2\t\xE4\xBA\x8C"
-                    "\xE5\xB9\xB4\xE7\xBA\xA7 \xE4\xB8\x8A\n");
+    EXPECT_EQ(text,
+              "1\t00000000000000000000\t\xE5\x86\x85\xE7\xBD\xAE\n3\tBOOK2\t\xE4\xBA\x8C"
+              "\xE5\xB9\xB4\xE7\xBA\xA7 \xE4\xB8\x8A\n");
     std::vector<JiaoCaiData> read;
     ASSERT_TRUE(JiaoCaiData::LoadStr(text, read));
     ASSERT_EQ(read.size(), 2u);
@@ -24,8 +25,8 @@ TEST(JiaoCaiList, RoundTripsAndKeepsWhatWasReadBeforeABadLine) {
     EXPECT_EQ(read[1].m_key, "BOOK2");
     EXPECT_EQ(read[1].m_type, 3);
 
-    for (const std::string bad : {"x\tK\tname", "1\tbad key\tname", "1\t\tname", "1\tK",
-                                  "-1\tK\tname", "1\tK\tna\tme"}) {
+    for (const std::string bad :
+         {"x\tK\tname", "1\tbad key\tname", "1\t\tname", "1\tK", "-1\tK\tname", "1\tK\tna\tme"}) {
         EXPECT_FALSE(JiaoCaiData::LoadStr("2\tFIRST\tok\n" + bad + "\n3\tLAST\tok", read)) << bad;
         ASSERT_EQ(read.size(), 1u) << bad;
         EXPECT_EQ(read[0].m_key, "FIRST");
