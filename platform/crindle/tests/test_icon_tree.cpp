@@ -5,6 +5,7 @@
 #include "platform/crindle/CIconCtreeCtrl.h"
 #include "platform/crindle/JiaoCaiData.h"
 #include "platform/runtime/MessageBox.h"
+#include "platform/runtime/PopupMenu.h"
 
 namespace {
 
@@ -139,6 +140,23 @@ TEST_F(IconTree, UserItemsAreRenamedAndDeletedAfterTheQuestion) {
     QTreeWidgetItem* book = tree._GetActiveTree();
     QTreeWidgetItem* fixed = book->child(1);
     EXPECT_FALSE(tree.RenameItem(fixed, L"x"));  // a template rule stays as it is
+
+    // The menus: a fixed rule can only be opened, a user folder edited; the root has none.
+    plat::MenuRecorder menus;
+    tree.OnContextMenu(tree.RootItem(), 0, 0);
+    tree.OnContextMenu(fixed, 0, 0);
+    tree.OnContextMenu(book->child(0), 0, 0);
+    ASSERT_EQ(menus.menus.size(), 2u);
+    auto ids = [](const plat::MenuItems& items) {
+        std::vector<int> out;
+        for (const plat::MenuItem& item : items)
+            out.push_back(item.id);
+        return out;
+    };
+    EXPECT_EQ(ids(menus.menus[0]), std::vector<int>{CIconCtreeCtrl::kCmdOpenRule});
+    EXPECT_EQ(ids(menus.menus[1]),
+              (std::vector<int>{CIconCtreeCtrl::kCmdNewFolder, CIconCtreeCtrl::kCmdRename,
+                                CIconCtreeCtrl::kCmdDelete}));
 
     QTreeWidgetItem* folder = tree.NewFolder(book);
     ASSERT_TRUE(folder);
