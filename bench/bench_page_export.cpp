@@ -3,44 +3,22 @@
 // PDF files written), with the bytes per PDF page as a counter.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
-#include "foundation/TivolkBinding.h"
+#include "PageBench.h"
 #include "page/CellBaseData.h"
 #include "page/CellDataOneSet.h"
-#include "page/PageData.h"
 #include "page/PageExport.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/crindle/ExportSetData.h"
-#include "testsupport/FakeLocalData.h"
-#include "testsupport/FakeTivolk.h"
 #include "testsupport/TempDir.h"
 
 namespace {
 
-void EnsureApplication() {
-    static std::unique_ptr<QGuiApplication> app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        setenv("FONTCONFIG_FILE", VARNEL_SOURCE_DIR "/page/fonts/fonts.conf", 1);
-        static int argc = 1;
-        static char name[] = "bench_page_export";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<QGuiApplication>(argc, argv);
-    }();
-}
-
-class FourPages {
+class FourPages : public BenchPage {
 public:
-    FourPages() {
-        EnsureApplication();
-        SetTivolkPtr(&bus);
-        shell.SubscribeOn(bus);
-        page = std::make_unique<PageData>();
-        page->InitGeometry(96, 96);
+    FourPages() : BenchPage("bench_page_export") {
         int n = 0;
         while (page->GetPageCount() < 4) {
             CellDataOneSet block;
@@ -55,14 +33,6 @@ public:
             page->GetAllSet().AddNewBlock(block);
         }
     }
-    ~FourPages() {
-        page.reset();
-        SetTivolkPtr(nullptr);
-    }
-
-    FakeTivolk bus;
-    FakeLocalData shell;
-    std::unique_ptr<PageData> page;
 };
 
 void BM_ExportFourPagesWithAnswersToPdf(benchmark::State& state) {

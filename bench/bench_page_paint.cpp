@@ -3,41 +3,18 @@
 // block's frame and current cell).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
-#include <cstdlib>
-#include <memory>
 
-#include "foundation/TivolkBinding.h"
+#include "PageBench.h"
 #include "page/CDC.h"
 #include "page/CellBaseData.h"
 #include "page/CellDataOneSet.h"
-#include "page/PageData.h"
-#include "testsupport/FakeLocalData.h"
-#include "testsupport/FakeTivolk.h"
 
 namespace {
 
-// One offscreen application for the program, with the project's font aliases.
-void EnsureApplication() {
-    static std::unique_ptr<QGuiApplication> app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        setenv("FONTCONFIG_FILE", VARNEL_SOURCE_DIR "/page/fonts/fonts.conf", 1);
-        static int argc = 1;
-        static char name[] = "bench_page_paint";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<QGuiApplication>(argc, argv);
-    }();
-}
-
-class OnePage {
+class OnePage : public BenchPage {
 public:
-    OnePage() {
-        EnsureApplication();
-        SetTivolkPtr(&bus);
-        shell.SubscribeOn(bus);
-        page = std::make_unique<PageData>();
-        page->InitGeometry(96, 96);
+    OnePage() : BenchPage("bench_page_paint") {
         page->SetViewMargins({30, 60, 30, 60});
         CellDataOneSet block;
         for (int i = 0; i < 60; ++i) {
@@ -52,18 +29,11 @@ public:
         placed->GotoCell_OS(placed->GetCell_OS(7), 1);
         image = QImage(page->GetPaperWidth(), page->GetPaperHeight(), QImage::Format_RGB32);
     }
-    ~OnePage() {
-        page.reset();
-        SetTivolkPtr(nullptr);
-    }
     void Paint() {
         CDC dc(&image);
         page->DrawPage(&dc, nullptr, {0, 0, image.width(), image.height()});
     }
 
-    FakeTivolk bus;
-    FakeLocalData shell;
-    std::unique_ptr<PageData> page;
     QImage image;
 };
 

@@ -19,6 +19,12 @@ inline constexpr char kSampleTableKey[] =
 // Exported and imported rule files (a fresh object per file).
 inline constexpr char kRuleFileKey[] = "plmok9ij765@###$8&^x4qw^&ZXc1212!!@121#$67^890&^&**";
 
+// Problem-set values of the table "subject": the value cipher's key objects A and B start
+// with the table key; A is then keyed with the installation's value key, under which every
+// stored problem set of an installation is enciphered (a set can only be read back with it).
+inline constexpr char kValueTableKey[] = "tb7#Qe!9vK2@xLm4^Rw8*Zp1&Ys6%Hd3";
+inline constexpr char kInstallationValueKey[] = "Sj4$Nv8!Tq2@Lc6^Wx9*Bm1&Pk5%Rz7#";
+
 // Service frames until the service sends a key for the connection, and the built-in key of
 // every encrypted side-file store (services/tivolk/BfStore): one key. 嘿 is "\xBA\xD9".
 inline constexpr char kServiceFrameKey[] =
@@ -29,4 +35,6 @@ static_assert(sizeof(kGlobalTableKey) - 1 == 63);
 static_assert(sizeof(kMapTableKey) - 1 == 70);
 static_assert(sizeof(kSampleTableKey) - 1 == 70);
 static_assert(sizeof(kRuleFileKey) - 1 == 51);
+static_assert(sizeof(kValueTableKey) - 1 == 32);
+static_assert(sizeof(kInstallationValueKey) - 1 == 32);
 static_assert(sizeof(kServiceFrameKey) - 1 == 58);

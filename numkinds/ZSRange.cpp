@@ -165,11 +165,15 @@ void ZSRange::SetFilterText(const std::string& text) {
 }
 
 void ZSRange::ParseDigitFilter() {
+    m_filter = ReadDigitFilter(m_filterText);
+}
+
+std::vector<std::pair<int, int>> ZSRange::ReadDigitFilter(const std::string& text) {
     std::map<int, int> filter;
     std::string place;
     std::string mask;
     bool inMask = false;
-    for (char c : m_filterText) {
+    for (char c : text) {
         if (c == '_') {
             inMask = true;
         } else if (c == ';') {
@@ -181,7 +185,7 @@ void ZSRange::ParseDigitFilter() {
             (inMask ? mask : place) += c;
         }
     }
-    m_filter.assign(filter.begin(), filter.end());
+    return {filter.begin(), filter.end()};
 }
 
 bool ZSRange::PassFilter(int64_t n, int digitWidth) const {

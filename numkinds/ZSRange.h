@@ -79,6 +79,10 @@ public:
     void SetDigitWidth(int width) { m_digitWidth = width; }
     // Rebuilds the filter map from the filter text (done whenever the text is set).
     void ParseDigitFilter();
+    // The restrictions of a filter text as (place, mask) in ascending places: each piece read
+    // the way atoi reads it, a place named twice keeping its first mask, text after the last
+    // ';' ignored.
+    static std::vector<std::pair<int, int>> ReadDigitFilter(const std::string& text);
     bool PassFilter(int64_t n) const { return PassFilter(n, m_digitWidth); }
     // The same with the given digit width in place of the range's own.
     bool PassFilter(int64_t n, int digitWidth) const;

@@ -1,5 +1,5 @@
 #pragma once
-// Placing the controls of a rule dialog (inside the rule library): each control sits at a
+// Placing the controls of a rule dialog or a row editor: each control sits at a
 // rectangle given in dialog units of the dialog's font and is named by its control id, so that
 // code and tests find it by id (findChild<T*>("8092")).
 #include <QString>

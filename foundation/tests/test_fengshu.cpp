@@ -2,22 +2,15 @@
 
 #include <climits>
 #include <cstdint>
-#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "foundation/RHData.h"
+#include "testsupport/RawFengShu.h"
+#include "testsupport/Thrown.h"
 
 namespace {
-
-FengShu Raw(int zs, int fz, int fm) {
-    FengShu f;
-    f.m_ZhengShu = zs;
-    f.m_FengZi = fz;
-    f.m_FengMu = fm;
-    return f;
-}
 
 FengShu Text(const std::wstring& zs, const std::wstring& fz, const std::wstring& fm) {
     FengShu f;
@@ -26,15 +19,6 @@ FengShu Text(const std::wstring& zs, const std::wstring& fz, const std::wstring&
     f.m_FengZiF = fz;
     f.m_FengMuF = fm;
     return f;
-}
-
-int Thrown(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (int code) {
-        return code;
-    }
-    return 0;
 }
 
 // An exact rational num / den, den > 0, for checking results.

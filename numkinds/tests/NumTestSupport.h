@@ -2,12 +2,17 @@
 // Helpers of the number kinds' tests.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "foundation/RHData.h"
 #include "foundation/TivolkBinding.h"
+#include "numkinds/FSRange.h"
+#include "numkinds/XiaoShu.h"
+#include "numkinds/ZSRange.h"
 #include "testsupport/NoticeRecorder.h"
+#include "testsupport/RawFengShu.h"
+#include "testsupport/Thrown.h"
 
 // Installs a NoticeRecorder as this module's service for the test's life.
 class WithService : public ::testing::Test {
@@ -20,12 +25,30 @@ protected:
     NoticeRecorder service_;
 };
 
-// The int thrown by f, or 0 when it throws nothing.
-inline int Thrown(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (int code) {
-        return code;
-    }
-    return 0;
+// A range with a digit filter (and a digit width).
+inline ZSRange Filtered(int64_t from, int64_t to, const std::string& filter, int width = 0) {
+    ZSRange r(from, to);
+    r.SetFilterText(filter);
+    r.SetDigitWidth(width);
+    return r;
+}
+
+// A fraction range of whole part, numerator and denominator with the condition flags.
+inline FSRange Fractions(ZSRange whole, ZSRange num, ZSRange den, int flags) {
+    FSRange r;
+    r.m_ZS = whole;
+    r.m_FZ = num;
+    r.m_FM = den;
+    r.m_C = flags;
+    return r;
+}
+
+// The decimal z.x with b fraction digits, the last cb of them recurring, without any check.
+inline XiaoShu Dec(int z, int x, int b, int cb = 0) {
+    XiaoShu d;
+    d.Z = z;
+    d.X = x;
+    d.B = b;
+    d.CB = cb;
+    return d;
 }

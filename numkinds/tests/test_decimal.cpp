@@ -13,21 +13,6 @@
 
 namespace {
 
-XiaoShu Dec(int z, int x, int b, int cb = 0) {
-    XiaoShu d;
-    d.Z = z;
-    d.X = x;
-    d.B = b;
-    d.CB = cb;
-    return d;
-}
-
-ZSRange Filtered(int64_t from, int64_t to, const std::string& filter) {
-    ZSRange r(from, to);
-    r.SetFilterText(filter);
-    return r;
-}
-
 std::string Narrow(const std::wstring& text) {
     return std::string(text.begin(), text.end());
 }

@@ -17,6 +17,7 @@
 #include "numkinds/YLS.h"
 #include "numkinds/YLSRange.h"
 #include "numkinds/ZSRange.h"
+#include "numkinds/tests/NumTestSupport.h"
 #include "page/CDC.h"
 
 namespace {
@@ -99,15 +100,6 @@ YLS Parsed(const std::wstring& text) {
     return v;
 }
 
-XiaoShu Decimal(int z, int x, int b, int cb) {
-    XiaoShu d;
-    d.Z = z;
-    d.X = x;
-    d.B = b;
-    d.CB = cb;
-    return d;
-}
-
 XSRange DecimalRange(int cb) {
     return XSRange(2, cb, ZSRange(0, 0), ZSRange(5, 25));
 }
@@ -135,7 +127,7 @@ std::vector<Drawable> AllKinds() {
     auto fraction = std::make_shared<FengShu>(3, 1, 12);
     return {
         Member("integer range", std::make_shared<ZSRange>(0, 100)),
-        Member("recurring decimal", std::make_shared<XiaoShu>(Decimal(0, 123, 3, 2))),
+        Member("recurring decimal", std::make_shared<XiaoShu>(Dec(0, 123, 3, 2))),
         Member("decimal range", std::make_shared<XSRange>(DecimalRange(2)), false),
         Member("fraction range", std::make_shared<FSRange>(FractionRange())),
         Member("integer", std::make_shared<YLS>(Parsed(L"-42"))),
@@ -192,7 +184,7 @@ TEST(NumberDrawing, SizesFollowTheShownTextNotTheStoredForm) {
     Prepare(dc);
     const CSize line = dc.GetTextExtent(L"0");
     // A decimal measures without its recurring count.
-    EXPECT_EQ(Decimal(0, 3, 1, 1).GetTextSize(dc), dc.GetTextExtent(L"0.3"));
+    EXPECT_EQ(Dec(0, 3, 1, 1).GetTextSize(dc), dc.GetTextExtent(L"0.3"));
     EXPECT_EQ(DecimalRange(2).GetTextSize(dc), dc.GetTextExtent(L"[0, 0].[05, 25]"));
     // A fraction is as wide as its whole part and its wider term, two lines high; a whole
     // part 0 takes no room.
@@ -247,7 +239,7 @@ TEST(NumberDrawing, RecurringDotsStandAboveTheFirstAndLastRecurringDigits) {
     Render([&](CDC& dc) { advance = dc.GetTextExtent(L"3").cx; });
 
     // 0.123 with "23" recurring: a dot over the 3 and one over the 2, above the digits.
-    const Dots two = DotsOf(Decimal(0, 123, 3, 2), Decimal(0, 123, 3, 0), rect);
+    const Dots two = DotsOf(Dec(0, 123, 3, 2), Dec(0, 123, 3, 0), rect);
     ASSERT_EQ(two.runs.size(), 2u);
     EXPECT_LT(two.box.top, two.text.top);
     const int right = two.text.right;  // the ink edge of the last digit
@@ -259,20 +251,20 @@ TEST(NumberDrawing, RecurringDotsStandAboveTheFirstAndLastRecurringDigits) {
     EXPECT_LE(first, right - advance);
 
     // One recurring digit: one dot, over the last digit.
-    const Dots one = DotsOf(Decimal(0, 123, 3, 1), Decimal(0, 123, 3, 0), rect);
+    const Dots one = DotsOf(Dec(0, 123, 3, 1), Dec(0, 123, 3, 0), rect);
     ASSERT_EQ(one.runs.size(), 1u);
     EXPECT_EQ(one.runs[0], two.runs[1]);
 
     // The same through a rational value.
     YLS value;
-    value.SetXiaoShu(Decimal(0, 123, 3, 2));
+    value.SetXiaoShu(Dec(0, 123, 3, 2));
     YLS plain;
-    plain.SetXiaoShu(Decimal(0, 123, 3, 0));
+    plain.SetXiaoShu(Dec(0, 123, 3, 0));
     EXPECT_EQ(DotsOf(value, plain, rect).box, two.box);
 
     // A text cut to fit its rectangle loses its tail: no dots over the wrong characters.
-    EXPECT_TRUE(DotsOf(Decimal(0, 123, 3, 2), Decimal(0, 123, 3, 0), {300, 0, 320, kHeight})
-                    .box.IsRectEmpty());
+    EXPECT_TRUE(
+        DotsOf(Dec(0, 123, 3, 2), Dec(0, 123, 3, 0), {300, 0, 320, kHeight}).box.IsRectEmpty());
 }
 
 TEST(NumberDrawing, DecimalRangeDotsBothBounds) {
@@ -371,7 +363,7 @@ TEST(NumberDrawing, DrawingLeavesTheContextAsItWas) {
         const QPen pen = dc.GetCurrentPen();
         const QBrush brush = dc.GetCurrentBrush();
         const QFont font = dc.GetCurrentFont();
-        Decimal(0, 123, 3, 2).Draw(dc, 0, 0, kWidth, kHeight);
+        Dec(0, 123, 3, 2).Draw(dc, 0, 0, kWidth, kHeight);
         DecimalRange(2).Draw(dc, 0, 0, kWidth, kHeight);
         DrawFengShu(dc, FengShu(1, 2, 3), 0, 0, kWidth, kHeight);
         EXPECT_EQ(dc.GetCurrentPen(), pen);

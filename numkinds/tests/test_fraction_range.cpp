@@ -11,27 +11,10 @@
 
 namespace {
 
-FSRange Range(ZSRange whole, ZSRange num, ZSRange den, int flags) {
-    FSRange r;
-    r.m_ZS = whole;
-    r.m_FZ = num;
-    r.m_FM = den;
-    r.m_C = flags;
-    return r;
-}
-
 std::pair<int64_t, int64_t> Bounds(const ZSRange& r) {
     return {r.m_from, r.m_to};
 }
 using P = std::pair<int64_t, int64_t>;
-
-FengShu Raw(int zs, int fz, int fm) {
-    FengShu f;
-    f.m_ZhengShu = zs;
-    f.m_FengZi = fz;
-    f.m_FengMu = fm;
-    return f;
-}
 
 }  // namespace
 
@@ -54,26 +37,33 @@ TEST_F(FractionRangeTest, ValidityAndIntegerSpan) {
         {ZSRange(3, 2), ZSRange(2, 4), 1, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Range(ZSRange(0, 0), c.num, c.den, c.flags).IsValid(false), c.valid) << c.flags;
+        EXPECT_EQ(Fractions(ZSRange(0, 0), c.num, c.den, c.flags).IsValid(false), c.valid)
+            << c.flags;
     }
     // Construction checks with the default flags 9.
     EXPECT_EQ(Thrown([] { FSRange(ZSRange(0, 0), ZSRange(5, 9), ZSRange(2, 4)); }), 713060);
     EXPECT_EQ(Thrown([] { FSRange(ZSRange(0, 0), ZSRange(1, 9), ZSRange(2, 4)); }), 0);
 
-    EXPECT_EQ(Bounds(Range(ZSRange(0, 0), ZSRange(1, 9), ZSRange(2, 4), 9).GetIntRange()), P(0, 1));
-    EXPECT_EQ(Bounds(Range(ZSRange(0, 0), ZSRange(1, 9), ZSRange(2, 4), 2).GetIntRange()), P(1, 1));
-    EXPECT_EQ(Bounds(Range(ZSRange(0, 0), ZSRange(5, 9), ZSRange(2, 4), 4).GetIntRange()), P(1, 5));
-    EXPECT_EQ(Bounds(Range(ZSRange(2, 3), ZSRange(1, 9), ZSRange(2, 4), 7).GetIntRange()), P(2, 8));
-    EXPECT_EQ(Bounds(Range(ZSRange(-1, 0), ZSRange(-3, 9), ZSRange(2, 4), 5).GetIntRange()),
+    EXPECT_EQ(Bounds(Fractions(ZSRange(0, 0), ZSRange(1, 9), ZSRange(2, 4), 9).GetIntRange()),
+              P(0, 1));
+    EXPECT_EQ(Bounds(Fractions(ZSRange(0, 0), ZSRange(1, 9), ZSRange(2, 4), 2).GetIntRange()),
+              P(1, 1));
+    EXPECT_EQ(Bounds(Fractions(ZSRange(0, 0), ZSRange(5, 9), ZSRange(2, 4), 4).GetIntRange()),
+              P(1, 5));
+    EXPECT_EQ(Bounds(Fractions(ZSRange(2, 3), ZSRange(1, 9), ZSRange(2, 4), 7).GetIntRange()),
+              P(2, 8));
+    EXPECT_EQ(Bounds(Fractions(ZSRange(-1, 0), ZSRange(-3, 9), ZSRange(2, 4), 5).GetIntRange()),
               P(-2, 5));  // 0&-3/4 lies in [-1, 0]
-    EXPECT_EQ(Thrown([] { Range(ZSRange(0, 0), ZSRange(5, 9), ZSRange(2, 4), 9).GetIntRange(); }),
-              713060);
-    EXPECT_EQ(Thrown([] { Range(ZSRange(0, 0), ZSRange(1, 9), ZSRange(0, 0), 4).GetIntRange(); }),
-              713059);
+    EXPECT_EQ(
+        Thrown([] { Fractions(ZSRange(0, 0), ZSRange(5, 9), ZSRange(2, 4), 9).GetIntRange(); }),
+        713060);
+    EXPECT_EQ(
+        Thrown([] { Fractions(ZSRange(0, 0), ZSRange(1, 9), ZSRange(0, 0), 4).GetIntRange(); }),
+        713059);
 }
 
 TEST_F(FractionRangeTest, TextsAndNodeForm) {
-    const FSRange r = Range(ZSRange(0, 0), ZSRange(1, 9), ZSRange(2, 10), 9);
+    const FSRange r = Fractions(ZSRange(0, 0), ZSRange(1, 9), ZSRange(2, 10), 9);
     EXPECT_EQ(r.GetText(), L"[0, 0]&&[1, 9]/[2, 10]\u7B80\uFF1C");  // 简＜
     const std::pair<int, std::wstring> conditions[] = {
         {0, L""},       {1, L"\uFF1C"}, {2, L"\uFF1D"}, {3, L"\u2264"},  {4, L"\uFF1E"},
@@ -84,7 +74,7 @@ TEST_F(FractionRangeTest, TextsAndNodeForm) {
         c.m_C = flags;
         EXPECT_EQ(c.GetConditionText(), text) << flags;
     }
-    EXPECT_EQ(Range(ZSRange(0, 0), ZSRange(5, 9), ZSRange(2, 4), 9).GetText(),
+    EXPECT_EQ(Fractions(ZSRange(0, 0), ZSRange(5, 9), ZSRange(2, 4), 9).GetText(),
               L"[\u8303\u56F4\u65E0\u6548]");
 
     serialize_utf8 node("FS");
@@ -108,15 +98,16 @@ TEST_F(FractionRangeTest, TextsAndNodeForm) {
     EXPECT_EQ(back.GetText(), r.GetText());
 
     serialize_utf8 out("FS");
-    const FSRange invalid = Range(ZSRange(0, 0), ZSRange(5, 9), ZSRange(2, 4), 9);
+    const FSRange invalid = Fractions(ZSRange(0, 0), ZSRange(5, 9), ZSRange(2, 4), 9);
     EXPECT_EQ(Thrown([&] { invalid.Save(&out); }), 713060);
     EXPECT_TRUE(out.children().empty());
 
     FSRange other = r;
     other.m_C = 4;
     EXPECT_TRUE(r == other);  // flags are not compared
-    EXPECT_EQ(Thrown([&] { (void)(r == Range(ZSRange(1, 0), ZSRange(1, 1), ZSRange(2, 2), 9)); }),
-              713060);
+    EXPECT_EQ(
+        Thrown([&] { (void)(r == Fractions(ZSRange(1, 0), ZSRange(1, 1), ZSRange(2, 2), 9)); }),
+        713060);
 }
 
 TEST_F(FractionRangeTest, DrawingAndSteppingVisitEveryFractionOnce) {
@@ -126,11 +117,11 @@ TEST_F(FractionRangeTest, DrawingAndSteppingVisitEveryFractionOnce) {
     };
     const Case cases[] = {
         // proper, lowest terms: 1/2, 1/3, 2/3, 1/4, 3/4 for each whole part
-        {Range(ZSRange(0, 1), ZSRange(1, 6), ZSRange(2, 4), 9), 10},
+        {Fractions(ZSRange(0, 1), ZSRange(1, 6), ZSRange(2, 4), 9), 10},
         // numerator >= denominator: 2..5 over 2, 3..5 over 3
-        {Range(ZSRange(0, 0), ZSRange(1, 5), ZSRange(2, 3), 6), 7},
+        {Fractions(ZSRange(0, 0), ZSRange(1, 5), ZSRange(2, 3), 6), 7},
         // a denominator range holding 0 and 1: only 1/2 fits
-        {Range(ZSRange(0, 0), ZSRange(1, 1), ZSRange(0, 2), 1), 1},
+        {Fractions(ZSRange(0, 0), ZSRange(1, 1), ZSRange(0, 2), 1), 1},
     };
     for (const Case& c : cases) {
         for (unsigned int seed = 1; seed <= 4; ++seed) {
@@ -149,18 +140,18 @@ TEST_F(FractionRangeTest, DrawingAndSteppingVisitEveryFractionOnce) {
         }
     }
     // Nothing meets the flags: 2/4 is not in lowest terms.
-    FSRange none = Range(ZSRange(0, 0), ZSRange(2, 2), ZSRange(4, 4), 9);
+    FSRange none = Fractions(ZSRange(0, 0), ZSRange(2, 2), ZSRange(4, 4), 9);
     FengShu f(7, 1, 3);
     EXPECT_FALSE(none.Rand(f));
     EXPECT_EQ(f.GetText(), L"7&1/3");  // untouched
-    FSRange fresh = Range(ZSRange(0, 0), ZSRange(1, 3), ZSRange(4, 4), 1);
+    FSRange fresh = Fractions(ZSRange(0, 0), ZSRange(1, 3), ZSRange(4, 4), 1);
     EXPECT_FALSE(fresh.Next(f));  // no walk begun
-    EXPECT_EQ(Thrown([&] { Range(ZSRange(0, 0), ZSRange(5, 9), ZSRange(2, 4), 9).Rand(f); }),
+    EXPECT_EQ(Thrown([&] { Fractions(ZSRange(0, 0), ZSRange(5, 9), ZSRange(2, 4), 9).Rand(f); }),
               713060);
 }
 
 TEST_F(FractionRangeTest, NarrowingBoundsAndContains) {
-    const FSRange r = Range(ZSRange(0, 10), ZSRange(1, 3), ZSRange(4, 4), 1);
+    const FSRange r = Fractions(ZSRange(0, 10), ZSRange(1, 3), ZSRange(4, 4), 1);
     EXPECT_EQ(Bounds(r.NarrowToIntRange(ZSRange(2, 5)).m_ZS), P(1, 5));  // [2 - 1, 5 - 0]
     const FSRange empty = r.NarrowToIntRange(ZSRange(50, 60));
     EXPECT_FALSE(empty.IsValid(false));
@@ -168,25 +159,26 @@ TEST_F(FractionRangeTest, NarrowingBoundsAndContains) {
 
     FSRange b = r;
     b.m_FZ.SetFilterText("0_2;");
-    b.SetBounds(Range(ZSRange(1, 2), ZSRange(1, 9), ZSRange(2, 10), 9));
+    b.SetBounds(Fractions(ZSRange(1, 2), ZSRange(1, 9), ZSRange(2, 10), 9));
     EXPECT_EQ(b.m_C, 1);
     EXPECT_EQ(b.m_FZ.GetFilterText(), "0_2;");
     EXPECT_EQ(Bounds(b.m_FM), P(2, 10));
-    EXPECT_EQ(Thrown([&] { b.SetBounds(Range(ZSRange(1, 0), ZSRange(1, 9), ZSRange(2, 10), 9)); }),
-              713055);
     EXPECT_EQ(
-        Thrown([&] { b.SetBounds(Range(ZSRange(1, 2), ZSRange(20, 30), ZSRange(2, 10), 9)); }),
+        Thrown([&] { b.SetBounds(Fractions(ZSRange(1, 0), ZSRange(1, 9), ZSRange(2, 10), 9)); }),
+        713055);
+    EXPECT_EQ(
+        Thrown([&] { b.SetBounds(Fractions(ZSRange(1, 2), ZSRange(20, 30), ZSRange(2, 10), 9)); }),
         713060);  // numerators 20..30 never below 2..10
     EXPECT_EQ(Bounds(b.m_FZ), P(1, 9));
 
-    const FSRange c = Range(ZSRange(0, 2), ZSRange(0, 5), ZSRange(1, 4), 9);
+    const FSRange c = Fractions(ZSRange(0, 2), ZSRange(0, 5), ZSRange(1, 4), 9);
     EXPECT_TRUE(c.Contains(Raw(1, 2, 4)));  // the flags are not tested here
     EXPECT_FALSE(c.Contains(Raw(3, 1, 2)));
     EXPECT_FALSE(c.Contains(Raw(0, 6, 2)));
     EXPECT_FALSE(c.Contains(Raw(0, 1, 5)));
     EXPECT_EQ(Thrown([&] { c.Contains(Raw(0, 1, 0)); }), 713059);
     EXPECT_EQ(Thrown([] {
-                  Range(ZSRange(0, 0), ZSRange(5, 9), ZSRange(2, 4), 9).Contains(Raw(0, 1, 2));
+                  Fractions(ZSRange(0, 0), ZSRange(5, 9), ZSRange(2, 4), 9).Contains(Raw(0, 1, 2));
               }),
               713060);
 }

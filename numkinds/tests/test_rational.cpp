@@ -22,14 +22,6 @@ YLS Parsed(const std::wstring& text) {
     return v;
 }
 
-FengShu Raw(int zs, int fz, int fm) {
-    FengShu f;
-    f.m_ZhengShu = zs;
-    f.m_FengZi = fz;
-    f.m_FengMu = fm;
-    return f;
-}
-
 // The exact value of a fraction as num / den with den > 0.
 std::pair<int64_t, int64_t> ValueOf(const FengShu& f) {
     int64_t num = int64_t{f.m_ZhengShu} * f.m_FengMu + f.m_FengZi;
@@ -49,21 +41,6 @@ bool SameValue(const FengShu& a, const FengShu& b) {
 
 std::string Narrow(const std::wstring& text) {
     return std::string(text.begin(), text.end());
-}
-
-ZSRange Filtered(int64_t from, int64_t to, const std::string& filter) {
-    ZSRange r(from, to);
-    r.SetFilterText(filter);
-    return r;
-}
-
-FSRange Fractions(ZSRange whole, ZSRange num, ZSRange den, int flags) {
-    FSRange r;
-    r.m_ZS = whole;
-    r.m_FZ = num;
-    r.m_FM = den;
-    r.m_C = flags;
-    return r;
 }
 
 // Fitting a fraction as the rule describes it, step by step, without shortcuts.

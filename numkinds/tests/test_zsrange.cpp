@@ -15,13 +15,6 @@ namespace {
 
 const std::wstring kInvalid = L"[\u8303\u56F4\u65E0\u6548]";  // [范围无效]
 
-ZSRange Filtered(int64_t from, int64_t to, const std::string& filter, int width = 0) {
-    ZSRange r(from, to);
-    r.SetFilterText(filter);
-    r.SetDigitWidth(width);
-    return r;
-}
-
 // Every admissible value of the range, in ascending order.
 std::vector<int> Admissible(const ZSRange& r) {
     std::vector<int> values;

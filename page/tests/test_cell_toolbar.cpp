@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "PageFixture.h"
+#include "PageCtrlFixture.h"
 #include "page/CellEdit.h"
 #include "page/CellToolbar.h"
 #include "page/PageCtrl.h"
@@ -23,21 +23,12 @@
 
 namespace {
 
-class CellToolbarTest : public PageFixture {
+class CellToolbarTest : public PageCtrlFixture {
 protected:
     // A control alone in a shown window with a block of cells, the block focused with its
     // first cell active.
     CellToolbar& Bar(int cells = 6) {
-        window = std::make_unique<QWidget>();
-        window->resize(900, 700);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        ctrl = new CPageCtrl(window.get());
-        layout->addWidget(ctrl);
-        ctrl->OnSetup();
-        window->show();
-        ctrl->resize(900, 700);
-        ctrl->UpdateWnd();
+        ShowControl(900, 700);
         CellDataOneSet generated = Block(cells);
         ctrl->AddNewSubjects(&generated, nullptr);
         block = ctrl->GetActiveOS();
@@ -54,8 +45,6 @@ protected:
     // The user clicks a check button.
     void Toggle(int id) { Action(id)->trigger(); }
 
-    std::unique_ptr<QWidget> window;
-    CPageCtrl* ctrl = nullptr;  // owned by the window
     CellDataOneSet* block = nullptr;
 };
 

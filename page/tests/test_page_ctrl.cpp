@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "PageFixture.h"
+#include "PageCtrlFixture.h"
 #include "page/CDC.h"
 #include "page/CellEdit.h"
 #include "page/PageCtrl.h"
@@ -38,20 +38,11 @@ public:
     std::vector<unsigned> ids;
 };
 
-class PageCtrlTest : public PageFixture {
+class PageCtrlTest : public PageCtrlFixture {
 protected:
     // A control alone in a window of that client size.
     CPageCtrl& Control(int width, int height) {
-        window = std::make_unique<QWidget>();
-        window->resize(width, height);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        ctrl = new CPageCtrl(window.get());
-        layout->addWidget(ctrl);
-        ctrl->OnSetup();
-        window->show();
-        ctrl->resize(width, height);
-        ctrl->UpdateWnd();
+        ShowControl(width, height);
         EXPECT_EQ(ctrl->GetPageData().GetPaperWidth(), 794) << "96 DPI";
         return *ctrl;
     }
@@ -68,9 +59,6 @@ protected:
         const CRect view = p.DocToView({doc.left + m.x, doc.top + m.y, 0, 0});
         return {view.left, view.top};
     }
-
-    std::unique_ptr<QWidget> window;
-    CPageCtrl* ctrl = nullptr;  // owned by the window
 };
 
 TEST_F(PageCtrlTest, AddNewSubjectsCopiesIntoTheFocusedBlockOrANewOne) {

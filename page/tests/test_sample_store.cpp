@@ -24,6 +24,7 @@
 #include "platform/nelvar/Nelvar.h"
 #include "platform/runtime/InputState.h"
 #include "testsupport/DiagnosticRecorder.h"
+#include "testsupport/RunCommand.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -62,14 +63,7 @@ protected:
 
     // What the sqlite3 tool prints for a query on the file.
     std::string Sql(const std::string& query) {
-        const std::string command = "sqlite3 -readonly '" + path.string() + "' \"" + query + "\"";
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-        std::string out;
-        char buffer[4096];
-        size_t n;
-        while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
-            out.append(buffer, n);
-        return out;
+        return RunCommand("sqlite3 -readonly '" + path.string() + "' \"" + query + "\"");
     }
 
     // Writes a row as it stands, bypassing every check of the store.

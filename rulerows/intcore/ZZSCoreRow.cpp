@@ -9,8 +9,6 @@
 
 namespace {
 
-using Wide = __int128;
-
 // The five ranges in node order.
 struct RangeSlot {
     const char* key;
@@ -76,14 +74,6 @@ void NoticeBadCount(size_t row) {
                    L"\u8BE5\u8D85\u8FC710\u6B65\uFF01");
 }
 
-int64_t Saturate(Wide v) {
-    if (v > INT64_MAX)
-        return INT64_MAX;
-    if (v < INT64_MIN)
-        return INT64_MIN;
-    return static_cast<int64_t>(v);
-}
-
 // A decimal text read the way atoi reads it (leading digits count, none is 0), held at the
 // 64-bit limits.
 long long ReadDecimal(const std::string& text) {
@@ -146,21 +136,24 @@ bool ZZSCoreRow::Check() const {
         return false;
 
     if (!MV_A && !ML_A && !MR_A) {
-        // Every bound is at least 0 here, so the products and sums fit the wide type.
+        // Every range is valid and at least 0 here, so the sum or product of two ranges runs
+        // from the sum or product of their lower bounds to that of their upper bounds.
         const bool additive = m_nOpe == gCmd::kAdd || m_nOpe == gCmd::kSub;
-        auto combine = [additive](int64_t a, int64_t b) {
-            return Saturate(additive ? Wide(a) + b : Wide(a) * b);
+        auto combine = [additive](const ZSRange& a, const ZSRange& b) {
+            return additive ? ZSRange::Add(a, b) : ZSRange::Mul(a, b);
         };
         ZSRange least, greatest;
         if (m_nOpe == gCmd::kAdd || m_nOpe == gCmd::kMul) {
             // The smallest result must be reachable from the largest operands, the largest
             // from the smallest.
-            least = ZSRange(MV.m_from, combine(DL.m_to, DR.m_to));
-            greatest = ZSRange(combine(DL.m_from, DR.m_from), MV.m_to);
+            const ZSRange reach = combine(DL, DR);
+            least = ZSRange(MV.m_from, reach.m_to);
+            greatest = ZSRange(reach.m_from, MV.m_to);
         } else {
             // The same for the dividend (minuend): result and divisor give its bounds.
-            least = ZSRange(DL.m_from, combine(MV.m_to, DR.m_to));
-            greatest = ZSRange(combine(MV.m_from, DR.m_from), DL.m_to);
+            const ZSRange reach = combine(MV, DR);
+            least = ZSRange(DL.m_from, reach.m_to);
+            greatest = ZSRange(reach.m_from, DL.m_to);
         }
         if (!ZSRange::CheckZSRange(least, labels->leastResult) ||
             !ZSRange::CheckZSRange(greatest, labels->greatestResult))

@@ -217,26 +217,8 @@ bool ZZSExpr::Verify() const {
         const int64_t r = operand[1];
         if (l < 0 || r < 0 || node.value < 0)
             return false;
-        int64_t v;
-        switch (node.code) {
-            case gCmd::kAdd:
-                v = l + r;
-                break;
-            case gCmd::kSub:
-                v = l - r;
-                break;
-            case gCmd::kMul:
-                v = l * r;
-                break;
-            case gCmd::kDiv:
-                if (r == 0 || l % r != 0)
-                    return false;
-                v = l / r;
-                break;
-            default:
-                return false;
-        }
-        if (v > INT_MAX || v != node.value)
+        const std::optional<int64_t> v = Apply(node.code, l, r);
+        if (!v || *v > INT_MAX || *v != node.value)
             return false;
     }
     return true;

@@ -15,8 +15,11 @@
 //
 // Plain data: copy it freely.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "rulecommon/plugin/gCmd.h"
 
 class YouHuaSt;
 
@@ -62,6 +65,32 @@ public:
     // the side that stands for its value (or the number 0); at the root an operand is hidden
     // instead (and for M0, 0M, 0D the other side becomes the number 0). The value never changes.
     ZZSExpr Simplified(const YouHuaSt& youHua) const;
+
+    // One operation computed exactly: ＋ － × without leaving the 64-bit range, ÷ only by a
+    // divisor other than 0 that divides; nothing for any other code or when it cannot be done.
+    static std::optional<int64_t> Apply(int code, int64_t left, int64_t right) {
+        int64_t v;
+        switch (code) {
+            case gCmd::kAdd:
+                if (__builtin_add_overflow(left, right, &v))
+                    return std::nullopt;
+                return v;
+            case gCmd::kSub:
+                if (__builtin_sub_overflow(left, right, &v))
+                    return std::nullopt;
+                return v;
+            case gCmd::kMul:
+                if (__builtin_mul_overflow(left, right, &v))
+                    return std::nullopt;
+                return v;
+            case gCmd::kDiv:
+                if (right == 0 || left % right != 0)
+                    return std::nullopt;
+                return left / right;
+            default:
+                return std::nullopt;
+        }
+    }
 
     // Recomputes every operation from its operands exactly: true when each stored value is
     // what its operation gives (÷ only when exact and by a divisor other than 0), nothing

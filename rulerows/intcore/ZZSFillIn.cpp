@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "rulecommon/plugin/gCmd.h"
+#include "rulerows/intcore/PostOrder.h"
 
 namespace {
 
@@ -39,21 +40,13 @@ ZZSFillIn::ZZSFillIn(const ZZSExpr& expr, bool column, std::function<bool()> isD
         return;
 
     // Evaluation order: every operation after its subexpressions.
-    std::vector<std::pair<int, bool>> stack{{m_expr.Root(), false}};
-    while (!stack.empty()) {
-        auto [i, expanded] = stack.back();
-        stack.pop_back();
-        if (expanded) {
-            m_order.push_back(i);
-            continue;
-        }
-        stack.push_back({i, true});
-        const ZZSExpr::Node& node = nodes[static_cast<size_t>(i)];
-        if (node.right.child >= 0)
-            stack.push_back({node.right.child, false});
-        if (node.left.child >= 0)
-            stack.push_back({node.left.child, false});
-    }
+    VisitPostOrder(
+        m_expr.Root(),
+        [&nodes](int i) {
+            const ZZSExpr::Node& node = nodes[static_cast<size_t>(i)];
+            return std::pair{node.left.child, node.right.child};
+        },
+        [this](int i) { m_order.push_back(i); });
 
     if (!m_column) {
         // The plain operands in text order, then the result.
@@ -154,30 +147,11 @@ bool ZZSFillIn::Evaluate() {
         const int64_t r = OperandTrial(node.right, op.right);
         if (l < 0)
             return false;
-        int64_t v;
-        switch (node.code) {
-            case gCmd::kAdd:
-                if (__builtin_add_overflow(l, r, &v))
-                    return false;
-                break;
-            case gCmd::kSub:
-                if (__builtin_sub_overflow(l, r, &v))
-                    return false;
-                break;
-            case gCmd::kMul:
-                if (__builtin_mul_overflow(l, r, &v))
-                    return false;
-                break;
-            case gCmd::kDiv:
-                if (r == 0 || l % r != 0)
-                    return false;
-                v = l / r;
-                break;
-            default:
-                return false;
-        }
-        m_values[static_cast<size_t>(i)] = v;
-        if (op.result >= 0 && !m_nums[static_cast<size_t>(op.result)].Fits(v))
+        const std::optional<int64_t> v = ZZSExpr::Apply(node.code, l, r);
+        if (!v)
+            return false;
+        m_values[static_cast<size_t>(i)] = *v;
+        if (op.result >= 0 && !m_nums[static_cast<size_t>(op.result)].Fits(*v))
             return false;
         for (const Partial& p : op.partials) {
             int64_t product;
@@ -209,27 +183,7 @@ std::optional<int64_t> ZZSFillIn::SubtreeValue(int i) const {
     const auto r = side(node.right, op.right);
     if (!l || !r)
         return std::nullopt;
-    int64_t v;
-    switch (node.code) {
-        case gCmd::kAdd:
-            if (__builtin_add_overflow(*l, *r, &v))
-                return std::nullopt;
-            return v;
-        case gCmd::kSub:
-            if (__builtin_sub_overflow(*l, *r, &v))
-                return std::nullopt;
-            return v;
-        case gCmd::kMul:
-            if (__builtin_mul_overflow(*l, *r, &v))
-                return std::nullopt;
-            return v;
-        case gCmd::kDiv:
-            if (*r == 0 || *l % *r != 0)
-                return std::nullopt;
-            return *l / *r;
-        default:
-            return std::nullopt;
-    }
+    return ZZSExpr::Apply(node.code, *l, *r);
 }
 
 int ZZSFillIn::CountWithSolved(int solved, int cap) {

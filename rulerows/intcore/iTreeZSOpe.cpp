@@ -6,6 +6,7 @@
 #include "platform/runtime/crt_rand.h"
 #include "rulecommon/plugin/TextOps.h"
 #include "rulecommon/plugin/gCmd.h"
+#include "rulerows/intcore/PostOrder.h"
 #include "rulerows/intcore/ZZSCoreRow.h"
 
 namespace {
@@ -33,6 +34,10 @@ uint64_t RandBelow(uint64_t n) {
     const uint64_t r =
         (static_cast<uint64_t>(crt_rand()) << 15) | static_cast<uint64_t>(crt_rand());
     return r % n;
+}
+
+std::pair<const iTreeZSOpe::Node*, const iTreeZSOpe::Node*> Children(const iTreeZSOpe::Node* node) {
+    return {node->pLeft, node->pRight};
 }
 
 struct Signature {
@@ -133,20 +138,8 @@ void iTreeZSOpe::NextShape() {
 int iTreeZSOpe::GetBracketSignature() const {
     if (!m_root)
         return 0;
-    // Children before parents: a post-order walk with an explicit stack.
     std::vector<Signature> sig(m_nodes.size());
-    std::vector<std::pair<const Node*, bool>> stack{{m_root, false}};
-    while (!stack.empty()) {
-        auto [node, expanded] = stack.back();
-        stack.pop_back();
-        if (!expanded) {
-            stack.push_back({node, true});
-            if (node->pRight)
-                stack.push_back({node->pRight, false});
-            if (node->pLeft)
-                stack.push_back({node->pLeft, false});
-            continue;
-        }
+    VisitPostOrder(static_cast<const Node*>(m_root), Children, [&](const Node* node) {
         const int cls = gCmd::GetPrecedenceClass(node->code);
         Signature s;
         auto side = [&](const Node* child, bool bracketed) {
@@ -164,7 +157,7 @@ int iTreeZSOpe::GetBracketSignature() const {
         if (node->pRight)
             side(node->pRight, gCmd::GetPrecedenceClass(node->pRight->code) <= cls);
         sig[static_cast<size_t>(node - m_nodes.data())] = s;
-    }
+    });
     return sig[static_cast<size_t>(m_root - m_nodes.data())].sum;
 }
 
@@ -475,18 +468,7 @@ ZZSExpr iTreeZSOpe::ToExpr() const {
     if (!m_root)
         return expr;
     std::vector<int> index(m_nodes.size(), -1);
-    std::vector<std::pair<const Node*, bool>> stack{{m_root, false}};
-    while (!stack.empty()) {
-        auto [node, expanded] = stack.back();
-        stack.pop_back();
-        if (!expanded) {
-            stack.push_back({node, true});
-            if (node->pRight)
-                stack.push_back({node->pRight, false});
-            if (node->pLeft)
-                stack.push_back({node->pLeft, false});
-            continue;
-        }
+    VisitPostOrder(static_cast<const Node*>(m_root), Children, [&](const Node* node) {
         ZZSExpr::Operand left;
         ZZSExpr::Operand right;
         if (node->pLeft) {
@@ -503,7 +485,7 @@ ZZSExpr iTreeZSOpe::ToExpr() const {
         }
         index[static_cast<size_t>(node - m_nodes.data())] =
             expr.Add(node->code, node->ope, left, right, node->value);
-    }
+    });
     expr.Finish();
     return expr;
 }

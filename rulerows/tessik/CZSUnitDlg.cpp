@@ -11,7 +11,7 @@
 #include "rulerows/tessik/TessikControls.h"
 #include "rulerows/tessik/ZZSFilter.h"
 
-using tessik::Place;
+using Place = DialogPlace;
 using tessik::Text;
 
 namespace {
@@ -56,15 +56,15 @@ int CZSUnitDlg::LowestBound(int mode) {
 void CZSUnitDlg::BuildControls() {
     setFont(DialogFont());
     const DialogUnits du(font());
-    m_from = tessik::Placed(new QSpinBox(this), du, Place{10, 12, 72, 14}, IDC_FROM);
-    auto* to = tessik::Placed(new QLabel(Text(L"\u5230"), this), du, Place{86, 15, 10, 8});  // 到
+    m_from = PlaceControl(new QSpinBox(this), du, Place{10, 12, 72, 14}, IDC_FROM);
+    auto* to = PlaceControl(new QLabel(Text(L"\u5230"), this), du, Place{86, 15, 10, 8});  // 到
     to->setAlignment(Qt::AlignCenter);
-    m_to = tessik::Placed(new QSpinBox(this), du, Place{98, 12, 72, 14}, IDC_TO);
-    m_filter = tessik::Placed(new QPushButton(this), du, Place{174, 12, 38, 14}, IDC_FILTER);
-    auto* ok = tessik::Placed(new QPushButton(Text(L"\u4FDD\u5B58"), this), du,  // 保存
-                              Place{46, 40, 50, 14}, 1);
-    auto* cancel = tessik::Placed(new QPushButton(Text(L"\u53D6\u6D88"), this), du,  // 取消
-                                  Place{124, 40, 50, 14}, 2);
+    m_to = PlaceControl(new QSpinBox(this), du, Place{98, 12, 72, 14}, IDC_TO);
+    m_filter = PlaceControl(new QPushButton(this), du, Place{174, 12, 38, 14}, IDC_FILTER);
+    auto* ok = PlaceControl(new QPushButton(Text(L"\u4FDD\u5B58"), this), du,  // 保存
+                            Place{46, 40, 50, 14}, 1);
+    auto* cancel = PlaceControl(new QPushButton(Text(L"\u53D6\u6D88"), this), du,  // 取消
+                                Place{124, 40, 50, 14}, 2);
     ok->setDefault(true);
     m_filter->setAutoDefault(false);
     connect(m_filter, &QPushButton::clicked, this, [this] { OnBnClickedFilter(); });

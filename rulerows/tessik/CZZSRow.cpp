@@ -11,7 +11,7 @@
 #include "rulerows/tessik/CZSUnitDlg.h"
 #include "rulerows/tessik/TessikControls.h"
 
-using tessik::Place;
+using Place = DialogPlace;
 using tessik::Text;
 
 namespace {
@@ -64,31 +64,31 @@ CZZSRow::~CZZSRow() = default;
 void CZZSRow::BuildControls() {
     setFont(DialogFont());
     const DialogUnits du(font());
-    m_enabled = tessik::Placed(new QCheckBox(this), du, Place{2, 2, 36, 12}, IDC_ENABLED);
-    m_count = tessik::Placed(new QSpinBox(this), du, Place{40, 2, 26, 12}, IDC_COUNT);
+    m_enabled = PlaceControl(new QCheckBox(this), du, Place{2, 2, 36, 12}, IDC_ENABLED);
+    m_count = PlaceControl(new QSpinBox(this), du, Place{40, 2, 26, 12}, IDC_COUNT);
     m_count->setRange(0, ZZSCoreRow::kMaxCount);
-    tessik::Placed(new QLabel(Text(L"\u6570\u5B57"), this), du, Place{70, 4, 18, 8});   // 数字
-    tessik::Placed(new QLabel(Text(L"\u7B97\u5F0F"), this), du, Place{70, 18, 18, 8});  // 算式
+    PlaceControl(new QLabel(Text(L"\u6570\u5B57"), this), du, Place{70, 4, 18, 8});   // 数字
+    PlaceControl(new QLabel(Text(L"\u7B97\u5F0F"), this), du, Place{70, 18, 18, 8});  // 算式
     for (int line = 0; line < 2; ++line) {
-        m_symbols[line] = tessik::Placed(new QLabel(this), du, Place{202, 4 + 14 * line, 10, 8});
+        m_symbols[line] = PlaceControl(new QLabel(this), du, Place{202, 4 + 14 * line, 10, 8});
         m_symbols[line]->setAlignment(Qt::AlignCenter);
     }
-    auto* equals = tessik::Placed(new QLabel(Text(L"\uFF1D"), this), du, Place{326, 4, 10, 8});
+    auto* equals = PlaceControl(new QLabel(Text(L"\uFF1D"), this), du, Place{326, 4, 10, 8});
     equals->setAlignment(Qt::AlignCenter);
     for (int s = 0; s < kSlots; ++s) {
         const Slot slot = static_cast<Slot>(s);
         m_range[s] =
-            tessik::Placed(new QPushButton(this), du, kSlotInfo[s].button, RangeButtonId(slot));
-        m_follow[s] = tessik::Placed(new QCheckBox(Text(L"\u9ED8\u8BA4"), this), du,  // 默认
-                                     kSlotInfo[s].follow, FollowBoxId(slot));
+            PlaceControl(new QPushButton(this), du, kSlotInfo[s].button, RangeButtonId(slot));
+        m_follow[s] = PlaceControl(new QCheckBox(Text(L"\u9ED8\u8BA4"), this), du,  // 默认
+                                   kSlotInfo[s].follow, FollowBoxId(slot));
         connect(m_range[s], &QPushButton::clicked, this, [this, slot] { OnRangeButton(slot); });
         connect(m_follow[s], &QCheckBox::toggled, this,
                 [this, s](bool follow) { m_range[s]->setEnabled(!follow); });
     }
-    auto* remove = tessik::Placed(new QPushButton(Text(L"\u5220\u9664"), this), du,  // 删除
-                                  Place{450, 2, 22, 12}, IDC_REMOVE);
-    auto* copy = tessik::Placed(new QPushButton(Text(L"\u590D\u5236"), this), du,  // 复制
-                                Place{450, 16, 22, 12}, IDC_COPY);
+    auto* remove = PlaceControl(new QPushButton(Text(L"\u5220\u9664"), this), du,  // 删除
+                                Place{450, 2, 22, 12}, IDC_REMOVE);
+    auto* copy = PlaceControl(new QPushButton(Text(L"\u590D\u5236"), this), du,  // 复制
+                              Place{450, 16, 22, 12}, IDC_COPY);
     connect(remove, &QPushButton::clicked, this, [this] { OnRemove(); });
     connect(copy, &QPushButton::clicked, this, [this] { OnCopy(); });
     setFixedSize(du.X(kRowWidth), du.Y(kRowHeight));

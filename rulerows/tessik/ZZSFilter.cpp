@@ -4,14 +4,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <climits>
-#include <cstdlib>
-#include <set>
 
+#include "numkinds/ZSRange.h"
 #include "platform/runtime/MessageBox.h"
 #include "rulerows/tessik/TessikControls.h"
 
-using tessik::Place;
+using Place = DialogPlace;
 using tessik::Text;
 
 namespace {
@@ -30,12 +28,6 @@ constexpr int kColumnStep = 31;
 constexpr int kDialogWidth = 340;
 constexpr int kDialogHeight = 202;
 
-// atoi's reading of a piece of filter text, held at the int limits.
-int ReadNumber(const std::string& text) {
-    const long v = std::strtol(text.c_str(), nullptr, 10);
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-}
-
 }  // namespace
 
 ZZSFilter::ZZSFilter(QWidget* parent) : QDialog(parent) {
@@ -50,7 +42,7 @@ void ZZSFilter::BuildControls() {
     setWindowTitle(
         Text(L"\u6574\u6570 \u6570\u5B57\u8FC7\u6EE4\u89C4\u5219"));  // 整数 数字过滤规则
     const DialogUnits du(font());
-    tessik::Placed(
+    PlaceControl(
         new QGroupBox(Text(L"\u9009\u62E9 \u5BF9\u5E94\u7684\u4F4D\u4E0A "
                            L"\u9700\u8981\u7684\u6570\u5B57"),  // 选择 对应的位上 需要的数字
                       this),
@@ -58,19 +50,19 @@ void ZZSFilter::BuildControls() {
     for (int p = 0; p < kPlaces; ++p) {
         const int x = kColumnLeft + kColumnStep * (kPlaces - 1 - p);
         const int id = kFreeBoxId + 11 * p;
-        tessik::Placed(new QLabel(Text(std::wstring(kPlaceNames[p]) + kPlaceSuffix), this), du,
-                       Place{x, 20, 30, 8});
-        m_free[p] = tessik::Placed(new QCheckBox(Text(L"\u4E0D\u9650"), this), du,  // 不限
-                                   Place{x, 32, 30, 10}, id);
+        PlaceControl(new QLabel(Text(std::wstring(kPlaceNames[p]) + kPlaceSuffix), this), du,
+                     Place{x, 20, 30, 8});
+        m_free[p] = PlaceControl(new QCheckBox(Text(L"\u4E0D\u9650"), this), du,  // 不限
+                                 Place{x, 32, 30, 10}, id);
         connect(m_free[p], &QCheckBox::clicked, this, [this] { OnClickedCheckAll(); });
         for (int d = 0; d < 10; ++d)
-            m_digit[p][d] = tessik::Placed(new QCheckBox(QString::number(d), this), du,
-                                           Place{x, 46 + 12 * d, 24, 10}, id + 1 + d);
+            m_digit[p][d] = PlaceControl(new QCheckBox(QString::number(d), this), du,
+                                         Place{x, 46 + 12 * d, 24, 10}, id + 1 + d);
     }
-    auto* ok = tessik::Placed(new QPushButton(Text(L"\u4FDD\u5B58"), this), du,  // 保存
-                              Place{100, 180, 50, 14}, 1);
-    auto* cancel = tessik::Placed(new QPushButton(Text(L"\u53D6\u6D88"), this), du,  // 取消
-                                  Place{190, 180, 50, 14}, 2);
+    auto* ok = PlaceControl(new QPushButton(Text(L"\u4FDD\u5B58"), this), du,  // 保存
+                            Place{100, 180, 50, 14}, 1);
+    auto* cancel = PlaceControl(new QPushButton(Text(L"\u53D6\u6D88"), this), du,  // 取消
+                                Place{190, 180, 50, 14}, 2);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { OnBnClickedOk(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
@@ -88,27 +80,12 @@ void ZZSFilter::init_str() {
         for (QCheckBox* box : m_digit[p])
             box->setChecked(false);
     }
-    std::set<int> seen;  // a place keeps its first mask, as the range reads it
-    std::string place;
-    std::string mask;
-    bool inMask = false;
-    for (char c : m_generated) {
-        if (c == '_') {
-            inMask = true;
-        } else if (c == ';') {
-            const int p = ReadNumber(place);
-            if (p >= 0 && p < kPlaces && seen.insert(p).second) {
-                const int m = ReadNumber(mask);
-                m_free[p]->setChecked(false);
-                for (int d = 0; d < 10; ++d)
-                    m_digit[p][d]->setChecked((m >> d) & 1);
-            }
-            place.clear();
-            mask.clear();
-            inMask = false;
-        } else {
-            (inMask ? mask : place) += c;
-        }
+    for (const auto& [p, m] : ZSRange::ReadDigitFilter(m_generated)) {
+        if (p < 0 || p >= kPlaces)
+            continue;
+        m_free[p]->setChecked(false);
+        for (int d = 0; d < 10; ++d)
+            m_digit[p][d]->setChecked((m >> d) & 1);
     }
     OnClickedCheckAll();
 }

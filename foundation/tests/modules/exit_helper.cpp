@@ -2,28 +2,16 @@
 // starts each, and returns from main. Exit status 0 when the process also ended cleanly: at
 // the very end of exit only the threads that ran before any module was loaded still run (the
 // main thread, and a sanitizer's own).
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <thread>
 
+#include "ThreadCount.h"
 #include "platform/base/ModuleLoader.h"
 
 namespace {
-
-int ThreadCount() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] != '.')
-                ++count;
-        }
-        closedir(dir);
-    }
-    return count;
-}
 
 // Made before any module is loaded, so destroyed after every module's static objects.
 struct FinalCheck {

@@ -1,12 +1,12 @@
 // A module for the exit test (test_exit.cpp): it holds the service library as every module
 // does (its own binding, a message binding, a task, a pending delayed post) and, while the
 // process exits, uses the bus and the pools once more from its static destructors.
-#include <dirent.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 
+#include "ThreadCount.h"
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/ProgramDir.h"
 #include "foundation/Task.h"
@@ -15,18 +15,6 @@
 namespace {
 
 constexpr unsigned int kId = 0x88120;
-
-int ThreadCount() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] != '.')
-                ++count;
-        }
-        closedir(dir);
-    }
-    return count;
-}
 
 // Subscribed while the module lives; its binding unsubscribes after the module has released
 // its instance (it was made before the binding's own static objects).

@@ -1,0 +1,290 @@
+#include "app/library/LeftRuleView.h"
+
+#include <QResizeEvent>
+#include <memory>
+
+#include "app/store/db_global.h"
+#include "foundation/RuleText.h"
+#include "foundation/serialize_utf8.h"
+#include "interfaces/BusIds.h"
+#include "platform/runtime/MessageBox.h"
+#include "rulecommon/RulesMap.h"
+
+namespace {
+
+constexpr const char* kFile = "LeftRuleView";
+const wchar_t* const kRootName = L"[运算规则集合]";
+
+void Diagnostic(const char* function, int line, const char* condition) {
+    SendDiagnostic(kFile, function, line, condition);
+}
+
+}  // namespace
+
+CLeftRuleView::CLeftRuleView(RuleViewHooks hooks, QWidget* parent)
+    : QWidget(parent), hooks_(std::move(hooks)), m_Tree(new CIconCtreeCtrl(this)) {
+    m_Tree->SetOwner(this);
+    m_Tree->setIndentation(26);
+    m_Tree->setGeometry(0, 0, 100, 100);
+    msg_.Subscribe(this, MSG_IDLE, &CLeftRuleView::f_MSG_IDLE);
+    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_SAVE_TREE,
+                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAVE_TREE);
+    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON,
+                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON);
+    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_OPEN_RULE,
+                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_OPEN_RULE);
+    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_TEXTBOOK, &CLeftRuleView::f_MSG_NO_ACTION);
+    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_EVENT_16, &CLeftRuleView::f_MSG_NO_ACTION);
+    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_EVENT_17, &CLeftRuleView::f_MSG_NO_ACTION);
+    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_EVENT_18, &CLeftRuleView::f_MSG_NO_ACTION);
+    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_EVENT_19, &CLeftRuleView::f_MSG_NO_ACTION);
+    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_SHOW_RULE,
+                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SHOW_RULE);
+    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_EVENT_1C, &CLeftRuleView::f_MSG_NO_ACTION);
+    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_ITEM_ICON,
+                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_ITEM_ICON);
+    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE,
+                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE);
+}
+
+CLeftRuleView::~CLeftRuleView() {
+    msg_.UnsubscribeAll();
+    StopCleanUp();
+    m_allJiaoCai.clear();
+    m_Tree->SetOwner(nullptr);
+}
+
+bool CLeftRuleView::StopCleanUp() {
+    return cleanUp_.Stop();
+}
+
+void CLeftRuleView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_Tree->setGeometry(rect());
+}
+
+void CLeftRuleView::OnInitialUpdate() {
+    if (hooks_.registerCellTemplates)
+        hooks_.registerCellTemplates();
+    if (hooks_.loadMap)
+        hooks_.loadMap();
+    m_Tree->SetFixedIcon(39);
+    m_Tree->SetCurRuleIcon(20);
+    m_Tree->SetGroupIcon(30);
+    LoadAllJiaoCai();
+    StartCleanUp();
+}
+
+void CLeftRuleView::LoadAllJiaoCai() {
+    static constexpr const char* kFunction = "CLeftRuleView::LoadAllJiaoCai";
+    m_Tree->SetCurRuleItem(nullptr);
+    m_Tree->clear();
+    QTreeWidgetItem* root = m_Tree->AddFolder(kRootName, CIconCtreeCtrl::kFolderRoot, nullptr);
+    if (!JiaoCaiData::LoadStr(db_global::ReadGlobalData(KEY_ALLJIAOCAI), m_allJiaoCai))
+        Diagnostic(kFunction, __LINE__,
+                   "JiaoCaiData::LoadStr(db_global::ReadGlobalData(KEY_ALLJIAOCAI), m_allJiaoCai)");
+    for (const JiaoCaiData& ref : m_allJiaoCai) {
+        const bool builtIn = ref.m_key == kBuiltInKey;
+        if (builtIn && ref.m_type != SHOW_JiaoCaiType)
+            Diagnostic(kFunction, __LINE__, "ref.m_type == SHOW_JiaoCaiType");
+        if (!m_Tree->_LoadTree(db_global::ReadGlobalData(ref.m_key), ref.m_type, ref.m_key,
+                               ref.m_name)) {
+            Diagnostic(kFunction, __LINE__,
+                       "m_Tree._LoadTree(db_global::ReadGlobalData(ref.m_key), ref.m_type)");
+            continue;
+        }
+        if (builtIn) {
+            m_tmpltNames.clear();
+            m_Tree->GetAllTmpltRuleNames(m_tmpltNames);
+            AddDefaultRules();
+            SaveTreeByKey(ref.m_key);
+        }
+    }
+    m_Tree->LoadDirOpenStatus(root);
+}
+
+void CLeftRuleView::AddDefaultRules() {
+    if (g_RuleStrings.empty())
+        CollectRuleStrings();  // once per process: empty only while no rule gave a text
+    for (const std::string& text : g_RuleStrings) {
+        RHData head;
+        if (!LoadRuleHead(text, head))
+            continue;
+        if (m_tmpltNames.insert(StripNameGroups(head.RULE_NAME)).second)
+            AddRuleItem(text, false);
+    }
+}
+
+bool CLeftRuleView::SaveTreeByKey(const std::string& key) {
+    if (!db_global::SaveGlobalData(key, m_Tree->_GenerateTree(key))) {
+        Diagnostic("CLeftRuleView::SaveTreeByKey", __LINE__,
+                   "db_global::SaveGlobalData(strKey, m_Tree._GenerateTree(strKey))");
+        return false;
+    }
+    return true;
+}
+
+QTreeWidgetItem* CLeftRuleView::AddRuleItem(const std::string& ruleText, bool flag) {
+    RHData head;
+    if (!LoadRuleHead(ruleText, head))
+        return nullptr;
+    const std::wstring name = StripNameGroups(head.RULE_NAME);
+    QTreeWidgetItem* parent = nullptr;
+    if (m_tmpltNames.count(name)) {
+        parent = m_Tree->_GetTmpltItem();
+        flag = false;
+    }
+    if (!parent)
+        parent = m_Tree->_GetActiveTree();
+    if (!parent)
+        return nullptr;
+    serialize_utf8 root;
+    if (!root.load(ruleText))
+        return nullptr;
+    const std::string key = SaveRuleTreeToMap(&root);
+    if (key.empty())
+        return nullptr;
+    return m_Tree->AddDataItem(name, key, flag, parent);
+}
+
+bool CLeftRuleView::OnRuleArrived(const std::string& ruleText, int kind) {
+    QTreeWidgetItem* item = AddRuleItem(ruleText, true);
+    if (!item)
+        return false;
+    m_Tree->Select(item);
+    m_Tree->SetCurRuleItem(item);
+    SaveTreeByKey(m_Tree->_GetTreeKey(item));
+    ShowRule(item);
+    if (kind == 1)
+        plat::MessageBox(L"导入成功！", L"", plat::MB_OK);
+    else if (kind == 2)
+        plat::MessageBox(L"接收成功！", L"", plat::MB_OK);
+    return true;
+}
+
+void CLeftRuleView::ShowRule(QTreeWidgetItem* item) {
+    if (!item || CIconCtreeCtrl::IsFolder(item) || !hooks_.loadRuleHeadKey)
+        return;
+    hooks_.loadRuleHeadKey(CIconCtreeCtrl::ItemKey(item), m_Tree->GetFullRuleName(item));
+}
+
+void CLeftRuleView::StartCleanUp() {
+    auto rules = std::make_shared<std::vector<RuleRefs>>();
+    m_Tree->ForEachRuleItem([&](QTreeWidgetItem* item) {
+        rules->push_back({CIconCtreeCtrl::ItemKey(item), CIconCtreeCtrl::SubKeys(item)});
+    });
+    CleanUpStores stores = hooks_.cleanUp;
+    auto result = lastCleanUp_;
+    cleanUp_.Start([rules, stores, result](const ThreadHelper::StopSignal& signal) {
+        result->store(RunRuleCleanUp(*rules, stores, [&signal] { return signal.Requested(); }));
+    });
+}
+
+bool CLeftRuleView::OwnItem(QTreeWidgetItem* item) const {
+    return item && item->treeWidget() == m_Tree;
+}
+
+intptr_t CLeftRuleView::f_MSG_IDLE(uintptr_t, intptr_t, int&) {
+    return -1;
+}
+
+intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAVE_TREE(uintptr_t wparam, intptr_t, int&) {
+    if (const auto* key = reinterpret_cast<const std::string*>(wparam))
+        SaveTreeByKey(*key);
+    return 0;
+}
+
+bool CLeftRuleView::FolderIcon(int folderType, int* packed) {
+    struct Pair {
+        int type;
+        int low;
+        int high;
+    };
+    static constexpr Pair kIcons[] = {{1, 21, 21}, {2, 1, 1},   {3, 29, 28}, {5, 9, 9},
+                                      {6, 27, 26}, {7, 23, 22}, {8, 25, 24}};
+    for (const Pair& pair : kIcons) {
+        if (pair.type == folderType) {
+            *packed = pair.low | (pair.high << 16);
+            return true;
+        }
+    }
+    Diagnostic("CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON", __LINE__, "!(1)");
+    return false;
+}
+
+intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON(uintptr_t wparam, intptr_t lparam,
+                                                              int&) {
+    int packed = 0;
+    if (FolderIcon(static_cast<int>(lparam), &packed) && wparam)
+        *reinterpret_cast<int*>(wparam) = packed;
+    return 0;
+}
+
+intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_OPEN_RULE(uintptr_t wparam, intptr_t, int&) {
+    auto* item = reinterpret_cast<QTreeWidgetItem*>(wparam);
+    if (!OwnItem(item) || CIconCtreeCtrl::IsFolder(item))
+        return 0;
+    const std::string key = CIconCtreeCtrl::ItemKey(item);
+    ShowRule(item);
+    if (hooks_.currentRuleText) {
+        const std::string text = hooks_.currentRuleText();
+        if (!text.empty())
+            OnRuleArrived(text, 0);
+    }
+    const std::string sampleKey = GetRuleTTKey(key);
+    if (sampleKey.empty() || !AddRefSample(sampleKey)) {
+        if (hooks_.generate)
+            hooks_.generate();
+    }
+    return 0;
+}
+
+intptr_t CLeftRuleView::f_MSG_NO_ACTION(uintptr_t, intptr_t, int&) {
+    return 0;
+}
+
+intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SHOW_RULE(uintptr_t wparam, intptr_t, int&) {
+    auto* item = reinterpret_cast<QTreeWidgetItem*>(wparam);
+    if (OwnItem(item))
+        ShowRule(item);
+    return 0;
+}
+
+intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_ITEM_ICON(uintptr_t wparam, intptr_t lparam, int&) {
+    const bool loaded = LoadRuleItemIcon(reinterpret_cast<RuleItemData*>(wparam));
+    if (auto* out = reinterpret_cast<int*>(lparam))
+        *out = loaded ? 0 : 1;
+    return 0;
+}
+
+intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE(uintptr_t wparam, intptr_t lparam,
+                                                           int&) {
+    return hooks_.sampleImage ? hooks_.sampleImage(wparam, lparam) : 0;
+}
+
+void CLeftRuleView::OnTreeChanged(const std::string& treeKey) {
+    SaveTreeByKey(treeKey);
+}
+
+bool CLeftRuleView::GetFolderIcon(int folderType, int* packed) {
+    return FolderIcon(folderType, packed);
+}
+
+bool CLeftRuleView::GetRuleItemIcon(const std::string& key, int* icon, std::vector<int>* overlays) {
+    RuleItemData record;
+    record.key = key;
+    if (!LoadRuleItemIcon(&record))
+        return false;
+    *icon = record.icon;
+    *overlays = record.overlays;
+    return true;
+}
+
+void CLeftRuleView::OnShowRule(QTreeWidgetItem* item) {
+    ShowRule(item);
+}
+
+void CLeftRuleView::OnOpenRule(QTreeWidgetItem* item) {
+    int handled = 0;
+    f_MSG_CLEFT_RULE_VIEW_OPEN_RULE(reinterpret_cast<uintptr_t>(item), 0, handled);
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The rule tree: the first tab of the left pane. The user's rules in textbook trees below the
+// root folder "[运算规则集合]" (the control CIconCtreeCtrl of platform/crindle). The textbook
+// list is stored in table "global" under "ALLTEACHINGMATERIALS" (JiaoCaiData's text), each
+// textbook's tree under the textbook's key (the control's text). The built-in textbook has the
+// key of twenty zeros and the type SHOW_JiaoCaiType; its template folder holds the default
+// rule of every loaded rule.
+//
+// A rule item carries the key of its rule head in table "map". Rules arrive from the rule
+// frame's save (kind 0), a rule file (kind 1, "导入成功！") and the service (kind 2,
+// "接收成功！"); each is placed in the active textbook (a rule named like a template rule goes
+// to the template folder), selected, stored with its tree and shown in the rule head.
+//
+// After the tree is loaded the stored rows that no rule uses are deleted on the view's worker
+// thread (app/library/RuleTreeCleanUp.h), over a list of the rules' keys taken on the
+// user-interface thread; the destructor stops it (cooperatively, within the stop wait).
+//
+// What the view needs of the rest of the program is handed over as hooks (RuleViewHooks); a
+// missing hook does nothing. Bus handlers run on the user-interface thread.
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/library/RuleTreeCleanUp.h"
+#include "foundation/MsgCenter/Msg.h"
+#include "foundation/ThreadHelper.h"
+#include "foundation/globalPtr.h"
+#include "platform/crindle/CIconCtreeCtrl.h"
+#include "platform/crindle/JiaoCaiData.h"
+
+struct RuleViewHooks {
+    // Loads a stored rule into the rule head (the rule frame's LoadRuleHeadKey: key, full name).
+    std::function<bool(const std::string& key, const std::wstring& name)> loadRuleHeadKey;
+    // The shown rule's text (the rule head's GenerateStr).
+    std::function<std::string()> currentRuleText;
+    // The rule frame's generate command.
+    std::function<void()> generate;
+    // The sample picture of a rule (the problem-set frame's operation; the record of 0x8801E).
+    std::function<intptr_t(uintptr_t wparam, intptr_t lparam)> sampleImage;
+    // Before the tree loads: the page control drops its blocks, reloads its settings and
+    // registers every loaded rule's cell templates.
+    std::function<void()> registerCellTemplates;
+    // db_map::LoadAll.
+    std::function<void()> loadMap;
+    // The clean-up's store operations.
+    CleanUpStores cleanUp;
+};
+
+class CLeftRuleView : public QWidget, public globalPtr<CLeftRuleView>, private iIconTreeOwner {
+    Q_OBJECT
+
+public:
+    static constexpr const char* kMsgClassName = "CLeftRuleView";
+    static constexpr const char* KEY_ALLJIAOCAI = "ALLTEACHINGMATERIALS";
+    static constexpr const char* kBuiltInKey = "00000000000000000000";
+
+    explicit CLeftRuleView(RuleViewHooks hooks, QWidget* parent = nullptr);
+    ~CLeftRuleView() override;
+
+    // The icon strip of the tree (20 x 20 tiles, row by row): the strip the rules' icons index.
+    // Set before OnInitialUpdate; without one the tree shows no pictures.
+    void SetIcons(const QImage& strip) { m_Tree->SetIcons(strip); }
+    // Icons, the textbooks, then the clean-up on the worker.
+    void OnInitialUpdate();
+    void LoadAllJiaoCai();
+    bool SaveTreeByKey(const std::string& key);
+    QTreeWidgetItem* AddRuleItem(const std::string& ruleText, bool flag);
+    bool OnRuleArrived(const std::string& ruleText, int kind);
+    void ShowRule(QTreeWidgetItem* item);
+
+    // Stops the clean-up (within the stop wait); true when it is not running.
+    bool StopCleanUp();
+    bool CleanUpDone() const { return cleanUp_.IsDone(); }
+    CleanUpResult LastCleanUp() const { return lastCleanUp_->load(); }
+
+    CIconCtreeCtrl& Tree() { return *m_Tree; }
+    const std::vector<JiaoCaiData>& Textbooks() const { return m_allJiaoCai; }
+    const std::set<std::wstring>& TemplateNames() const { return m_tmpltNames; }
+
+    // Bus handlers, in slot order.
+    intptr_t f_MSG_IDLE(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_CLEFT_RULE_VIEW_SAVE_TREE(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_CLEFT_RULE_VIEW_OPEN_RULE(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_NO_ACTION(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_CLEFT_RULE_VIEW_SHOW_RULE(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_CLEFT_RULE_VIEW_ITEM_ICON(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE(uintptr_t wparam, intptr_t lparam, int& handled);
+
+    // The packed icon pair of a folder type; false (with a diagnostic) for a type without one.
+    static bool FolderIcon(int folderType, int* packed);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // iIconTreeOwner
+    void OnTreeChanged(const std::string& treeKey) override;
+    bool GetFolderIcon(int folderType, int* packed) override;
+    bool GetRuleItemIcon(const std::string& key, int* icon, std::vector<int>* overlays) override;
+    void OnShowRule(QTreeWidgetItem* item) override;
+    void OnOpenRule(QTreeWidgetItem* item) override;
+
+    void AddDefaultRules();
+    void StartCleanUp();
+    bool OwnItem(QTreeWidgetItem* item) const;
+
+    RuleViewHooks hooks_;
+    Msg<CLeftRuleView> msg_;
+    CIconCtreeCtrl* m_Tree;
+    std::set<std::wstring> m_tmpltNames;
+    std::vector<JiaoCaiData> m_allJiaoCai;
+    ThreadHelper cleanUp_;
+    // Written by the worker; shared, so that an abandoned worker never writes into a gone view.
+    std::shared_ptr<std::atomic<CleanUpResult>> lastCleanUp_ =
+        std::make_shared<std::atomic<CleanUpResult>>(CleanUpResult::kStopped);
+};

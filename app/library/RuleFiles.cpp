@@ -1,0 +1,231 @@
+#include "app/library/RuleFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFileDialog>
+#include <set>
+#include <vector>
+
+#include "app/shell/ReceivedRule.h"
+#include "foundation/Blowfish.h"
+#include "foundation/OwnBase64.h"
+#include "foundation/RuleText.h"
+#include "foundation/TivolkBinding.h"
+#include "foundation/serialize_utf8.h"
+#include "interfaces/BusIds.h"
+#include "platform/base/RegularFile.h"
+#include "platform/base/Utf8Codec.h"
+#include "platform/runtime/MessageBox.h"
+#include "platform/runtime/ModalDialog.h"
+#include "rulecommon/iRule.h"
+
+namespace {
+
+const wchar_t* const kExportCaption = L"导出规则";
+const wchar_t* const kImportCaption = L"导入规则";
+
+std::wstring SubRuleName(size_t index) {
+    return L"SubRule_" + std::to_wstring(index);
+}
+
+class DialogRuleFileChooser final : public iRuleFileChooser {
+public:
+    std::string ChooseSavePath(const std::wstring& proposedName) override {
+        QFileDialog dialog(nullptr, QString(), QString::fromStdWString(proposedName),
+                           QStringLiteral("Rule Files(*.rule)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("rule"));
+        return Run(dialog);
+    }
+    std::string ChooseOpenPath() override {
+        QFileDialog dialog(nullptr, QString(), QString(), QStringLiteral("Rule Files(*.rule)"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        return Run(dialog);
+    }
+
+private:
+    static std::string Run(QFileDialog& dialog) {
+        if (plat::RunModal(dialog) != plat::IDOK || dialog.selectedFiles().isEmpty())
+            return std::string();
+        return dialog.selectedFiles().first().toStdString();
+    }
+};
+
+// The whole file, at most limit bytes; false when it cannot be opened or read or is larger.
+bool ReadWholeFile(const std::string& path, size_t limit, std::string* bytes, bool* tooLarge) {
+    *tooLarge = false;
+    const int fd = plat::OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0;
+    if (ok && static_cast<uint64_t>(info.st_size) > limit) {
+        *tooLarge = true;
+        ok = false;
+    }
+    bytes->clear();
+    char chunk[1024];
+    while (ok) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+        } else if (n == 0) {
+            break;
+        } else if (bytes->size() + static_cast<size_t>(n) > limit) {
+            *tooLarge = true;
+            ok = false;
+        } else {
+            bytes->append(chunk, static_cast<size_t>(n));
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+std::unique_ptr<iRuleFileChooser> MakeDialogRuleFileChooser() {
+    return std::make_unique<DialogRuleFileChooser>();
+}
+
+RuleFiles::RuleFiles(std::unique_ptr<iRuleFileChooser> chooser, AddToTree addToTree)
+    : chooser_(std::move(chooser)), addToTree_(std::move(addToTree)) {}
+
+bool RuleFiles::BuildRuleExport(iRule& ruleHead, std::string* exportText, std::wstring* ruleName) {
+    const std::string text = ruleHead.GenerateStr();
+    if (text.empty())
+        return false;
+    RHData head;
+    if (!LoadRuleHead(text, head) || head.RULE_NAME.empty())
+        return false;
+    std::set<std::string> keys;
+    ruleHead.TouchKey(head.COREMD6, keys);
+    serialize_utf8 root("ExportRule");
+    root.add_child("MainRule")->set_attr("data", OwnBase64Encode(text));
+    size_t index = 0;
+    for (const std::string& key : keys) {
+        const std::string sub = ReadFromMap(key);
+        if (sub.empty())
+            continue;  // nothing stored under the key: no part to carry
+        const std::string name = "SubRule_" + std::to_string(index++);
+        root.add_child(name)->set_attr("data", OwnBase64Encode(sub));
+    }
+    *exportText = root.generate(true);
+    *ruleName = head.RULE_NAME;
+    return true;
+}
+
+bool RuleFiles::ImportExport(const std::string& exportText, std::string* mainRuleText,
+                             std::wstring* failure) {
+    if (failure)
+        failure->clear();
+    serialize_utf8 root;
+    if (!root.load(exportText))
+        return false;
+    if (root.get_name() == "RULE") {
+        // A received rule node: its export form.
+        const std::string received = ReceivedRuleExport(root);
+        if (received.empty() || !root.load(received))
+            return false;
+    }
+    if (root.get_name() != "ExportRule")
+        return false;
+    const serialize_utf8* main = root.find_child("MainRule");
+    if (!main)
+        return false;
+    const std::string mainText = OwnBase64Decode(main->get_attr("data"));
+    RHData head;
+    if (!LoadRuleHead(mainText, head)) {
+        if (failure)
+            *failure = L"主规则 (MainRule) 无法读取";
+        return false;
+    }
+    // Every sub-rule is checked before one is stored.
+    std::vector<std::string> subs;
+    for (size_t i = 0;; ++i) {
+        const serialize_utf8* node = root.find_child("SubRule_" + std::to_string(i));
+        if (!node)
+            break;
+        std::string sub = OwnBase64Decode(node->get_attr("data"));
+        if (sub.size() < kMinSubRule || sub.size() > kMaxSubRule) {
+            if (failure)
+                *failure = L"子规则 " + SubRuleName(i) + L" 无法读取";
+            return false;
+        }
+        subs.push_back(std::move(sub));
+    }
+    for (size_t i = 0; i < subs.size(); ++i) {
+        if (SaveToMap(subs[i]).empty()) {
+            if (failure)
+                *failure = L"子规则 " + SubRuleName(i) + L" 无法保存";
+            return false;
+        }
+    }
+    *mainRuleText = mainText;
+    return true;
+}
+
+bool RuleFiles::ImportRuleExport(const std::string& exportText, std::string* mainRuleText) {
+    return ImportExport(exportText, mainRuleText, nullptr);
+}
+
+bool RuleFiles::ExportCommand(iRule& ruleHead) {
+    std::string exportText;
+    std::wstring name;
+    if (!BuildRuleExport(ruleHead, &exportText, &name))
+        return false;
+    std::wstring proposed = name;
+    for (wchar_t& c : proposed) {
+        if (c == L'/')
+            c = L'_';
+    }
+    std::string path = chooser_ ? chooser_->ChooseSavePath(proposed) : std::string();
+    if (path.empty())
+        return false;
+    if (path.size() < 5 || path.compare(path.size() - 5, 5, ".rule") != 0)
+        path += ".rule";
+    plat::PendingFile file(path);
+    if (!file.Write(EncryptRuleText(exportText)) || !file.Commit()) {
+        plat::MessageBox(L"无法写入文件：" + Utf8ToWide(path), kExportCaption, plat::MB_ICONERROR);
+        return false;
+    }
+    std::wstring notice = L"规则 " + name + L" 已导出到 " + Utf8ToWide(path);
+    if (iTivolkProxy* service = GetTivolkPtr())
+        service->SendViaHost(MSG_NOTICE_TEXT, reinterpret_cast<uintptr_t>(&notice), 0);
+    return true;
+}
+
+bool RuleFiles::ImportCommand() {
+    const std::string path = chooser_ ? chooser_->ChooseOpenPath() : std::string();
+    if (path.empty())
+        return false;
+    const std::wstring shown = Utf8ToWide(path);
+    std::string bytes;
+    bool tooLarge = false;
+    if (!ReadWholeFile(path, kMaxFileBytes, &bytes, &tooLarge) && !tooLarge) {
+        plat::MessageBox(L"无法打开文件：" + shown, kImportCaption, plat::MB_ICONERROR);
+        return false;
+    }
+    const std::wstring damaged = L"无法读取规则文件，文件已损坏：" + shown;
+    if (tooLarge || bytes.empty() || bytes.size() % Blowfish::kBlockSize != 0) {
+        plat::MessageBox(damaged, kImportCaption, plat::MB_ICONERROR);
+        return false;
+    }
+    std::string mainRule;
+    std::wstring failure;
+    if (!ImportExport(DecryptRuleText(bytes), &mainRule, &failure)) {
+        plat::MessageBox(failure.empty() ? damaged : L"导入失败：" + failure + L"。\n" + shown,
+                         kImportCaption, plat::MB_ICONERROR);
+        return false;
+    }
+    if (!addToTree_ || !addToTree_(mainRule, 1)) {
+        plat::MessageBox(L"导入失败：规则无法加入规则树。", kImportCaption, plat::MB_ICONERROR);
+        return false;
+    }
+    return true;
+}

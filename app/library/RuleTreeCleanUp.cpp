@@ -1,0 +1,60 @@
+#include "app/library/RuleTreeCleanUp.h"
+
+#include <climits>
+#include <set>
+
+#include "foundation/MsgCenter/Msg.h"
+#include "foundation/RuleText.h"
+#include "rulecommon/RulesMap.h"
+#include "rulecommon/iRule.h"
+
+namespace {
+
+// Counts what the rule stored under the key uses; false when the head names a rule that is
+// not loaded.
+bool CountRule(const std::string& key) {
+    const std::string sampleKey = GetRuleTTKey(key);
+    if (!sampleKey.empty())
+        AddRefSample(sampleKey);
+    RHData head;
+    if (!ReadStoredHead(key, head))
+        return true;  // nothing stored under the key
+    iRule* rule = nullptr;
+    if (head.RULE_ID >= INT_MIN && head.RULE_ID <= INT_MAX)
+        rule = FindRule(static_cast<RuleGUIId>(head.RULE_ID));
+    if (rule) {
+        std::set<std::string> keys;
+        rule->TouchKey(head.COREMD6, keys);
+        return true;
+    }
+    CountTouchedKey(head.COREMD6);
+    return false;
+}
+
+}  // namespace
+
+CleanUpResult RunRuleCleanUp(const std::vector<RuleRefs>& rules, const CleanUpStores& stores,
+                             const std::function<bool()>& stopRequested) {
+    if (stores.loadSamples)
+        stores.loadSamples();
+    bool allLoaded = true;
+    for (const RuleRefs& rule : rules) {
+        if (stopRequested && stopRequested())
+            return CleanUpResult::kStopped;
+        allLoaded &= CountRule(rule.key);
+        for (const std::string& sub : rule.subKeys)
+            allLoaded &= CountRule(sub);
+    }
+    if (stopRequested && stopRequested())
+        return CleanUpResult::kStopped;
+    if (allLoaded) {
+        if (stores.purgeMap)
+            stores.purgeMap();
+    } else {
+        SendDiagnostic("LeftRuleView", "CLeftRuleView::CleanUp", __LINE__,
+                       "rows of table map kept: a saved rule's plug-in is not loaded");
+    }
+    if (stores.purgeSamples)
+        stores.purgeSamples();
+    return allLoaded ? CleanUpResult::kPurged : CleanUpResult::kMapKept;
+}

@@ -1,0 +1,164 @@
+#include "app/library/SubjectTable.h"
+
+#include <charconv>
+#include <ctime>
+
+#include "app/library/ValueCipher.h"
+#include "app/store/db_global.h"
+#include "foundation/MsgCenter/Msg.h"
+#include "foundation/OwnBase64.h"
+#include "foundation/TivolkBinding.h"
+#include "foundation/serialize_utf8.h"
+#include "platform/base/Utf8Codec.h"
+#include "platform/nelvar/Nelvar.h"
+
+namespace subject_table {
+namespace {
+
+constexpr const char* kFile = "LeftSubjectView";
+
+std::unique_ptr<nelvar::idb> Open(const char* function) {
+    const std::string connection = db_global::Connection();
+    auto db = connection.empty() ? nullptr : nelvar::db_creator::create_db(connection.c_str());
+    if (!db || !db->Open()) {
+        const std::string why = "db->Open(): " + (db ? db->LastError() : connection);
+        SendDiagnostic(kFile, function, __LINE__, why.c_str());
+        return nullptr;
+    }
+    return db;
+}
+
+void Skip(const std::string& why) {
+    SendDiagnostic(kFile, "CLeftSubjectView::LoadSubjects", __LINE__, why.c_str());
+}
+
+std::string KeyDigestOf(const std::string& text) {
+    iTivolkProxy* service = GetTivolkPtr();
+    return service ? service->KeyDigest(text) : std::string();
+}
+
+}  // namespace
+
+bool LoadRows(const ValueCipher& cipher, std::vector<SubjectRow>* rows) {
+    rows->clear();
+    auto db = Open("CLeftSubjectView::LoadSubjects");
+    if (!db)
+        return false;
+    if (!db->Prepare("SELECT * FROM subject ORDER BY update_time")) {
+        Skip("db->Prepare(): " + db->LastError());
+        return false;
+    }
+    for (int index = 0;; ++index) {
+        const nelvar::StepResult step = db->Step();
+        if (step == nelvar::StepResult::kDone)
+            return true;
+        if (step == nelvar::StepResult::kError) {
+            Skip("db->Step(): " + db->LastError());
+            return false;
+        }
+        const std::string row = "row " + std::to_string(index) + ": ";
+        const size_t nameChars = db->ColumnBytes("subject_name").value_or(kMaxNameChars + 1);
+        const size_t valueChars = db->ColumnBytes("value").value_or(kMaxValueChars + 1);
+        if (nameChars > kMaxNameChars || valueChars > kMaxValueChars) {
+            Skip(row + "size");
+            continue;
+        }
+        const std::string time = db->Column("update_time").value_or(std::string());
+        SubjectRow out;
+        const char* end = time.data() + time.size();
+        const auto [stop, error] = std::from_chars(time.data(), end, out.updateTime);
+        if (time.empty() || error != std::errc() || stop != end) {
+            Skip(row + "update_time");
+            continue;
+        }
+        const std::string name = db->Column("subject_name").value_or(std::string());
+        const std::string decodedName = OwnBase64Decode(name);
+        if (!name.empty() && decodedName.empty()) {
+            Skip(row + "subject_name");
+            continue;
+        }
+        out.name = Utf8ToWide(decodedName);
+        try {
+            out.text = cipher.DecryptValue(db->Column("value").value_or(std::string()));
+        } catch (const std::exception& e) {
+            Skip(row + "DecryptValue: " + e.what());
+            continue;
+        }
+        rows->push_back(std::move(out));
+    }
+}
+
+bool SaveRow(const ValueCipher& cipher, int64_t updateTime, const std::wstring& name,
+             const std::string& text) {
+    const std::string value = cipher.EncryptValue(text);
+    const std::string crc = KeyDigestOf(text);
+    auto db = Open("CLeftSubjectView::SaveSubject");
+    if (!db)
+        return false;
+    if (!db->Exec(
+            "REPLACE INTO subject (update_time,subject_name,value,crc) VALUES(?, ?, ?, ?)",
+            {nelvar::Param::Int(updateTime), nelvar::Param::Text(OwnBase64Encode(WideToUtf8(name))),
+             nelvar::Param::Text(value), nelvar::Param::Text(crc)})) {
+        const std::string why = "REPLACE INTO subject: " + db->LastError();
+        SendDiagnostic(kFile, "CLeftSubjectView::SaveSubject", __LINE__, why.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool DeleteRow(const std::wstring& name) {
+    auto db = Open("CLeftSubjectView::DeleteSubject");
+    if (!db)
+        return false;
+    if (!db->Exec("DELETE FROM subject WHERE subject_name = ?",
+                  {nelvar::Param::Text(OwnBase64Encode(WideToUtf8(name)))})) {
+        const std::string why = "DELETE FROM subject: " + db->LastError();
+        SendDiagnostic(kFile, "CLeftSubjectView::DeleteSubject", __LINE__, why.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::wstring NameOfSet(const std::string& text) {
+    serialize_utf8 root;
+    if (!root.load(text) || root.get_name() != "HEAD")
+        return std::wstring();
+    const serialize_utf8* subject = root.find_child("SUBJECT");
+    return subject ? subject->get_attr_w("SUBJECT_NAME") : std::wstring();
+}
+
+int LocalOffsetHours(int64_t utcSeconds) {
+    const time_t t = static_cast<time_t>(utcSeconds);
+    struct tm local {};
+    if (!localtime_r(&t, &local))
+        return 0;
+    const long minutesEast = local.tm_gmtoff / 60;
+    return static_cast<int>(minutesEast / 60);  // the fraction dropped toward zero
+}
+
+int64_t LocalSeconds(int64_t utcSeconds) {
+    return utcSeconds + int64_t{3600} * LocalOffsetHours(utcSeconds);
+}
+
+int64_t DayNumber(int64_t localSeconds) {
+    return localSeconds / 3600 / 24;
+}
+
+const wchar_t* AgeGroup(int64_t updateTime, int64_t now) {
+    const int64_t age = DayNumber(now) - DayNumber(updateTime);
+    if (age >= 366)
+        return L"一年以前";
+    if (age >= 31)
+        return L"一个月以前";
+    if (age >= 8)
+        return L"一个星期以前";
+    if (age >= 3)
+        return L"一个星期以内";
+    if (age == 2)
+        return L"前天";
+    if (age == 1)
+        return L"昨天";
+    return L"今天";
+}
+
+}  // namespace subject_table

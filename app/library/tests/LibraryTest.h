@@ -1,0 +1,216 @@
+#pragma once
+// What the library's tests share: a service stand-in whose program folder is a fresh temporary
+// folder (data.db lives there), with a working bus, recorded diagnostics and notices and a key
+// digest; in-memory map and sample stores that count uses and purge like the program's; rule
+// texts; and a recorder of message boxes.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/RHData.h"
+#include "foundation/ShellStores.h"
+#include "foundation/TivolkBinding.h"
+#include "foundation/serialize_utf8.h"
+#include "interfaces/BusIds.h"
+#include "platform/nelvar/Nelvar.h"
+#include "platform/runtime/MessageBox.h"
+#include "rulecommon/RulesMap.h"
+#include "rulecommon/iRule.h"
+#include "testsupport/FakeTivolk.h"
+#include "testsupport/RecordingTivolk.h"
+#include "testsupport/TempDir.h"
+
+class LibraryBus final : public RecordingTivolk {
+public:
+    explicit LibraryBus(const std::filesystem::path& folder) : folder_(folder.wstring() + L"/") {}
+
+    std::wstring GetModuleDir() override { return folder_; }
+    bool Subscribe(unsigned int id, iMsg* handler) override { return bus_.Subscribe(id, handler); }
+    bool Unsubscribe(unsigned int id, iMsg* handler) override {
+        return bus_.Unsubscribe(id, handler);
+    }
+    int Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) override {
+        if (id == MSG_DIAGNOSTIC_TEXT)
+            return RecordingTivolk::Dispatch(id, wparam, lparam);
+        return bus_.Dispatch(id, wparam, lparam);
+    }
+    int SendViaHost(unsigned int id, uintptr_t wparam, intptr_t) override {
+        if (id == MSG_NOTICE_TEXT)
+            notices.push_back(*reinterpret_cast<const std::wstring*>(wparam));
+        return 0;
+    }
+    std::string KeyDigest(const std::string& text) override { return "KD" + DigestOf(text); }
+
+    size_t DiagnosticsWith(const std::string& part) {
+        size_t n = 0;
+        for (const std::string& text : Diagnostics())
+            n += text.find(part) != std::string::npos;
+        return n;
+    }
+
+    std::vector<std::wstring> notices;
+
+private:
+    std::wstring folder_;
+    FakeTivolk bus_;
+};
+
+// The program's map store as far as the library sees it: keys are digests of the texts, every
+// read and save counts a use, Purge drops the unused entries.
+class CountingMapStore final : public iMapStore {
+public:
+    struct Entry {
+        std::string text;
+        int uses = 0;
+    };
+    std::string ReadMapData(const std::string& key) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = entries_.find(key);
+        if (it == entries_.end())
+            return std::string();
+        ++it->second.uses;
+        return it->second.text;
+    }
+    std::string SaveMapData(const std::string& text) override {
+        if (text.size() < 8 || text.size() > 0x100000 || refuseSaves)
+            return std::string();
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::string key = RecordingTivolk::DigestOf(text);
+        Entry& entry = entries_[key];
+        entry.text = text;
+        ++entry.uses;
+        return key;
+    }
+    void CountTouchedKey(const std::string& key) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = entries_.find(key);
+        if (it != entries_.end())
+            ++it->second.uses;
+    }
+    // As after a new start: every count 0.
+    void ResetCounts() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [key, entry] : entries_)
+            entry.uses = 0;
+    }
+    void Purge() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end();)
+            it = it->second.uses == 0 ? entries_.erase(it) : std::next(it);
+    }
+    bool Has(const std::string& key) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return entries_.count(key) != 0;
+    }
+    std::map<std::string, Entry> Entries() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return entries_;
+    }
+    bool refuseSaves = false;
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, Entry> entries_;
+};
+
+class CountingSampleStore final : public iSampleStore {
+public:
+    bool AddRefSample(const std::string& key) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = uses_.find(key);
+        if (it == uses_.end())
+            return false;
+        ++it->second;
+        return true;
+    }
+    void Add(const std::string& key) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        uses_[key] = 0;
+    }
+    void Purge() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = uses_.begin(); it != uses_.end();)
+            it = it->second == 0 ? uses_.erase(it) : std::next(it);
+    }
+    bool Has(const std::string& key) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return uses_.count(key) != 0;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, int> uses_;
+};
+
+// A rule text "RULE" with a head of the id and name and a core holding the value.
+inline std::string MakeRuleText(long id, const std::wstring& name, const std::string& core) {
+    RHData head;
+    head.RULE_ID = id;
+    head.RULE_NAME = name;
+    serialize_utf8 root("RULE");
+    head.Generate(root.add_child("RH"));
+    serialize_utf8* coreNode = root.add_child("CORE");
+    coreNode->set_attr("V", core);
+    return root.generate(false);
+}
+
+// A loaded rule: its default text, and the stored texts its settings use besides its core.
+class FakeRule final : public iRule {
+public:
+    FakeRule(RuleGUIId id, std::string text) : id_(id), text_(std::move(text)) {}
+    bool LoadStr(const std::string&) override { return true; }
+    std::string GenerateStr() override { return text_; }
+    RuleGUIId GetRuleGUIId() override { return id_; }
+    IconMap GetRuleIcon() override { return ICON_INTEGER; }
+    void GetCellTempletes(std::vector<CellBaseTemplete*>&) override {}
+    RHData* GetRHDataPtr() override { return &head_; }
+    QWidget* GetDlgEx() override { return nullptr; }
+    iEngine* CreateEngine(serialize_utf8*) override { return nullptr; }
+    void DestroyEngine(iEngine*) override {}
+    void TouchKey(std::string key, std::set<std::string>& keys) override {
+        iRule::TouchKey(key, keys);
+        for (const std::string& extra : extraKeys)
+            iRule::TouchKey(extra, keys);
+    }
+    void SetText(std::string text) { text_ = std::move(text); }
+    std::vector<std::string> extraKeys;
+
+private:
+    RuleGUIId id_;
+    std::string text_;
+    RHData head_;
+};
+
+// A test with its own program folder (data.db), service stand-in and stores.
+class LibraryTest : public ::testing::Test {
+protected:
+    LibraryTest() {
+        SetTivolkPtr(&bus);
+        g_pDbMap.store(&map);
+        g_pDbSample.store(&samples);
+    }
+    ~LibraryTest() override {
+        g_pDbMap.store(nullptr);
+        g_pDbSample.store(nullptr);
+        g_pRulesMap.store(nullptr);
+        g_RuleStrings.clear();
+        SetTivolkPtr(nullptr);
+    }
+
+    std::unique_ptr<nelvar::idb> Db() const {
+        auto db =
+            nelvar::db_creator::create_db(("SQLITE:" + (temp.path() / "data.db").string()).c_str());
+        EXPECT_TRUE(db && db->Open());
+        return db;
+    }
+
+    TempDir temp{"varnel_library_"};
+    LibraryBus bus{temp.path()};
+    CountingMapStore map;
+    CountingSampleStore samples;
+};

@@ -1,0 +1,240 @@
+// The rule tree view: first start, folder icons, rules arriving by import, receipt and save,
+// the trees kept in table "global" from one run to the next, and the start-up clean-up.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/library/LeftRuleView.h"
+#include "app/library/RuleFiles.h"
+#include "app/library/tests/LibraryTest.h"
+#include "app/shell/ReceivedRule.h"
+#include "app/store/db_global.h"
+#include "foundation/RuleText.h"
+#include "testsupport/WaitFor.h"
+
+namespace {
+
+const std::string kBuiltIn = "00000000000000000000";
+
+class RuleTree : public LibraryTest {
+protected:
+    RuleTree() {
+        rules[RULE_INTEGER] = &rule;
+        g_pRulesMap.store(&rules);
+        hooks.loadRuleHeadKey = [this](const std::string& key, const std::wstring& name) {
+            shown.push_back({key, name});
+            return true;
+        };
+        hooks.cleanUp.purgeMap = [this] { map.Purge(); };
+        hooks.cleanUp.purgeSamples = [this] { samples.Purge(); };
+    }
+
+    void StoreTextbooks(const std::vector<JiaoCaiData>& list) {
+        ASSERT_TRUE(
+            db_global::SaveGlobalData(CLeftRuleView::KEY_ALLJIAOCAI, JiaoCaiData::SaveStr(list)));
+    }
+    // A run of the program: a new view, loaded, its clean-up waited for.
+    std::unique_ptr<CLeftRuleView> Start() {
+        auto view = std::make_unique<CLeftRuleView>(hooks);
+        view->OnInitialUpdate();
+        EXPECT_TRUE(WaitFor([&] { return view->CleanUpDone(); }));
+        return view;
+    }
+    static std::vector<std::wstring> Names(QTreeWidgetItem* folder) {
+        std::vector<std::wstring> names;
+        for (int i = 0; folder && i < folder->childCount(); ++i)
+            names.push_back(CIconCtreeCtrl::ItemName(folder->child(i)));
+        return names;
+    }
+
+    FakeRule rule{RULE_INTEGER, MakeRuleText(RULE_INTEGER, L"Sums", "default")};
+    RulesMap rules;
+    RuleViewHooks hooks;
+    std::vector<std::pair<std::string, std::wstring>> shown;
+};
+
+TEST_F(RuleTree, AFirstStartShowsTheRootOnly) {
+    plat::MessageBoxRecorder boxes;
+    auto view = Start();
+    CIconCtreeCtrl& tree = view->Tree();
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    EXPECT_EQ(CIconCtreeCtrl::ItemName(tree.RootItem()), L"[运算规则集合]");
+    EXPECT_EQ(tree.RootItem()->childCount(), 0);
+    EXPECT_TRUE(view->Textbooks().empty());
+    // With no textbook a rule has no place: nothing is stored and no success is shown.
+    EXPECT_FALSE(view->OnRuleArrived(MakeRuleText(RULE_INTEGER, L"Mine", "x"), 1));
+    EXPECT_TRUE(boxes.Entries().empty());
+    EXPECT_EQ(view->LastCleanUp(), CleanUpResult::kPurged);
+}
+
+TEST_F(RuleTree, FolderIconsAnswerTheirPairsAndUnknownTypesReport) {
+    auto view = std::make_unique<CLeftRuleView>(hooks);
+    const std::pair<int, int> icons[] = {{1, 0x150015}, {2, 0x10001},  {3, 0x1C001D}, {5, 0x90009},
+                                         {6, 0x1A001B}, {7, 0x160017}, {8, 0x180019}};
+    for (const auto& [type, packed] : icons) {
+        int out = -1;
+        bus.Dispatch(MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON, reinterpret_cast<uintptr_t>(&out), type);
+        EXPECT_EQ(out, packed) << type;
+    }
+    for (int type : {0, 4, 9, 10, 1000}) {
+        int out = -1;
+        bus.Dispatch(MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON, reinterpret_cast<uintptr_t>(&out), type);
+        EXPECT_EQ(out, -1) << type;
+    }
+    EXPECT_EQ(
+        bus.DiagnosticsWith("[LeftRuleView::CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON:"),
+        5u);
+    EXPECT_EQ(bus.DiagnosticsWith("-[!(1)]"), 5u);
+    // The tree's folders show their icons.
+    StoreTextbooks({{L"Book", "BOOK", 3}});
+    view->LoadAllJiaoCai();
+    EXPECT_EQ(CIconCtreeCtrl::ItemIcon(view->Tree().RootItem(), true), 21);
+    EXPECT_EQ(CIconCtreeCtrl::ItemIcon(view->Tree()._GetActiveTree()), 1);
+}
+
+TEST_F(RuleTree, ImportedReceivedAndSavedRulesArePlacedStoredAndShown) {
+    StoreTextbooks({{L"内置", kBuiltIn, SHOW_JiaoCaiType}, {L"Book", "BOOK", 3}});
+    plat::MessageBoxRecorder boxes(plat::IDYES);
+    auto view = Start();
+    CIconCtreeCtrl& tree = view->Tree();
+    // The default rule of the loaded rule stands in the template folder, and the built-in tree
+    // is stored.
+    QTreeWidgetItem* templates = tree._GetTmpltItem();
+    ASSERT_TRUE(templates);
+    EXPECT_EQ(Names(templates), std::vector<std::wstring>{L"Sums"});
+    EXPECT_EQ(view->TemplateNames(), std::set<std::wstring>{L"Sums"});
+    EXPECT_EQ(db_global::ReadGlobalData(kBuiltIn), tree._GenerateTree(kBuiltIn));
+
+    // Import (kind 1): into the active textbook, selected, current, stored, shown.
+    tree.setCurrentItem(tree.RootItem()->child(1));
+    const std::string mine = MakeRuleText(RULE_INTEGER, L"[二年级]Mine", "mine");
+    ASSERT_TRUE(view->OnRuleArrived(mine, 1));
+    QTreeWidgetItem* book = tree.RootItem()->child(1);
+    ASSERT_EQ(Names(book), std::vector<std::wstring>{L"Mine"});
+    QTreeWidgetItem* item = book->child(0);
+    EXPECT_EQ(tree.currentItem(), item);
+    EXPECT_EQ(tree.CurRuleItem(), item);
+    EXPECT_TRUE(CIconCtreeCtrl::ItemFlag(item));
+    const std::string key = CIconCtreeCtrl::ItemKey(item);
+    RHData head;
+    ASSERT_TRUE(ReadStoredHead(key, head));
+    EXPECT_EQ(head.RULE_NAME, L"Mine");
+    EXPECT_EQ(db_global::ReadGlobalData("BOOK"), tree._GenerateTree("BOOK"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], (std::pair<std::string, std::wstring>{key, L"Mine"}));
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_EQ(boxes.Entries()[0].text, L"导入成功！");
+
+    // Receipt (kind 2) through the received-rule handling: a rule named like a template rule
+    // goes to the template folder, as a fixed rule.
+    serialize_utf8 received;
+    ASSERT_TRUE(received.load(MakeRuleText(RULE_INTEGER, L"Sums", "sent to me")));
+    RuleFiles files(nullptr, nullptr);
+    const std::string mainRule = AcceptReceivedRule(received, files);
+    ASSERT_FALSE(mainRule.empty());
+    ASSERT_TRUE(view->OnRuleArrived(mainRule, 2));
+    EXPECT_EQ(Names(templates), (std::vector<std::wstring>{L"Sums", L"Sums"}));
+    EXPECT_FALSE(CIconCtreeCtrl::ItemFlag(templates->child(1)));
+    EXPECT_EQ(boxes.Entries().back().text, L"接收成功！");
+
+    // Save (kind 0): no message; the same rule again gives the same item.
+    const size_t boxCount = boxes.Entries().size();
+    tree.setCurrentItem(item);
+    ASSERT_TRUE(view->OnRuleArrived(mine, 0));
+    EXPECT_EQ(book->childCount(), 1);
+    EXPECT_EQ(boxes.Entries().size(), boxCount);
+
+    // A text without a readable head adds nothing and shows nothing.
+    EXPECT_FALSE(view->OnRuleArrived("not a rule", 1));
+    EXPECT_EQ(boxes.Entries().size(), boxCount);
+
+    // The next run shows the same trees.
+    const std::string builtInText = tree._GenerateTree(kBuiltIn);
+    const std::string bookText = tree._GenerateTree("BOOK");
+    view.reset();
+    auto next = Start();
+    EXPECT_EQ(next->Tree()._GenerateTree(kBuiltIn), builtInText);
+    EXPECT_EQ(next->Tree()._GenerateTree("BOOK"), bookText);
+
+    // Opening a rule item shows it and, without a stored sample, asks for a generation.
+    int generations = 0;
+    hooks.generate = [&] { ++generations; };
+    auto third = Start();
+    shown.clear();
+    QTreeWidgetItem* stored = third->Tree().RootItem()->child(1)->child(0);
+    bus.Dispatch(MSG_CLEFT_RULE_VIEW_OPEN_RULE, reinterpret_cast<uintptr_t>(stored), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, key);
+    EXPECT_EQ(generations, 1);
+    samples.Add(GetRuleTTKey(key));
+    bus.Dispatch(MSG_CLEFT_RULE_VIEW_OPEN_RULE, reinterpret_cast<uintptr_t>(stored), 0);
+    EXPECT_EQ(generations, 1);
+}
+
+TEST_F(RuleTree, TheCleanUpKeepsEveryRowASavedRuleStillUses) {
+    StoreTextbooks({{L"Book", "BOOK", 3}});
+    const std::string extra = map.SaveMapData("a text the rule's settings use");
+    rule.extraKeys = {extra};
+    const std::string unused = map.SaveMapData("a text nobody uses any more");
+    std::string loadedKey, unloadedKey, unloadedCore;
+    {
+        auto view = Start();
+        view->Tree().setCurrentItem(view->Tree()._GetActiveTree());
+        QTreeWidgetItem* loaded =
+            view->AddRuleItem(MakeRuleText(RULE_INTEGER, L"Loaded", "l"), true);
+        ASSERT_TRUE(loaded);
+        loadedKey = CIconCtreeCtrl::ItemKey(loaded);
+        view->SaveTreeByKey("BOOK");
+    }
+    const std::string loadedSample = GetRuleTTKey(loadedKey);
+    ASSERT_FALSE(loadedSample.empty());
+    samples.Add(loadedSample);
+    samples.Add("ORPHAN-SAMPLE");
+
+    // Every rule loaded: the unused row and the orphan sample go, the rest stays.
+    map.ResetCounts();
+    {
+        auto view = Start();
+        EXPECT_EQ(view->LastCleanUp(), CleanUpResult::kPurged);
+    }
+    RHData head;
+    ASSERT_TRUE(ReadStoredHead(loadedKey, head));
+    EXPECT_TRUE(map.Has(loadedKey));
+    EXPECT_TRUE(map.Has(head.COREMD6));
+    EXPECT_TRUE(map.Has(extra));
+    EXPECT_FALSE(map.Has(unused));
+    EXPECT_TRUE(samples.Has(loadedSample));
+    EXPECT_FALSE(samples.Has("ORPHAN-SAMPLE"));
+
+    // A saved rule whose plug-in is not loaded in this run: no row of table map is deleted.
+    const std::string unused2 = map.SaveMapData("another text nobody uses");
+    {
+        auto view = Start();
+        view->Tree().setCurrentItem(view->Tree()._GetActiveTree());
+        QTreeWidgetItem* item = view->AddRuleItem(MakeRuleText(99, L"Unloaded", "u"), true);
+        ASSERT_TRUE(item);
+        unloadedKey = CIconCtreeCtrl::ItemKey(item);
+        view->SaveTreeByKey("BOOK");
+    }
+    ASSERT_TRUE(ReadStoredHead(unloadedKey, head));
+    unloadedCore = head.COREMD6;
+    map.ResetCounts();
+    bus.ClearDiagnostics();
+    {
+        auto view = Start();
+        EXPECT_EQ(view->LastCleanUp(), CleanUpResult::kMapKept);
+    }
+    for (const std::string& key : {loadedKey, extra, unloadedKey, unloadedCore, unused2})
+        EXPECT_TRUE(map.Has(key)) << key;
+    EXPECT_EQ(bus.DiagnosticsWith("plug-in is not loaded"), 1u);
+
+    // A clean-up stopped early deletes nothing.
+    map.ResetCounts();
+    bool purged = false;
+    CleanUpStores stores{nullptr, [&] { purged = true; }, [&] { purged = true; }};
+    EXPECT_EQ(RunRuleCleanUp({{loadedKey, {}}}, stores, [] { return true; }),
+              CleanUpResult::kStopped);
+    EXPECT_FALSE(purged);
+}
+
+}  // namespace

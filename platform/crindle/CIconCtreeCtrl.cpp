@@ -1,0 +1,588 @@
+#include "platform/crindle/CIconCtreeCtrl.h"
+
+#include <QContextMenuEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPixmap>
+#include <memory>
+
+#include "platform/crindle/JiaoCaiData.h"
+#include "platform/runtime/MessageBox.h"
+#include "platform/runtime/PopupMenu.h"
+
+namespace {
+
+enum Role : int {
+    kRoleKind = Qt::UserRole,  // 0 folder, 1 rule item
+    kRoleFolderType,
+    kRoleKey,
+    kRoleFlag,
+    kRoleSub,
+    kRoleOpen,  // the folder was expanded when last seen
+    kRoleTextbookType,
+    kRoleIcon,
+    kRoleOpenIcon,
+};
+constexpr int kKindFolder = 0;
+constexpr int kKindRule = 1;
+
+// The template folder's name, the new folder's name and the menu texts.
+const wchar_t* const kTemplateName = L"规则模板";
+const wchar_t* const kNewFolderName = L"新建文件夹";
+
+QString Q(const std::wstring& text) {
+    return QString::fromStdWString(text);
+}
+
+QByteArray KeyBytes(const std::string& key) {
+    return QByteArray(key.data(), static_cast<qsizetype>(key.size()));
+}
+
+bool ValidKey(const std::string& key) {
+    return key.size() <= CIconCtreeCtrl::kMaxKeyBytes && JiaoCaiData::IsValidKey(key);
+}
+
+// Programmatic changes do not count as the user's edits.
+class LoadingScope {
+public:
+    explicit LoadingScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~LoadingScope() { flag_ = old_; }
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
+QTreeWidgetItem* MakeFolder(const QString& name, int type, bool open) {
+    auto* item = new QTreeWidgetItem(QStringList{name});
+    item->setData(0, kRoleKind, kKindFolder);
+    item->setData(0, kRoleFolderType, type);
+    item->setData(0, kRoleOpen, open);
+    if (type == CIconCtreeCtrl::kFolderUser)
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    return item;
+}
+
+QTreeWidgetItem* MakeRule(const QString& name, const std::string& key, bool flag,
+                          const std::vector<std::string>& subKeys) {
+    auto* item = new QTreeWidgetItem(QStringList{name});
+    item->setData(0, kRoleKind, kKindRule);
+    item->setData(0, kRoleKey, KeyBytes(key));
+    item->setData(0, kRoleFlag, flag);
+    QStringList subs;
+    for (const std::string& sub : subKeys)
+        subs << QString::fromLatin1(sub.data(), static_cast<qsizetype>(sub.size()));
+    item->setData(0, kRoleSub, subs);
+    if (flag)
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    return item;
+}
+
+// Reads the items of a stored array into the parent; false for anything refused.
+bool ReadItems(const QJsonValue& value, QTreeWidgetItem* parent, int depth, int& count) {
+    if (value.isUndefined())
+        return true;
+    if (!value.isArray() || depth > CIconCtreeCtrl::kMaxDepth)
+        return false;
+    for (const QJsonValue& entry : value.toArray()) {
+        if (++count > CIconCtreeCtrl::kMaxItems || !entry.isObject())
+            return false;
+        const QJsonObject object = entry.toObject();
+        if (object.contains("folder")) {
+            const QJsonValue name = object.value("folder");
+            const QJsonValue type = object.value("ftype");
+            if (!name.isString() || !type.isDouble())
+                return false;
+            const int folderType = type.toInt(-1);
+            if (folderType < 0 || folderType > 0xFFFF ||
+                folderType == CIconCtreeCtrl::kFolderRoot ||
+                folderType == CIconCtreeCtrl::kFolderTextbook)
+                return false;
+            QTreeWidgetItem* folder =
+                MakeFolder(name.toString(), folderType, object.value("open").toBool());
+            parent->addChild(folder);
+            if (!ReadItems(object.value("items"), folder, depth + 1, count))
+                return false;
+        } else if (object.contains("rule")) {
+            const QJsonValue name = object.value("rule");
+            const QJsonValue key = object.value("key");
+            const QJsonValue subs = object.value("sub");
+            if (!name.isString() || !key.isString())
+                return false;
+            const std::string keyText = key.toString().toStdString();
+            if (!ValidKey(keyText))
+                return false;
+            std::vector<std::string> subKeys;
+            if (!subs.isUndefined()) {
+                if (!subs.isArray() || subs.toArray().size() > CIconCtreeCtrl::kMaxSubRules)
+                    return false;
+                for (const QJsonValue& sub : subs.toArray()) {
+                    const std::string subKey = sub.toString().toStdString();
+                    if (!sub.isString() || !ValidKey(subKey))
+                        return false;
+                    subKeys.push_back(subKey);
+                }
+            }
+            parent->addChild(
+                MakeRule(name.toString(), keyText, object.value("flag").toInt() != 0, subKeys));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+QJsonArray WriteItems(const QTreeWidgetItem* parent) {
+    QJsonArray items;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        const QTreeWidgetItem* child = parent->child(i);
+        QJsonObject object;
+        if (CIconCtreeCtrl::IsFolder(child)) {
+            object.insert("folder", child->text(0));
+            object.insert("ftype", CIconCtreeCtrl::FolderTypeOf(child));
+            object.insert("open", child->data(0, kRoleOpen).toBool());
+            object.insert("items", WriteItems(child));
+        } else {
+            object.insert("rule", child->text(0));
+            object.insert("key", QString::fromLatin1(child->data(0, kRoleKey).toByteArray()));
+            object.insert("flag", CIconCtreeCtrl::ItemFlag(child) ? 1 : 0);
+            object.insert("sub",
+                          QJsonArray::fromStringList(child->data(0, kRoleSub).toStringList()));
+        }
+        items.append(object);
+    }
+    return items;
+}
+
+}  // namespace
+
+CIconCtreeCtrl::CIconCtreeCtrl(QWidget* parent) : QTreeWidget(parent) {
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setRootIsDecorated(true);
+    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
+        if (owner_ && item && !IsFolder(item))
+            owner_->OnShowRule(item);
+    });
+    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+        if (owner_ && item && !IsFolder(item))
+            owner_->OnOpenRule(item);
+    });
+    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+        if (!loading_)
+            Changed(item);  // the user renamed it in place
+    });
+    auto expanded = [this](QTreeWidgetItem* item, bool open) {
+        if (loading_ || !IsFolder(item))
+            return;
+        {
+            LoadingScope scope(loading_);
+            item->setData(0, kRoleOpen, open);
+            ApplyFolderIcon(item);
+        }
+        Changed(item);
+    };
+    connect(this, &QTreeWidget::itemExpanded, this,
+            [expanded](QTreeWidgetItem* item) { expanded(item, true); });
+    connect(this, &QTreeWidget::itemCollapsed, this,
+            [expanded](QTreeWidgetItem* item) { expanded(item, false); });
+}
+
+CIconCtreeCtrl::~CIconCtreeCtrl() = default;
+
+void CIconCtreeCtrl::SetIcons(const QImage& strip) {
+    strip_ = strip;
+}
+
+QTreeWidgetItem* CIconCtreeCtrl::AddFolder(const std::wstring& name, int folderType,
+                                           QTreeWidgetItem* parent) {
+    LoadingScope scope(loading_);
+    QTreeWidgetItem* folder = MakeFolder(Q(name), folderType, false);
+    if (parent)
+        parent->addChild(folder);
+    else
+        addTopLevelItem(folder);
+    ApplyFolderIcon(folder);
+    return folder;
+}
+
+QTreeWidgetItem* CIconCtreeCtrl::AddDataItem(const std::wstring& name, const std::string& key,
+                                             bool flag, QTreeWidgetItem* parent,
+                                             const std::vector<std::string>& subKeys) {
+    if (!parent || !IsFolder(parent) || !ValidKey(key) ||
+        subKeys.size() > static_cast<size_t>(kMaxSubRules))
+        return nullptr;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem* child = parent->child(i);
+        if (!IsFolder(child) && ItemKey(child) == key)
+            return child;
+    }
+    for (const std::string& sub : subKeys) {
+        if (!ValidKey(sub))
+            return nullptr;
+    }
+    LoadingScope scope(loading_);
+    QTreeWidgetItem* item = MakeRule(Q(name), key, flag, subKeys);
+    parent->addChild(item);
+    ApplyRuleIcon(item);
+    return item;
+}
+
+bool CIconCtreeCtrl::_LoadTree(const std::string& text, int type, const std::string& key,
+                               const std::wstring& name) {
+    if (!ValidKey(key))
+        return false;
+    auto textbook = std::unique_ptr<QTreeWidgetItem>(MakeFolder(Q(name), kFolderTextbook, false));
+    textbook->setData(0, kRoleKey, KeyBytes(key));
+    textbook->setData(0, kRoleTextbookType, type);
+    if (!text.empty()) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(
+            QByteArray(text.data(), static_cast<qsizetype>(text.size())), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            return false;
+        const QJsonObject object = document.object();
+        if (object.value("key").toString().toStdString() != key || !object.value("name").isString())
+            return false;
+        textbook->setText(0, object.value("name").toString());
+        textbook->setData(0, kRoleOpen, object.value("open").toBool());
+        int count = 0;
+        if (!ReadItems(object.value("items"), textbook.get(), 1, count))
+            return false;
+    }
+    LoadingScope scope(loading_);
+    if (type == SHOW_JiaoCaiType) {
+        bool hasTemplate = false;
+        for (int i = 0; i < textbook->childCount(); ++i)
+            hasTemplate |= FolderTypeOf(textbook->child(i)) == kFolderTemplate;
+        if (!hasTemplate)
+            textbook->insertChild(0, MakeFolder(Q(kTemplateName), kFolderTemplate, false));
+    }
+    QTreeWidgetItem* root = RootItem();
+    if (!root)
+        root = AddFolder(L"", kFolderRoot, nullptr);
+    QTreeWidgetItem* added = textbook.release();
+    root->addChild(added);
+    // Icons of every item of the new tree.
+    std::function<void(QTreeWidgetItem*)> icons = [&](QTreeWidgetItem* item) {
+        if (IsFolder(item))
+            ApplyFolderIcon(item);
+        else
+            ApplyRuleIcon(item);
+        for (int i = 0; i < item->childCount(); ++i)
+            icons(item->child(i));
+    };
+    icons(added);
+    return true;
+}
+
+std::string CIconCtreeCtrl::_GenerateTree(const std::string& key) const {
+    QTreeWidgetItem* root = RootItem();
+    if (!root || key.empty())
+        return std::string();
+    for (int i = 0; i < root->childCount(); ++i) {
+        const QTreeWidgetItem* textbook = root->child(i);
+        if (FolderTypeOf(textbook) != kFolderTextbook || ItemKey(textbook) != key)
+            continue;
+        QJsonObject object;
+        object.insert("name", textbook->text(0));
+        object.insert("key", QString::fromStdString(key));
+        object.insert("type", textbook->data(0, kRoleTextbookType).toInt());
+        object.insert("open", textbook->data(0, kRoleOpen).toBool());
+        object.insert("items", WriteItems(textbook));
+        return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+    }
+    return std::string();
+}
+
+QTreeWidgetItem* CIconCtreeCtrl::RootItem() const {
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        if (FolderTypeOf(topLevelItem(i)) == kFolderRoot)
+            return topLevelItem(i);
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* CIconCtreeCtrl::TextbookOf(QTreeWidgetItem* item) const {
+    for (; item; item = item->parent()) {
+        if (FolderTypeOf(item) == kFolderTextbook)
+            return item;
+    }
+    return nullptr;
+}
+
+std::string CIconCtreeCtrl::_GetTreeKey(QTreeWidgetItem* item) const {
+    QTreeWidgetItem* textbook = TextbookOf(item);
+    return textbook ? ItemKey(textbook) : std::string();
+}
+
+QTreeWidgetItem* CIconCtreeCtrl::_GetActiveTree() const {
+    if (QTreeWidgetItem* textbook = TextbookOf(currentItem()))
+        return textbook;
+    QTreeWidgetItem* root = RootItem();
+    for (int i = 0; root && i < root->childCount(); ++i) {
+        if (FolderTypeOf(root->child(i)) == kFolderTextbook)
+            return root->child(i);
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* CIconCtreeCtrl::_GetTmpltItem() const {
+    QTreeWidgetItem* root = RootItem();
+    for (int i = 0; root && i < root->childCount(); ++i) {
+        QTreeWidgetItem* textbook = root->child(i);
+        if (textbook->data(0, kRoleTextbookType).toInt() != SHOW_JiaoCaiType)
+            continue;
+        for (int j = 0; j < textbook->childCount(); ++j) {
+            if (FolderTypeOf(textbook->child(j)) == kFolderTemplate)
+                return textbook->child(j);
+        }
+    }
+    return nullptr;
+}
+
+void CIconCtreeCtrl::GetAllTmpltRuleNames(std::set<std::wstring>& names) const {
+    QTreeWidgetItem* folder = _GetTmpltItem();
+    for (int i = 0; folder && i < folder->childCount(); ++i) {
+        if (!IsFolder(folder->child(i)))
+            names.insert(ItemName(folder->child(i)));
+    }
+}
+
+std::wstring CIconCtreeCtrl::GetFullRuleName(QTreeWidgetItem* item) const {
+    if (!item)
+        return std::wstring();
+    std::wstring groups;
+    for (QTreeWidgetItem* folder = item->parent();
+         folder && FolderTypeOf(folder) != kFolderTextbook && FolderTypeOf(folder) != kFolderRoot;
+         folder = folder->parent())
+        groups = L"[" + ItemName(folder) + L"]" + groups;
+    return groups + ItemName(item);
+}
+
+void CIconCtreeCtrl::Select(QTreeWidgetItem* item) {
+    if (!item)
+        return;
+    for (QTreeWidgetItem* folder = item->parent(); folder; folder = folder->parent())
+        folder->setExpanded(true);
+    setCurrentItem(item);
+    scrollToItem(item);
+}
+
+void CIconCtreeCtrl::SetCurRuleItem(QTreeWidgetItem* item) {
+    LoadingScope scope(loading_);
+    if (curRule_) {
+        QFont font = curRule_->font(0);
+        font.setBold(false);
+        curRule_->setFont(0, font);
+        ApplyRuleIcon(curRule_);
+    }
+    curRule_ = item;
+    if (curRule_) {
+        QFont font = curRule_->font(0);
+        font.setBold(true);
+        curRule_->setFont(0, font);
+        ShowTile(curRule_, curRuleIcon_);
+    }
+}
+
+void CIconCtreeCtrl::LoadDirOpenStatus(QTreeWidgetItem* item) {
+    if (!item || !IsFolder(item))
+        return;
+    {
+        LoadingScope scope(loading_);
+        item->setExpanded(FolderTypeOf(item) == kFolderRoot || item->data(0, kRoleOpen).toBool());
+        ApplyFolderIcon(item);
+    }
+    for (int i = 0; i < item->childCount(); ++i)
+        LoadDirOpenStatus(item->child(i));
+}
+
+bool CIconCtreeCtrl::IsFolder(const QTreeWidgetItem* item) {
+    return item && item->data(0, kRoleKind).toInt() == kKindFolder;
+}
+
+int CIconCtreeCtrl::FolderTypeOf(const QTreeWidgetItem* item) {
+    return IsFolder(item) ? item->data(0, kRoleFolderType).toInt() : 0;
+}
+
+std::string CIconCtreeCtrl::ItemKey(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kRoleKey).toByteArray().toStdString() : std::string();
+}
+
+bool CIconCtreeCtrl::ItemFlag(const QTreeWidgetItem* item) {
+    return item && item->data(0, kRoleFlag).toBool();
+}
+
+std::vector<std::string> CIconCtreeCtrl::SubKeys(const QTreeWidgetItem* item) {
+    std::vector<std::string> keys;
+    if (item) {
+        for (const QString& key : item->data(0, kRoleSub).toStringList())
+            keys.push_back(key.toStdString());
+    }
+    return keys;
+}
+
+std::wstring CIconCtreeCtrl::ItemName(const QTreeWidgetItem* item) {
+    return item ? item->text(0).toStdWString() : std::wstring();
+}
+
+int CIconCtreeCtrl::ItemIcon(const QTreeWidgetItem* item, bool open) {
+    if (!item)
+        return -1;
+    const QVariant tile = item->data(0, open ? kRoleOpenIcon : kRoleIcon);
+    return tile.isValid() ? tile.toInt() : -1;
+}
+
+void CIconCtreeCtrl::ForEachRuleItem(const std::function<void(QTreeWidgetItem*)>& fn) const {
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+        if (!IsFolder(item)) {
+            fn(item);
+            return;
+        }
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i));
+    };
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        walk(topLevelItem(i));
+}
+
+bool CIconCtreeCtrl::Editable(const QTreeWidgetItem* item) const {
+    if (!item)
+        return false;
+    return IsFolder(item) ? FolderTypeOf(item) == kFolderUser : ItemFlag(item);
+}
+
+void CIconCtreeCtrl::OnContextMenu(QTreeWidgetItem* item, int screenX, int screenY) {
+    if (!item)
+        return;
+    plat::MenuItems menu;
+    if (!IsFolder(item)) {
+        menu.push_back({kCmdOpenRule, L"打开规则"});
+    } else if (FolderTypeOf(item) == kFolderTextbook || FolderTypeOf(item) == kFolderUser) {
+        menu.push_back({kCmdNewFolder, L"新建文件夹"});
+    }
+    if (Editable(item)) {
+        menu.push_back({kCmdRename, L"重命名"});
+        menu.push_back({kCmdDelete, L"删除"});
+    }
+    if (menu.empty())
+        return;
+    RunCommand(plat::TrackPopupMenu(menu, screenX, screenY), item);
+}
+
+void CIconCtreeCtrl::RunCommand(int command, QTreeWidgetItem* item) {
+    switch (command) {
+        case kCmdOpenRule:
+            if (owner_ && item && !IsFolder(item))
+                owner_->OnOpenRule(item);
+            break;
+        case kCmdNewFolder:
+            if (QTreeWidgetItem* folder = NewFolder(item))
+                editItem(folder);
+            break;
+        case kCmdRename:
+            if (Editable(item))
+                editItem(item);
+            break;
+        case kCmdDelete:
+            DeleteItem(item);
+            break;
+        default:
+            break;
+    }
+}
+
+QTreeWidgetItem* CIconCtreeCtrl::NewFolder(QTreeWidgetItem* parent) {
+    const int type = FolderTypeOf(parent);
+    if (type != kFolderTextbook && type != kFolderUser)
+        return nullptr;
+    QTreeWidgetItem* folder = AddFolder(kNewFolderName, kFolderUser, parent);
+    {
+        LoadingScope scope(loading_);
+        parent->setExpanded(true);
+        parent->setData(0, kRoleOpen, true);
+    }
+    setCurrentItem(folder);
+    Changed(folder);
+    return folder;
+}
+
+bool CIconCtreeCtrl::RenameItem(QTreeWidgetItem* item, const std::wstring& name) {
+    if (!Editable(item) || name.empty())
+        return false;
+    {
+        LoadingScope scope(loading_);
+        item->setText(0, Q(name));
+    }
+    Changed(item);
+    return true;
+}
+
+bool CIconCtreeCtrl::DeleteItem(QTreeWidgetItem* item) {
+    if (!Editable(item))
+        return false;
+    const std::wstring question = L"是否确认删除 [" + ItemName(item) + L"]？";
+    if (plat::MessageBox(question, L"删除", plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+        return false;
+    const std::string treeKey = _GetTreeKey(item);
+    for (QTreeWidgetItem* walk = curRule_; walk; walk = walk->parent()) {
+        if (walk == item) {
+            curRule_ = nullptr;
+            break;
+        }
+    }
+    {
+        LoadingScope scope(loading_);
+        delete item;
+    }
+    if (owner_ && !treeKey.empty())
+        owner_->OnTreeChanged(treeKey);
+    return true;
+}
+
+void CIconCtreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
+    QTreeWidgetItem* item = itemAt(event->pos());
+    if (item)
+        setCurrentItem(item);
+    OnContextMenu(item, event->globalPos().x(), event->globalPos().y());
+}
+
+void CIconCtreeCtrl::ApplyFolderIcon(QTreeWidgetItem* item) {
+    int packed = 0;
+    if (!owner_ || !owner_->GetFolderIcon(FolderTypeOf(item), &packed))
+        return;
+    LoadingScope scope(loading_);
+    item->setData(0, kRoleIcon, packed & 0xFFFF);
+    item->setData(0, kRoleOpenIcon, (packed >> 16) & 0xFFFF);
+    ShowTile(item, item->isExpanded() ? (packed >> 16) & 0xFFFF : packed & 0xFFFF);
+}
+
+void CIconCtreeCtrl::ApplyRuleIcon(QTreeWidgetItem* item) {
+    int icon = 0;
+    std::vector<int> overlays;
+    if (!owner_ || !owner_->GetRuleItemIcon(ItemKey(item), &icon, &overlays))
+        icon = ItemFlag(item) ? groupIcon_ : fixedIcon_;
+    LoadingScope scope(loading_);
+    item->setData(0, kRoleIcon, icon);
+    ShowTile(item, icon);
+}
+
+void CIconCtreeCtrl::ShowTile(QTreeWidgetItem* item, int tile) {
+    if (strip_.isNull() || tile < 0)
+        return;
+    const int columns = strip_.width() / kIconTile;
+    if (columns <= 0 || tile >= columns * (strip_.height() / kIconTile))
+        return;
+    const QImage image = strip_.copy((tile % columns) * kIconTile, (tile / columns) * kIconTile,
+                                     kIconTile, kIconTile);
+    item->setIcon(0, QIcon(QPixmap::fromImage(image)));
+}
+
+void CIconCtreeCtrl::Changed(QTreeWidgetItem* item) {
+    const std::string key = _GetTreeKey(item);
+    if (owner_ && !key.empty())
+        owner_->OnTreeChanged(key);
+}

@@ -1,0 +1,170 @@
+#pragma once
+// The rule tree control: a tree of folders and rule items in textbook trees, below one root
+// folder. A textbook tree is a folder of type kFolderTextbook that carries the textbook's key;
+// each is stored as one text (_GenerateTree) and read back (_LoadTree). A rule item carries
+// the key of its stored rule head, a flag (set: the user's own rule, which the user may rename
+// and delete; clear: a fixed rule of the template) and its sub-rules' keys.
+//
+// Stored text of a textbook tree: a JSON object (UTF-8, compact)
+//   {"name": textbook name, "key": textbook key, "type": textbook type, "open": bool,
+//    "items": [item, ...]}
+// where an item is a folder
+//   {"folder": name, "ftype": folder type, "open": bool, "items": [item, ...]}
+// or a rule item
+//   {"rule": name, "key": rule head key, "flag": 0 or 1, "sub": [sub-rule key, ...]}
+// "open" tells whether the folder was expanded (LoadDirOpenStatus restores it). Keys are
+// 1 to kMaxKeyBytes bytes of printable ASCII.
+//
+// Stored texts are outside input: a text that is not such an object, nests folders deeper than
+// kMaxDepth, holds more than kMaxItems items or a rule item with more than kMaxSubRules
+// sub-rules or a bad key is refused whole (nothing is added). Items of an unknown shape are
+// refused the same way.
+//
+// Folder types the control makes: kFolderRoot (the one root), kFolderTextbook, kFolderTemplate
+// (the built-in textbook's folder of template rules) and kFolderUser (folders the user makes);
+// other types in stored texts are kept as they are. Folder icons come from the owner
+// (GetFolderIcon: closed icon in the low 16 bits, open icon in the high 16 bits), rule icons
+// from the owner too (GetRuleItemIcon); the icons are tiles of the icon strip (SetIcons).
+//
+// Commands of the context menu (through the platform's menu handler): open a rule, make a
+// folder, rename, delete (asked first through the platform's message box). Every change of a
+// textbook tree is handed to the owner (OnTreeChanged with the textbook's key), which stores it.
+// A click on a rule item asks the owner to show the rule, a double click to open it.
+//
+// User-interface thread only.
+#include <QImage>
+#include <QTreeWidget>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+class QTreeWidgetItem;
+
+// What the control asks of the view that holds it.
+class iIconTreeOwner {
+public:
+    virtual void OnTreeChanged(const std::string& treeKey) = 0;
+    // The packed icon pair of a folder type; false when the type has none.
+    virtual bool GetFolderIcon(int folderType, int* packed) = 0;
+    // The icon tile and overlay tiles of a rule item; false when unknown.
+    virtual bool GetRuleItemIcon(const std::string& key, int* icon, std::vector<int>* overlays) = 0;
+    virtual void OnShowRule(QTreeWidgetItem* item) = 0;
+    virtual void OnOpenRule(QTreeWidgetItem* item) = 0;
+
+protected:
+    ~iIconTreeOwner() = default;
+};
+
+class CIconCtreeCtrl : public QTreeWidget {
+    Q_OBJECT
+
+public:
+    enum FolderType : int {
+        kFolderRoot = 1,
+        kFolderTextbook = 2,
+        kFolderTemplate = 5,
+        kFolderUser = 8,
+    };
+    // Context menu commands.
+    enum Command : int {
+        kCmdOpenRule = 1,
+        kCmdNewFolder = 2,
+        kCmdRename = 3,
+        kCmdDelete = 4,
+    };
+    static constexpr int kMaxDepth = 32;
+    static constexpr int kMaxItems = 100000;
+    static constexpr int kMaxSubRules = 1000;
+    static constexpr size_t kMaxKeyBytes = 64;
+    static constexpr int kIconTile = 20;  // tiles of the icon strip, counted row by row
+
+    explicit CIconCtreeCtrl(QWidget* parent = nullptr);
+    ~CIconCtreeCtrl() override;
+
+    void SetOwner(iIconTreeOwner* owner) { owner_ = owner; }
+    void SetIcons(const QImage& strip);
+    void SetFixedIcon(int tile) { fixedIcon_ = tile; }
+    void SetCurRuleIcon(int tile) { curRuleIcon_ = tile; }
+    void SetGroupIcon(int tile) { groupIcon_ = tile; }
+
+    // A folder appended to the parent (null: at the top level).
+    QTreeWidgetItem* AddFolder(const std::wstring& name, int folderType, QTreeWidgetItem* parent);
+    // A rule item appended to the parent folder; when the folder already holds a rule item
+    // with the key, that item is returned instead. Null for a null or non-folder parent or a
+    // bad key.
+    QTreeWidgetItem* AddDataItem(const std::wstring& name, const std::string& key, bool flag,
+                                 QTreeWidgetItem* parent,
+                                 const std::vector<std::string>& subKeys = {});
+
+    // Reads a textbook tree and appends it below the root (made when missing). An empty text
+    // makes an empty textbook with the given key and name. A textbook of type SHOW_JiaoCaiType
+    // gets its template folder when it has none. False (nothing added) for a refused text or a
+    // key that differs from the stored one.
+    bool _LoadTree(const std::string& text, int type, const std::string& key,
+                   const std::wstring& name);
+    // The stored text of the textbook with the key; "" when there is none.
+    std::string _GenerateTree(const std::string& key) const;
+
+    QTreeWidgetItem* RootItem() const;
+    // The textbook holding the item; null for the root and items outside textbooks.
+    QTreeWidgetItem* TextbookOf(QTreeWidgetItem* item) const;
+    // The key of the textbook holding the item; "" when none.
+    std::string _GetTreeKey(QTreeWidgetItem* item) const;
+    // The textbook of the current item, else the first textbook; null when there is none.
+    QTreeWidgetItem* _GetActiveTree() const;
+    // The template folder of the built-in textbook; null when there is none.
+    QTreeWidgetItem* _GetTmpltItem() const;
+    // The names of the rule items in the template folder.
+    void GetAllTmpltRuleNames(std::set<std::wstring>& names) const;
+    // "[folder][folder]name": the item's name after the names of the folders between its
+    // textbook and itself.
+    std::wstring GetFullRuleName(QTreeWidgetItem* item) const;
+
+    void Select(QTreeWidgetItem* item);
+    void SetCurRuleItem(QTreeWidgetItem* item);
+    QTreeWidgetItem* CurRuleItem() const { return curRule_; }
+    // Expands the folders below (and including) the item that were stored open.
+    void LoadDirOpenStatus(QTreeWidgetItem* item);
+
+    // Item data.
+    static bool IsFolder(const QTreeWidgetItem* item);
+    static int FolderTypeOf(const QTreeWidgetItem* item);
+    static std::string ItemKey(const QTreeWidgetItem* item);
+    static bool ItemFlag(const QTreeWidgetItem* item);
+    static std::vector<std::string> SubKeys(const QTreeWidgetItem* item);
+    static std::wstring ItemName(const QTreeWidgetItem* item);
+    // The icon tiles shown (folders: closed and open; rule items: the first one).
+    static int ItemIcon(const QTreeWidgetItem* item, bool open = false);
+
+    // Every rule item, depth first in tree order.
+    void ForEachRuleItem(const std::function<void(QTreeWidgetItem*)>& fn) const;
+
+    // The menu of the item (its commands as the platform's menu items) and a command on it.
+    void OnContextMenu(QTreeWidgetItem* item, int screenX, int screenY);
+    void RunCommand(int command, QTreeWidgetItem* item);
+    // A new user folder in the folder, named "新建文件夹"; the user edits the name in place.
+    QTreeWidgetItem* NewFolder(QTreeWidgetItem* parent);
+    // Renames a user folder or user rule; false for other items or an empty name.
+    bool RenameItem(QTreeWidgetItem* item, const std::wstring& name);
+    // Removes a user folder or user rule (after the question); false when refused or declined.
+    bool DeleteItem(QTreeWidgetItem* item);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void ApplyFolderIcon(QTreeWidgetItem* item);
+    void ApplyRuleIcon(QTreeWidgetItem* item);
+    void ShowTile(QTreeWidgetItem* item, int tile);
+    void Changed(QTreeWidgetItem* item);
+    bool Editable(const QTreeWidgetItem* item) const;
+
+    iIconTreeOwner* owner_ = nullptr;
+    QImage strip_;
+    int fixedIcon_ = -1;
+    int curRuleIcon_ = -1;
+    int groupIcon_ = -1;
+    QTreeWidgetItem* curRule_ = nullptr;
+    bool loading_ = false;
+};
