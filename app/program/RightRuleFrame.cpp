@@ -102,6 +102,15 @@ bool CRightRuleFrame::Generate(bool fresh) {
     return generation_.RequestGeneration(head);
 }
 
+bool CRightRuleFrame::LoadRuleHeadKey(const std::string& key, const std::wstring& name) {
+    CRuleHead* head = Head();
+    if (!head)
+        return false;
+    const bool loaded = head->LoadRhKey(key, name);
+    view_->Relayout();
+    return loaded;
+}
+
 void CRightRuleFrame::RunCommand(int command) {
     switch (command) {
         case ID_GENERATE:

@@ -57,6 +57,9 @@ public:
     void RunCommand(int command);
     // The commands 32771 and 32772 (true: the page is cleared first); the request's result.
     bool Generate(bool fresh);
+    // Shows the rule stored under a rule-head key in table map with the given name (the rule
+    // tree opens its rules so) and lays the view out again; false when it cannot be shown.
+    bool LoadRuleHeadKey(const std::string& key, const std::wstring& name);
 
 private:
     QAction* AddCommand(int command, const QString& text, const QString& tip);

@@ -339,6 +339,15 @@ TEST_F(OfflineTest, NoticesReceivedRulesAndTheLayout) {
     QCoreApplication::processEvents();
     EXPECT_EQ(stored.size(), 1u);
 
+    // A stored rule opened by its key, as the rule tree opens it.
+    const std::string key = Head()->GenerateRhKey();
+    ASSERT_FALSE(key.empty());
+    NameRule(QStringLiteral("changed"));
+    EXPECT_TRUE(frame->RuleFrame()->LoadRuleHeadKey(key, L"[二年级]减法"));
+    EXPECT_EQ(Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE))->text(),
+              QStringLiteral("减法"));
+    EXPECT_FALSE(frame->RuleFrame()->LoadRuleHeadKey(std::string(32, '0'), L"x"));
+
     ASSERT_EQ(frame->LayoutStyle(), 0);
     for (int style : {1, 0}) {
         frame->RuleFrame()->Action(CRightRuleFrame::ID_LAYOUT)->trigger();
