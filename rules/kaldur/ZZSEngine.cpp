@@ -97,7 +97,7 @@ std::wstring ZZSEngine::TemplateName(const TiType& type) {
     return L"ZZSTemplete";
 }
 
-void ZZSEngine::Output(std::wstring title, std::string /*sampleKey*/, CellDataOneSet* block) {
+void ZZSEngine::Output(std::wstring title, std::string sampleKey, CellDataOneSet* block) {
     SaveData& store = m_RunData.m_SaveData;
     RHData& head = m_RunData.m_RHData;
     store.Prune();
@@ -116,6 +116,9 @@ void ZZSEngine::Output(std::wstring title, std::string /*sampleKey*/, CellDataOn
     }
     if (set == &local) {
         local.GetTitleData_OS()->SetText(title, title + kAnswerSuffix);
+        // The set is the rule's sample: the rule tree shows it as the rule's picture.
+        if (!sampleKey.empty())
+            local.SampleSave_OS(sampleKey);
         SendTivolkMsg(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&local));
     }
     if (head.stopped.load() == 0 && head.produced.load() < head.wanted.load())

@@ -13,9 +13,10 @@
 // the problem type: TX 0 / TXE 0 "ZZSTemplete", TX 0 / TXE 1 "ZZSTianShuTemplete", TX 1 /
 // TXE 0 "ZZSShuShiTemplete", TX 1 / TXE 1 "ZZSShuShiTianShuTemplete", TX 2 "ZZSTemplete"
 // with one number of every answer replaced by the fill text. Without a block of the caller's
-// a block of its own is titled and handed to the shell (MSG_SUBJECTS_READY, a synchronous
-// send). When the run was not stopped and fewer than wanted were made, the user is told how
-// many different problems the rule allows.
+// a block of its own is titled, stored as the rule's sample under the sample key (when one is
+// given) and handed to the shell (MSG_SUBJECTS_READY, a synchronous send). When the run was
+// not stopped and fewer than wanted were made, the user is told how many different problems
+// the rule allows.
 //
 // Destroyed only through iEngine::Destroy.
 #include <string>

@@ -1,17 +1,41 @@
-// The Qt key table, the Qt menu made from menu items, and the menu answer filter.
+// The Qt key table, the Qt menu made from menu items, the menu answer filter, and the Qt
+// modal runner and message boxes.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
+#include <QTimer>
 #include <Qt>
+#include <thread>
 #include <vector>
 
+#include "platform/runtime/ModalDialog.h"
 #include "platform/runtime/PopupMenu.h"
 #include "platform/runtime/VirtualKeys.h"
+#include "platform/ui/QtDialogs.h"
 #include "platform/ui/QtKeys.h"
 #include "platform/ui/QtMenuHandler.h"
 
 namespace {
+
+// A dialog runs in its own loop and answers what it ended with (rejected: IDCANCEL); a box
+// asked from another thread is not shown and gives the cautious answer.
+TEST(QtDialogs, ModalRunsAndBoxesFromOtherThreads) {
+    plat::QtModalRunner runner;
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] { dialog.reject(); });
+    EXPECT_EQ(plat::RunModal(dialog), plat::IDCANCEL);
+    QTimer::singleShot(0, &dialog, [&] { dialog.done(plat::IDYES); });
+    EXPECT_EQ(plat::RunModal(dialog), plat::IDYES);
+    int answer = 0;
+    std::thread([&] { answer = plat::RunModal(dialog); }).join();
+    EXPECT_EQ(answer, plat::IDCANCEL);
+
+    plat::QtMessageBoxHandler boxes;
+    std::thread([&] { answer = plat::MessageBox(L"继续？", L"Varnel", plat::MB_YESNO); }).join();
+    EXPECT_EQ(answer, plat::IDNO);
+}
 
 TEST(QtKeys, TranslationTable) {
     struct Case {

@@ -1,0 +1,420 @@
+#include "app/program/MainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QUrl>
+#include <algorithm>
+
+#include "app/program/LeftTabView.h"
+#include "app/program/RightRuleFrame.h"
+#include "app/program/RightRuleView.h"
+#include "app/program/RightSubjectFrame.h"
+#include "app/shell/ReceivedRule.h"
+#include "app/shell/ServiceMessages.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/store/db_global.h"
+#include "foundation/ShellStores.h"
+#include "foundation/TivolkBinding.h"
+#include "foundation/serialize_utf8.h"
+#include "interfaces/BusIds.h"
+#include "page/PageCtrl.h"
+#include "page/db_sample.h"
+#include "platform/qthost/QtBusHost.h"
+#include "platform/qthost/QtDesktop.h"
+#include "platform/runtime/MessageBox.h"
+#include "rulecommon/RuleHead.h"
+#include "rulecommon/RulesMap.h"
+#include "rulecommon/db_map.h"
+
+namespace {
+
+// The status and tray pictures: a round light in the colour given.
+QPixmap Light(const QColor& color) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(color.darker(160));
+    painter.setBrush(color);
+    painter.drawEllipse(2, 2, 12, 12);
+    return pixmap;
+}
+
+// Connected: two greens; connecting: orange and grey (the icon blinks every 500 ms).
+QPixmap StatusIcon(bool connected, int phase) {
+    if (connected)
+        return Light(phase == 0 ? QColor(40, 170, 60) : QColor(90, 210, 110));
+    return Light(phase == 0 ? QColor(230, 140, 30) : QColor(170, 170, 170));
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) {
+    iTivolkProxy* bus = GetTivolkPtr();
+    host_ = std::make_unique<QtBusHost>(bus);
+    if (bus)
+        bus->SetHostWnd(host_.get());
+    desktop_ = std::make_unique<QtDesktop>(bus);
+    services_ = std::make_unique<ShellServices>(options_.shell);
+    OpenStores();
+
+    msg_.Subscribe(this, MSG_IDLE, &CMainFrame::f_MSG_IDLE);
+    msg_.Subscribe(this, MSG_DIAGNOSTIC_TEXT, &CMainFrame::f_MSG_DIAGNOSTIC_TEXT);
+    msg_.Subscribe(this, MSG_NOTICE_TEXT, &CMainFrame::f_MSG_NOTICE_TEXT);
+    msg_.Subscribe(this, MSG_SHOW_NOTICES, &CMainFrame::f_MSG_SHOW_NOTICES);
+    msg_.Subscribe(this, MSG_SERVICE_REJECTED, &CMainFrame::f_MSG_SERVICE_REJECTED);
+    msg_.Subscribe(this, MSG_CLOSE_FRAME, &CMainFrame::f_MSG_CLOSE_FRAME);
+    msg_.Subscribe(this, MSG_SHOW_MESSAGE, &CMainFrame::f_MSG_SHOW_MESSAGE);
+    msg_.Subscribe(this, MSG_OPEN_URL, &CMainFrame::f_MSG_OPEN_URL);
+    msg_.Subscribe(this, MSG_RULE_RECEIVED, &CMainFrame::f_MSG_RULE_RECEIVED);
+
+    ShellRegistry::Write2Register(ToUtf8(GetModuleDir()));
+
+    setWindowTitle(QStringLiteral("Varnel"));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setMinimumSize(screen->size().width() / 2, screen->size().height() / 3);
+    setWindowIcon(QIcon(StatusIcon(true, 0)));
+    BuildMenus();
+    BuildStatusBar();
+    BuildTrayIcon();
+    CreateLayout();
+
+    // The stores reach the rules through the head, the samples through the page.
+    if (CRuleHead* head = ruleFrame_->Head()) {
+        head->InitMapHelper(mapStore_.get());
+        head->InitSampleHelper(sampleStore_.get());
+    }
+    subjectFrame_->Page()->DbSamplePtr(sampleStore_.get());
+    // The page draws the rules' cells with the rules' own templates.
+    std::vector<CellBaseTemplete*> templates;
+    CollectCellTemplates(templates);
+    for (CellBaseTemplete* templete : templates)
+        subjectFrame_->Page()->Add2TempleteMap(templete);
+    ruleFrame_->View()->ShowDefaultRule();
+
+    connect(&progressTimer_, &QTimer::timeout, this, &CMainFrame::OnProgressTick);
+    connect(&expiryTimer_, &QTimer::timeout, this, &CMainFrame::OnExpiryTick);
+    connect(&idleTimer_, &QTimer::timeout, this, &CMainFrame::OnIdleTick);
+    progressTimer_.start(kProgressPeriod);
+    expiryTimer_.start(kExpiryPeriod);
+    idleTimer_.start(kIdlePeriod);
+    OnProgressTick();
+
+    services_->StartClient(options_.port, options_.hosts);
+}
+
+CMainFrame::~CMainFrame() {
+    OnExit();
+    msg_.UnsubscribeAll();
+    // The windows go first: they unsubscribe, the rule head lets its rules go, the page its
+    // blocks; then the stores they used, the shell's services, and last the bus and its host.
+    delete takeCentralWidget();
+    ruleFrame_ = nullptr;
+    subjectFrame_ = nullptr;
+    leftView_ = nullptr;
+    delete tray_;
+    tray_ = nullptr;
+    SetSampleStore(nullptr);
+    g_pDbSample.store(nullptr);
+    g_pDbMap.store(nullptr);
+    sampleStore_.reset();
+    mapStore_.reset();
+    services_.reset();
+    desktop_.reset();
+    ReleaseTivolkPtr();
+    host_.reset();
+}
+
+void CMainFrame::OpenStores() {
+    const std::string connection = db_global::Connection();
+    mapStore_ = std::make_unique<db_map>(connection);
+    mapStore_->LoadAll();
+    g_pDbMap.store(mapStore_.get());
+    sampleStore_ = std::make_unique<db_sample>(connection);
+    sampleStore_->LoadAll();
+    g_pDbSample.store(sampleStore_.get());
+    SetSampleStore(sampleStore_.get());
+}
+
+void CMainFrame::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    connect(file->addAction(QStringLiteral("退出(&X)")), &QAction::triggered, this,
+            [this] { close(); });
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("设置(&E)"));
+    settings->addAction(QStringLiteral("网络设置 (&N)"))->setEnabled(false);
+    connect(settings->addAction(QStringLiteral("教材设置 (&C)")), &QAction::triggered, this, [] {
+        if (iTivolkProxy* bus = GetTivolkPtr())
+            bus->Dispatch(MSG_CLEFT_RULE_VIEW_TEXTBOOK, 0, 0);
+    });
+    QMenu* view = menuBar()->addMenu(QStringLiteral("视图(&V)"));
+    connect(view->addAction(QStringLiteral("版面布局切换(&L)")), &QAction::triggered, this,
+            &CMainFrame::OnLayoutStyle);
+    QAction* status = view->addAction(QStringLiteral("状态栏(&S)"));
+    status->setCheckable(true);
+    status->setChecked(true);
+    connect(status, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+    QMenu* functions = menuBar()->addMenu(QStringLiteral("功能(&G)"));
+    functions->addAction(QStringLiteral("建议 (&J)"))->setEnabled(false);
+    QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+    connect(help->addAction(QStringLiteral("关于 (&A)...")), &QAction::triggered, this, [] {
+        plat::MessageBox(L"Varnel " + GetModuleVersion(), L"关于 Varnel",
+                         plat::MB_OK | plat::MB_ICONINFORMATION);
+    });
+}
+
+void CMainFrame::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    idPane_ = new QLabel(this);
+    idPane_->setMinimumWidth(180);
+    iconPane_ = new QLabel(this);
+    connectionPane_ = new QLabel(this);
+    connectionPane_->setMinimumWidth(100);
+    progress_ = new QProgressBar(this);
+    progress_->setFixedWidth(180);
+    progress_->setRange(0, 1000);
+    progress_->setTextVisible(false);
+    progress_->hide();
+    percentPane_ = new QLabel(this);
+    percentPane_->setMinimumWidth(50);
+    bar->addWidget(idPane_);
+    bar->addWidget(iconPane_);
+    bar->addWidget(connectionPane_);
+    bar->addPermanentWidget(progress_);
+    bar->addPermanentWidget(percentPane_);
+}
+
+void CMainFrame::BuildTrayIcon() {
+    if (!options_.trayIcon || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    tray_ = new QSystemTrayIcon(QIcon(StatusIcon(true, 0)), this);
+    tray_->setToolTip(QStringLiteral("Quorvex"));
+    auto* menu = new QMenu(this);
+    QAction* show = menu->addAction(QStringLiteral("显示"));
+    QAction* hide = menu->addAction(QStringLiteral("隐藏"));
+    QAction* quit = menu->addAction(QStringLiteral("退出"));
+    connect(show, &QAction::triggered, this, &CMainFrame::ShowFromOutside);
+    connect(hide, &QAction::triggered, this, &QWidget::hide);
+    connect(quit, &QAction::triggered, this, [this] { close(); });
+    connect(menu, &QMenu::aboutToShow, this, [this, show, hide] {
+        hide->setEnabled(isVisible());
+        show->setEnabled(!isVisible() || isMinimized());
+    });
+    tray_->setContextMenu(menu);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::DoubleClick)
+            ShowFromOutside();
+    });
+    tray_->show();
+}
+
+void CMainFrame::CreateLayout() {
+    resize(1280, 860);
+    split_ = new QSplitter(Qt::Horizontal, this);
+    leftView_ = new CLeftTabView(split_);
+    rightSplit_ = new QSplitter(Qt::Vertical, split_);
+    subjectFrame_ = new CRightSubjectFrame(
+        [this](const std::string& text) {
+            CRuleHead* head = ruleFrame_ ? ruleFrame_->Head() : nullptr;
+            return head && head->LoadRuleStr(text, std::wstring());
+        },
+        rightSplit_);
+    ruleFrame_ = new CRightRuleFrame(
+        services_->Generation(), *subjectFrame_, [this] { OnLayoutStyle(); },
+        [this] { return services_->Messages().ClientReady(); }, rightSplit_);
+    rightSplit_->insertWidget(0, ruleFrame_);
+    split_->addWidget(leftView_);
+    split_->addWidget(rightSplit_);
+    const int w = width();
+    const int h = height();
+    split_->setSizes({w / 4, w - w / 4});
+    rightSplit_->setSizes({h * 24 / 100, h - h * 24 / 100});
+    setCentralWidget(split_);
+}
+
+void CMainFrame::OnLayoutStyle() {
+    if (!rightSplit_)
+        return;
+    const QSize area = rightSplit_->size();
+    layoutStyle_ = 1 - layoutStyle_;
+    if (layoutStyle_ == 1) {
+        rightSplit_->setOrientation(Qt::Horizontal);
+        rightSplit_->setSizes({area.width() / 2, area.width() - area.width() / 2});
+    } else {
+        rightSplit_->setOrientation(Qt::Vertical);
+        rightSplit_->setSizes({area.height() / 2, area.height() - area.height() / 2});
+    }
+    if (QAction* toggle = ruleFrame_->Action(CRightRuleFrame::ID_LAYOUT))
+        toggle->setChecked(layoutStyle_ == 1);
+}
+
+void CMainFrame::ShowFromOutside() {
+    showMaximized();
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!exited_) {
+        hide();
+        OnExit();
+    }
+    event->accept();
+}
+
+void CMainFrame::OnExit() {
+    if (exited_)
+        return;
+    exited_ = true;
+    // The pump lets an engine's output through while the core queue waits for its worker.
+    exitReport_ = services_->Exit(
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    if (tray_)
+        tray_->hide();
+    progressTimer_.stop();
+    expiryTimer_.stop();
+    idleTimer_.stop();
+}
+
+void CMainFrame::OnProgressTick() {
+    CoreQueue& core = services_->Core();
+    const int progress = core.IsBusy() && ruleFrame_ ? core.Progress() : -1;
+    if (progress != -1) {
+        if (!progressOn_) {
+            progressOn_ = true;
+            progress_->setRange(0, 1000);
+            progress_->show();
+        }
+        progress_->setValue(std::clamp(progress, 0, 1000));
+        percentPane_->setText(QStringLiteral("%1%").arg(progress / 10));
+    } else if (progressOn_) {
+        progressOn_ = false;
+        progress_->hide();
+        percentPane_->setText(QString::fromStdWString(kDoneText));
+    }
+    if (tick_ == 0 || tick_ == 5) {
+        const bool ready = services_->Messages().ClientReady();
+        iconPhase_ = tick_ == 0 ? 0 : 1;
+        connectionPane_->setText(QString::fromStdWString(ready ? kConnectedText : kConnectingText));
+        iconPane_->setPixmap(StatusIcon(ready, iconPhase_));
+    }
+    tick_ = (tick_ + 1) % 10;
+    if (ruleFrame_)
+        ruleFrame_->UpdateCommands();
+    if (subjectFrame_)
+        subjectFrame_->UpdateCommands(core.IsBusy());
+}
+
+void CMainFrame::OnExpiryTick() {
+    services_->Messages().ExpirePending();
+}
+
+void CMainFrame::OnIdleTick() {
+    if (iTivolkProxy* bus = GetTivolkPtr())
+        bus->Dispatch(MSG_IDLE, 0, 0);
+}
+
+QString CMainFrame::ConnectionText() const {
+    return connectionPane_->text();
+}
+
+QString CMainFrame::PercentText() const {
+    return percentPane_->text();
+}
+
+bool CMainFrame::ProgressShown() const {
+    return progressOn_;
+}
+
+void CMainFrame::QueueNotice(std::wstring title, std::wstring text) {
+    if (notices_.Push(std::move(title), std::move(text)))
+        QTimer::singleShot(0, this, &CMainFrame::ShowNotices);
+}
+
+void CMainFrame::ShowNotices() {
+    for (const NoticeQueue::Notice& notice : notices_.TakeAll())
+        plat::MessageBox(notice.text, notice.title, plat::MB_OK | plat::MB_ICONINFORMATION);
+}
+
+intptr_t CMainFrame::f_MSG_IDLE(uintptr_t, intptr_t, int&) {
+    assertions_.Step([this](int type, const std::string& body) {
+        return services_->Client() && services_->Messages().SendRequest(type, body);
+    });
+    return 0;
+}
+
+intptr_t CMainFrame::f_MSG_DIAGNOSTIC_TEXT(uintptr_t wparam, intptr_t, int&) {
+    if (const auto* text = reinterpret_cast<const char*>(wparam))
+        assertions_.Record(text);
+    return 0;
+}
+
+intptr_t CMainFrame::f_MSG_NOTICE_TEXT(uintptr_t wparam, intptr_t, int&) {
+    if (const auto* text = reinterpret_cast<const std::wstring*>(wparam))
+        QueueNotice(std::wstring(), *text);
+    return 0;
+}
+
+intptr_t CMainFrame::f_MSG_SHOW_NOTICES(uintptr_t wparam, intptr_t, int&) {
+    if (const auto* notice = reinterpret_cast<const ServiceNotice*>(wparam))
+        QueueNotice(notice->title, notice->text);
+    return 0;
+}
+
+intptr_t CMainFrame::f_MSG_SERVICE_REJECTED(uintptr_t wparam, intptr_t, int&) {
+    if (const auto* text = reinterpret_cast<const std::wstring*>(wparam))
+        QueueNotice(kRejectTitle, *text);
+    services_->StopClient();
+    return 0;
+}
+
+intptr_t CMainFrame::f_MSG_CLOSE_FRAME(uintptr_t, intptr_t, int&) {
+    QTimer::singleShot(0, this, [this] { close(); });
+    return 0;
+}
+
+intptr_t CMainFrame::f_MSG_SHOW_MESSAGE(uintptr_t wparam, intptr_t, int&) {
+    if (const auto* notice = reinterpret_cast<const ServiceNotice*>(wparam))
+        QueueNotice(std::wstring(), notice->text);
+    return 0;
+}
+
+intptr_t CMainFrame::f_MSG_OPEN_URL(uintptr_t wparam, intptr_t, int&) {
+    if (const auto* url = reinterpret_cast<const std::wstring*>(wparam))
+        QDesktopServices::openUrl(QUrl(QString::fromStdWString(*url), QUrl::StrictMode));
+    return 0;
+}
+
+intptr_t CMainFrame::f_MSG_RULE_RECEIVED(uintptr_t wparam, intptr_t, int&) {
+    const auto* node = reinterpret_cast<const serialize_utf8*>(wparam);
+    if (!node)
+        return 0;
+    // The user's yes reaches the importer; the rule tree's hook stores the export.
+    struct HookImporter final : iRuleImporter {
+        explicit HookImporter(const ReceivedRuleHook& h) : hook(h) {}
+        bool ImportRuleExport(const std::string& exportText, std::string* mainRuleText) override {
+            asked = true;
+            stored = hook && hook(exportText);
+            if (stored)
+                *mainRuleText = exportText;
+            return stored;
+        }
+        const ReceivedRuleHook& hook;
+        bool asked = false;
+        bool stored = false;
+    } importer(receivedRuleHook_);
+    AcceptReceivedRule(*node, importer);
+    if (importer.asked && !importer.stored)
+        QueueNotice(std::wstring(), kRuleNotStoredText);
+    return 0;
+}

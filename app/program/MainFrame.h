@@ -1,0 +1,183 @@
+#pragma once
+// The main frame: the program's one top-level window and the owner of what the program runs.
+//
+// Construction, in this order: the Qt bus host (every bus send and post is delivered on this
+// thread) and the desktop provider; the shell's services (ShellServices: settings, pending
+// requests, core queue, service messages, generation commands); the map and sample stores of
+// data.db (published for the rule texts and the page); the frame's bus subscriptions; the
+// registry value "path"; the menu, status bar, tray icon (only where the desktop offers one)
+// and the layout: the left tab view beside the right area, where the rule frame sits over the
+// problem-set frame (layout 0) or beside it (layout 1); the stores handed to the rule head
+// and the page, and the rules' cell templates to the page; the default rule shown; the timers;
+// last the service client.
+//
+// Timers: kProgressTimer every 100 ms (progress of the running engine in the status bar, the
+// commands' enabling; every fifth tick the connection text and its blinking icon);
+// kExpiryTimer every 500 ms (one pending request older than its limit expires, with its
+// notice); kIdleTimer every 500 ms (MSG_IDLE to every subscriber).
+//
+// Bus (UI thread):
+//   MSG_IDLE              one step of the assertion report                        0
+//   MSG_DIAGNOSTIC_TEXT   wparam const char*: recorded for the report              0
+//   MSG_NOTICE_TEXT       wparam const std::wstring*: queued, shown after return   0
+//   MSG_SHOW_NOTICES      const ServiceNotice*: queued with its title             0
+//   MSG_SERVICE_REJECTED  const std::wstring*: "升级提示" notice; the client stops  0
+//   MSG_CLOSE_FRAME       the frame closes                                        0
+//   MSG_SHOW_MESSAGE      const ServiceNotice*: its text queued without title     0
+//   MSG_OPEN_URL          const std::wstring*: opened in the browser              0
+//   MSG_RULE_RECEIVED     const serialize_utf8*: the user is asked; a taken rule goes to the
+//                         received-rule hook (the rule tree's); without it nothing is stored
+//                         and the user is told so                                 0
+// (MSG_SERVICE_REQUEST, MSG_SERVICE_READY and MSG_FRAME_SERVICE_STATE are answered by the
+// service messages.) Notices are never shown inside the send or post that brought them: they
+// are queued (NoticeQueue) and shown from the event loop, outside every lock.
+//
+// Exit (the window's close, the tray's "退出", the menu's "退出(&X)"): the window is hidden,
+// the shell's exit sequence runs (engine, core queue and client stopped, settings written,
+// verified backup of data.db recorded as "backup"), the tray icon goes and the timers stop.
+//
+// Threads: user-interface thread only.
+#include <QMainWindow>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/AssertionReport.h"
+#include "app/shell/NoticeQueue.h"
+#include "app/shell/ShellServices.h"
+#include "foundation/MsgCenter/Msg.h"
+
+class CLeftTabView;
+class CRightRuleFrame;
+class CRightSubjectFrame;
+class QLabel;
+class QProgressBar;
+class QSplitter;
+class QSystemTrayIcon;
+class QtBusHost;
+class QtDesktop;
+class db_map;
+class db_sample;
+
+struct MainFrameOptions {
+    ShellServices::Options shell;
+    uint16_t port = 3825;
+    // The service's host names (deployment values): the stand-in service on this machine.
+    std::vector<std::string> hosts{"127.0.0.1", "localhost"};
+    bool trayIcon = true;
+};
+
+class CMainFrame final : public QMainWindow {
+public:
+    static constexpr const char* kMsgClassName = "CMainFrame";
+    static constexpr std::chrono::milliseconds kProgressPeriod{100};
+    static constexpr std::chrono::milliseconds kExpiryPeriod{500};
+    static constexpr std::chrono::milliseconds kIdlePeriod{500};
+    static constexpr const wchar_t* kConnectedText = L" 服务器已连接！";
+    static constexpr const wchar_t* kConnectingText = L" 服务器连接中...";
+    static constexpr const wchar_t* kDoneText = L"完成！";
+    static constexpr const wchar_t* kRejectTitle = L"升级提示";
+    static constexpr const wchar_t* kRuleNotStoredText =
+        L"出题规则列表还不能使用，收到的规则没有保存。";
+
+    // Takes a received rule's export text ("ExportRule") and stores it; false when it could
+    // not.
+    using ReceivedRuleHook = std::function<bool(const std::string& exportText)>;
+
+    explicit CMainFrame(MainFrameOptions options = MainFrameOptions());
+    ~CMainFrame() override;
+
+    ShellServices& Services() { return *services_; }
+    CLeftTabView* LeftView() const { return leftView_; }
+    CRightRuleFrame* RuleFrame() const { return ruleFrame_; }
+    CRightSubjectFrame* SubjectFrame() const { return subjectFrame_; }
+    db_map* MapStore() const { return mapStore_.get(); }
+    db_sample* SampleStore() const { return sampleStore_.get(); }
+    QSystemTrayIcon* TrayIcon() const { return tray_; }
+
+    // 0: rule frame over problem-set frame; 1: side by side.
+    int LayoutStyle() const { return layoutStyle_; }
+    void OnLayoutStyle();
+    // Shows the window maximised and in front (a later start of the program asks for it).
+    void ShowFromOutside();
+    void SetReceivedRuleHook(ReceivedRuleHook hook) { receivedRuleHook_ = std::move(hook); }
+
+    // The exit sequence (once); its report.
+    void OnExit();
+    bool Exited() const { return exited_; }
+    const ShellServices::ExitReport& ExitReport() const { return exitReport_; }
+
+    // The timers' work (also called by tests).
+    void OnProgressTick();
+    void OnExpiryTick();
+    void OnIdleTick();
+    // Shows every queued notice (the event loop calls it after a notice arrived).
+    void ShowNotices();
+
+    // Status bar panes.
+    QString ConnectionText() const;
+    QString PercentText() const;
+    bool ProgressShown() const;
+    int ConnectionIcon() const { return iconPhase_; }
+
+    const AssertionReport& Assertions() const { return assertions_; }
+
+    intptr_t f_MSG_IDLE(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_DIAGNOSTIC_TEXT(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_NOTICE_TEXT(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_SHOW_NOTICES(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_SERVICE_REJECTED(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_CLOSE_FRAME(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_SHOW_MESSAGE(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_OPEN_URL(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_RULE_RECEIVED(uintptr_t wparam, intptr_t lparam, int& handled);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OpenStores();
+    void BuildMenus();
+    void BuildStatusBar();
+    void BuildTrayIcon();
+    void CreateLayout();
+    void QueueNotice(std::wstring title, std::wstring text);
+
+    MainFrameOptions options_;
+    std::unique_ptr<QtBusHost> host_;
+    std::unique_ptr<QtDesktop> desktop_;
+    std::unique_ptr<ShellServices> services_;
+    std::unique_ptr<db_map> mapStore_;
+    std::unique_ptr<db_sample> sampleStore_;
+    NoticeQueue notices_;
+    AssertionReport assertions_;
+    ReceivedRuleHook receivedRuleHook_;
+
+    QSplitter* split_ = nullptr;       // left | right area
+    QSplitter* rightSplit_ = nullptr;  // rule frame and problem-set frame
+    CLeftTabView* leftView_ = nullptr;
+    CRightRuleFrame* ruleFrame_ = nullptr;
+    CRightSubjectFrame* subjectFrame_ = nullptr;
+    int layoutStyle_ = 0;
+
+    QLabel* idPane_ = nullptr;
+    QLabel* iconPane_ = nullptr;
+    QLabel* connectionPane_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* percentPane_ = nullptr;
+    int tick_ = 0;
+    bool progressOn_ = false;
+    int iconPhase_ = 0;
+    QSystemTrayIcon* tray_ = nullptr;
+
+    QTimer progressTimer_;
+    QTimer expiryTimer_;
+    QTimer idleTimer_;
+    bool exited_ = false;
+    ShellServices::ExitReport exitReport_;
+    Msg<CMainFrame> msg_;
+};

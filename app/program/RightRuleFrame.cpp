@@ -1,0 +1,151 @@
+#include "app/program/RightRuleFrame.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/program/RightRuleView.h"
+#include "app/program/RightSubjectFrame.h"
+#include "app/shell/GenerationRequest.h"
+#include "page/PageCtrl.h"
+#include "platform/runtime/MessageBox.h"
+#include "rulecommon/RuleHead.h"
+
+CRightRuleFrame::CRightRuleFrame(GenerationRequest& generation, CRightSubjectFrame& subject,
+                                 std::function<void()> layoutToggle,
+                                 std::function<bool()> serviceReady, QWidget* parent)
+    : QWidget(parent),
+      generation_(generation),
+      subject_(subject),
+      layoutToggle_(std::move(layoutToggle)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    toolBar_ = new QToolBar(this);
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    AddCommand(ID_GENERATE, QStringLiteral("生成题目"), QStringLiteral("新生成题目"));
+    AddCommand(ID_ADD, QStringLiteral("增加题目"), QStringLiteral("生成题目并添加"));
+    AddCommand(ID_STOP, QStringLiteral("停止生成"), QStringLiteral("停止生成题目"));
+    AddCommand(ID_SAVE_RULE, QStringLiteral("保存规则"), QStringLiteral("保存或另存此出题规则"));
+    QAction* exportRule =
+        AddCommand(ID_EXPORT_RULE, QStringLiteral("导出规则"), QStringLiteral("导出此出题规则"));
+    auto* menu = new QMenu(this);
+    QAction* importRule = menu->addAction(QStringLiteral("导入规则"));
+    importRule->setData(ID_IMPORT_RULE);
+    connect(importRule, &QAction::triggered, this, [this] { RunCommand(ID_IMPORT_RULE); });
+    exportRule->setMenu(menu);
+    if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(exportRule)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    AddCommand(ID_LAYOUT, QStringLiteral("布局切换"), QStringLiteral("界面布局切换"))
+        ->setCheckable(true);
+    layout->addWidget(toolBar_);
+    view_ = new CRightRuleView([this] { Generate(true); }, std::move(serviceReady), this);
+    layout->addWidget(view_, 1);
+}
+
+CRightRuleFrame::~CRightRuleFrame() = default;
+
+CRuleHead* CRightRuleFrame::Head() const {
+    return view_ ? view_->Head() : nullptr;
+}
+
+QAction* CRightRuleFrame::AddCommand(int command, const QString& text, const QString& tip) {
+    QAction* action = toolBar_->addAction(text);
+    action->setData(command);
+    action->setStatusTip(tip);
+    action->setToolTip(text);
+    connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+    return action;
+}
+
+QAction* CRightRuleFrame::Action(int command) const {
+    for (QAction* action : toolBar_->actions())
+        if (action->data().toInt() == command)
+            return action;
+    if (QAction* exportRule = Action(ID_EXPORT_RULE); command == ID_IMPORT_RULE && exportRule)
+        return exportRule->menu()->actions().value(0);
+    return nullptr;
+}
+
+void CRightRuleFrame::UpdateCommands() {
+    CRuleHead* head = Head();
+    const GenerationRequest::Commands commands = generation_.Enabling(head);
+    Action(ID_GENERATE)->setEnabled(commands.generate);
+    Action(ID_ADD)->setEnabled(commands.add);
+    Action(ID_STOP)->setEnabled(commands.stop);
+    Action(ID_SAVE_RULE)->setEnabled(head && head->CanRuleSave() != 0);
+    Action(ID_EXPORT_RULE)
+        ->setEnabled(head && head->GetRuleGUIId() != 0 && static_cast<bool>(hooks_.exportRule));
+    if (QAction* importRule = Action(ID_IMPORT_RULE))
+        importRule->setEnabled(static_cast<bool>(hooks_.importRule));
+    if (head) {
+        head->UpdateUIByFrame();
+        head->UpdateByRunning(generation_.RunningFlag());
+    }
+}
+
+bool CRightRuleFrame::Generate(bool fresh) {
+    CRuleHead* head = Head();
+    CPageCtrl* page = subject_.Page();
+    if (fresh) {
+        if (page) {
+            page->DeleteAllOS();
+            page->LoadSettingsData();
+        }
+        if (head)
+            subject_.SetTitle(head->GetRuleName());
+    } else if (subject_.Title().empty() && head) {
+        subject_.SetTitle(head->GetRuleName());
+    }
+    return generation_.RequestGeneration(head);
+}
+
+bool CRightRuleFrame::LoadRuleHeadKey(const std::string& key, const std::wstring& name) {
+    CRuleHead* head = Head();
+    if (!head)
+        return false;
+    const bool loaded = head->LoadRhKey(key, name);
+    view_->Relayout();
+    return loaded;
+}
+
+void CRightRuleFrame::RunCommand(int command) {
+    switch (command) {
+        case ID_GENERATE:
+            Generate(true);
+            break;
+        case ID_ADD:
+            Generate(false);
+            break;
+        case ID_STOP:
+            generation_.StopGeneration();
+            break;
+        case ID_SAVE_RULE: {
+            CRuleHead* head = Head();
+            const std::string text = head ? head->GenerateStr() : std::string();
+            if (text.empty())
+                break;
+            if (hooks_.saveRule)
+                hooks_.saveRule(text);
+            else
+                plat::MessageBox(kNoRuleStoreText, L"", plat::MB_OK | plat::MB_ICONWARNING);
+            break;
+        }
+        case ID_EXPORT_RULE:
+            if (hooks_.exportRule)
+                hooks_.exportRule();
+            break;
+        case ID_IMPORT_RULE:
+            if (hooks_.importRule)
+                hooks_.importRule();
+            break;
+        case ID_LAYOUT:
+            if (layoutToggle_)
+                layoutToggle_();
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The rule frame: the generation toolbar over the rule view.
+//   32771 "生成题目"  clears the page, reloads its settings, titles the set with the rule's
+//                     name and requests a generation          (rule can start one, allowed)
+//   32772 "增加题目"  the same without clearing the page; the title is set only when empty
+//   32773 "停止生成"  stops the running engine                (rule can stop, core busy)
+//   32774 "保存规则"  hands the rule text to the rule store hook
+//   32825 "导出规则"  rule export hook; its menu: 32826 "导入规则" (import hook)
+//   32832 "布局切换"  switches the main frame's layout
+// Generation is allowed when the service is connected and ready, no request is pending and
+// the core queue is idle (GenerationRequest). Hooks are set by whoever keeps rules (the rule
+// tree, rule files); a command whose hook is missing is disabled, except "保存规则", which
+// tells the user that nothing was stored.
+#include <QWidget>
+#include <functional>
+#include <string>
+
+class CRightRuleView;
+class CRightSubjectFrame;
+class CRuleHead;
+class GenerationRequest;
+class QAction;
+class QToolBar;
+
+struct RuleFrameHooks {
+    std::function<void(const std::string& ruleText)> saveRule;  // stores the current rule
+    std::function<void()> exportRule;
+    std::function<void()> importRule;
+};
+
+class CRightRuleFrame final : public QWidget {
+public:
+    enum Command : int {
+        ID_GENERATE = 32771,
+        ID_ADD = 32772,
+        ID_STOP = 32773,
+        ID_SAVE_RULE = 32774,
+        ID_EXPORT_RULE = 32825,
+        ID_IMPORT_RULE = 32826,
+        ID_LAYOUT = 32832,
+    };
+    static constexpr const wchar_t* kNoRuleStoreText = L"出题规则列表还不能使用，规则没有保存。";
+
+    // subject: the problem-set frame whose page and title the commands use; layoutToggle:
+    // the main frame's layout switch.
+    CRightRuleFrame(GenerationRequest& generation, CRightSubjectFrame& subject,
+                    std::function<void()> layoutToggle, std::function<bool()> serviceReady,
+                    QWidget* parent = nullptr);
+    ~CRightRuleFrame() override;
+
+    CRightRuleView* View() const { return view_; }
+    CRuleHead* Head() const;
+    QAction* Action(int command) const;
+    void SetHooks(RuleFrameHooks hooks) { hooks_ = std::move(hooks); }
+
+    void UpdateCommands();
+    void RunCommand(int command);
+    // The commands 32771 and 32772 (true: the page is cleared first); the request's result.
+    bool Generate(bool fresh);
+    // Shows the rule stored under a rule-head key in table map with the given name (the rule
+    // tree opens its rules so) and lays the view out again; false when it cannot be shown.
+    bool LoadRuleHeadKey(const std::string& key, const std::wstring& name);
+
+private:
+    QAction* AddCommand(int command, const QString& text, const QString& tip);
+
+    GenerationRequest& generation_;
+    CRightSubjectFrame& subject_;
+    std::function<void()> layoutToggle_;
+    RuleFrameHooks hooks_;
+    QToolBar* toolBar_;
+    CRightRuleView* view_;
+};

@@ -1,0 +1,265 @@
+#include "app/program/RightSubjectFrame.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/program/ExportSetDlg.h"
+#include "app/program/RightSubjectView.h"
+#include "app/shell/ProblemSetText.h"
+#include "app/store/db_global.h"
+#include "foundation/RuleText.h"
+#include "foundation/TivolkBinding.h"
+#include "interfaces/BusIds.h"
+#include "page/CellDataOneSet.h"
+#include "page/PageCtrl.h"
+#include "page/SubjectRecords.h"
+#include "platform/runtime/MessageBox.h"
+#include "platform/runtime/ModalDialog.h"
+
+namespace {
+
+const QString kShowAnswers = QStringLiteral("显示答案");
+const QString kShowQuestions = QStringLiteral("显示题目");
+
+template <class T>
+T* RecordOf(uintptr_t wparam, intptr_t lparam) {
+    return reinterpret_cast<T*>(wparam ? wparam : static_cast<uintptr_t>(lparam));
+}
+
+}  // namespace
+
+CRightSubjectFrame::CRightSubjectFrame(std::function<bool(const std::string&)> loadRule,
+                                       QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    toolBar_ = new QToolBar(this);
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    AddCommand(ID_REVERSE_SELECT, QStringLiteral("反向选择"), QStringLiteral("反向选择题目"));
+    AddCommand(ID_DELETE_ITEMS, QStringLiteral("删除题目"), QStringLiteral("删除选择的题目"));
+    AddCommand(ID_RAND_ORDER, QStringLiteral("随机排序"), QStringLiteral("题目重新随机排序"));
+    QAction* show = AddCommand(ID_SHOW_ANSWERS, kShowAnswers, QStringLiteral("显示题目，显示答案"));
+    show->setCheckable(true);
+    AddCommand(ID_FULL_SCREEN, QStringLiteral("全屏显示"), QStringLiteral("全屏显示"));
+    AddCommand(ID_SAVE_SET, QStringLiteral("保存题目"), QStringLiteral("保存或另存此题目集"));
+    QAction* exportSet =
+        AddCommand(ID_EXPORT_SET, QStringLiteral("导出题目"), QStringLiteral("导出此题目集"));
+    auto* exportMenu = new QMenu(this);
+    QAction* settings = exportMenu->addAction(QStringLiteral("导出设置"));
+    settings->setData(ID_EXPORT_SETTINGS);
+    connect(settings, &QAction::triggered, this, [this] { RunCommand(ID_EXPORT_SETTINGS); });
+    exportSet->setMenu(exportMenu);
+    if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(exportSet)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    AddCommand(ID_PRINT_SET, QStringLiteral("打印输出"), QStringLiteral("打印此题目集"));
+    layout->addWidget(toolBar_);
+    view_ = new CRightSubjectView(std::move(loadRule), this);
+    layout->addWidget(view_, 1);
+
+    msg_.Subscribe(this, MSG_IDLE, &CRightSubjectFrame::f_MSG_IDLE);
+    msg_.Subscribe(this, MSG_SUBJECTS_READY, &CRightSubjectFrame::f_MSG_SUBJECTS_READY);
+    msg_.Subscribe(this, MSG_LOAD_SUBJECTS, &CRightSubjectFrame::f_MSG_LOAD_SUBJECTS);
+    msg_.Subscribe(this, MSG_SUBRULE_SUBJECTS_READY,
+                   &CRightSubjectFrame::f_MSG_SUBRULE_SUBJECTS_READY);
+    UpdateCommands(false);
+}
+
+CRightSubjectFrame::~CRightSubjectFrame() {
+    msg_.UnsubscribeAll();
+}
+
+CPageCtrl* CRightSubjectFrame::Page() const {
+    return view_ ? view_->Page() : nullptr;
+}
+
+QAction* CRightSubjectFrame::AddCommand(int command, const QString& text, const QString& tip) {
+    QAction* action = toolBar_->addAction(text);
+    action->setData(command);
+    action->setStatusTip(tip);
+    action->setToolTip(text);
+    connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+    return action;
+}
+
+QAction* CRightSubjectFrame::Action(int command) const {
+    for (QAction* action : toolBar_->actions())
+        if (action->data().toInt() == command)
+            return action;
+    return nullptr;
+}
+
+void CRightSubjectFrame::UpdateCommands(bool generationRuns) {
+    CPageCtrl* page = Page();
+    const bool data = page && page->GetDataOSSize() > 0;
+    Action(ID_REVERSE_SELECT)->setEnabled(page && page->CanReverseSelect());
+    Action(ID_DELETE_ITEMS)->setEnabled(page && page->GetSelectedSize() > 0);
+    Action(ID_RAND_ORDER)->setEnabled(data && !generationRuns);
+    Action(ID_SHOW_ANSWERS)->setEnabled(data);
+    Action(ID_FULL_SCREEN)->setEnabled(page && !generationRuns);
+    Action(ID_SAVE_SET)->setEnabled(data);
+    Action(ID_EXPORT_SET)->setEnabled(data && !generationRuns);
+    Action(ID_PRINT_SET)->setEnabled(data && !generationRuns);
+}
+
+void CRightSubjectFrame::RunCommand(int command) {
+    CPageCtrl* page = Page();
+    if (!page)
+        return;
+    switch (command) {
+        case ID_REVERSE_SELECT:
+            page->ReverseSelect();
+            break;
+        case ID_DELETE_ITEMS:
+            page->DeleteSelectItems();
+            break;
+        case ID_RAND_ORDER:
+            page->RandOrder();
+            break;
+        case ID_SHOW_ANSWERS:
+            ApplyShowSwitch();
+            break;
+        case ID_FULL_SCREEN:
+            page->SetFullScreen();
+            break;
+        case ID_SAVE_SET:
+            SaveSet();
+            break;
+        case ID_EXPORT_SET:
+            ExportSet();
+            break;
+        case ID_EXPORT_SETTINGS:
+            ExportSettings();
+            break;
+        case ID_PRINT_SET:
+            PrintSet();
+            break;
+        default:
+            break;
+    }
+}
+
+void CRightSubjectFrame::ApplyShowSwitch() {
+    QAction* show = Action(ID_SHOW_ANSWERS);
+    const bool answers = show->isChecked();
+    show->setText(answers ? kShowQuestions : kShowAnswers);
+    Page()->ShowTimu(answers ? 0 : 1);
+}
+
+void CRightSubjectFrame::FollowSet(const CellDataOneSet& set) {
+    QAction* show = Action(ID_SHOW_ANSWERS);
+    const int questions = set.GetShowTimu_OS();
+    if (questions != (show->isChecked() ? 1 : 0))
+        return;
+    show->setChecked(questions == 0);
+    show->setText(show->isChecked() ? kShowQuestions : kShowAnswers);
+    Page()->ShowTimu(questions);
+}
+
+void CRightSubjectFrame::SendPageUpdated() {
+    if (iTivolkProxy* bus = GetTivolkPtr()) {
+        bus->Dispatch(MSG_PAGE_UPDATED, 0, 0);
+        bus->Dispatch(MSG_PAGE_UPDATED_2, 0, 0);
+    }
+}
+
+void CRightSubjectFrame::SaveSet() {
+    QInputDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("保存题目"));
+    dialog.setLabelText(QStringLiteral("名字："));
+    dialog.setTextValue(QString::fromStdWString(title_));
+    if (plat::RunModal(dialog) != plat::IDOK)
+        return;
+    const std::wstring name = dialog.textValue().trimmed().toStdWString();
+    if (name.empty()) {
+        plat::MessageBox(kEmptyNameText, L"", plat::MB_OK | plat::MB_ICONWARNING);
+        return;
+    }
+    const std::string text = problemset::StoredSetText(Page()->Generate_str(), name);
+    if (!saveHook_) {
+        plat::MessageBox(kNoListText, L"", plat::MB_OK | plat::MB_ICONWARNING);
+        return;
+    }
+    if (text.empty() || !saveHook_(text, name))
+        plat::MessageBox(kSaveFailedText, L"", plat::MB_OK | plat::MB_ICONERROR);
+}
+
+void CRightSubjectFrame::ExportSet() {
+    Page()->ExportToFile(problemset::LoadExportSettings(), title_);
+}
+
+void CRightSubjectFrame::ExportSettings() {
+    CExportSet dialog;
+    dialog.Init(problemset::LoadExportSettings());
+    if (plat::RunModal(dialog) == plat::IDOK)
+        problemset::SaveExportSettings(dialog.Generate());
+}
+
+void CRightSubjectFrame::PrintSet() {
+    const std::string stored = db_global::ReadGlobalData(problemset::kPrintSettingsName);
+    const std::string result = Page()->Print(stored);
+    if (result != stored)
+        db_global::SaveGlobalData(problemset::kPrintSettingsName, result);
+}
+
+bool CRightSubjectFrame::OpenStoredSet(const std::string& storedText) {
+    std::string pageText;
+    std::wstring name;
+    if (!problemset::ReadStoredSet(storedText, &pageText, &name))
+        return false;
+    std::vector<CellDataOneSet*> blocks;
+    if (!Page()->Load_str(pageText, blocks))
+        return false;
+    title_ = name;
+    ApplyShowSwitch();
+    return true;
+}
+
+intptr_t CRightSubjectFrame::f_MSG_IDLE(uintptr_t, intptr_t, int&) {
+    return -1;
+}
+
+intptr_t CRightSubjectFrame::f_MSG_SUBJECTS_READY(uintptr_t wparam, intptr_t, int&) {
+    auto* set = reinterpret_cast<CellDataOneSet*>(wparam);
+    CPageCtrl* page = Page();
+    if (!set || !page)
+        return 0;
+    if (set->GetDataSize_OS() > 0)
+        page->AddNewSubjects(set, page->GetActiveOS());
+    FollowSet(*set);
+    SendPageUpdated();
+    return 0;
+}
+
+intptr_t CRightSubjectFrame::f_MSG_LOAD_SUBJECTS(uintptr_t wparam, intptr_t lparam, int&) {
+    auto* record = RecordOf<LoadSubjectsRecord>(wparam, lparam);
+    if (!record)
+        return -1;
+    record->loaded = record->text && record->blocks && Page() &&
+                     Page()->Load_str(*record->text, *record->blocks);
+    return 0;
+}
+
+intptr_t CRightSubjectFrame::f_MSG_SUBRULE_SUBJECTS_READY(uintptr_t wparam, intptr_t lparam, int&) {
+    auto* record = RecordOf<SubRuleSubjectsRecord>(wparam, lparam);
+    if (!record)
+        return -1;
+    if (record->set && Page())
+        Page()->AddNewSubjects(record->set, record->target);
+    record->done = true;
+    SendPageUpdated();
+    return 0;
+}
+
+bool GetRuleSampleImage(const std::string& mapKey, BmpDcArray& pictures) {
+    CPageCtrl* page = CPageCtrl::GetShellPageCtrl();
+    const std::string sampleKey = GetRuleTTKey(mapKey);
+    if (!page || sampleKey.empty())
+        return false;
+    page->GetSampleImage(sampleKey, pictures);
+    return true;
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The problem-set frame: the result toolbar over the result view (the page), the title of the
+// set the page shows, and the receiver of the problem sets that engines and combiners send.
+//
+// Toolbar (command ids as the system has them; enabling by UpdateCommands):
+//   32775 "反向选择"  page can reverse its selection      32776 "删除题目" something selected
+//   32777 "随机排序"  data block, no generation runs      32778 "显示答案"/"显示题目" data block
+//   32822 "全屏显示"  no generation runs                  32779 "保存题目" data block
+//   32780 "导出题目"  data block, no generation runs; its menu "导出设置" (32797)
+//   32781 "打印输出"  data block, no generation runs
+// Bus (UI thread; subscribed while the frame lives):
+//   MSG_IDLE                    nothing; -1
+//   MSG_SUBJECTS_READY          wparam CellDataOneSet*: a set of at least one cell goes onto
+//                               the page (AddNewSubjects into the active block); the questions/
+//                               answers switch follows the set; then MSG_PAGE_UPDATED and
+//                               MSG_PAGE_UPDATED_2 are sent; 0
+//   MSG_LOAD_SUBJECTS           LoadSubjectsRecord* (wparam or lparam): the page loads it; 0,
+//                               -1 without a record
+//   MSG_SUBRULE_SUBJECTS_READY  SubRuleSubjectsRecord* (wparam or lparam): the cells go into
+//                               the target block, done := true, then the two page-updated
+//                               messages; 0, -1 without a record
+// Saving hands the stored-set text (app/shell/ProblemSetText.h) to the save hook that the
+// problem-set list sets; without a hook nothing is saved and the user is told so.
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "foundation/MsgCenter/Msg.h"
+
+class BmpDcArray;
+class CPageCtrl;
+class CRightSubjectView;
+class CellDataOneSet;
+class QAction;
+class QToolBar;
+
+class CRightSubjectFrame final : public QWidget {
+public:
+    static constexpr const char* kMsgClassName = "CRightSubjectFrame";
+
+    enum Command : int {
+        ID_REVERSE_SELECT = 32775,
+        ID_DELETE_ITEMS = 32776,
+        ID_RAND_ORDER = 32777,
+        ID_SHOW_ANSWERS = 32778,
+        ID_SAVE_SET = 32779,
+        ID_EXPORT_SET = 32780,
+        ID_PRINT_SET = 32781,
+        ID_EXPORT_SETTINGS = 32797,
+        ID_FULL_SCREEN = 32822,
+    };
+
+    static constexpr const wchar_t* kEmptyNameText = L"名字不能为空！";
+    static constexpr const wchar_t* kSaveFailedText = L"保存失败！";
+    static constexpr const wchar_t* kNoListText = L"题目保存列表还不能使用，题目没有保存。";
+
+    // Stores a set (the stored-set text and its name); false when that failed.
+    using SaveHook = std::function<bool(const std::string& storedText, const std::wstring& name)>;
+
+    // loadRule: how MSG_LOAD_RULE_STR reaches the rule head (see CRightSubjectView).
+    CRightSubjectFrame(std::function<bool(const std::string&)> loadRule, QWidget* parent = nullptr);
+    ~CRightSubjectFrame() override;
+
+    CRightSubjectView* View() const { return view_; }
+    CPageCtrl* Page() const;
+    QAction* Action(int command) const;
+    QToolBar* ToolBar() const { return toolBar_; }
+
+    const std::wstring& Title() const { return title_; }
+    void SetTitle(std::wstring title) { title_ = std::move(title); }
+    void SetSaveHook(SaveHook hook) { saveHook_ = std::move(hook); }
+
+    // Enables the commands; generationRuns: the core queue is busy.
+    void UpdateCommands(bool generationRuns);
+    // Runs a command as its button does.
+    void RunCommand(int command);
+
+    // Opens a stored set (the problem-set list's text) into the page; true when the page now
+    // shows it, with its name as the title.
+    bool OpenStoredSet(const std::string& storedText);
+
+    intptr_t f_MSG_IDLE(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_SUBJECTS_READY(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_LOAD_SUBJECTS(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_SUBRULE_SUBJECTS_READY(uintptr_t wparam, intptr_t lparam, int& handled);
+
+private:
+    QAction* AddCommand(int command, const QString& text, const QString& tip);
+    void ApplyShowSwitch();  // the page and the button text follow the pressed state
+    void FollowSet(const CellDataOneSet& set);
+    void SendPageUpdated();
+    void SaveSet();
+    void ExportSet();
+    void ExportSettings();
+    void PrintSet();
+
+    CRightSubjectView* view_;
+    QToolBar* toolBar_;
+    std::wstring title_;
+    SaveHook saveHook_;
+    Msg<CRightSubjectFrame> msg_;
+};
+
+// The sample picture of a rule (the rule tree shows it): the rule's key in table map gives its
+// sample key, whose stored sample the shell's page draws into the pictures (question,
+// answer; the array holds the two pictures already). False when there is no page or the key
+// names no rule head.
+bool GetRuleSampleImage(const std::string& mapKey, BmpDcArray& pictures);

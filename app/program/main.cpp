@@ -1,0 +1,107 @@
+// Varnel: one program per program folder; the main frame until its window closes.
+//   Varnel [--port=N]   N: the service's port (3825 unless given)
+// SIGTERM and SIGINT close the main window as the user would, with the whole exit sequence.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "app/program/MainFrame.h"
+#include "app/program/ProgramInstance.h"
+#include "foundation/ProgramDir.h"
+#include "foundation/TivolkBinding.h"
+#include "platform/runtime/MessageBox.h"
+#include "platform/ui/QtDialogs.h"
+#include "platform/ui/QtInputState.h"
+#include "platform/ui/QtMenuHandler.h"
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminate(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &byte, 1);
+}
+
+bool ReadPort(int argc, char** argv, MainFrameOptions& options) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--port=", 7) != 0)
+            continue;
+        char* end = nullptr;
+        const long port = std::strtol(argv[i] + 7, &end, 10);
+        if (!end || *end != 0 || port < 1 || port > 65535) {
+            std::fprintf(stderr, "Varnel: %s is not a port\n", argv[i]);
+            return false;
+        }
+        options.port = static_cast<uint16_t>(port);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    MainFrameOptions options;
+    if (!ReadPort(argc, argv, options))
+        return 2;
+    const std::string dir = ProgramDir();
+    // The sheets' Windows font names resolve to the installed fonts through the program
+    // folder's alias file.
+    if (std::filesystem::exists(dir + "fonts.conf"))
+        setenv("FONTCONFIG_FILE", (dir + "fonts.conf").c_str(), 0);
+
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("Varnel"));
+    plat::QtMessageBoxHandler boxes;
+    plat::QtModalRunner dialogs;
+    plat::QtMenuHandler menus;
+    plat::QtInputState input;
+
+    QPointer<CMainFrame> frame;
+    SingleInstance instance(dir);
+    if (AcquireProgramInstance(instance, &frame) == SingleInstance::Result::kAlreadyRunning) {
+        std::fprintf(stderr, "Varnel is already running; its window was brought to the front\n");
+        return 0;
+    }
+
+    // Every later step needs the service library; its binding has told the user why it could
+    // not be loaded.
+    if (!GetTivolkPtr())
+        return 1;
+
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        signal(SIGTERM, OnTerminate);
+        signal(SIGINT, OnTerminate);
+    }
+    auto window = std::make_unique<CMainFrame>(options);
+    frame = window.get();
+    std::unique_ptr<QSocketNotifier> terminateNotifier;
+    if (g_signalPipe[0] >= 0) {
+        terminateNotifier =
+            std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(terminateNotifier.get(), &QSocketNotifier::activated, window.get(), [&] {
+            char byte;
+            while (read(g_signalPipe[0], &byte, 1) > 0) {
+            }
+            if (frame)
+                frame->close();
+        });
+    }
+    window->showMaximized();
+    const int result = app.exec();
+    terminateNotifier.reset();
+    frame = nullptr;
+    window.reset();
+    return result;
+}

@@ -1,0 +1,553 @@
+// The program Varnel with its real modules: the rule family with the integer rule, the page,
+// the service library's bus on the Qt thread, and the stand-in service as a child process.
+//
+// This test program lives in a folder of its own that holds links to the modules the program
+// loads by path (the service library, the logger, the rule family and the integer rule), as
+// the program folder does.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/program/ExportSetDlg.h"
+#include "app/program/MainFrame.h"
+#include "app/program/ProgramInstance.h"
+#include "app/program/RightRuleFrame.h"
+#include "app/program/RightSubjectFrame.h"
+#include "app/shell/ServiceMessages.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/shell/SingleInstance.h"
+#include "app/store/db_global.h"
+#include "foundation/ProgramDir.h"
+#include "foundation/RHData.h"
+#include "foundation/RuleText.h"
+#include "foundation/TivolkBinding.h"
+#include "foundation/serialize_utf8.h"
+#include "interfaces/BusIds.h"
+#include "page/BmpDc.h"
+#include "page/CellBaseData.h"
+#include "page/CellDataAllSet.h"
+#include "page/CellDataOneSet.h"
+#include "page/PageCtrl.h"
+#include "page/PageData.h"
+#include "platform/nelvar/Nelvar.h"
+#include "platform/runtime/MessageBox.h"
+#include "platform/runtime/ModalDialog.h"
+#include "rulecommon/RuleHead.h"
+#include "testsupport/ServiceProcess.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/WaitFor.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Runs the event loop until the condition holds (false after the limit).
+bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(500);
+    }
+    return true;
+}
+
+// When the set and MSG_GENERATION_DONE reached the user-interface thread.
+class Arrivals {
+public:
+    static constexpr const char* kMsgClassName = "Arrivals";
+    Arrivals() {
+        msg_.Subscribe(this, MSG_SUBJECTS_READY, &Arrivals::OnSet);
+        msg_.Subscribe(this, MSG_GENERATION_DONE, &Arrivals::OnDone);
+    }
+    ~Arrivals() { msg_.UnsubscribeAll(); }
+    intptr_t OnSet(uintptr_t wparam, intptr_t, int&) {
+        cells.push_back(reinterpret_cast<CellDataOneSet*>(wparam)->GetDataSize_OS());
+        sets.push_back(Clock::now());
+        return 0;
+    }
+    intptr_t OnDone(uintptr_t, intptr_t, int&) {
+        done.push_back(Clock::now());
+        return 0;
+    }
+    std::vector<Clock::time_point> sets;
+    std::vector<int> cells;
+    std::vector<Clock::time_point> done;
+
+private:
+    Msg<Arrivals> msg_;
+};
+
+size_t Rows(const std::string& file, const char* table) {
+    auto db = nelvar::db_creator::create_db(("SQLITE:" + file).c_str());
+    if (!db || !db->Open() || !db->Prepare(std::string("SELECT COUNT(*) AS n FROM ") + table) ||
+        db->Step() != nelvar::StepResult::kRow)
+        return 0;
+    return std::stoul(db->Column("n").value_or("0"));
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest() {
+        db_global::SetDatabaseFolder(temp.path().string());
+        setenv("XDG_CONFIG_HOME", (temp.path() / "config").c_str(), 1);
+    }
+    ~ProgramTest() override {
+        frame.reset();
+        service.reset();
+        db_global::SetDatabaseFolder("");
+    }
+
+    void Start(const std::vector<std::string>& serviceOptions = {}) {
+        service = std::make_unique<ServiceProcess>(serviceOptions);
+        ASSERT_NE(service->Port(), 0);
+        MainFrameOptions options;
+        options.port = service->Port();
+        options.hosts = {"127.0.0.1"};
+        options.trayIcon = false;
+        options.shell.client.heartbeat = std::chrono::hours(1);
+        options.shell.client.reconnect = 20ms;
+        options.shell.clock = [this] { return now.load(); };
+        frame = std::make_unique<CMainFrame>(options);
+        frame->resize(1280, 860);
+        ASSERT_TRUE(Pump([&] { return frame->Services().Messages().ClientReady(); }));
+    }
+
+    CRuleHead* Head() { return frame->RuleFrame()->Head(); }
+    CPageCtrl* Page() { return frame->SubjectFrame()->Page(); }
+    // Names the shown rule; "[..]" groups lead its title.
+    void NameRule(const QString& name) {
+        auto* title = Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE));
+        ASSERT_NE(title, nullptr);
+        title->setText(name);
+    }
+    // What a user does first with the integer rule, which starts without operations: the
+    // panel is opened, "增加运算" adds an addition row (operands and result 0 to 100), which is
+    // enabled, and the rule takes one step.
+    void AddAdditionRow() {
+        auto* expand = Head()->findChild<QPushButton*>(QString::number(IDC_RH_COLLAPSE));
+        ASSERT_NE(expand, nullptr);
+        expand->click();
+        QPushButton* add = nullptr;
+        for (QPushButton* button : Head()->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("增加运算"))
+                add = button;
+        ASSERT_NE(add, nullptr);
+        add->click();
+        auto* enabled = Head()->findChild<QCheckBox*>(QStringLiteral("8000"));  // the row's
+        auto* steps = Head()->findChild<QSpinBox*>(QStringLiteral("8098"));     // the rule's
+        ASSERT_TRUE(enabled && steps);
+        enabled->setChecked(true);
+        steps->setValue(1);
+    }
+    // Presses "生成题目" once it is enabled.
+    void ClickGenerate() {
+        QAction* generate = frame->RuleFrame()->Action(CRightRuleFrame::ID_GENERATE);
+        ASSERT_TRUE(Pump([&] {
+            frame->OnProgressTick();
+            return generate->isEnabled();
+        }));
+        generate->trigger();
+    }
+    std::vector<CellDataOneSet*> Blocks() {
+        return Page()->GetPageData().GetAllSet().GetDataBlocks();
+    }
+
+    TempDir temp{"varnel_program_"};
+    plat::MessageBoxRecorder boxes{plat::IDOK};
+    std::atomic<int64_t> now{100};
+    std::unique_ptr<ServiceProcess> service;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+// The default integer rule, generated with "生成题目" through the service, the core queue and
+// the rule's engine onto the page.
+TEST_F(ProgramTest, GenerateOnePage) {
+    Arrivals arrivals;
+    Start();
+    frame->show();
+    ASSERT_TRUE(service->WaitForCount("request 1 1251", 1));
+    ASSERT_EQ(Head()->GetRuleGUIId(), RULE_INTEGER);
+    NameRule(QStringLiteral("[一年级][上册]加法练习"));
+    AddAdditionRow();
+    RHData rule;
+    ASSERT_TRUE(LoadRuleHead(Head()->GenerateStr(), rule));
+    const int wanted = rule.wanted.load();
+    ASSERT_GE(wanted, 1);
+
+    ClickGenerate();
+    EXPECT_EQ(frame->Services().Pending().Size(), 1u);
+    EXPECT_FALSE(frame->Services().Generation().GenerationAllowed());
+    EXPECT_EQ(frame->SubjectFrame()->Title(), L"[一年级][上册]加法练习");
+    EXPECT_TRUE(Pump([&] {
+        frame->OnProgressTick();
+        return frame->ConnectionText().toStdWString() == CMainFrame::kConnectedText;
+    }));
+    ASSERT_TRUE(Pump([&] { return !arrivals.done.empty(); }));
+
+    // One set of the wanted size, titled without the leading groups.
+    ASSERT_EQ(arrivals.sets.size(), 1u);
+    EXPECT_EQ(arrivals.cells.at(0), wanted);
+    ASSERT_EQ(Blocks().size(), 1u);
+    CellDataOneSet* block = Blocks()[0];
+    EXPECT_EQ(block->GetDataSize_OS(), wanted);
+    EXPECT_EQ(block->GetTitleData_OS()->GetText(), L"加法练习");
+    EXPECT_EQ(frame->Services().Pending().Size(), 0u);
+    ASSERT_EQ(arrivals.sets.size(), 1u);
+    EXPECT_GE(arrivals.done[0] - arrivals.sets[0], 700ms);
+    // Every answer is right.
+    for (int i = 0; i < block->GetDataSize_OS(); ++i) {
+        const std::wstring question = block->GetCell_OS(i)->GetTimu(0);
+        const std::wstring answer = block->GetCell_OS(i)->GetDaan(0);
+        int a = -1, b = -1, c = -1;
+        ASSERT_EQ(std::swscanf(question.c_str(), L"%d ＋ %d", &a, &b), 2) << question;
+        ASSERT_EQ(answer.rfind(question, 0), 0u) << answer;  // the question with its result
+        ASSERT_EQ(std::swscanf(answer.c_str() + question.size(), L"%d", &c), 1) << answer;
+        EXPECT_EQ(a + b, c) << question << " " << answer;
+    }
+
+    // The rule's core in table map, the set as the rule's sample in table sample.
+    const std::string db = (temp.path() / "data.db").string();
+    EXPECT_GE(Rows(db, "map"), 1u);
+    EXPECT_EQ(Rows(db, "sample"), 1u);
+    // The rule's stored head names that sample: its picture can be drawn.
+    BmpDcArray pictures;
+    for (int side = 0; side < 2; ++side)
+        pictures.Add(new BmpDc(frame.get(), 0, 0, 10, 10));
+    EXPECT_TRUE(GetRuleSampleImage(Head()->GenerateRhKey(), pictures));
+    // Drawn at the size of the sample: wider than the blank 10 x 10 picture.
+    EXPECT_GT(pictures.At(0)->GetImage()->width(), 10);
+    EXPECT_FALSE(GetRuleSampleImage("no such key", pictures));
+    EXPECT_EQ(service->Count("request 1 1251"), 1u);
+    EXPECT_EQ(service->Count("answered 1 "), 1u);
+    EXPECT_TRUE(boxes.Entries().empty());
+
+    // The sheet shows its answers; a picture of the window with it (scripts/screenshot.sh
+    // runs this test under a display server and names the file).
+    QAction* show = frame->SubjectFrame()->Action(CRightSubjectFrame::ID_SHOW_ANSWERS);
+    ASSERT_TRUE(show->isEnabled());
+    show->trigger();
+    EXPECT_EQ(show->text(), QStringLiteral("显示题目"));
+    EXPECT_EQ(block->GetShowTimu_OS(), 0);
+    QCoreApplication::processEvents();
+    const char* shot = std::getenv("VARNEL_SHOT");
+    const std::string file = shot ? shot : ProgramDir() + "generated_sheet.png";
+    EXPECT_TRUE(frame->grab().save(QString::fromStdString(file), "PNG")) << file;
+}
+
+// A frame whose service never answers the connection: the port of a closed socket.
+class OfflineTest : public ProgramTest {
+protected:
+    void StartOffline() {
+        MainFrameOptions options;
+        options.port = 1;
+        options.hosts = {"127.0.0.1"};
+        options.trayIcon = false;
+        options.shell.client.reconnect = 1000ms;
+        frame = std::make_unique<CMainFrame>(options);
+    }
+    // A set of cells "i + 1 =" with answers, as an engine hands it on.
+    static void FillSet(CellDataOneSet& set, int cells) {
+        for (int i = 0; i < cells; ++i) {
+            CellBaseData cell;
+            cell.SetText(std::to_wstring(i) + L" ＋ 1 ＝", std::to_wstring(i + 1));
+            set.PushData_OS(cell);
+        }
+    }
+};
+
+// Notices sent from another thread are shown only after the send has returned; a received
+// rule is offered and, taken, handed to the hook (without one the user is told nothing was
+// stored); the layout switches and switches back.
+TEST_F(OfflineTest, NoticesReceivedRulesAndTheLayout) {
+    StartOffline();
+    struct AfterSend final : plat::iMessageBoxHandler {
+        AfterSend() { previous = plat::SetMessageBoxHandler(this); }
+        ~AfterSend() { plat::SetMessageBoxHandler(previous); }
+        int Show(const std::wstring& text, const std::wstring&, unsigned type) override {
+            texts.push_back(text);
+            // Shown inside the send, the sender would stay blocked until the box closed.
+            sendReturned.push_back(WaitFor([&] { return returned.load(); }, 2s));
+            return (type & 0xF) == plat::MB_YESNO ? answer : plat::IDOK;
+        }
+        std::vector<std::wstring> texts;
+        std::vector<bool> sendReturned;
+        std::atomic<bool> returned{false};
+        int answer = plat::IDYES;
+        plat::iMessageBoxHandler* previous;
+    } boxes;
+    std::thread worker([&] {
+        std::wstring notice = L"此规则最多只有3道不同的题目可生成!";
+        GetTivolkPtr()->SendViaHost(MSG_NOTICE_TEXT, reinterpret_cast<uintptr_t>(&notice), 0);
+        boxes.returned.store(true);
+    });
+    ASSERT_TRUE(Pump([&] { return !boxes.texts.empty(); }));
+    worker.join();
+    EXPECT_EQ(boxes.texts[0], L"此规则最多只有3道不同的题目可生成!");
+    EXPECT_TRUE(boxes.sendReturned[0]);
+
+    // A shared rule as the service sends it: "RULE" with "RH" and "CORE".
+    const std::string ruleText = Head()->GenerateStr();
+    const auto post = [&] {
+        auto node = std::make_unique<serialize_utf8>();
+        ASSERT_TRUE(node->load(ruleText));
+        ASSERT_NE(PostBusRecord(MSG_RULE_RECEIVED, std::move(node)), 0);
+    };
+    boxes.texts.clear();
+    post();
+    ASSERT_TRUE(Pump([&] { return boxes.texts.size() == 2; }));
+    EXPECT_EQ(boxes.texts[1], CMainFrame::kRuleNotStoredText);
+    std::vector<std::string> stored;
+    frame->SetReceivedRuleHook([&](const std::string& text) {
+        stored.push_back(text);
+        return true;
+    });
+    boxes.texts.clear();
+    post();
+    ASSERT_TRUE(Pump([&] { return stored.size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.texts.size(), 1u);  // the question only
+    serialize_utf8 exported;
+    ASSERT_TRUE(exported.load(stored[0]));
+    EXPECT_EQ(exported.get_name(), "ExportRule");
+    EXPECT_NE(exported.find_child("MainRule"), nullptr);
+    boxes.answer = plat::IDNO;
+    post();
+    ASSERT_TRUE(Pump([&] { return boxes.texts.size() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored.size(), 1u);
+
+    // A stored rule opened by its key, as the rule tree opens it.
+    const std::string key = Head()->GenerateRhKey();
+    ASSERT_FALSE(key.empty());
+    NameRule(QStringLiteral("changed"));
+    EXPECT_TRUE(frame->RuleFrame()->LoadRuleHeadKey(key, L"[二年级]减法"));
+    EXPECT_EQ(Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE))->text(),
+              QStringLiteral("减法"));
+    EXPECT_FALSE(frame->RuleFrame()->LoadRuleHeadKey(std::string(32, '0'), L"x"));
+
+    ASSERT_EQ(frame->LayoutStyle(), 0);
+    for (int style : {1, 0}) {
+        frame->RuleFrame()->Action(CRightRuleFrame::ID_LAYOUT)->trigger();
+        EXPECT_EQ(frame->LayoutStyle(), style);
+        EXPECT_EQ(frame->RuleFrame()->Action(CRightRuleFrame::ID_LAYOUT)->isChecked(), style == 1);
+        auto* area = qobject_cast<QSplitter*>(frame->RuleFrame()->parentWidget());
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->orientation(), style == 1 ? Qt::Horizontal : Qt::Vertical);
+        EXPECT_EQ(area->indexOf(frame->RuleFrame()), 0);
+        EXPECT_EQ(area->indexOf(frame->SubjectFrame()), 1);
+    }
+}
+
+// The problem-set frame: an engine's set goes onto the page and the questions/answers switch
+// follows it; a set is saved through the list's hook under a name and opened again; the
+// export settings are stored; a load request without its record is refused.
+TEST_F(OfflineTest, TheProblemSetFrame) {
+    StartOffline();
+    CRightSubjectFrame* subject = frame->SubjectFrame();
+    CellDataOneSet set;
+    FillSet(set, 5);
+    set.ShowTimu_OS(0);  // the set shows its answers
+    QAction* show = subject->Action(CRightSubjectFrame::ID_SHOW_ANSWERS);
+    ASSERT_FALSE(show->isChecked());
+    GetTivolkPtr()->SendViaHost(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&set), 0);
+    ASSERT_EQ(Page()->GetDataOSSize(), 1);
+    EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 5);
+    EXPECT_TRUE(show->isChecked());
+    EXPECT_EQ(show->text(), QStringLiteral("显示题目"));
+    CellDataOneSet empty;
+    GetTivolkPtr()->SendViaHost(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&empty), 0);
+    EXPECT_EQ(Page()->GetDataOSSize(), 1);  // nothing added; the switch follows the set
+    EXPECT_FALSE(show->isChecked());
+    EXPECT_EQ(GetTivolkPtr()->SendViaHost(MSG_LOAD_SUBJECTS, 0, 0), -1);
+
+    // Save: an empty name is refused; no hook, nothing stored; with the hook, stored.
+    subject->SetTitle(L"加法");
+    QString typed;
+    plat::ModalRunnerStub runner([&](QDialog& dialog) {
+        auto& input = dynamic_cast<QInputDialog&>(dialog);
+        EXPECT_EQ(input.textValue(), QStringLiteral("加法"));
+        input.setTextValue(typed);
+        return plat::IDOK;
+    });
+    subject->UpdateCommands(false);
+    ASSERT_TRUE(subject->Action(CRightSubjectFrame::ID_SAVE_SET)->isEnabled());
+    std::vector<std::pair<std::string, std::wstring>> saved;
+    typed = QStringLiteral("  ");
+    subject->RunCommand(CRightSubjectFrame::ID_SAVE_SET);
+    typed = QStringLiteral("第一课");
+    subject->RunCommand(CRightSubjectFrame::ID_SAVE_SET);
+    subject->SetSaveHook([&](const std::string& text, const std::wstring& name) {
+        saved.emplace_back(text, name);
+        return true;
+    });
+    subject->RunCommand(CRightSubjectFrame::ID_SAVE_SET);
+    ASSERT_EQ(boxes.Entries().size(), 2u);
+    EXPECT_EQ(boxes.Entries()[0].text, CRightSubjectFrame::kEmptyNameText);
+    EXPECT_EQ(boxes.Entries()[1].text, CRightSubjectFrame::kNoListText);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].second, L"第一课");
+
+    Page()->DeleteAllOS();
+    subject->SetTitle(L"");
+    ASSERT_TRUE(subject->OpenStoredSet(saved[0].first));
+    EXPECT_EQ(subject->Title(), L"第一课");
+    ASSERT_EQ(Page()->GetDataOSSize(), 1);
+    EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 5);
+    EXPECT_FALSE(subject->OpenStoredSet("not a stored set"));
+    EXPECT_EQ(subject->Title(), L"第一课");
+
+    // Export settings: the dialog starts from the defaults and its OK stores the entry.
+    plat::ModalRunnerStub settings([](QDialog& dialog) {
+        auto& exportSet = dynamic_cast<CExportSet&>(dialog);
+        EXPECT_TRUE(exportSet.PageSeparate()->isChecked());
+        exportSet.PageSeparate()->setChecked(false);
+        return plat::IDOK;
+    });
+    subject->RunCommand(CRightSubjectFrame::ID_EXPORT_SETTINGS);
+    serialize_utf8 entry;
+    ASSERT_TRUE(entry.load(db_global::ReadGlobalData("SUBEXPORTSETDATA")));
+    EXPECT_EQ(entry.get_attr("NAME"), "SUBEXPORTSETDATA");
+    EXPECT_EQ(entry.get_attr("M_PAGESEP"), "0");
+    EXPECT_EQ(entry.get_attr("M_DAANSAVE"), "1");
+}
+
+// Each distinct diagnostic goes to the service once, one per tick.
+TEST_F(ProgramTest, EachDiagnosticIsReportedOnce) {
+    Start();
+    const char* text = "[MainFrm.cpp::CMainFrame::OnCreate:206]-[Write2Register()]";
+    for (int i = 0; i < 2; ++i)
+        GetTivolkPtr()->Dispatch(MSG_DIAGNOSTIC_TEXT, reinterpret_cast<uintptr_t>(text), 0);
+    for (int i = 0; i < 3; ++i)
+        frame->OnIdleTick();
+    EXPECT_TRUE(service->WaitForCount("request 1 1266", 1));
+    frame->OnIdleTick();
+    frame.reset();
+    EXPECT_EQ(service->Count("request 1 1266"), 1u);
+}
+
+// A request the service does not answer expires after its limit, with its notice shown from
+// the event loop once the table is unlocked, and nothing reaches the page.
+TEST_F(ProgramTest, AnUnansweredRequestExpiresWithItsNotice) {
+    Start({"--no-answer"});
+    AddAdditionRow();
+    ClickGenerate();
+    ASSERT_TRUE(service->WaitForCount("unanswered 1 ", 1));
+    frame->OnExpiryTick();
+    now += 6;
+    frame->OnExpiryTick();
+    EXPECT_EQ(frame->Services().Pending().Size(), 0u);
+    EXPECT_TRUE(boxes.Entries().empty());
+    ASSERT_TRUE(Pump([&] { return boxes.Entries().size() == 1; }));
+    EXPECT_EQ(boxes.Entries()[0].text, ServiceMessages::kNoAnswerNotice);
+    EXPECT_EQ(Page()->GetDataOSSize(), 0);
+    QAction* generate = frame->RuleFrame()->Action(CRightRuleFrame::ID_GENERATE);
+    EXPECT_TRUE(Pump([&] { return generate->isEnabled(); }));
+}
+
+// Start writes "path"; closing the window runs the exit sequence: the client is stopped, and
+// a verified copy of data.db is recorded as "backup".
+TEST_F(ProgramTest, StartAndExitLeaveTheRegistryAndAVerifiedBackup) {
+    Start();
+    EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kPath), ToUtf8(GetModuleDir()));
+    ASSERT_FALSE(Head()->GenerateRhKey().empty());  // rows in table map
+    frame->show();
+    frame->close();
+    EXPECT_TRUE(frame->Exited());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(frame->ExitReport().settingsSaved);
+    EXPECT_TRUE(frame->ExitReport().backedUp);
+    EXPECT_TRUE(frame->ExitReport().recorded);
+    EXPECT_FALSE(frame->Services().Messages().ClientReady());
+    EXPECT_TRUE(service->WaitForCount("closed 1", 1));
+    const std::string copy = (temp.path() / "db.backup" / "data.db").string();
+    EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kBackup), copy);
+    std::string error;
+    EXPECT_TRUE(nelvar::IntegrityCheck(copy, &error)) << error;
+    EXPECT_GE(Rows(copy, "map"), 2u);
+}
+
+// A second start of the program finds the first and has its window shown maximised.
+TEST_F(ProgramTest, ASecondStartShowsTheFirstWindow) {
+    Start();
+    QPointer<CMainFrame> pointer(frame.get());
+    SingleInstance first(temp.path().string());
+    ASSERT_EQ(AcquireProgramInstance(first, &pointer), SingleInstance::Result::kFirst);
+    frame->hide();
+    SingleInstance later(temp.path().string());
+    EXPECT_EQ(later.Acquire({}), SingleInstance::Result::kAlreadyRunning);
+    EXPECT_TRUE(Pump([&] { return frame->isVisible() && frame->isMaximized(); }));
+}
+
+// The program itself, with every plug-in of its folder loaded, connected to the service: it
+// ends within 2 s of its window closing (SIGTERM closes it as the user would), with exit code
+// 0 (a sanitizer report would change it) and a verified backup beside it.
+TEST(Program, EndsWithinTwoSecondsOfItsWindowClosing) {
+    TempDir folder("varnel_run_");
+    const fs::path dir = folder.path();
+    fs::copy_file(fs::path(VARNEL_BIN_DIR) / "Varnel", dir / "Varnel");
+    for (const char* name :
+         {"libTivolk.so", "libFossan.so", "libTalvery.so", "libKaldur.so", "fonts.conf"})
+        fs::create_symlink(fs::path(VARNEL_BIN_DIR) / name, dir / name);
+    ServiceProcess service;
+    ASSERT_NE(service.Port(), 0);
+    const std::string program = (dir / "Varnel").string();
+    const std::string port = "--port=" + std::to_string(service.Port());
+    const std::string config = (dir / "config").string();
+    const std::string output = (dir / "output.txt").string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        freopen(output.c_str(), "w", stderr);
+        execl(program.c_str(), program.c_str(), port.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    const bool up = service.WaitForCount("request 1 1251", 1);
+    kill(pid, SIGTERM);
+    const auto closed = Clock::now();
+    int status = -1;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() - closed > 30s) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    const auto elapsed = Clock::now() - closed;
+    ASSERT_TRUE(up);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_LT(elapsed, 2s);
+    std::string error;
+    EXPECT_TRUE(nelvar::IntegrityCheck((dir / "db.backup" / "data.db").string(), &error)) << error;
+    if (HasFailure()) {
+        std::ifstream in(output);
+        std::cerr << in.rdbuf();
+    }
+}
+
+}  // namespace

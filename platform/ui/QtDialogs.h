@@ -1,0 +1,40 @@
+#pragma once
+// The message-box handler and the modal runner of a Qt program. Built on the user-interface
+// thread after the application object; each installs itself while it lives.
+// - A message box is a QMessageBox with the buttons and icon of its flags, run with exec on the
+//   user-interface thread. Asked from another thread, no box is shown (a worker never waits
+//   for the user) and the answer is the cautious one (DefaultAnswer).
+// - A modal dialog runs with QDialog::exec (user-interface thread only; from another thread
+//   the dialog is not run and the answer is IDCANCEL); a rejected dialog answers IDCANCEL.
+#include "platform/runtime/MessageBox.h"
+#include "platform/runtime/ModalDialog.h"
+
+namespace plat {
+
+class QtMessageBoxHandler final : public iMessageBoxHandler {
+public:
+    QtMessageBoxHandler();
+    ~QtMessageBoxHandler();
+    QtMessageBoxHandler(const QtMessageBoxHandler&) = delete;
+    QtMessageBoxHandler& operator=(const QtMessageBoxHandler&) = delete;
+
+    int Show(const std::wstring& text, const std::wstring& caption, unsigned type) override;
+
+private:
+    iMessageBoxHandler* previous_;
+};
+
+class QtModalRunner final : public iModalRunner {
+public:
+    QtModalRunner();
+    ~QtModalRunner();
+    QtModalRunner(const QtModalRunner&) = delete;
+    QtModalRunner& operator=(const QtModalRunner&) = delete;
+
+    int RunModal(QDialog& dialog) override;
+
+private:
+    iModalRunner* previous_;
+};
+
+}  // namespace plat

@@ -1,0 +1,19 @@
+// Compiled into every Qt program and test program (not into a library: the sanitizer looks
+// the function up in the executable).
+//
+// What ThreadSanitizer cannot see, and so reports as races that are none:
+// - Qt is not built with the sanitizer. Its image conversions and scaling run on Qt's global
+//   thread pool, and the sanitizer sees that work only through the allocator and C library
+//   calls it makes, without the synchronisation behind them. The library calls made from Qt's
+//   own libraries are ignored; every access of this project's code stays checked.
+// - The thread-local data of modules loaded with dlopen (the rule plug-ins) lives in blocks
+//   that the C library allocates when a thread first uses it and frees, under its own locks,
+//   when another thread reuses the ended thread's stack.
+#if defined(__SANITIZE_THREAD__)
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n"
+           "called_from_lib:libQt6Widgets.so.6\n"
+           "race:_dl_deallocate_tls\n";
+}
+#endif

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Under a virtual display (Xvfb), the program test that presses "生成题目" with the integer
+# rule (one addition row) takes a picture of the window with the generated sheet, its answers
+# shown. The picture goes to the given file (build/generated_sheet.png by default).
+#   bash scripts/screenshot.sh [FILE.png]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-build/generated_sheet.png}")
+
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEL_BENCH=OFF >/dev/null
+cmake --build build -j "$(nproc)" --target app_program_tests
+mkdir -p "$(dirname "$out")"
+VARNEL_SHOT="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" \
+    build/tests/program/app_program_tests --gtest_filter=ProgramTest.GenerateOnePage
+echo "picture: $out"
