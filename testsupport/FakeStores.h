@@ -2,6 +2,7 @@
 // In-memory stand-ins for the shell's map store and sample store.
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -66,6 +67,16 @@ public:
     int Uses(const std::string& key) {
         std::lock_guard<std::mutex> lock(mutex_);
         return uses_.at(key);
+    }
+    bool Has(const std::string& key) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return uses_.count(key) != 0;
+    }
+    // Drops the samples nothing used since they were added, as the program's store does.
+    void Purge() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = uses_.begin(); it != uses_.end();)
+            it = it->second == 0 ? uses_.erase(it) : std::next(it);
     }
 
 private:

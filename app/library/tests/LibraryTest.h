@@ -1,7 +1,7 @@
 #pragma once
 // What the library's tests share: a service stand-in whose program folder is a fresh temporary
 // folder (data.db lives there), with a working bus, recorded diagnostics and notices and a key
-// digest; in-memory map and sample stores that count uses and purge like the program's; rule
+// digest; an in-memory map store that counts uses and purges like the program's; rule
 // texts; and a recorder of message boxes.
 #include <gtest/gtest.h>
 
@@ -21,24 +21,14 @@
 #include "platform/runtime/MessageBox.h"
 #include "rulecommon/RulesMap.h"
 #include "rulecommon/iRule.h"
-#include "testsupport/FakeTivolk.h"
-#include "testsupport/RecordingTivolk.h"
+#include "testsupport/FakeStores.h"
+#include "testsupport/FolderBus.h"
 #include "testsupport/TempDir.h"
 
-class LibraryBus final : public RecordingTivolk {
+class LibraryBus final : public FolderBus {
 public:
-    explicit LibraryBus(const std::filesystem::path& folder) : folder_(folder.wstring() + L"/") {}
+    using FolderBus::FolderBus;
 
-    std::wstring GetModuleDir() override { return folder_; }
-    bool Subscribe(unsigned int id, iMsg* handler) override { return bus_.Subscribe(id, handler); }
-    bool Unsubscribe(unsigned int id, iMsg* handler) override {
-        return bus_.Unsubscribe(id, handler);
-    }
-    int Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) override {
-        if (id == MSG_DIAGNOSTIC_TEXT)
-            return RecordingTivolk::Dispatch(id, wparam, lparam);
-        return bus_.Dispatch(id, wparam, lparam);
-    }
     int SendViaHost(unsigned int id, uintptr_t wparam, intptr_t) override {
         if (id == MSG_NOTICE_TEXT)
             notices.push_back(*reinterpret_cast<const std::wstring*>(wparam));
@@ -46,18 +36,7 @@ public:
     }
     std::string KeyDigest(const std::string& text) override { return "KD" + DigestOf(text); }
 
-    size_t DiagnosticsWith(const std::string& part) {
-        size_t n = 0;
-        for (const std::string& text : Diagnostics())
-            n += text.find(part) != std::string::npos;
-        return n;
-    }
-
     std::vector<std::wstring> notices;
-
-private:
-    std::wstring folder_;
-    FakeTivolk bus_;
 };
 
 // The program's map store as far as the library sees it: keys are digests of the texts, every
@@ -116,35 +95,6 @@ public:
 private:
     std::mutex mutex_;
     std::map<std::string, Entry> entries_;
-};
-
-class CountingSampleStore final : public iSampleStore {
-public:
-    bool AddRefSample(const std::string& key) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto it = uses_.find(key);
-        if (it == uses_.end())
-            return false;
-        ++it->second;
-        return true;
-    }
-    void Add(const std::string& key) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        uses_[key] = 0;
-    }
-    void Purge() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto it = uses_.begin(); it != uses_.end();)
-            it = it->second == 0 ? uses_.erase(it) : std::next(it);
-    }
-    bool Has(const std::string& key) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return uses_.count(key) != 0;
-    }
-
-private:
-    std::mutex mutex_;
-    std::map<std::string, int> uses_;
 };
 
 // A rule text "RULE" with a head of the id and name and a core holding the value.
@@ -212,5 +162,5 @@ protected:
     TempDir temp{"varnel_library_"};
     LibraryBus bus{temp.path()};
     CountingMapStore map;
-    CountingSampleStore samples;
+    FakeSampleStore samples;
 };

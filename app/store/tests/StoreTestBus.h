@@ -13,30 +13,17 @@
 #include "foundation/TivolkBinding.h"
 #include "interfaces/BusIds.h"
 #include "platform/nelvar/Nelvar.h"
-#include "testsupport/FakeTivolk.h"
-#include "testsupport/RecordingTivolk.h"
+#include "testsupport/FolderBus.h"
 #include "testsupport/TempDir.h"
 
-class StoreTestBus final : public RecordingTivolk {
+class StoreTestBus final : public FolderBus {
 public:
     struct Delayed {
         unsigned int id;
         unsigned int delayMs;
     };
 
-    explicit StoreTestBus(const std::filesystem::path& folder) : folder_(folder.wstring() + L"/") {}
-
-    std::wstring GetModuleDir() override { return folder_; }
-
-    bool Subscribe(unsigned int id, iMsg* handler) override { return bus_.Subscribe(id, handler); }
-    bool Unsubscribe(unsigned int id, iMsg* handler) override {
-        return bus_.Unsubscribe(id, handler);
-    }
-    int Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) override {
-        if (id == MSG_DIAGNOSTIC_TEXT)
-            return RecordingTivolk::Dispatch(id, wparam, lparam);
-        return bus_.Dispatch(id, wparam, lparam);
-    }
+    using FolderBus::FolderBus;
     int PostDelayed(unsigned int id, uintptr_t, intptr_t, unsigned int delayMs) override {
         std::lock_guard<std::mutex> lock(mutex_);
         delayed_.push_back({id, delayMs});
@@ -60,17 +47,7 @@ public:
         return due.size();
     }
 
-    // Diagnostics whose text holds the part.
-    size_t DiagnosticsWith(const std::string& part) {
-        size_t n = 0;
-        for (const std::string& text : Diagnostics())
-            n += text.find(part) != std::string::npos;
-        return n;
-    }
-
 private:
-    std::wstring folder_;
-    FakeTivolk bus_;
     std::mutex mutex_;
     std::vector<Delayed> delayed_;
 };
