@@ -9,12 +9,19 @@
 
 #include "foundation/ShellStores.h"
 
+// The map store as the rules and the library see it: every read and save counts a use, Purge
+// drops the unused entries as a new start of the program does. Like the program's store it
+// refuses texts of fewer than 8 or more than 0x100000 bytes, and every save while refuseSaves is
+// set. Keys come from the key function (by default a hash of the text).
 class FakeMapStore final : public iMapStore {
 public:
     struct Entry {
         std::string text;
         int uses = 0;
     };
+    using KeyOf = std::function<std::string(const std::string& text)>;
+
+    explicit FakeMapStore(KeyOf keyOf = HashKey) : keyOf_(std::move(keyOf)) {}
 
     std::string ReadMapData(const std::string& key) override {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -25,8 +32,9 @@ public:
         return it->second.text;
     }
     std::string SaveMapData(const std::string& text) override {
-        char key[33];
-        std::snprintf(key, sizeof key, "%016zX%016zX", std::hash<std::string>{}(text), text.size());
+        if (text.size() < 8 || text.size() > 0x100000 || refuseSaves)
+            return std::string();
+        const std::string key = keyOf_(text);
         std::lock_guard<std::mutex> lock(mutex_);
         Entry& entry = entries_[key];
         entry.text = text;
@@ -40,12 +48,36 @@ public:
             ++it->second.uses;
     }
 
+    // As after a new start: every count 0.
+    void ResetCounts() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [key, entry] : entries_)
+            entry.uses = 0;
+    }
+    void Purge() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end();)
+            it = it->second.uses == 0 ? entries_.erase(it) : std::next(it);
+    }
+    bool Has(const std::string& key) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return entries_.count(key) != 0;
+    }
     std::map<std::string, Entry> Entries() {
         std::lock_guard<std::mutex> lock(mutex_);
         return entries_;
     }
 
+    bool refuseSaves = false;
+
+    static std::string HashKey(const std::string& text) {
+        char key[33];
+        std::snprintf(key, sizeof key, "%016zX%016zX", std::hash<std::string>{}(text), text.size());
+        return key;
+    }
+
 private:
+    KeyOf keyOf_;
     std::mutex mutex_;
     std::map<std::string, Entry> entries_;
 };

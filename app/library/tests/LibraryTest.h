@@ -1,8 +1,8 @@
 #pragma once
 // What the library's tests share: a service stand-in whose program folder is a fresh temporary
 // folder (data.db lives there), with a working bus, recorded diagnostics and notices and a key
-// digest; an in-memory map store that counts uses and purges like the program's; rule
-// texts; and a recorder of message boxes.
+// digest; the in-memory map store keyed by digests; rule texts; and a recorder of message
+// boxes.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -37,64 +37,6 @@ public:
     std::string KeyDigest(const std::string& text) override { return "KD" + DigestOf(text); }
 
     std::vector<std::wstring> notices;
-};
-
-// The program's map store as far as the library sees it: keys are digests of the texts, every
-// read and save counts a use, Purge drops the unused entries.
-class CountingMapStore final : public iMapStore {
-public:
-    struct Entry {
-        std::string text;
-        int uses = 0;
-    };
-    std::string ReadMapData(const std::string& key) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto it = entries_.find(key);
-        if (it == entries_.end())
-            return std::string();
-        ++it->second.uses;
-        return it->second.text;
-    }
-    std::string SaveMapData(const std::string& text) override {
-        if (text.size() < 8 || text.size() > 0x100000 || refuseSaves)
-            return std::string();
-        std::lock_guard<std::mutex> lock(mutex_);
-        const std::string key = RecordingTivolk::DigestOf(text);
-        Entry& entry = entries_[key];
-        entry.text = text;
-        ++entry.uses;
-        return key;
-    }
-    void CountTouchedKey(const std::string& key) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto it = entries_.find(key);
-        if (it != entries_.end())
-            ++it->second.uses;
-    }
-    // As after a new start: every count 0.
-    void ResetCounts() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto& [key, entry] : entries_)
-            entry.uses = 0;
-    }
-    void Purge() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto it = entries_.begin(); it != entries_.end();)
-            it = it->second.uses == 0 ? entries_.erase(it) : std::next(it);
-    }
-    bool Has(const std::string& key) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return entries_.count(key) != 0;
-    }
-    std::map<std::string, Entry> Entries() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return entries_;
-    }
-    bool refuseSaves = false;
-
-private:
-    std::mutex mutex_;
-    std::map<std::string, Entry> entries_;
 };
 
 // A rule text "RULE" with a head of the id and name and a core holding the value.
@@ -161,6 +103,7 @@ protected:
 
     TempDir temp{"varnel_library_"};
     LibraryBus bus{temp.path()};
-    CountingMapStore map;
+    // The program's map store as far as the library sees it: keys are digests of the texts.
+    FakeMapStore map{RecordingTivolk::DigestOf};
     FakeSampleStore samples;
 };

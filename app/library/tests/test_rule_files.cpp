@@ -119,7 +119,7 @@ TEST_F(RuleFileTest, ExportThenImportRestoresTheSubRulesUnderTheirKeys) {
     ASSERT_TRUE(std::filesystem::exists(File("sums.rule")));
 
     // Another installation: an empty map store.
-    CountingMapStore other;
+    FakeMapStore other{RecordingTivolk::DigestOf};
     g_pDbMap.store(&other);
     plat::MessageBoxRecorder boxes;
     chooser->openPath = File("sums.rule").string();
