@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -490,7 +491,8 @@ TEST_F(OfflineTest, ASavedProblemSetOpensInTheNextRun) {
 
 // A first start lists the built-in textbook with the integer rule in its template folder; a
 // rule saved from the rule frame is added to the tree, stored with it (the next run lists it)
-// and shown again in the rule head by a click.
+// and shown again in the rule head by a click; a rule file exported in one run is imported
+// into the tree in the next.
 TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     StartOffline();
     CIconCtreeCtrl* tree = &frame->RuleView()->Tree();
@@ -513,6 +515,18 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     emit tree->itemClicked(item, 0);
     EXPECT_EQ(title->text(), QStringLiteral("我的加法"));
 
+    // The file dialogs are answered with a path in the test's folder.
+    const QString ruleFile = QString::fromStdString((temp.path() / "mine.rule").string());
+    plat::ModalRunnerStub files([&](QDialog& dialog) {
+        dynamic_cast<QFileDialog&>(dialog).selectFile(ruleFile);
+        return plat::IDOK;
+    });
+    NameRule(QStringLiteral("[二年级]导出的规则"));
+    frame->OnProgressTick();
+    ASSERT_TRUE(frame->RuleFrame()->Action(CRightRuleFrame::ID_EXPORT_RULE)->isEnabled());
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_EXPORT_RULE);
+    ASSERT_TRUE(fs::exists(ruleFile.toStdString()));
+
     frame.reset();
     StartOffline();
     tree = &frame->RuleView()->Tree();
@@ -523,6 +537,14 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     EXPECT_EQ(Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE))->text(),
               QStringLiteral("我的加法"));
     EXPECT_TRUE(boxes.Entries().empty());
+
+    EXPECT_EQ(RuleItem(*frame, L"导出的规则"), nullptr);
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
+    EXPECT_EQ(RuleItems(*frame).size(), rules + 2);
+    ASSERT_NE(RuleItem(*frame, L"导出的规则"), nullptr);
+    EXPECT_EQ(tree->CurRuleItem(), RuleItem(*frame, L"导出的规则"));
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_EQ(boxes.Entries()[0].text, L"导入成功！");
 }
 
 // A rule the stand-in service pushes, taken by the user, is stored with its textbook's tree
