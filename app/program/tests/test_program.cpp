@@ -302,6 +302,8 @@ protected:
 // rule is offered and, declined, not stored; the layout switches and switches back.
 TEST_F(OfflineTest, NoticesReceivedRulesAndTheLayout) {
     StartOffline();
+    // The host takes sends from other threads once its thread has handled an event.
+    QCoreApplication::processEvents();
     struct AfterSend final : plat::iMessageBoxHandler {
         AfterSend() { previous = plat::SetMessageBoxHandler(this); }
         ~AfterSend() { plat::SetMessageBoxHandler(previous); }
