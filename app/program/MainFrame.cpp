@@ -16,6 +16,11 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "app/library/LeftRuleView.h"
+#include "app/library/LeftSubjectView.h"
+#include "app/library/RuleFiles.h"
+#include "app/library/ValueCipher.h"
+#include "app/program/BuiltInTextbook.h"
 #include "app/program/LeftTabView.h"
 #include "app/program/RightRuleFrame.h"
 #include "app/program/RightRuleView.h"
@@ -28,6 +33,7 @@
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
+#include "page/BmpDc.h"
 #include "page/PageCtrl.h"
 #include "page/db_sample.h"
 #include "platform/qthost/QtBusHost.h"
@@ -68,6 +74,7 @@ CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) 
     desktop_ = std::make_unique<QtDesktop>(bus);
     services_ = std::make_unique<ShellServices>(options_.shell);
     OpenStores();
+    cipher_ = std::make_unique<ValueCipher>();
 
     msg_.Subscribe(this, MSG_IDLE, &CMainFrame::f_MSG_IDLE);
     msg_.Subscribe(this, MSG_DIAGNOSTIC_TEXT, &CMainFrame::f_MSG_DIAGNOSTIC_TEXT);
@@ -80,6 +87,7 @@ CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) 
     msg_.Subscribe(this, MSG_RULE_RECEIVED, &CMainFrame::f_MSG_RULE_RECEIVED);
 
     ShellRegistry::Write2Register(ToUtf8(GetModuleDir()));
+    builtin_textbook::SeedWhenMissing();
 
     setWindowTitle(QStringLiteral("Varnel"));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -96,11 +104,9 @@ CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) 
         head->InitSampleHelper(sampleStore_.get());
     }
     subjectFrame_->Page()->DbSamplePtr(sampleStore_.get());
-    // The page draws the rules' cells with the rules' own templates.
-    std::vector<CellBaseTemplete*> templates;
-    CollectCellTemplates(templates);
-    for (CellBaseTemplete* templete : templates)
-        subjectFrame_->Page()->Add2TempleteMap(templete);
+    // The rules' cell templates reach the page, the rule tree and the problem-set list fill.
+    ruleView_->OnInitialUpdate();
+    subjectView_->OnInitialUpdate();
     ruleFrame_->View()->ShowDefaultRule();
 
     connect(&progressTimer_, &QTimer::timeout, this, &CMainFrame::OnProgressTick);
@@ -123,6 +129,10 @@ CMainFrame::~CMainFrame() {
     ruleFrame_ = nullptr;
     subjectFrame_ = nullptr;
     leftView_ = nullptr;
+    ruleView_ = nullptr;
+    subjectView_ = nullptr;
+    ruleFiles_.reset();
+    cipher_.reset();
     delete tray_;
     tray_ = nullptr;
     SetSampleStore(nullptr);
@@ -240,6 +250,74 @@ void CMainFrame::CreateLayout() {
     split_->setSizes({w / 4, w - w / 4});
     rightSplit_->setSizes({h * 24 / 100, h - h * 24 / 100});
     setCentralWidget(split_);
+    CreateLeftViews();
+}
+
+void CMainFrame::CreateLeftViews() {
+    RuleViewHooks hooks;
+    hooks.loadRuleHeadKey = [this](const std::string& key, const std::wstring& name) {
+        return ruleFrame_ && ruleFrame_->LoadRuleHeadKey(key, name);
+    };
+    hooks.currentRuleText = [this] {
+        CRuleHead* head = ruleFrame_ ? ruleFrame_->Head() : nullptr;
+        return head ? head->GenerateStr() : std::string();
+    };
+    hooks.generate = [this] {
+        if (ruleFrame_)
+            ruleFrame_->RunCommand(CRightRuleFrame::ID_GENERATE);
+    };
+    hooks.sampleImage = [](uintptr_t wparam, intptr_t lparam) -> intptr_t {
+        const auto* key = reinterpret_cast<const std::string*>(wparam);
+        auto* pictures = reinterpret_cast<BmpDcArray*>(lparam);
+        return key && pictures && GetRuleSampleImage(*key, *pictures) ? 1 : 0;
+    };
+    // The page drops its blocks, reloads its settings and draws the rules' cells with the
+    // rules' own templates.
+    hooks.registerCellTemplates = [this] {
+        CPageCtrl* page = subjectFrame_ ? subjectFrame_->Page() : nullptr;
+        if (!page)
+            return;
+        page->DeleteAllOS();
+        page->LoadSettingsData();
+        std::vector<CellBaseTemplete*> templates;
+        CollectCellTemplates(templates);
+        for (CellBaseTemplete* templete : templates)
+            page->Add2TempleteMap(templete);
+    };
+    db_map* map = mapStore_.get();
+    db_sample* samples = sampleStore_.get();
+    hooks.loadMap = [map] { map->LoadAll(); };
+    hooks.cleanUp.loadSamples = [samples] { samples->LoadAll(); };
+    hooks.cleanUp.purgeMap = [map] { map->Purge(); };
+    hooks.cleanUp.purgeSamples = [samples] { samples->Purge(); };
+    ruleView_ = new CLeftRuleView(std::move(hooks));
+    leftView_->AddView(ruleView_, QStringLiteral("出题规则"), CLeftTabView::kRuleTab);
+
+    subjectView_ = new CLeftSubjectView(*cipher_);
+    subjectView_->SetOpenCallback([this](const std::string& text) {
+        if (subjectFrame_)
+            subjectFrame_->OpenStoredSet(text);
+    });
+    leftView_->AddView(subjectView_, QStringLiteral("题目保存"), CLeftTabView::kSubjectTab);
+    subjectFrame_->SetSaveHook([this](const std::string& storedText, const std::wstring&) {
+        return subjectView_ && subjectView_->SaveSubject(storedText);
+    });
+
+    ruleFiles_ = std::make_unique<RuleFiles>(
+        MakeDialogRuleFileChooser(), [this](const std::string& ruleText, int kind) {
+            return ruleView_ && ruleView_->OnRuleArrived(ruleText, kind);
+        });
+    RuleFrameHooks ruleHooks;
+    ruleHooks.saveRule = [this](const std::string& ruleText) {
+        if (ruleView_)
+            ruleView_->OnRuleArrived(ruleText, 0);
+    };
+    ruleHooks.exportRule = [this] {
+        if (CRuleHead* head = ruleFrame_ ? ruleFrame_->Head() : nullptr)
+            ruleFiles_->ExportCommand(*head);
+    };
+    ruleHooks.importRule = [this] { ruleFiles_->ImportCommand(); };
+    ruleFrame_->SetHooks(std::move(ruleHooks));
 }
 
 void CMainFrame::OnLayoutStyle() {
@@ -399,22 +477,23 @@ intptr_t CMainFrame::f_MSG_RULE_RECEIVED(uintptr_t wparam, intptr_t, int&) {
     const auto* node = reinterpret_cast<const serialize_utf8*>(wparam);
     if (!node)
         return 0;
-    // The user's yes reaches the importer; the rule tree's hook stores the export.
-    struct HookImporter final : iRuleImporter {
-        explicit HookImporter(const ReceivedRuleHook& h) : hook(h) {}
+    // The user's yes reaches the importer, which stores the sub-rules; the main rule goes to
+    // the rule tree.
+    struct Importer final : iRuleImporter {
         bool ImportRuleExport(const std::string& exportText, std::string* mainRuleText) override {
             asked = true;
-            stored = hook && hook(exportText);
-            if (stored)
-                *mainRuleText = exportText;
-            return stored;
+            return RuleFiles::ImportExport(exportText, mainRuleText, &failure);
         }
-        const ReceivedRuleHook& hook;
         bool asked = false;
-        bool stored = false;
-    } importer(receivedRuleHook_);
-    AcceptReceivedRule(*node, importer);
-    if (importer.asked && !importer.stored)
-        QueueNotice(std::wstring(), kRuleNotStoredText);
+        std::wstring failure;
+    } importer;
+    const std::string mainRule = AcceptReceivedRule(*node, importer);
+    if (!importer.asked)
+        return 0;  // not a usable rule, or the user said no
+    if (!mainRule.empty() && ruleView_ && ruleView_->OnRuleArrived(mainRule, 2))
+        return 0;
+    QueueNotice(std::wstring(), std::wstring(kReceiveFailedText) +
+                                    (importer.failure.empty() ? kNotInTreeText : importer.failure) +
+                                    L"。");
     return 0;
 }

@@ -5,11 +5,22 @@
 // thread) and the desktop provider; the shell's services (ShellServices: settings, pending
 // requests, core queue, service messages, generation commands); the map and sample stores of
 // data.db (published for the rule texts and the page); the frame's bus subscriptions; the
-// registry value "path"; the menu, status bar, tray icon (only where the desktop offers one)
-// and the layout: the left tab view beside the right area, where the rule frame sits over the
-// problem-set frame (layout 0) or beside it (layout 1); the stores handed to the rule head
-// and the page, and the rules' cell templates to the page; the default rule shown; the timers;
-// last the service client.
+// registry value "path"; the built-in textbook list written when data.db has none
+// (BuiltInTextbook.h); the menu, status bar, tray icon (only where the desktop offers one)
+// and the layout: the left tab view with the rule tree ("出题规则") and the problem-set list
+// ("题目保存") beside the right area, where the rule frame sits over the problem-set frame
+// (layout 0) or beside it (layout 1); the stores handed to the rule head and the page; the
+// rule tree's initial update (the rules' cell templates to the page, the map store loaded, the
+// textbooks and their trees, the clean-up of unused rows on the tree's worker) and the
+// problem-set list's; the default rule shown; the timers; last the service client.
+//
+// Connections: the rule frame's "保存规则" adds the shown rule to the rule tree, "导出规则" and
+// "导入规则" run the rule files' commands (an imported rule goes to the tree); a click on a rule
+// of the tree shows it in the rule head. The problem-set frame's save goes to the list
+// (SaveSubject, with its overwrite question); a click on a set of the list opens it onto the
+// page. The rule tree's sample-picture request (MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE) takes
+// wparam const std::string* (the rule's key in table map) and lparam BmpDcArray* (the two
+// pictures) and answers 1 when the sample was drawn (GetRuleSampleImage), else 0.
 //
 // Timers: kProgressTimer every 100 ms (progress of the running engine in the status bar, the
 // commands' enabling; every fifth tick the connection text and its blinking icon);
@@ -25,9 +36,10 @@
 //   MSG_CLOSE_FRAME       the frame closes                                        0
 //   MSG_SHOW_MESSAGE      const ServiceNotice*: its text queued without title     0
 //   MSG_OPEN_URL          const std::wstring*: opened in the browser              0
-//   MSG_RULE_RECEIVED     const serialize_utf8*: the user is asked; a taken rule goes to the
-//                         received-rule hook (the rule tree's); without it nothing is stored
-//                         and the user is told so                                 0
+//   MSG_RULE_RECEIVED     const serialize_utf8*: the user is asked; a taken rule is stored
+//                         (its sub-rules in table map) and added to the rule tree
+//                         ("接收成功！"); when that fails the user is told so
+//                         (kReceiveFailedText and what failed)                    0
 // (MSG_SERVICE_REQUEST, MSG_SERVICE_READY and MSG_FRAME_SERVICE_STATE are answered by the
 // service messages.) Notices are never shown inside the send or post that brought them: they
 // are queued (NoticeQueue) and shown from the event loop, outside every lock.
@@ -51,6 +63,8 @@
 #include "app/shell/ShellServices.h"
 #include "foundation/MsgCenter/Msg.h"
 
+class CLeftRuleView;
+class CLeftSubjectView;
 class CLeftTabView;
 class CRightRuleFrame;
 class CRightSubjectFrame;
@@ -60,6 +74,8 @@ class QSplitter;
 class QSystemTrayIcon;
 class QtBusHost;
 class QtDesktop;
+class RuleFiles;
+class ValueCipher;
 class db_map;
 class db_sample;
 
@@ -81,18 +97,16 @@ public:
     static constexpr const wchar_t* kConnectingText = L" 服务器连接中...";
     static constexpr const wchar_t* kDoneText = L"完成！";
     static constexpr const wchar_t* kRejectTitle = L"升级提示";
-    static constexpr const wchar_t* kRuleNotStoredText =
-        L"出题规则列表还不能使用，收到的规则没有保存。";
-
-    // Takes a received rule's export text ("ExportRule") and stores it; false when it could
-    // not.
-    using ReceivedRuleHook = std::function<bool(const std::string& exportText)>;
+    static constexpr const wchar_t* kReceiveFailedText = L"接收失败：";
+    static constexpr const wchar_t* kNotInTreeText = L"规则无法加入规则树";
 
     explicit CMainFrame(MainFrameOptions options = MainFrameOptions());
     ~CMainFrame() override;
 
     ShellServices& Services() { return *services_; }
     CLeftTabView* LeftView() const { return leftView_; }
+    CLeftRuleView* RuleView() const { return ruleView_; }
+    CLeftSubjectView* SubjectView() const { return subjectView_; }
     CRightRuleFrame* RuleFrame() const { return ruleFrame_; }
     CRightSubjectFrame* SubjectFrame() const { return subjectFrame_; }
     db_map* MapStore() const { return mapStore_.get(); }
@@ -104,7 +118,6 @@ public:
     void OnLayoutStyle();
     // Shows the window maximised and in front (a later start of the program asks for it).
     void ShowFromOutside();
-    void SetReceivedRuleHook(ReceivedRuleHook hook) { receivedRuleHook_ = std::move(hook); }
 
     // The exit sequence (once); its report.
     void OnExit();
@@ -145,6 +158,7 @@ private:
     void BuildStatusBar();
     void BuildTrayIcon();
     void CreateLayout();
+    void CreateLeftViews();
     void QueueNotice(std::wstring title, std::wstring text);
 
     MainFrameOptions options_;
@@ -153,13 +167,16 @@ private:
     std::unique_ptr<ShellServices> services_;
     std::unique_ptr<db_map> mapStore_;
     std::unique_ptr<db_sample> sampleStore_;
+    std::unique_ptr<ValueCipher> cipher_;  // the problem-set list's key objects
+    std::unique_ptr<RuleFiles> ruleFiles_;
     NoticeQueue notices_;
     AssertionReport assertions_;
-    ReceivedRuleHook receivedRuleHook_;
 
     QSplitter* split_ = nullptr;       // left | right area
     QSplitter* rightSplit_ = nullptr;  // rule frame and problem-set frame
     CLeftTabView* leftView_ = nullptr;
+    CLeftRuleView* ruleView_ = nullptr;
+    CLeftSubjectView* subjectView_ = nullptr;
     CRightRuleFrame* ruleFrame_ = nullptr;
     CRightSubjectFrame* subjectFrame_ = nullptr;
     int layoutStyle_ = 0;

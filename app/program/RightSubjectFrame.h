@@ -19,8 +19,9 @@
 //   MSG_SUBRULE_SUBJECTS_READY  SubRuleSubjectsRecord* (wparam or lparam): the cells go into
 //                               the target block, done := true, then the two page-updated
 //                               messages; 0, -1 without a record
-// Saving hands the stored-set text (app/shell/ProblemSetText.h) to the save hook that the
-// problem-set list sets; without a hook nothing is saved and the user is told so.
+// Saving hands the stored-set text (app/shell/ProblemSetText.h) to the save hook (the main
+// frame connects it to the problem-set list); without a hook nothing is saved and the user is
+// told so.
 #include <QWidget>
 #include <functional>
 #include <string>

@@ -89,9 +89,11 @@ std::string db_global::ReadGlobalData(const std::string& name) {
     return value;
 }
 
-bool db_global::TryReadGlobalData(const std::string& name, std::string* out) {
+bool db_global::TryReadGlobalData(const std::string& name, std::string* out, bool* rowFound) {
     static constexpr const char* kFunction = "db_global::ReadGlobalData";
     out->clear();
+    if (rowFound)
+        *rowFound = false;
     auto db = OpenDatabase(kFunction);
     if (!db)
         return false;
@@ -101,6 +103,7 @@ bool db_global::TryReadGlobalData(const std::string& name, std::string* out) {
     }
     const Blowfish* key = GlobalKey();
     std::string value;
+    bool found = false;
     for (;;) {
         const nelvar::StepResult step = db->Step();
         if (step == nelvar::StepResult::kDone)
@@ -109,6 +112,7 @@ bool db_global::TryReadGlobalData(const std::string& name, std::string* out) {
             Report(kFunction, __LINE__, "db->Step(): " + db->LastError());
             return false;
         }
+        found = true;
         // The row is outside input: its size is checked before its bytes are copied.
         const size_t n = db->ColumnBytes("value").value_or(0);
         if (n == 0 || n % Blowfish::kBlockSize != 0 || n > kMaxValueBytes) {
@@ -132,6 +136,8 @@ bool db_global::TryReadGlobalData(const std::string& name, std::string* out) {
         value = BlowfishUnpad(reinterpret_cast<const unsigned char*>(plain.data()), n);
     }
     *out = std::move(value);
+    if (rowFound)
+        *rowFound = found;
     return true;
 }
 

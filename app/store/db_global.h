@@ -38,7 +38,10 @@ public:
     // As ReadGlobalData, telling an unreadable database apart: false (value emptied) when the
     // database could not be opened or read to the end (a lock held past the busy timeout, a
     // damaged file); true otherwise, with "" when no row of that name passes its checks.
-    static bool TryReadGlobalData(const std::string& name, std::string* value);
+    // rowFound, when given, tells whether a row of that name exists at all (also one that
+    // fails its checks); it is false when the database could not be read.
+    static bool TryReadGlobalData(const std::string& name, std::string* value,
+                                  bool* rowFound = nullptr);
 
     // Stores the value under the name, replacing the row of that name. False, with nothing
     // written, for an empty name or one longer than kMaxNameBytes, a value shorter than

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,7 +28,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/library/LeftRuleView.h"
+#include "app/library/LeftSubjectView.h"
+#include "app/program/BuiltInTextbook.h"
 #include "app/program/ExportSetDlg.h"
+#include "app/program/LeftTabView.h"
 #include "app/program/MainFrame.h"
 #include "app/program/ProgramInstance.h"
 #include "app/program/RightRuleFrame.h"
@@ -106,6 +111,21 @@ size_t Rows(const std::string& file, const char* table) {
         db->Step() != nelvar::StepResult::kRow)
         return 0;
     return std::stoul(db->Column("n").value_or("0"));
+}
+
+// The rule items of the frame's rule tree, in tree order.
+std::vector<QTreeWidgetItem*> RuleItems(CMainFrame& frame) {
+    std::vector<QTreeWidgetItem*> items;
+    frame.RuleView()->Tree().ForEachRuleItem([&](QTreeWidgetItem* item) { items.push_back(item); });
+    return items;
+}
+
+// The rule item of that name; null when there is none.
+QTreeWidgetItem* RuleItem(CMainFrame& frame, const std::wstring& name) {
+    for (QTreeWidgetItem* item : RuleItems(frame))
+        if (CIconCtreeCtrl::ItemName(item) == name)
+            return item;
+    return nullptr;
 }
 
 class ProgramTest : public ::testing::Test {
@@ -279,10 +299,11 @@ protected:
 };
 
 // Notices sent from another thread are shown only after the send has returned; a received
-// rule is offered and, taken, handed to the hook (without one the user is told nothing was
-// stored); the layout switches and switches back.
+// rule is offered and, declined, not stored; the layout switches and switches back.
 TEST_F(OfflineTest, NoticesReceivedRulesAndTheLayout) {
     StartOffline();
+    // The host takes sends from other threads once its thread has handled an event.
+    QCoreApplication::processEvents();
     struct AfterSend final : plat::iMessageBoxHandler {
         AfterSend() { previous = plat::SetMessageBoxHandler(this); }
         ~AfterSend() { plat::SetMessageBoxHandler(previous); }
@@ -315,29 +336,14 @@ TEST_F(OfflineTest, NoticesReceivedRulesAndTheLayout) {
         ASSERT_TRUE(node->load(ruleText));
         ASSERT_NE(PostBusRecord(MSG_RULE_RECEIVED, std::move(node)), 0);
     };
+    const size_t rules = RuleItems(*frame).size();
     boxes.texts.clear();
-    post();
-    ASSERT_TRUE(Pump([&] { return boxes.texts.size() == 2; }));
-    EXPECT_EQ(boxes.texts[1], CMainFrame::kRuleNotStoredText);
-    std::vector<std::string> stored;
-    frame->SetReceivedRuleHook([&](const std::string& text) {
-        stored.push_back(text);
-        return true;
-    });
-    boxes.texts.clear();
-    post();
-    ASSERT_TRUE(Pump([&] { return stored.size() == 1; }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(boxes.texts.size(), 1u);  // the question only
-    serialize_utf8 exported;
-    ASSERT_TRUE(exported.load(stored[0]));
-    EXPECT_EQ(exported.get_name(), "ExportRule");
-    EXPECT_NE(exported.find_child("MainRule"), nullptr);
     boxes.answer = plat::IDNO;
     post();
-    ASSERT_TRUE(Pump([&] { return boxes.texts.size() == 2; }));
+    ASSERT_TRUE(Pump([&] { return boxes.texts.size() == 1; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(stored.size(), 1u);
+    EXPECT_EQ(boxes.texts.size(), 1u);  // the question only
+    EXPECT_EQ(RuleItems(*frame).size(), rules);
 
     // A stored rule opened by its key, as the rule tree opens it.
     const std::string key = Head()->GenerateRhKey();
@@ -383,7 +389,9 @@ TEST_F(OfflineTest, TheProblemSetFrame) {
     EXPECT_FALSE(show->isChecked());
     EXPECT_EQ(GetTivolkPtr()->SendViaHost(MSG_LOAD_SUBJECTS, 0, 0), -1);
 
-    // Save: an empty name is refused; no hook, nothing stored; with the hook, stored.
+    // Save: an empty name is refused; a frame without a list stores nothing; with a hook,
+    // stored.
+    subject->SetSaveHook({});
     subject->SetTitle(L"加法");
     QString typed;
     plat::ModalRunnerStub runner([&](QDialog& dialog) {
@@ -432,6 +440,205 @@ TEST_F(OfflineTest, TheProblemSetFrame) {
     EXPECT_EQ(entry.get_attr("NAME"), "SUBEXPORTSETDATA");
     EXPECT_EQ(entry.get_attr("M_PAGESEP"), "0");
     EXPECT_EQ(entry.get_attr("M_DAANSAVE"), "1");
+}
+
+// The set item of that name in the problem-set list; null when there is none.
+QTreeWidgetItem* SetItem(CLeftSubjectView& list, const std::wstring& name) {
+    QTreeWidgetItem* root = list.Root();
+    for (int g = 0; root && g < root->childCount(); ++g)
+        for (int i = 0; i < root->child(g)->childCount(); ++i) {
+            QTreeWidgetItem* item = root->child(g)->child(i);
+            if (list.IsSet(item) && item->text(0).toStdWString() == name)
+                return item;
+        }
+    return nullptr;
+}
+
+// A problem set saved in one run of the program is listed in the next run and a click opens it
+// onto the page; saving under a taken name asks first, and a no keeps the stored set.
+TEST_F(OfflineTest, ASavedProblemSetOpensInTheNextRun) {
+    StartOffline();
+    EXPECT_EQ(frame->LeftView()->View(CLeftTabView::kRuleTab), frame->RuleView());
+    EXPECT_EQ(frame->LeftView()->View(CLeftTabView::kSubjectTab), frame->SubjectView());
+    CRightSubjectFrame* subject = frame->SubjectFrame();
+    CellDataOneSet set;
+    FillSet(set, 4);
+    GetTivolkPtr()->SendViaHost(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&set), 0);
+    plat::ModalRunnerStub runner([](QDialog& dialog) {
+        dynamic_cast<QInputDialog&>(dialog).setTextValue(QStringLiteral("第二课"));
+        return plat::IDOK;
+    });
+    subject->RunCommand(CRightSubjectFrame::ID_SAVE_SET);
+    EXPECT_TRUE(boxes.Entries().empty());
+    ASSERT_NE(SetItem(*frame->SubjectView(), L"第二课"), nullptr);
+
+    // The same name again, with a larger set: the question, answered no (the recorder's OK).
+    GetTivolkPtr()->SendViaHost(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&set), 0);
+    ASSERT_EQ(Blocks()[0]->GetDataSize_OS(), 8);
+    subject->RunCommand(CRightSubjectFrame::ID_SAVE_SET);
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_NE(boxes.Entries()[0].text.find(L"是否确认覆盖？"), std::wstring::npos);
+
+    frame.reset();
+    StartOffline();
+    EXPECT_EQ(Page()->GetDataOSSize(), 0);
+    QTreeWidgetItem* item = SetItem(*frame->SubjectView(), L"第二课");
+    ASSERT_NE(item, nullptr);
+    frame->SubjectView()->OnClickItem(item);
+    EXPECT_EQ(frame->SubjectFrame()->Title(), L"第二课");
+    ASSERT_EQ(Page()->GetDataOSSize(), 1);
+    EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 4);
+    EXPECT_EQ(boxes.Entries().size(), 1u);
+}
+
+// A first start lists the built-in textbook with the integer rule in its template folder; a
+// rule saved from the rule frame is added to the tree, stored with it (the next run lists it)
+// and shown again in the rule head by a click; a rule file exported in one run is imported
+// into the tree in the next.
+TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
+    StartOffline();
+    CIconCtreeCtrl* tree = &frame->RuleView()->Tree();
+    ASSERT_EQ(frame->RuleView()->Textbooks().size(), 1u);
+    EXPECT_EQ(frame->RuleView()->Textbooks()[0].m_key, CLeftRuleView::kBuiltInKey);
+    ASSERT_NE(tree->_GetTmpltItem(), nullptr);
+    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 1);
+    const size_t rules = RuleItems(*frame).size();
+
+    NameRule(QStringLiteral("[二年级]我的加法"));
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_SAVE_RULE);
+    QTreeWidgetItem* item = RuleItem(*frame, L"我的加法");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(RuleItems(*frame).size(), rules + 1);
+    EXPECT_EQ(tree->CurRuleItem(), item);
+    EXPECT_TRUE(boxes.Entries().empty());  // a save shows no message
+
+    auto* title = Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE));
+    NameRule(QStringLiteral("changed"));
+    emit tree->itemClicked(item, 0);
+    EXPECT_EQ(title->text(), QStringLiteral("我的加法"));
+
+    // The file dialogs are answered with a path in the test's folder.
+    const QString ruleFile = QString::fromStdString((temp.path() / "mine.rule").string());
+    plat::ModalRunnerStub files([&](QDialog& dialog) {
+        dynamic_cast<QFileDialog&>(dialog).selectFile(ruleFile);
+        return plat::IDOK;
+    });
+    NameRule(QStringLiteral("[二年级]导出的规则"));
+    frame->OnProgressTick();
+    ASSERT_TRUE(frame->RuleFrame()->Action(CRightRuleFrame::ID_EXPORT_RULE)->isEnabled());
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_EXPORT_RULE);
+    ASSERT_TRUE(fs::exists(ruleFile.toStdString()));
+
+    frame.reset();
+    StartOffline();
+    tree = &frame->RuleView()->Tree();
+    item = RuleItem(*frame, L"我的加法");
+    ASSERT_NE(item, nullptr);
+    NameRule(QStringLiteral("changed"));
+    emit tree->itemClicked(item, 0);
+    EXPECT_EQ(Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE))->text(),
+              QStringLiteral("我的加法"));
+    EXPECT_TRUE(boxes.Entries().empty());
+
+    EXPECT_EQ(RuleItem(*frame, L"导出的规则"), nullptr);
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
+    EXPECT_EQ(RuleItems(*frame).size(), rules + 2);
+    ASSERT_NE(RuleItem(*frame, L"导出的规则"), nullptr);
+    EXPECT_EQ(tree->CurRuleItem(), RuleItem(*frame, L"导出的规则"));
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_EQ(boxes.Entries()[0].text, L"导入成功！");
+}
+
+// A rule the stand-in service pushes, taken by the user, is stored with its textbook's tree
+// and listed; the user is told it was received.
+TEST_F(ProgramTest, AReceivedRuleIsStoredAndListed) {
+    boxes.SetAnswer(plat::IDYES);
+    Start({"--push-rule"});
+    ASSERT_TRUE(Pump([&] { return RuleItem(*frame, L"Pushed rule") != nullptr; }));
+    QTreeWidgetItem* item = RuleItem(*frame, L"Pushed rule");
+    RHData head;
+    ASSERT_TRUE(ReadStoredHead(CIconCtreeCtrl::ItemKey(item), head));
+    EXPECT_EQ(head.RULE_NAME, L"Pushed rule");
+    CIconCtreeCtrl& tree = frame->RuleView()->Tree();
+    const std::string treeKey = tree._GetTreeKey(item);
+    EXPECT_EQ(db_global::ReadGlobalData(treeKey), tree._GenerateTree(treeKey));
+    ASSERT_TRUE(Pump([&] { return boxes.Entries().size() == 2; }));
+    EXPECT_EQ(boxes.Entries()[0].text, L"规则 Pushed rule 是否确认接收？");
+    EXPECT_EQ(boxes.Entries()[1].text, L"接收成功！");
+}
+
+// The textbook list of a first start is written only where data.db holds no row of it: a row
+// that is there, readable or not, stays as it is, and so does a database that cannot be read.
+TEST_F(OfflineTest, TheBuiltInTextbookListIsWrittenOnlyWhenMissing) {
+    using builtin_textbook::Seed;
+    const char* key = CLeftRuleView::KEY_ALLJIAOCAI;
+    ASSERT_NE(GetTivolkPtr(), nullptr);  // the rows' check digests
+    const std::string file = (temp.path() / "data.db").string();
+    // The row's bytes as stored (a connection per look, so that none holds a lock).
+    const auto open = [&] {
+        auto db = nelvar::db_creator::create_db(("SQLITE:" + file).c_str());
+        return db && db->Open() ? std::move(db) : nullptr;
+    };
+    const auto row = [&] {
+        auto db = open();
+        if (!db ||
+            !db->Prepare("SELECT value, crc FROM global WHERE name = ?",
+                         {nelvar::Param::Text(key)}) ||
+            db->Step() != nelvar::StepResult::kRow)
+            return std::string("none");
+        return db->Column("value").value_or("") + "|" + db->Column("crc").value_or("");
+    };
+
+    EXPECT_EQ(builtin_textbook::SeedWhenMissing(), Seed::kWritten);
+    EXPECT_EQ(db_global::ReadGlobalData(key), builtin_textbook::ListText());
+    std::vector<JiaoCaiData> list;
+    ASSERT_TRUE(JiaoCaiData::LoadStr(builtin_textbook::ListText(), list));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].m_key, CLeftRuleView::kBuiltInKey);
+    EXPECT_EQ(list[0].m_type, SHOW_JiaoCaiType);
+
+    const std::string mine = JiaoCaiData::SaveStr({{L"我的课本", "BOOK1", 3}});
+    ASSERT_TRUE(db_global::SaveGlobalData(key, mine));
+    EXPECT_EQ(builtin_textbook::SeedWhenMissing(), Seed::kPresent);
+    EXPECT_EQ(db_global::ReadGlobalData(key), mine);
+
+    // Rows that do not read: not whole blocks, a failed digest, a text that is no list.
+    const std::pair<std::string, std::string> unreadable[] = {
+        {"abc", std::string(32, 'A')}, {std::string(16, 'x'), std::string(32, '0')}};
+    for (const auto& [value, crc] : unreadable) {
+        auto db = open();
+        ASSERT_TRUE(db && db->Exec("REPLACE INTO global (name,value,crc) VALUES(?, ?, ?)",
+                                   {nelvar::Param::Text(key), nelvar::Param::Blob(value),
+                                    nelvar::Param::Text(crc)}));
+        const std::string before = row();
+        EXPECT_EQ(builtin_textbook::SeedWhenMissing(), Seed::kPresent) << value;
+        EXPECT_EQ(row(), before);
+    }
+    ASSERT_TRUE(db_global::SaveGlobalData(key, "not a textbook list"));
+    const std::string noList = row();
+    EXPECT_EQ(builtin_textbook::SeedWhenMissing(), Seed::kPresent);
+    EXPECT_EQ(row(), noList);
+
+    // A start over that row keeps it: the tree has no textbook, so a received rule the user
+    // takes has no place, and the user is told.
+    StartOffline();
+    EXPECT_EQ(row(), noList);
+    EXPECT_EQ(frame->RuleView()->Tree().RootItem()->childCount(), 0);
+    boxes.SetAnswer(plat::IDYES);
+    auto node = std::make_unique<serialize_utf8>();
+    ASSERT_TRUE(node->load(Head()->GenerateStr()));
+    ASSERT_NE(PostBusRecord(MSG_RULE_RECEIVED, std::move(node)), 0);
+    ASSERT_TRUE(Pump([&] { return boxes.Entries().size() == 2; }));
+    EXPECT_EQ(boxes.Entries()[1].text,
+              std::wstring(CMainFrame::kReceiveFailedText) + CMainFrame::kNotInTreeText + L"。");
+    EXPECT_TRUE(RuleItems(*frame).empty());
+    frame.reset();
+
+    // A database that cannot be read is not written.
+    { std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(4096, 'z'); }
+    EXPECT_EQ(builtin_textbook::SeedWhenMissing(), Seed::kUnreadable);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(4096, 'z'));
 }
 
 // Each distinct diagnostic goes to the service once, one per tick.

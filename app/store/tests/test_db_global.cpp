@@ -103,9 +103,19 @@ TEST_F(GlobalTable, RowsFailingTheirChecksReadAsMissing) {
         bus.ClearDiagnostics();
         EXPECT_EQ(db_global::ReadGlobalData(c.name), "");
         EXPECT_EQ(bus.DiagnosticsWith("[DbHelper::db_global::ReadGlobalData:"), 1u);
+        // The row is there all the same.
+        std::string value = "x";
+        bool found = false;
+        EXPECT_TRUE(db_global::TryReadGlobalData(c.name, &value, &found));
+        EXPECT_EQ(value, "");
+        EXPECT_TRUE(found);
     }
     PutRow("GOOD", good, RecordingTivolk::DigestOf(good));
     EXPECT_EQ(db_global::ReadGlobalData("GOOD"), "a good value");
+    bool found = true;
+    std::string value;
+    EXPECT_TRUE(db_global::TryReadGlobalData("NONE", &value, &found));
+    EXPECT_FALSE(found);
 }
 
 TEST_F(GlobalTable, AFailedWriteIsReportedAndKeepsTheOldRow) {
@@ -123,6 +133,10 @@ TEST_F(GlobalTable, AFileThatIsNotADatabaseFailsEveryCallAndIsLeftAlone) {
     EXPECT_EQ(db_global::ReadGlobalData("KEY"), "");
     EXPECT_EQ(bus.DiagnosticsWith("[DbHelper::db_global::SaveGlobalData:"), 1u);
     EXPECT_EQ(bus.DiagnosticsWith("[DbHelper::db_global::ReadGlobalData:"), 1u);
+    std::string value;
+    bool found = true;
+    EXPECT_FALSE(db_global::TryReadGlobalData("KEY", &value, &found));
+    EXPECT_FALSE(found);
     EXPECT_EQ(ReadWholeFile(DbFile()), junk);
 }
 
