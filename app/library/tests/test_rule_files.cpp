@@ -3,6 +3,8 @@
 // received forms that the importer takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/library/RuleFiles.h"
 #include "app/library/tests/LibraryTest.h"
 #include "foundation/Blowfish.h"
@@ -98,8 +100,8 @@ TEST_F(RuleFileTest, ASmallRuleFileHoldsTheEncipheredExportTreeOnly) {
     key.SetKey(kRuleFileKey);
     auto* data = reinterpret_cast<unsigned char*>(plain.data());
     key.Decrypt(static_cast<int>(plain.size()), data, data);
-    const size_t end = plain.find('\0');
-    ASSERT_NE(end, std::string::npos);
+    // Zeros fill the text up to a multiple of 8 bytes; a text of that length has none.
+    const size_t end = std::min(plain.find('\0'), plain.size());
     EXPECT_EQ(plain.find_first_not_of('\0', end), std::string::npos);
     EXPECT_LT(plain.size() - end, 8u);
     std::string text = plain.substr(0, end);

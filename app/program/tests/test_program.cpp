@@ -53,6 +53,7 @@
 #include "page/CellDataOneSet.h"
 #include "page/PageCtrl.h"
 #include "page/PageData.h"
+#include "page/SubjectRecords.h"
 #include "platform/nelvar/Nelvar.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
@@ -639,6 +640,72 @@ TEST_F(OfflineTest, TheBuiltInTextbookListIsWrittenOnlyWhenMissing) {
     EXPECT_EQ(builtin_textbook::SeedWhenMissing(), Seed::kUnreadable);
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(4096, 'z'));
+}
+
+// The page-updated messages in the order they arrive.
+class PageUpdates {
+public:
+    static constexpr const char* kMsgClassName = "PageUpdates";
+    PageUpdates() {
+        msg.Subscribe(this, MSG_PAGE_UPDATED, &PageUpdates::OnFirst);
+        msg.Subscribe(this, MSG_PAGE_UPDATED_2, &PageUpdates::OnSecond);
+    }
+    ~PageUpdates() { msg.UnsubscribeAll(); }
+    intptr_t OnFirst(uintptr_t, intptr_t, int&) {
+        ids.push_back(MSG_PAGE_UPDATED);
+        return 0;
+    }
+    intptr_t OnSecond(uintptr_t, intptr_t, int&) {
+        ids.push_back(MSG_PAGE_UPDATED_2);
+        return 0;
+    }
+    std::vector<unsigned> ids;
+
+private:
+    Msg<PageUpdates> msg;
+};
+
+// The section combiner's records reach the problem-set frame in either argument: a page text
+// is loaded into blocks, a section's set is added to its block and the page is announced as
+// updated (0x88028, then 0x88029).
+TEST_F(OfflineTest, SectionRecordsArriveInEitherArgument) {
+    StartOffline();
+    PageUpdates updates;
+    CellDataOneSet set;
+    FillSet(set, 3);
+    GetTivolkPtr()->SendViaHost(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&set), 0);
+    ASSERT_EQ(Page()->GetDataOSSize(), 1);
+    const std::string text = Page()->Generate_str();
+    iTivolkProxy* bus = GetTivolkPtr();
+
+    for (const bool inLparam : {false, true}) {
+        SCOPED_TRACE(inLparam ? "lparam" : "wparam");
+        std::vector<CellDataOneSet*> blocks;
+        LoadSubjectsRecord load;
+        load.text = &text;
+        load.blocks = &blocks;
+        const auto address = reinterpret_cast<uintptr_t>(&load);
+        ASSERT_EQ(bus->SendViaHost(MSG_LOAD_SUBJECTS, inLparam ? 0 : address,
+                                   inLparam ? static_cast<intptr_t>(address) : 0),
+                  0);
+        EXPECT_TRUE(load.loaded);
+        ASSERT_FALSE(blocks.empty());
+
+        CellDataOneSet section;
+        FillSet(section, 2);
+        SubRuleSubjectsRecord ready;
+        ready.set = &section;
+        ready.target = blocks.back();
+        const int before = blocks.back()->GetDataSize_OS();
+        const auto readyAddress = reinterpret_cast<uintptr_t>(&ready);
+        updates.ids.clear();
+        ASSERT_EQ(bus->SendViaHost(MSG_SUBRULE_SUBJECTS_READY, inLparam ? 0 : readyAddress,
+                                   inLparam ? static_cast<intptr_t>(readyAddress) : 0),
+                  0);
+        EXPECT_TRUE(ready.done);
+        EXPECT_EQ(blocks.back()->GetDataSize_OS(), before + 2);
+        EXPECT_EQ(updates.ids, (std::vector<unsigned>{MSG_PAGE_UPDATED, MSG_PAGE_UPDATED_2}));
+    }
 }
 
 // Each distinct diagnostic goes to the service once, one per tick.
