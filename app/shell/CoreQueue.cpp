@@ -11,10 +11,10 @@
 #include "foundation/RuleText.h"
 #include "foundation/SafeList.h"
 #include "foundation/TivolkBinding.h"
-#include "foundation/iEngine.h"
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "rulecommon/RulesMap.h"
+#include "rulecommon/iEngine.h"
 #include "rulecommon/iRule.h"
 
 namespace {

@@ -15,12 +15,12 @@
 // key function, so every module that uses it emits its own copy of its vtable and type
 // information; those copies come from static libraries and are made local by
 // --exclude-libs,ALL, whatever visibility VARNEL_INTERFACE gives them. The same holds for
-// iEngine and iRule, whose bodies are compiled into each module (the foundation,
-// rule_interface: iRule's default bodies keep the module's own pointers). Casts and catches
-// between modules still match, because the C++ library
-// compares type information by its mangled name, not by address (type names are not merged
-// on this platform, checked below); only a type with internal linkage (an anonymous
-// namespace) is compared by address, and such a type never crosses a module.
+// iEngine and iRule, whose bodies are compiled into each module (rule_interface: iRule's
+// default bodies keep the module's own pointers). Casts and catches between modules still
+// match, because the C++ library compares type information by its mangled name, not by
+// address (type names are not merged on this platform, checked below); only a type with
+// internal linkage (an anonymous namespace) is compared by address, and such a type never
+// crosses a module.
 // platform/tests/test_cross_module.cpp proves both forms.
 //
 // VARNEL_INTERFACE therefore changes nothing for these contracts today; it marks them as

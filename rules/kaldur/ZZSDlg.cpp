@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "foundation/iEngine.h"
 #include "foundation/serialize_utf8.h"
 #include "platform/crindle/CDropDownBtn.h"
 #include "platform/crindle/ExchangeResourceHandle.h"
@@ -19,6 +18,7 @@
 #include "rulecommon/DialogPlace.h"
 #include "rulecommon/RowMessage.h"
 #include "rulecommon/RuleHead.h"
+#include "rulecommon/iEngine.h"
 #include "rulerows/tessik/CZSUnitDlg.h"
 #include "rulerows/tessik/CZZSRow.h"
 #include "rules/kaldur/ZZSEngine.h"

@@ -21,7 +21,7 @@
 // Destroyed only through iEngine::Destroy.
 #include <string>
 
-#include "foundation/iEngine.h"
+#include "rulecommon/iEngine.h"
 #include "rules/kaldur/ZZSRunData.h"
 
 class ZZSEngine : public iEngine {

@@ -1,4 +1,4 @@
-#include "foundation/iEngine.h"
+#include "rulecommon/iEngine.h"
 
 #include <algorithm>
 #include <chrono>
