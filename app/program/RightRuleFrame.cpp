@@ -8,6 +8,7 @@
 
 #include "app/program/RightRuleView.h"
 #include "app/program/RightSubjectFrame.h"
+#include "app/program/ToolbarCommands.h"
 #include "app/shell/GenerationRequest.h"
 #include "page/PageCtrl.h"
 #include "platform/runtime/MessageBox.h"
@@ -52,19 +53,14 @@ CRuleHead* CRightRuleFrame::Head() const {
 }
 
 QAction* CRightRuleFrame::AddCommand(int command, const QString& text, const QString& tip) {
-    QAction* action = toolBar_->addAction(text);
-    action->setData(command);
-    action->setStatusTip(tip);
-    action->setToolTip(text);
-    connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
-    return action;
+    return AddToolbarCommand(*toolBar_, command, text, tip, [this](int id) { RunCommand(id); });
 }
 
 QAction* CRightRuleFrame::Action(int command) const {
-    for (QAction* action : toolBar_->actions())
-        if (action->data().toInt() == command)
-            return action;
-    if (QAction* exportRule = Action(ID_EXPORT_RULE); command == ID_IMPORT_RULE && exportRule)
+    if (QAction* action = ToolbarCommand(*toolBar_, command))
+        return action;
+    if (QAction* exportRule = ToolbarCommand(*toolBar_, ID_EXPORT_RULE);
+        command == ID_IMPORT_RULE && exportRule)
         return exportRule->menu()->actions().value(0);
     return nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include "app/program/ExportSetDlg.h"
 #include "app/program/RightSubjectView.h"
+#include "app/program/ToolbarCommands.h"
 #include "app/shell/ProblemSetText.h"
 #include "app/store/db_global.h"
 #include "foundation/RuleText.h"
@@ -78,19 +79,11 @@ CPageCtrl* CRightSubjectFrame::Page() const {
 }
 
 QAction* CRightSubjectFrame::AddCommand(int command, const QString& text, const QString& tip) {
-    QAction* action = toolBar_->addAction(text);
-    action->setData(command);
-    action->setStatusTip(tip);
-    action->setToolTip(text);
-    connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
-    return action;
+    return AddToolbarCommand(*toolBar_, command, text, tip, [this](int id) { RunCommand(id); });
 }
 
 QAction* CRightSubjectFrame::Action(int command) const {
-    for (QAction* action : toolBar_->actions())
-        if (action->data().toInt() == command)
-            return action;
-    return nullptr;
+    return ToolbarCommand(*toolBar_, command);
 }
 
 void CRightSubjectFrame::UpdateCommands(bool generationRuns) {

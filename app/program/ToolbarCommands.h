@@ -1,0 +1,15 @@
+#pragma once
+// Toolbar commands known by their command ids: each action carries its id as its data, and
+// triggering it runs the owner's command of that id. User-interface thread only.
+#include <QString>
+#include <functional>
+
+class QAction;
+class QToolBar;
+
+// Adds the command's action to the bar (its tool tip is the text, its status tip the tip); the
+// action triggers run(command) for as long as the bar exists.
+QAction* AddToolbarCommand(QToolBar& bar, int command, const QString& text, const QString& tip,
+                           std::function<void(int command)> run);
+// The bar's action of the command; null when there is none.
+QAction* ToolbarCommand(const QToolBar& bar, int command);
