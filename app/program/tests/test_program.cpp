@@ -207,7 +207,8 @@ protected:
 // the rule's engine onto the page.
 TEST_F(ProgramTest, GenerateOnePage) {
     Arrivals arrivals;
-    Start();
+    // The answer comes a second after the request, so the request is seen waiting for it.
+    Start({"--delay=1000"});
     frame->show();
     ASSERT_TRUE(service->WaitForCount("request 1 1251", 1));
     ASSERT_EQ(Head()->GetRuleGUIId(), RULE_INTEGER);
