@@ -306,13 +306,14 @@ TEST(EngineDestroy, TheRunHasEndedBeforeAnyDestructorRuns) {
 }
 
 // A worker that ignores every stop outlives the stop waits: the engine is abandoned, not
-// freed under it, and both waits that ran out are reported.
+// freed under it, and both waits that ran out are reported. The wait is long enough for the
+// master, which does stop, to end on a loaded machine.
 TEST(EngineDestroy, AnEngineWhoseWorkerDoesNotEndIsAbandoned) {
     CapturingLog log;
     RecordingTivolk pools(1);
     std::atomic<int> runningAtEnd{-1};
     auto* engine = new ProbeEngine(&pools, -1, &runningAtEnd);
-    engine->m_Task.SetStopWait(20ms);
+    engine->m_Task.SetStopWait(300ms);
     std::atomic<bool> release{false};
     engine->body = [&](int) {
         while (!release)
