@@ -46,9 +46,10 @@ constexpr DialogPlace kBracket{34, 98, 110, 14};
 constexpr DialogPlace kYouHua{150, 98, 110, 14};
 constexpr int kHeadTop = 29;  // the column heads of the rows: top and height
 constexpr int kHeadHeight = 9;
-constexpr int kRowIndent = 8;   // pixels a row window sits left of line 8059
-constexpr int kRowGap = 2;      // pixels between line 8059 and the first row window
-constexpr int kBottomGap = 10;  // pixels between line 8059 and line 8058 without rows
+constexpr int kRowIndent = 8;     // pixels a row window sits left of line 8059
+constexpr int kRowGap = 2;        // pixels between line 8059 and the first row window
+constexpr int kBottomGap = 10;    // pixels between line 8059 and line 8058 without rows
+constexpr int kAddButtonGap = 8;  // pixels at least between the final-result and add buttons
 
 // The column heads over the row windows: column of CZZSRow (dialog units from the row's left
 // edge), width, text.
@@ -146,7 +147,11 @@ void ZZSDlg::OnInitDialog() {
 
     m_pAddButton = new CDropDownBtn(this);
     m_pAddButton->setFont(m_pBracket->font());
-    m_pAddButton->setGeometry(kAddButtonRect.left, kAddButtonRect.top, kAddButtonRect.Width(),
+    // Its place is given in pixels while the controls beside it scale with the dialog font:
+    // with a wider font it moves right of the final-result button instead of covering it.
+    const int addLeft =
+        std::max<int>(kAddButtonRect.left, m_pFinalResult->geometry().right() + kAddButtonGap);
+    m_pAddButton->setGeometry(addLeft, kAddButtonRect.top, kAddButtonRect.Width(),
                               kAddButtonRect.Height());
     m_pAddButton->SetText(L"\u589E\u52A0\u8FD0\u7B97");  // 增加运算
     m_pAddButton->SetCommand(ID_ADD_PLUS);

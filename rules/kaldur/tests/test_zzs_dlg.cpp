@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -185,7 +186,13 @@ TEST_F(PanelTest, AddCommandsMakeDefaultRowsThatWaitToBeEnabled) {
     ZZSDlg dlg(L"libKaldur.so", &host_);
     auto* add = dlg.findChild<CDropDownBtn*>();
     ASSERT_NE(add, nullptr);
-    EXPECT_EQ(add->geometry(), QRect(530, 10, 90, 24));
+    // At (530, 10), 90 x 24, unless the final-result button reaches that far in the dialog
+    // font: then right of it.
+    const QRect finalResult = Find<QPushButton>(dlg, ZZSDlg::IDC_FINAL_RESULT)->geometry();
+    EXPECT_EQ(add->geometry().size(), QSize(90, 24));
+    EXPECT_EQ(add->y(), 10);
+    EXPECT_EQ(add->x(), std::max(530, finalResult.right() + 8));
+    EXPECT_FALSE(add->geometry().intersects(finalResult));
     add->ClickFace();
     for (int id :
          {ZZSDlg::ID_ADD_MINUS, ZZSDlg::ID_ADD_TIMES, ZZSDlg::ID_ADD_DIVIDE, ZZSDlg::ID_ADD_PLUS}) {
