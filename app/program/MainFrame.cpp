@@ -98,8 +98,10 @@ CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) 
     BuildTrayIcon();
     CreateLayout();
 
-    // The stores reach the rules through the head, the samples through the page.
+    // The head groups rule names by the rule tree's catalogue; the stores reach the rules
+    // through the head, the samples through the page.
     if (CRuleHead* head = ruleFrame_->Head()) {
+        head->SetComboBox(ruleView_->Tree().GetCatalogTplg());
         head->InitMapHelper(mapStore_.get());
         head->InitSampleHelper(sampleStore_.get());
     }

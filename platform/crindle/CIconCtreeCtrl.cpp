@@ -30,6 +30,9 @@ constexpr int kKindRule = 1;
 // The template folder's name, the new folder's name and the menu texts.
 const wchar_t* const kTemplateName = L"规则模板";
 const wchar_t* const kNewFolderName = L"新建文件夹";
+const wchar_t* const kGrades[] = {L"[一年级]", L"[二年级]", L"[三年级]",
+                                  L"[四年级]", L"[五年级]", L"[六年级]"};
+const wchar_t* const kTerms[] = {L"[上册]", L"[下册]"};
 
 QString Q(const std::wstring& text) {
     return QString::fromStdWString(text);
@@ -158,6 +161,12 @@ QJsonArray WriteItems(const QTreeWidgetItem* parent) {
 }  // namespace
 
 CIconCtreeCtrl::CIconCtreeCtrl(QWidget* parent) : QTreeWidget(parent) {
+    for (const wchar_t* grade : kGrades) {
+        CatalogTplg::Grade& entry = catalog_.grades.emplace_back();
+        entry.name = grade;
+        for (const wchar_t* term : kTerms)
+            entry.classes.push_back({term});
+    }
     setHeaderHidden(true);
     setColumnCount(1);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

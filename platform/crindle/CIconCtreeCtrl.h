@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/crindle/CatalogTplg.h"
+
 class QTreeWidgetItem;
 
 // What the control asks of the view that holds it.
@@ -150,6 +152,12 @@ public:
     // Removes a user folder or user rule (after the question); false when refused or declined.
     bool DeleteItem(QTreeWidgetItem* item);
 
+    // The textbook catalogue that rule names are grouped by: the primary-school grades
+    // "[一年级]" to "[六年级]", each with the terms "[上册]" and "[下册]" (the brackets are part
+    // of the names, since a rule's name is grade, term and title run together). It lives as
+    // long as the control.
+    CatalogTplg* GetCatalogTplg() { return &catalog_; }
+
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -161,6 +169,7 @@ private:
     bool Editable(const QTreeWidgetItem* item) const;
 
     iIconTreeOwner* owner_ = nullptr;
+    CatalogTplg catalog_;
     QImage strip_;
     int fixedIcon_ = -1;
     int curRuleIcon_ = -1;

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -497,6 +498,34 @@ TEST_F(OfflineTest, ASavedProblemSetOpensInTheNextRun) {
 // rule saved from the rule frame is added to the tree, stored with it (the next run lists it)
 // and shown again in the rule head by a click; a rule file exported in one run is imported
 // into the tree in the next.
+// The rule head's grade and term lists come from the rule tree's catalogue; a rule's name is
+// grade, term and title run together, and a loaded name selects its grade and term.
+TEST_F(OfflineTest, TheRuleHeadGroupsNamesByTheTreesCatalogue) {
+    StartOffline();
+    auto* grade = Head()->findChild<QComboBox*>(QString::number(IDC_RH_GRADE));
+    auto* term = Head()->findChild<QComboBox*>(QString::number(IDC_RH_CLASS));
+    ASSERT_TRUE(grade && term);
+    ASSERT_EQ(grade->count(), 7);  // six grades and the empty choice
+    EXPECT_EQ(grade->itemText(0), QStringLiteral("[一年级]"));
+    EXPECT_EQ(grade->itemText(5), QStringLiteral("[六年级]"));
+    EXPECT_EQ(grade->itemText(6), QString());
+
+    grade->setCurrentIndex(2);
+    emit grade->activated(2);  // as a user's choice
+    ASSERT_EQ(term->count(), 3);
+    term->setCurrentIndex(1);
+    NameRule(QStringLiteral("减法练习"));
+    RHData rule;
+    ASSERT_TRUE(LoadRuleHead(Head()->GenerateStr(), rule));
+    EXPECT_EQ(rule.RULE_NAME, L"[三年级][下册]减法练习");
+
+    grade->setCurrentIndex(6);
+    term->setCurrentIndex(-1);
+    ASSERT_TRUE(Head()->LoadRuleStr(Head()->GenerateStr(), L"[五年级][上册]乘法"));
+    EXPECT_EQ(grade->currentText(), QStringLiteral("[五年级]"));
+    EXPECT_EQ(term->currentText(), QStringLiteral("[上册]"));
+}
+
 TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     StartOffline();
     CIconCtreeCtrl* tree = &frame->RuleView()->Tree();
