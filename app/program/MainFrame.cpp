@@ -242,8 +242,8 @@ void CMainFrame::CreateLayout() {
         },
         rightSplit_);
     ruleFrame_ = new CRightRuleFrame(
-        services_->Generation(), *subjectFrame_, [this] { OnLayoutStyle(); },
-        [this] { return services_->Messages().ClientReady(); }, rightSplit_);
+        services_->Generation(), services_->Messages(), *subjectFrame_, [this] { OnLayoutStyle(); },
+        rightSplit_);
     rightSplit_->insertWidget(0, ruleFrame_);
     split_->addWidget(leftView_);
     split_->addWidget(rightSplit_);

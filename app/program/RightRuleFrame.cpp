@@ -6,19 +6,27 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/library/RuleFiles.h"
 #include "app/program/RightRuleView.h"
 #include "app/program/RightSubjectFrame.h"
 #include "app/program/ToolbarCommands.h"
 #include "app/shell/GenerationRequest.h"
+#include "app/shell/ServiceMessages.h"
+#include "foundation/serialize_utf8.h"
 #include "page/PageCtrl.h"
+#include "platform/crindle/CUsrIDDlg.h"
+#include "platform/crindle/ExchangeResourceHandle.h"
+#include "platform/runtime/InputState.h"
 #include "platform/runtime/MessageBox.h"
+#include "platform/runtime/ModalDialog.h"
 #include "rulecommon/RuleHead.h"
 
-CRightRuleFrame::CRightRuleFrame(GenerationRequest& generation, CRightSubjectFrame& subject,
-                                 std::function<void()> layoutToggle,
-                                 std::function<bool()> serviceReady, QWidget* parent)
+CRightRuleFrame::CRightRuleFrame(GenerationRequest& generation, ServiceMessages& messages,
+                                 CRightSubjectFrame& subject, std::function<void()> layoutToggle,
+                                 QWidget* parent)
     : QWidget(parent),
       generation_(generation),
+      messages_(messages),
       subject_(subject),
       layoutToggle_(std::move(layoutToggle)) {
     auto* layout = new QVBoxLayout(this);
@@ -36,13 +44,19 @@ CRightRuleFrame::CRightRuleFrame(GenerationRequest& generation, CRightSubjectFra
     QAction* importRule = menu->addAction(QStringLiteral("导入规则"));
     importRule->setData(ID_IMPORT_RULE);
     connect(importRule, &QAction::triggered, this, [this] { RunCommand(ID_IMPORT_RULE); });
+    QAction* sendRule = menu->addAction(QStringLiteral("发送规则"));
+    sendRule->setData(ID_SEND_RULE);
+    sendRule->setVisible(false);
+    connect(sendRule, &QAction::triggered, this, [this] { RunCommand(ID_SEND_RULE); });
+    connect(menu, &QMenu::aboutToShow, this, [this] { PrepareExportMenu(); });
     exportRule->setMenu(menu);
     if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(exportRule)))
         button->setPopupMode(QToolButton::MenuButtonPopup);
     AddCommand(ID_LAYOUT, QStringLiteral("布局切换"), QStringLiteral("界面布局切换"))
         ->setCheckable(true);
     layout->addWidget(toolBar_);
-    view_ = new CRightRuleView([this] { Generate(true); }, std::move(serviceReady), this);
+    view_ = new CRightRuleView([this] { Generate(true); },
+                               [&messages] { return messages.ClientReady(); }, this);
     layout->addWidget(view_, 1);
 }
 
@@ -59,9 +73,11 @@ QAction* CRightRuleFrame::AddCommand(int command, const QString& text, const QSt
 QAction* CRightRuleFrame::Action(int command) const {
     if (QAction* action = ToolbarCommand(*toolBar_, command))
         return action;
-    if (QAction* exportRule = ToolbarCommand(*toolBar_, ID_EXPORT_RULE);
-        command == ID_IMPORT_RULE && exportRule)
-        return exportRule->menu()->actions().value(0);
+    if (QAction* exportRule = ToolbarCommand(*toolBar_, ID_EXPORT_RULE)) {
+        for (QAction* item : exportRule->menu()->actions())
+            if (item->data().toInt() == command)
+                return item;
+    }
     return nullptr;
 }
 
@@ -107,6 +123,39 @@ bool CRightRuleFrame::LoadRuleHeadKey(const std::string& key, const std::wstring
     return loaded;
 }
 
+void CRightRuleFrame::PrepareExportMenu() {
+    if (QAction* sendRule = Action(ID_SEND_RULE))
+        sendRule->setVisible(plat::IsKeyDown(plat::VK_CONTROL) && messages_.ClientReady());
+}
+
+bool CRightRuleFrame::SendRuleToUser() {
+    CRuleHead* head = Head();
+    if (!head || !messages_.ClientReady())
+        return false;
+    std::string exportText;
+    std::wstring name;
+    serialize_utf8 exported;
+    if (!RuleFiles::BuildRuleExport(*head, &exportText, &name) || !exported.load(exportText))
+        return false;
+    std::wstring id;
+    {
+        const ExchangeResourceHandle resources(L"Crindle.dll");
+        CUsrIDDlg dialog;
+        if (plat::RunModal(dialog) != plat::IDOK)
+            return false;
+        id = dialog.GetUsrID();
+    }
+    if (id.find_first_not_of(L" \t") == std::wstring::npos) {
+        plat::MessageBox(kNoUserIdText, L"", plat::MB_OK | plat::MB_ICONWARNING);
+        return false;
+    }
+    serialize_utf8 body("HEAD");
+    const bool sent = body.set_attr_w("UID", id) && body.add_child_copy(&exported) &&
+                      messages_.SendRequest(ServiceMessages::kSendRule, body.generate(false));
+    PostUserNotice(sent ? kRuleSentText : kRuleNotSentText);
+    return sent;
+}
+
 void CRightRuleFrame::RunCommand(int command) {
     switch (command) {
         case ID_GENERATE:
@@ -136,6 +185,9 @@ void CRightRuleFrame::RunCommand(int command) {
         case ID_IMPORT_RULE:
             if (hooks_.importRule)
                 hooks_.importRule();
+            break;
+        case ID_SEND_RULE:
+            SendRuleToUser();
             break;
         case ID_LAYOUT:
             if (layoutToggle_)

@@ -5,7 +5,9 @@
 //   32772 "增加题目"  the same without clearing the page; the title is set only when empty
 //   32773 "停止生成"  stops the running engine                (rule can stop, core busy)
 //   32774 "保存规则"  hands the rule text to the rule store hook
-//   32825 "导出规则"  rule export hook; its menu: 32826 "导入规则" (import hook)
+//   32825 "导出规则"  rule export hook; its menu: 32826 "导入规则" (import hook) and
+//                     32827 "发送规则" (SendRuleToUser), offered only while the Ctrl key is
+//                     held down and the service is connected and ready
 //   32832 "布局切换"  switches the main frame's layout
 // Generation is allowed when the service is connected and ready, no request is pending and
 // the core queue is idle (GenerationRequest). Hooks are set by whoever keeps rules (the rule
@@ -21,6 +23,7 @@ class CRuleHead;
 class GenerationRequest;
 class QAction;
 class QToolBar;
+class ServiceMessages;
 
 struct RuleFrameHooks {
     std::function<void(const std::string& ruleText)> saveRule;  // stores the current rule
@@ -37,14 +40,19 @@ public:
         ID_SAVE_RULE = 32774,
         ID_EXPORT_RULE = 32825,
         ID_IMPORT_RULE = 32826,
+        ID_SEND_RULE = 32827,
         ID_LAYOUT = 32832,
     };
     static constexpr const wchar_t* kNoRuleStoreText = L"出题规则列表还不能使用，规则没有保存。";
+    static constexpr const wchar_t* kRuleSentText = L"规则已发送。";
+    static constexpr const wchar_t* kRuleNotSentText = L"规则发送失败。";
+    static constexpr const wchar_t* kNoUserIdText = L"没有填写接收规则的用户 ID，规则没有发送。";
 
-    // subject: the problem-set frame whose page and title the commands use; layoutToggle:
-    // the main frame's layout switch.
-    CRightRuleFrame(GenerationRequest& generation, CRightSubjectFrame& subject,
-                    std::function<void()> layoutToggle, std::function<bool()> serviceReady,
+    // messages: the service's requests and whether it is connected and ready; subject: the
+    // problem-set frame whose page and title the commands use; layoutToggle: the main frame's
+    // layout switch.
+    CRightRuleFrame(GenerationRequest& generation, ServiceMessages& messages,
+                    CRightSubjectFrame& subject, std::function<void()> layoutToggle,
                     QWidget* parent = nullptr);
     ~CRightRuleFrame() override;
 
@@ -60,11 +68,20 @@ public:
     // Shows the rule stored under a rule-head key in table map with the given name (the rule
     // tree opens its rules so) and lays the view out again; false when it cannot be shown.
     bool LoadRuleHeadKey(const std::string& key, const std::wstring& name);
+    // Before the menu of 32825 opens: 32827 is shown only while the Ctrl key is down and the
+    // service is connected and ready.
+    void PrepareExportMenu();
+    // 32827: asks for the receiving user's id and sends the current rule's export tree to the
+    // service as "HEAD" with "UID" = the id; the user is told whether the request went out.
+    // Nothing is sent when the service is not ready, the rule cannot be exported, the user
+    // cancels, or the id is blank (which the user is told). True when the request went out.
+    bool SendRuleToUser();
 
 private:
     QAction* AddCommand(int command, const QString& text, const QString& tip);
 
     GenerationRequest& generation_;
+    ServiceMessages& messages_;
     CRightSubjectFrame& subject_;
     std::function<void()> layoutToggle_;
     RuleFrameHooks hooks_;

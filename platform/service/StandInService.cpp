@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kHello = 1251;
 constexpr int kGeneration = 8981;
+constexpr int kSendRule = 1264;
 constexpr int kReject = 1249;
 constexpr int kPushedRule = 1265;
 constexpr int kNoticeTypes[] = {1250, 1255, 1256, 1257};
@@ -392,11 +393,25 @@ bool StandInService::HandleMessage(Peer& peer, const std::string& text) {
         AnswerHello(peer);
     else if (type == kGeneration)
         AnswerGeneration(peer, request, *head);
+    else if (type == kSendRule)
+        RecordSharedRule(id, request);
     if (options_.closeAfter > 0 && peer.frames >= options_.closeAfter) {
         Event("closing %llu", id);
         return false;
     }
     return true;
+}
+
+void StandInService::RecordSharedRule(unsigned long long id, const serialize_utf8& request) {
+    const serialize_utf8* exported = request.find_child("ExportRule");
+    const bool carried = exported && exported->find_child("MainRule") &&
+                         !exported->find_child("MainRule")->get_attr("data").empty();
+    std::string uid = request.get_attr("UID");
+    for (char& c : uid) {
+        if (c <= ' ' || c > '~')
+            c = '?';
+    }
+    Event("shared %llu %s %s", id, carried ? "export" : "none", uid.c_str());
 }
 
 void StandInService::AnswerHello(Peer& peer) {

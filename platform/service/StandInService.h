@@ -56,7 +56,9 @@ public:
     // "connected C", "key C LENGTH", "heartbeat C", "request C TYPE", "unreadable C BYTES",
     // "incomplete C" (a generation request without "RULE" or "SEQUENCE"), "answered C SEQUENCE",
     // "unanswered C SEQUENCE", "too-large C BYTES", "closing C" (after the frame limit), "closed C"
-    // (the peer closed or failed).
+    // (the peer closed or failed), "shared C RULE UID" (a rule sent to another user, type 1264:
+    // RULE is "export" when the request carries an export tree with its main rule, else
+    // "none"; UID is the receiving user's id with every byte outside '!' to '~' as '?').
     void Run(int stopFd);
 
 private:
@@ -67,6 +69,7 @@ private:
     bool HandleMessage(Peer& peer, const std::string& text);
     void AnswerHello(Peer& peer);
     void AnswerGeneration(Peer& peer, serialize_utf8& request, serialize_utf8& head);
+    void RecordSharedRule(unsigned long long id, const serialize_utf8& request);
     std::string Seal(Peer& peer, const std::string& message);
     void Schedule(Peer& peer, const std::vector<std::string>& frames, int delayMs);
     bool Flush(Peer& peer);  // writes what is due; false on a write error

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
@@ -55,7 +56,10 @@
 #include "page/PageCtrl.h"
 #include "page/PageData.h"
 #include "page/SubjectRecords.h"
+#include "platform/crindle/CUsrIDDlg.h"
+#include "platform/crindle/ExchangeResourceHandle.h"
 #include "platform/nelvar/Nelvar.h"
+#include "platform/runtime/InputState.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulecommon/RuleHead.h"
@@ -596,6 +600,68 @@ TEST_F(ProgramTest, AReceivedRuleIsStoredAndListed) {
     ASSERT_TRUE(Pump([&] { return boxes.Entries().size() == 2; }));
     EXPECT_EQ(boxes.Entries()[0].text, L"规则 Pushed rule 是否确认接收？");
     EXPECT_EQ(boxes.Entries()[1].text, L"接收成功！");
+}
+
+// "发送规则" is offered under "导出规则" only while Ctrl is held down and the service is ready.
+// It sends the rule's export tree with the typed id once and tells the user; a cancel or a
+// blank id sends nothing.
+TEST_F(ProgramTest, ARuleIsSentToAnotherUserWithCtrlAndAReadyService) {
+    Start();
+    ASSERT_TRUE(service->WaitForCount("request 1 1251", 1));
+    NameRule(QStringLiteral("[二年级]发送的规则"));
+    CRightRuleFrame* rules = frame->RuleFrame();
+    QAction* send = rules->Action(CRightRuleFrame::ID_SEND_RULE);
+    ASSERT_NE(send, nullptr);
+    QMenu* menu = rules->Action(CRightRuleFrame::ID_EXPORT_RULE)->menu();
+    auto offered = [&] {
+        emit menu->aboutToShow();
+        return send->isVisible();
+    };
+    plat::InputStateStub keys;
+    EXPECT_FALSE(offered());
+    keys.Press(plat::VK_CONTROL);
+    EXPECT_TRUE(offered());
+
+    struct Case {
+        QString id;
+        int answer;
+        const wchar_t* told;
+    };
+    const Case cases[] = {
+        {QStringLiteral("user7"), plat::IDCANCEL, nullptr},
+        {QString(), plat::IDOK, CRightRuleFrame::kNoUserIdText},
+        {QStringLiteral(" \t "), plat::IDOK, CRightRuleFrame::kNoUserIdText},
+        {QStringLiteral("user42"), plat::IDOK, CRightRuleFrame::kRuleSentText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        const size_t shown = boxes.Entries().size();
+        std::wstring resources;
+        plat::ModalRunnerStub dialogs([&](QDialog& dialog) {
+            resources = ExchangeResourceHandle::Current();
+            dynamic_cast<CUsrIDDlg&>(dialog).IdEdit()->setText(c.id);
+            return c.answer;
+        });
+        send->trigger();
+        EXPECT_EQ(dialogs.Runs(), 1);
+        EXPECT_EQ(resources, L"Crindle.dll");
+        // A stray notice would be counted by the next case.
+        if (!c.told)
+            continue;
+        ASSERT_TRUE(Pump([&] { return boxes.Entries().size() == shown + 1; }));
+        EXPECT_EQ(boxes.Entries()[shown].text, c.told);
+    }
+    // Requests arrive in order: the last one is the only one.
+    ASSERT_TRUE(service->WaitForCount("request 1 1264", 1));
+    EXPECT_EQ(service->Count("request 1 1264"), 1u);
+    EXPECT_EQ(service->Count("shared 1 export user42"), 1u);
+
+    // Without a ready service the item is not offered and the command asks nothing.
+    frame->Services().StopClient();
+    EXPECT_FALSE(offered());
+    plat::ModalRunnerStub dialogs([](QDialog&) { return plat::IDOK; });
+    rules->RunCommand(CRightRuleFrame::ID_SEND_RULE);
+    EXPECT_EQ(dialogs.Runs(), 0);
 }
 
 // The textbook list of a first start is written only where data.db holds no row of it: a row

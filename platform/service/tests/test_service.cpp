@@ -122,6 +122,12 @@ TEST(StandInService, AnswersAGenerationRequestWithItsRuleAndSequence) {
     client.SendRaw(std::string(13, 'c') +
                    std::string(reinterpret_cast<const char*>(kFrameEndMarker), 8));
     client.SendMessage(ServiceRequestText(1264));
+    // A rule for another user is recorded with its id made safe for one event line.
+    serialize_utf8 shared;
+    ASSERT_TRUE(shared.load(ServiceRequestText(1264)));
+    shared.set_attr("UID", "a b\n\xE5\xBC\xA0");
+    shared.add_child("ExportRule")->add_child("MainRule")->set_attr("data", "x");
+    client.SendMessage(shared.generate(true));
     client.SendMessage(ServiceRequestText(8981, 4242));
     const std::string answer = client.NextText();
     EXPECT_EQ(ServiceMessageSummary(answer), "8981 YES seq=4242 rule");
@@ -137,7 +143,9 @@ TEST(StandInService, AnswersAGenerationRequestWithItsRuleAndSequence) {
     EXPECT_TRUE(service.WaitForCount("answered 1 4242", 1));
     EXPECT_EQ(service.Count("heartbeat 1"), 1u);
     EXPECT_EQ(service.Count("unreadable 1 13"), 1u);
-    EXPECT_EQ(service.Count("request 1 1264"), 1u);
+    EXPECT_EQ(service.Count("request 1 1264"), 2u);
+    EXPECT_EQ(service.Count("shared 1 none"), 1u);
+    EXPECT_EQ(service.Count("shared 1 export a?b????"), 1u);
     EXPECT_EQ(service.Count("key 1 " + std::to_string(keyLength)), 1u);
 }
 
