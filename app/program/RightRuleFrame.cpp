@@ -11,7 +11,11 @@
 #include "app/program/ToolbarCommands.h"
 #include "app/shell/GenerationRequest.h"
 #include "page/PageCtrl.h"
+#include "page/PageSettings.h"
+#include "platform/crindle/CRuleSetting.h"
+#include "platform/crindle/ExchangeResourceHandle.h"
 #include "platform/runtime/MessageBox.h"
+#include "platform/runtime/ModalDialog.h"
 #include "rulecommon/RuleHead.h"
 
 CRightRuleFrame::CRightRuleFrame(GenerationRequest& generation, CRightSubjectFrame& subject,
@@ -27,7 +31,9 @@ CRightRuleFrame::CRightRuleFrame(GenerationRequest& generation, CRightSubjectFra
     toolBar_ = new QToolBar(this);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     AddCommand(ID_GENERATE, QStringLiteral("生成题目"), QStringLiteral("新生成题目"));
-    AddCommand(ID_ADD, QStringLiteral("增加题目"), QStringLiteral("生成题目并添加"));
+    QAction* add = AddCommand(ID_ADD, QStringLiteral("增加题目"), QStringLiteral("生成题目并添加"));
+    AddToolbarMenuCommand(*toolBar_, *add, ID_RULE_SETTING, QStringLiteral("规则设置"),
+                          [this](int id) { RunCommand(id); });
     AddCommand(ID_STOP, QStringLiteral("停止生成"), QStringLiteral("停止生成题目"));
     AddCommand(ID_SAVE_RULE, QStringLiteral("保存规则"), QStringLiteral("保存或另存此出题规则"));
     QAction* exportRule =
@@ -107,6 +113,18 @@ bool CRightRuleFrame::LoadRuleHeadKey(const std::string& key, const std::wstring
     return loaded;
 }
 
+void CRightRuleFrame::EditRuleSettings() {
+    bool allowDup = false;
+    ReadBool(kDupSettingPath, allowDup);
+    ExchangeResourceHandle resources(L"Crindle.dll");
+    CRuleSetting dialog(this);
+    dialog.Init(allowDup);
+    if (plat::RunModal(dialog) != plat::IDOK)
+        return;
+    allowDup = dialog.AllowDup();
+    WriteBool(kDupSettingPath, allowDup);
+}
+
 void CRightRuleFrame::RunCommand(int command) {
     switch (command) {
         case ID_GENERATE:
@@ -140,6 +158,9 @@ void CRightRuleFrame::RunCommand(int command) {
         case ID_LAYOUT:
             if (layoutToggle_)
                 layoutToggle_();
+            break;
+        case ID_RULE_SETTING:
+            EditRuleSettings();
             break;
         default:
             break;
