@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/library/RuleFiles.h"
@@ -14,6 +13,8 @@
 #include "app/shell/ServiceMessages.h"
 #include "foundation/serialize_utf8.h"
 #include "page/PageCtrl.h"
+#include "page/PageSettings.h"
+#include "platform/crindle/CRuleSetting.h"
 #include "platform/crindle/CUsrIDDlg.h"
 #include "platform/crindle/ExchangeResourceHandle.h"
 #include "platform/runtime/InputState.h"
@@ -35,23 +36,18 @@ CRightRuleFrame::CRightRuleFrame(GenerationRequest& generation, ServiceMessages&
     toolBar_ = new QToolBar(this);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     AddCommand(ID_GENERATE, QStringLiteral("生成题目"), QStringLiteral("新生成题目"));
-    AddCommand(ID_ADD, QStringLiteral("增加题目"), QStringLiteral("生成题目并添加"));
+    const auto run = [this](int id) { RunCommand(id); };
+    QAction* add = AddCommand(ID_ADD, QStringLiteral("增加题目"), QStringLiteral("生成题目并添加"));
+    AddToolbarMenuCommand(*toolBar_, *add, ID_RULE_SETTING, QStringLiteral("规则设置"), run);
     AddCommand(ID_STOP, QStringLiteral("停止生成"), QStringLiteral("停止生成题目"));
     AddCommand(ID_SAVE_RULE, QStringLiteral("保存规则"), QStringLiteral("保存或另存此出题规则"));
     QAction* exportRule =
         AddCommand(ID_EXPORT_RULE, QStringLiteral("导出规则"), QStringLiteral("导出此出题规则"));
-    auto* menu = new QMenu(this);
-    QAction* importRule = menu->addAction(QStringLiteral("导入规则"));
-    importRule->setData(ID_IMPORT_RULE);
-    connect(importRule, &QAction::triggered, this, [this] { RunCommand(ID_IMPORT_RULE); });
-    QAction* sendRule = menu->addAction(QStringLiteral("发送规则"));
-    sendRule->setData(ID_SEND_RULE);
-    sendRule->setVisible(false);
-    connect(sendRule, &QAction::triggered, this, [this] { RunCommand(ID_SEND_RULE); });
-    connect(menu, &QMenu::aboutToShow, this, [this] { PrepareExportMenu(); });
-    exportRule->setMenu(menu);
-    if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(exportRule)))
-        button->setPopupMode(QToolButton::MenuButtonPopup);
+    AddToolbarMenuCommand(*toolBar_, *exportRule, ID_IMPORT_RULE, QStringLiteral("导入规则"), run);
+    // Offered only while Ctrl is held and the service is ready (checked as the menu opens).
+    AddToolbarMenuCommand(*toolBar_, *exportRule, ID_SEND_RULE, QStringLiteral("发送规则"), run)
+        ->setVisible(false);
+    connect(exportRule->menu(), &QMenu::aboutToShow, this, [this] { PrepareExportMenu(); });
     AddCommand(ID_LAYOUT, QStringLiteral("布局切换"), QStringLiteral("界面布局切换"))
         ->setCheckable(true);
     layout->addWidget(toolBar_);
@@ -71,14 +67,7 @@ QAction* CRightRuleFrame::AddCommand(int command, const QString& text, const QSt
 }
 
 QAction* CRightRuleFrame::Action(int command) const {
-    if (QAction* action = ToolbarCommand(*toolBar_, command))
-        return action;
-    if (QAction* exportRule = ToolbarCommand(*toolBar_, ID_EXPORT_RULE)) {
-        for (QAction* item : exportRule->menu()->actions())
-            if (item->data().toInt() == command)
-                return item;
-    }
-    return nullptr;
+    return ToolbarCommand(*toolBar_, command);
 }
 
 void CRightRuleFrame::UpdateCommands() {
@@ -156,6 +145,18 @@ bool CRightRuleFrame::SendRuleToUser() {
     return sent;
 }
 
+void CRightRuleFrame::EditRuleSettings() {
+    bool allowDup = false;
+    ReadBool(kDupSettingPath, allowDup);
+    ExchangeResourceHandle resources(L"Crindle.dll");
+    CRuleSetting dialog(this);
+    dialog.Init(allowDup);
+    if (plat::RunModal(dialog) != plat::IDOK)
+        return;
+    allowDup = dialog.AllowDup();
+    WriteBool(kDupSettingPath, allowDup);
+}
+
 void CRightRuleFrame::RunCommand(int command) {
     switch (command) {
         case ID_GENERATE:
@@ -192,6 +193,9 @@ void CRightRuleFrame::RunCommand(int command) {
         case ID_LAYOUT:
             if (layoutToggle_)
                 layoutToggle_();
+            break;
+        case ID_RULE_SETTING:
+            EditRuleSettings();
             break;
         default:
             break;

@@ -2,7 +2,9 @@
 // The rule frame: the generation toolbar over the rule view.
 //   32771 "生成题目"  clears the page, reloads its settings, titles the set with the rule's
 //                     name and requests a generation          (rule can start one, allowed)
-//   32772 "增加题目"  the same without clearing the page; the title is set only when empty
+//   32772 "增加题目"  the same without clearing the page; the title is set only when empty;
+//                     its menu: 32836 "规则设置" (always enabled), the rule settings dialog,
+//                     which edits the shell's setting kDupSettingPath
 //   32773 "停止生成"  stops the running engine                (rule can stop, core busy)
 //   32774 "保存规则"  hands the rule text to the rule store hook
 //   32825 "导出规则"  rule export hook; its menu: 32826 "导入规则" (import hook) and
@@ -42,7 +44,11 @@ public:
         ID_IMPORT_RULE = 32826,
         ID_SEND_RULE = 32827,
         ID_LAYOUT = 32832,
+        ID_RULE_SETTING = 32836,
     };
+    // The setting the rule engines ask the shell for on the bus (MSG_LOCAL_READ_BOOL): true
+    // lets repeats fill the wanted count when too few different problems were found.
+    static constexpr const char* kDupSettingPath = "RuleSettingData\\Gen\\Dup";
     static constexpr const wchar_t* kNoRuleStoreText = L"出题规则列表还不能使用，规则没有保存。";
     static constexpr const wchar_t* kRuleSentText = L"规则已发送。";
     static constexpr const wchar_t* kRuleNotSentText = L"规则发送失败。";
@@ -79,6 +85,8 @@ public:
 
 private:
     QAction* AddCommand(int command, const QString& text, const QString& tip);
+    // "规则设置": the dialog starts from the stored setting; its OK stores the new one.
+    void EditRuleSettings();
 
     GenerationRequest& generation_;
     ServiceMessages& messages_;

@@ -2,9 +2,7 @@
 
 #include <QAction>
 #include <QInputDialog>
-#include <QMenu>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/program/ExportSetDlg.h"
@@ -50,13 +48,8 @@ CRightSubjectFrame::CRightSubjectFrame(std::function<bool(const std::string&)> l
     AddCommand(ID_SAVE_SET, QStringLiteral("保存题目"), QStringLiteral("保存或另存此题目集"));
     QAction* exportSet =
         AddCommand(ID_EXPORT_SET, QStringLiteral("导出题目"), QStringLiteral("导出此题目集"));
-    auto* exportMenu = new QMenu(this);
-    QAction* settings = exportMenu->addAction(QStringLiteral("导出设置"));
-    settings->setData(ID_EXPORT_SETTINGS);
-    connect(settings, &QAction::triggered, this, [this] { RunCommand(ID_EXPORT_SETTINGS); });
-    exportSet->setMenu(exportMenu);
-    if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(exportSet)))
-        button->setPopupMode(QToolButton::MenuButtonPopup);
+    AddToolbarMenuCommand(*toolBar_, *exportSet, ID_EXPORT_SETTINGS, QStringLiteral("导出设置"),
+                          [this](int id) { RunCommand(id); });
     AddCommand(ID_PRINT_SET, QStringLiteral("打印输出"), QStringLiteral("打印此题目集"));
     layout->addWidget(toolBar_);
     view_ = new CRightSubjectView(std::move(loadRule), this);

@@ -1,7 +1,9 @@
 #include "app/program/ToolbarCommands.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QToolBar>
+#include <QToolButton>
 
 QAction* AddToolbarCommand(QToolBar& bar, int command, const QString& text, const QString& tip,
                            std::function<void(int command)> run) {
@@ -14,9 +16,30 @@ QAction* AddToolbarCommand(QToolBar& bar, int command, const QString& text, cons
     return action;
 }
 
+QAction* AddToolbarMenuCommand(QToolBar& bar, QAction& owner, int command, const QString& text,
+                               std::function<void(int command)> run) {
+    QMenu* menu = owner.menu();
+    if (!menu) {
+        menu = new QMenu(&bar);
+        owner.setMenu(menu);
+        if (auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(&owner)))
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    QAction* item = menu->addAction(text);
+    item->setData(command);
+    QObject::connect(item, &QAction::triggered, &bar,
+                     [run = std::move(run), command] { run(command); });
+    return item;
+}
+
 QAction* ToolbarCommand(const QToolBar& bar, int command) {
     for (QAction* action : bar.actions())
         if (action->data().toInt() == command)
             return action;
+    for (QAction* action : bar.actions())
+        if (QMenu* menu = action->menu())
+            for (QAction* item : menu->actions())
+                if (item->data().toInt() == command)
+                    return item;
     return nullptr;
 }

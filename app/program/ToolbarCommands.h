@@ -11,5 +11,11 @@ class QToolBar;
 // action triggers run(command) for as long as the bar exists.
 QAction* AddToolbarCommand(QToolBar& bar, int command, const QString& text, const QString& tip,
                            std::function<void(int command)> run);
-// The bar's action of the command; null when there is none.
+// Adds the command's item to the drop-down menu of the bar's action owner (the menu is made on
+// first use; pressing the button's face still gives the owner's command); the item triggers
+// run(command) for as long as the bar exists.
+QAction* AddToolbarMenuCommand(QToolBar& bar, QAction& owner, int command, const QString& text,
+                               std::function<void(int command)> run);
+// The bar's action of the command, also an item of a button's drop-down menu; null when there
+// is none.
 QAction* ToolbarCommand(const QToolBar& bar, int command);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -56,6 +57,7 @@
 #include "page/PageCtrl.h"
 #include "page/PageData.h"
 #include "page/SubjectRecords.h"
+#include "platform/crindle/CRuleSetting.h"
 #include "platform/crindle/CUsrIDDlg.h"
 #include "platform/crindle/ExchangeResourceHandle.h"
 #include "platform/nelvar/Nelvar.h"
@@ -582,6 +584,61 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     EXPECT_EQ(tree->CurRuleItem(), RuleItem(*frame, L"导出的规则"));
     ASSERT_EQ(boxes.Entries().size(), 1u);
     EXPECT_EQ(boxes.Entries()[0].text, L"导入成功！");
+}
+
+// "规则设置" in the drop-down of "增加题目" shows the duplicate setting that the rule engines
+// ask the shell for and stores what the user chose on OK; Cancel keeps it.
+TEST_F(OfflineTest, TheRuleSettingsEditTheSettingTheEnginesAsk) {
+    StartOffline();
+    CRightRuleFrame* rules = frame->RuleFrame();
+    QAction* setting = rules->Action(CRightRuleFrame::ID_RULE_SETTING);
+    ASSERT_NE(setting, nullptr);
+    ASSERT_NE(rules->Action(CRightRuleFrame::ID_ADD)->menu(), nullptr);
+    EXPECT_EQ(rules->Action(CRightRuleFrame::ID_ADD)->menu()->actions(), QList{setting});
+    EXPECT_EQ(setting->text(), QStringLiteral("规则设置"));
+    rules->UpdateCommands();
+    EXPECT_TRUE(setting->isEnabled());
+
+    // As an engine asks, from its own thread: a bool that stays true when nobody answers.
+    const auto engineAsks = [] {
+        bool allowed = true;
+        std::thread engine([&] {
+            const std::string path = "RuleSettingData\\Gen\\Dup";
+            GetTivolkPtr()->Dispatch(MSG_LOCAL_READ_BOOL, reinterpret_cast<uintptr_t>(path.c_str()),
+                                     reinterpret_cast<intptr_t>(&allowed));
+        });
+        engine.join();
+        return allowed;
+    };
+    ASSERT_FALSE(engineAsks());  // never stored
+
+    struct Step {
+        bool check;
+        bool ok;
+        bool shown;     // the box as the dialog opens
+        bool answered;  // the engines' answer afterwards
+    };
+    const Step steps[] = {{true, false, false, false},
+                          {true, true, false, true},
+                          {false, false, true, true},
+                          {false, true, true, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "check " << step.check << " ok " << step.ok);
+        std::vector<bool> shown;
+        plat::ModalRunnerStub runner([&](QDialog& dialog) {
+            EXPECT_EQ(ExchangeResourceHandle::Current(), L"Crindle.dll");
+            auto& settings = dynamic_cast<CRuleSetting&>(dialog);
+            shown.push_back(settings.DupBox()->isChecked());
+            settings.DupBox()->setChecked(step.check);
+            auto* buttons = settings.findChild<QDialogButtonBox*>();
+            buttons->button(step.ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            return settings.result();
+        });
+        setting->trigger();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], step.shown);
+        EXPECT_EQ(engineAsks(), step.answered);
+    }
 }
 
 // A rule the stand-in service pushes, taken by the user, is stored with its textbook's tree
