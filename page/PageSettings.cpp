@@ -58,6 +58,10 @@ int ReadPrintMode(const std::string& basePath, const std::string& group) {
     return mode;
 }
 
+void WritePrintMode(const std::string& basePath, const std::string& group, int& mode) {
+    WriteInt(basePath + group + "Mode", mode);
+}
+
 std::string GetDbConnectString() {
     return "SQLITE:" + WideToUtf8(GetModuleDir() + L"data.db");
 }

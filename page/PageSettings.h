@@ -64,9 +64,15 @@ SORVANE_API void WriteInt(const std::string& keyPath, int& value);
 SORVANE_API void ReadBool(const std::string& keyPath, bool& value);
 SORVANE_API void WriteBool(const std::string& keyPath, bool& value);
 
-// The print mode: the int under base path + group + "Mode" ("PrintSettings\\", "PrintM\\");
-// 0 when it was never stored.
+// The print mode: the int under base path + group + "Mode" (kPrintSettingsPath,
+// kPrintModeGroup); 0 when it was never stored. Printing reads it (0 stretches the page picture
+// onto the paper, 1 resamples it to the paper's size and stretches that, any other value
+// resamples it and copies it 1:1).
+inline constexpr const char* kPrintSettingsPath = "PrintSettings\\";
+inline constexpr const char* kPrintModeGroup = "PrintM\\";
 SORVANE_API int ReadPrintMode(const std::string& basePath, const std::string& group);
+// Writes it there, as WriteInt does.
+SORVANE_API void WritePrintMode(const std::string& basePath, const std::string& group, int& mode);
 
 // "SQLITE:" + the program folder + "data.db", in UTF-8.
 SORVANE_API std::string GetDbConnectString();

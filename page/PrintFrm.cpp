@@ -548,7 +548,7 @@ void CPrintFrm::Print() {
                          plat::MB_OK | plat::MB_ICONWARNING);
         return;
     }
-    const int mode = ReadPrintMode("PrintSettings\\", "PrintM\\");
+    const int mode = ReadPrintMode(kPrintSettingsPath, kPrintModeGroup);
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromStdWString(L"Quorvex 打印"));

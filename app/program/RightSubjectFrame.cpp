@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/program/ExportSetDlg.h"
+#include "app/program/PageSettingsDlg.h"
 #include "app/program/RightSubjectView.h"
 #include "app/program/ToolbarCommands.h"
 #include "app/shell/ProblemSetText.h"
@@ -15,7 +16,11 @@
 #include "interfaces/BusIds.h"
 #include "page/CellDataOneSet.h"
 #include "page/PageCtrl.h"
+#include "page/PageData.h"
+#include "page/PageSettings.h"
 #include "page/SubjectRecords.h"
+#include "platform/crindle/CPrintSettings.h"
+#include "platform/crindle/ExchangeResourceHandle.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
 
@@ -23,6 +28,8 @@ namespace {
 
 const QString kShowAnswers = QStringLiteral("显示答案");
 const QString kShowQuestions = QStringLiteral("显示题目");
+// The dialogs of the control library are made while its resources are current.
+constexpr const wchar_t* kCrindleModule = L"Crindle.dll";
 
 template <class T>
 T* RecordOf(uintptr_t wparam, intptr_t lparam) {
@@ -50,7 +57,12 @@ CRightSubjectFrame::CRightSubjectFrame(std::function<bool(const std::string&)> l
         AddCommand(ID_EXPORT_SET, QStringLiteral("导出题目"), QStringLiteral("导出此题目集"));
     AddToolbarMenuCommand(*toolBar_, *exportSet, ID_EXPORT_SETTINGS, QStringLiteral("导出设置"),
                           [this](int id) { RunCommand(id); });
-    AddCommand(ID_PRINT_SET, QStringLiteral("打印输出"), QStringLiteral("打印此题目集"));
+    QAction* printSet =
+        AddCommand(ID_PRINT_SET, QStringLiteral("打印输出"), QStringLiteral("打印此题目集"));
+    AddToolbarMenuCommand(*toolBar_, *printSet, ID_PRINT_SETTINGS, QStringLiteral("打印设置"),
+                          [this](int id) { RunCommand(id); });
+    AddCommand(ID_PAGE_SETTINGS, QStringLiteral("页面设置"), QStringLiteral("题目设置"))
+        ->setToolTip(QStringLiteral("题目设置"));
     layout->addWidget(toolBar_);
     view_ = new CRightSubjectView(std::move(loadRule), this);
     layout->addWidget(view_, 1);
@@ -90,6 +102,7 @@ void CRightSubjectFrame::UpdateCommands(bool generationRuns) {
     Action(ID_SAVE_SET)->setEnabled(data);
     Action(ID_EXPORT_SET)->setEnabled(data && !generationRuns);
     Action(ID_PRINT_SET)->setEnabled(data && !generationRuns);
+    Action(ID_PAGE_SETTINGS)->setEnabled(true);
 }
 
 void CRightSubjectFrame::RunCommand(int command) {
@@ -123,6 +136,12 @@ void CRightSubjectFrame::RunCommand(int command) {
             break;
         case ID_PRINT_SET:
             PrintSet();
+            break;
+        case ID_PRINT_SETTINGS:
+            PrintSettings();
+            break;
+        case ID_PAGE_SETTINGS:
+            PageSettings();
             break;
         default:
             break;
@@ -179,6 +198,7 @@ void CRightSubjectFrame::ExportSet() {
 }
 
 void CRightSubjectFrame::ExportSettings() {
+    const ExchangeResourceHandle resources(kCrindleModule);
     CExportSet dialog;
     dialog.Init(problemset::LoadExportSettings());
     if (plat::RunModal(dialog) == plat::IDOK)
@@ -190,6 +210,29 @@ void CRightSubjectFrame::PrintSet() {
     const std::string result = Page()->Print(stored);
     if (result != stored)
         db_global::SaveGlobalData(problemset::kPrintSettingsName, result);
+}
+
+void CRightSubjectFrame::PrintSettings() {
+    const ExchangeResourceHandle resources(kCrindleModule);
+    CPrintSettings dialog;
+    dialog.Init(ReadPrintMode(kPrintSettingsPath, kPrintModeGroup));
+    if (plat::RunModal(dialog) != plat::IDOK)
+        return;
+    int mode = dialog.Generate();
+    WritePrintMode(kPrintSettingsPath, kPrintModeGroup, mode);
+}
+
+void CRightSubjectFrame::PageSettings() {
+    const ExchangeResourceHandle resources(kCrindleModule);
+    CPageSettings dialog;
+    PageSettingsData settings;
+    settings.LoadPageSettings(PageData::kSettingsPath);
+    dialog.Init(settings);
+    if (plat::RunModal(dialog) != plat::IDOK)
+        return;
+    settings = dialog.Generate();
+    settings.SavePageSettings(PageData::kSettingsPath);
+    Page()->LoadSettingsData();
 }
 
 bool CRightSubjectFrame::OpenStoredSet(const std::string& storedText) {

@@ -7,7 +7,11 @@
 //   32777 "随机排序"  data block, no generation runs      32778 "显示答案"/"显示题目" data block
 //   32822 "全屏显示"  no generation runs                  32779 "保存题目" data block
 //   32780 "导出题目"  data block, no generation runs; its menu "导出设置" (32797)
-//   32781 "打印输出"  data block, no generation runs
+//   32781 "打印输出"  data block, no generation runs; its menu "打印设置" (32837)
+//   32824 "页面设置"  always
+// The settings dialogs: 32797 edits the stored export options; 32837 the print mode that
+// printing reads (page/PageSettings.h); 32824 the page settings under the page's base path,
+// which the page reloads after an OK. Cancel changes nothing.
 // Bus (UI thread; subscribed while the frame lives):
 //   MSG_IDLE                    nothing; -1
 //   MSG_SUBJECTS_READY          wparam CellDataOneSet*: a set of at least one cell goes onto
@@ -49,6 +53,8 @@ public:
         ID_PRINT_SET = 32781,
         ID_EXPORT_SETTINGS = 32797,
         ID_FULL_SCREEN = 32822,
+        ID_PAGE_SETTINGS = 32824,
+        ID_PRINT_SETTINGS = 32837,
     };
 
     static constexpr const wchar_t* kEmptyNameText = L"名字不能为空！";
@@ -94,6 +100,8 @@ private:
     void ExportSet();
     void ExportSettings();
     void PrintSet();
+    void PrintSettings();
+    void PageSettings();
 
     CRightSubjectView* view_;
     QToolBar* toolBar_;

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QThread>
@@ -29,6 +30,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/library/LeftRuleView.h"
@@ -37,6 +39,7 @@
 #include "app/program/ExportSetDlg.h"
 #include "app/program/LeftTabView.h"
 #include "app/program/MainFrame.h"
+#include "app/program/PageSettingsDlg.h"
 #include "app/program/ProgramInstance.h"
 #include "app/program/RightRuleFrame.h"
 #include "app/program/RightSubjectFrame.h"
@@ -56,7 +59,9 @@
 #include "page/CellDataOneSet.h"
 #include "page/PageCtrl.h"
 #include "page/PageData.h"
+#include "page/PageSettings.h"
 #include "page/SubjectRecords.h"
+#include "platform/crindle/CPrintSettings.h"
 #include "platform/crindle/CRuleSetting.h"
 #include "platform/crindle/CUsrIDDlg.h"
 #include "platform/crindle/ExchangeResourceHandle.h"
@@ -449,6 +454,107 @@ TEST_F(OfflineTest, TheProblemSetFrame) {
     EXPECT_EQ(entry.get_attr("NAME"), "SUBEXPORTSETDATA");
     EXPECT_EQ(entry.get_attr("M_PAGESEP"), "0");
     EXPECT_EQ(entry.get_attr("M_DAANSAVE"), "1");
+}
+
+// Page settings (32824, always enabled) and print settings (32837, under the print button's
+// arrow): each dialog opens showing what is stored; Cancel stores nothing; OK stores the
+// dialog's values, and the page takes the new page settings at once.
+TEST_F(OfflineTest, PageAndPrintSettingsDialogs) {
+    StartOffline();
+    CRightSubjectFrame* subject = frame->SubjectFrame();
+    QAction* pageButton = subject->Action(CRightSubjectFrame::ID_PAGE_SETTINGS);
+    ASSERT_NE(pageButton, nullptr);
+    subject->UpdateCommands(true);  // an empty page while a generation runs
+    EXPECT_TRUE(pageButton->isEnabled());
+    EXPECT_EQ(pageButton->text(), QStringLiteral("页面设置"));
+    EXPECT_EQ(pageButton->toolTip(), QStringLiteral("题目设置"));
+    EXPECT_EQ(pageButton->statusTip(), QStringLiteral("题目设置"));
+
+    const auto stored = [] {
+        PageSettingsData settings;
+        settings.LoadPageSettings(PageData::kSettingsPath);
+        return settings;
+    };
+    const PageSettingsData before = stored();
+    PageData& page = Page()->GetPageData();
+    const PageSettingsData pageBefore = page.GetSettings();
+    const int topBefore = page.GetTopBlank();
+    const int leftBefore = page.GetLeftBlank();
+    std::vector<PageSettingsData> shown;
+    int answer = plat::IDCANCEL;
+    {
+        plat::ModalRunnerStub runner([&](QDialog& dialog) {
+            auto& settings = dynamic_cast<CPageSettings&>(dialog);
+            shown.push_back(settings.Generate());
+            settings.Blank(CPageSettings::kTop)->setValue(40);
+            settings.Blank(CPageSettings::kLeft)->setValue(before.leftBlank + 10);
+            settings.Title()->setText(QStringLiteral("期末练习"));
+            settings.HeadLineShown(0)->setChecked(true);
+            settings.HeadLineText(0)->setText(QStringLiteral("姓名："));
+            settings.FontName(CPageSettings::kHeadTitle)->setCurrentText(QStringLiteral("Arial"));
+            settings.FontSize(CPageSettings::kHeadTitle)->setCurrentIndex(7);
+            return answer;
+        });
+        pageButton->trigger();
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(page.GetSettings(), pageBefore);
+        EXPECT_EQ(page.GetTopBlank(), topBefore);
+
+        answer = plat::IDOK;
+        pageButton->trigger();
+        const PageSettingsData after = stored();
+        EXPECT_EQ(after.topBlank, 40);
+        EXPECT_EQ(after.leftBlank, before.leftBlank + 10);
+        EXPECT_EQ(after.bottomBlank, before.bottomBlank);
+        EXPECT_EQ(after.title, L"期末练习");
+        EXPECT_TRUE(after.headLines[0].enabled);
+        EXPECT_EQ(after.headLines[0].text, L"姓名：");
+        EXPECT_EQ(after.headTitleFont.name, L"Arial");
+        EXPECT_EQ(after.headTitleFont.size, 7);
+        EXPECT_EQ(after.sectionContentFont, before.sectionContentFont);
+        // The page took them: its settings, its blanks and the title of its head.
+        EXPECT_EQ(page.GetSettings(), after);
+        EXPECT_GT(page.GetTopBlank(), topBefore);
+        EXPECT_GT(page.GetLeftBlank(), leftBefore);
+        EXPECT_EQ(page.GetAllSet().GetTitleBlock()->GetTitleData_OS()->GetText(), L"期末练习");
+
+        answer = plat::IDCANCEL;
+        pageButton->trigger();
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_EQ(shown[0], before);
+        EXPECT_EQ(shown[2], after);
+    }
+
+    // The print mode, as printing reads it.
+    const auto mode = [] { return ReadPrintMode("PrintSettings\\", "PrintM\\"); };
+    ASSERT_EQ(mode(), 0);
+    QMenu* printMenu = subject->Action(CRightSubjectFrame::ID_PRINT_SET)->menu();
+    ASSERT_NE(printMenu, nullptr);
+    ASSERT_EQ(printMenu->actions().size(), 1);
+    QAction* printSettings = printMenu->actions()[0];
+    EXPECT_EQ(printSettings->text(), QStringLiteral("打印设置"));
+    EXPECT_EQ(printSettings->data().toInt(), CRightSubjectFrame::ID_PRINT_SETTINGS);
+    QMenu* exportMenu = subject->Action(CRightSubjectFrame::ID_EXPORT_SET)->menu();
+    ASSERT_NE(exportMenu, nullptr);
+    ASSERT_EQ(exportMenu->actions().size(), 1);
+    EXPECT_EQ(exportMenu->actions()[0]->data().toInt(), CRightSubjectFrame::ID_EXPORT_SETTINGS);
+    std::vector<int> shownModes;
+    int chosen = 0;
+    plat::ModalRunnerStub runner([&](QDialog& dialog) {
+        auto& settings = dynamic_cast<CPrintSettings&>(dialog);
+        shownModes.push_back(settings.Generate());
+        settings.ModeButton(chosen)->setChecked(true);
+        return answer;
+    });
+    for (auto [choice, button, expected] :
+         {std::tuple{2, plat::IDOK, 2}, {1, plat::IDCANCEL, 2}, {1, plat::IDOK, 1}}) {
+        chosen = choice;
+        answer = button;
+        printSettings->trigger();
+        EXPECT_EQ(mode(), expected) << choice << " " << button;
+    }
+    EXPECT_EQ(shownModes, (std::vector<int>{0, 2, 2}));
+    EXPECT_TRUE(boxes.Entries().empty());
 }
 
 // The set item of that name in the problem-set list; null when there is none.

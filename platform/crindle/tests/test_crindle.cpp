@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/crindle/AutoWidthComboBox.h"
 #include "platform/crindle/CDropDownBtn.h"
+#include "platform/crindle/CPrintSettings.h"
 #include "platform/crindle/ExchangeResourceHandle.h"
 
 namespace {
@@ -85,6 +88,21 @@ TEST(CDropDownBtn, FaceAndMenuGiveTheirCommands) {
     EXPECT_TRUE(shown[1].separator);
     EXPECT_EQ(shown[2].id, 9);
     EXPECT_EQ(shown, button.MenuItems());
+}
+
+// A stored mode shows as its choice (a mode other than 0 and 1 prints as 2 does); the chosen
+// one comes back.
+TEST(CPrintSettings, ShowsTheStoredModeAndGivesTheChosenOne) {
+    CPrintSettings dialog;
+    EXPECT_EQ(dialog.Generate(), 0);
+    for (auto [stored, shown] : {std::pair{1, 1}, {0, 0}, {2, 2}, {7, 2}, {-1, 2}}) {
+        dialog.Init(stored);
+        EXPECT_TRUE(dialog.ModeButton(shown)->isChecked()) << stored;
+        EXPECT_EQ(dialog.Generate(), shown) << stored;
+    }
+    dialog.ModeButton(1)->setChecked(true);
+    EXPECT_FALSE(dialog.ModeButton(2)->isChecked());
+    EXPECT_EQ(dialog.Generate(), 1);
 }
 
 }  // namespace
