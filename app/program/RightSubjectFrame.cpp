@@ -59,6 +59,7 @@ CRightSubjectFrame::CRightSubjectFrame(std::function<bool(const std::string&)> l
                           [this](int id) { RunCommand(id); });
     QAction* printSet =
         AddCommand(ID_PRINT_SET, QStringLiteral("打印输出"), QStringLiteral("打印此题目集"));
+    printSet->setToolTip(QStringLiteral("打印题目"));
     AddToolbarMenuCommand(*toolBar_, *printSet, ID_PRINT_SETTINGS, QStringLiteral("打印设置"),
                           [this](int id) { RunCommand(id); });
     AddCommand(ID_PAGE_SETTINGS, QStringLiteral("页面设置"), QStringLiteral("题目设置"))
