@@ -111,15 +111,21 @@ void db_sample::Purge() {
         }
     }
     for (const std::string& key : unused)
-        Remove(key);
+        RemoveEntry(key, true);
 }
 
 bool db_sample::Remove(const std::string& key) {
+    return RemoveEntry(key, false);
+}
+
+bool db_sample::RemoveEntry(const std::string& key, bool onlyUnused) {
     std::lock_guard<std::mutex> writing(writeMutex_);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (cache_.erase(key) == 0)
+        auto it = cache_.find(key);
+        if (it == cache_.end() || (onlyUnused && it->second.Counter() != 0))
             return false;
+        cache_.erase(it);
         unsaved_.erase(key);
     }
     std::unique_ptr<nelvar::idb> db = nelvar::db_creator::create_db(connection_.c_str());

@@ -63,7 +63,8 @@ public:
     bool AddRefSample(const std::string& key) override;
     bool AddRef(const std::string& key) { return AddRefSample(key); }
 
-    // Removes every entry whose use count is 0, with its row.
+    // Removes every entry whose use count is 0, with its row. An entry that a read or save uses
+    // while the purge runs is kept.
     void Purge();
     // Drops the key's entry and deletes its row. False when there was no entry, or when the
     // row could not be deleted (reported).
@@ -89,6 +90,8 @@ public:
 private:
     // Writes the cache's current entry of the key when it is marked unsaved.
     bool StoreRow(const std::string& key);
+    // Remove, of an unused entry only when asked.
+    bool RemoveEntry(const std::string& key, bool onlyUnused);
 
     const std::string connection_;
     Blowfish cipher_;  // keyed once in the constructor, then only read

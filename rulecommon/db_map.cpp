@@ -84,10 +84,16 @@ std::string db_map::SaveMapData(const std::string& text) {
 }
 
 void db_map::WriteRows(const std::vector<Row>& rows) {
+    std::lock_guard<std::mutex> writing(writeMutex_);
     std::string error;
     std::unique_ptr<nelvar::idb> db = OpenDatabase(connection_, error);
     std::vector<const Row*> failed;
     for (const Row& row : rows) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!cache_.count(row.key))
+                continue;  // removed meanwhile: its row is deleted, not written
+        }
         if (db && db->Exec("REPLACE INTO map (key,value) VALUES(?, ?)",
                            {nelvar::Param::Text(row.key), nelvar::Param::Blob(row.bytes)})) {
             continue;
@@ -164,14 +170,21 @@ void db_map::Purge() {
         }
     }
     for (const std::string& key : unused)
-        Remove(key);
+        RemoveEntry(key, true);
 }
 
 void db_map::Remove(const std::string& key) {
+    RemoveEntry(key, false);
+}
+
+void db_map::RemoveEntry(const std::string& key, bool onlyUnused) {
+    std::lock_guard<std::mutex> writing(writeMutex_);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (cache_.erase(key) == 0)
+        auto it = cache_.find(key);
+        if (it == cache_.end() || (onlyUnused && it->second.uses != 0))
             return;
+        cache_.erase(it);
         unsaved_.erase(key);
     }
     std::string error;

@@ -29,7 +29,9 @@
 // nothing can be keyed: saves give "" and LoadAll takes no row.
 //
 // Threads: every operation may run on any thread; the cache, the counts and the unsaved marks
-// are guarded by the store's lock.
+// are guarded by the store's lock. Writes and deletions of rows are serialised by a second lock
+// and look at the cache again under it, so a row deleted by a purge is never one that a save
+// has used meanwhile, and a save's row is never deleted after it was written.
 #include <map>
 #include <mutex>
 #include <set>
@@ -62,7 +64,8 @@ public:
 
     // Caches the rows of the table that pass the checks above, with use count 0.
     void LoadAll();
-    // Removes every entry whose use count is 0, and its row.
+    // Removes every entry whose use count is 0, and its row. An entry that a read or save uses
+    // while the purge runs is kept.
     void Purge();
     // Drops the key's entry and, when there was one, deletes its row.
     void Remove(const std::string& key);
@@ -83,12 +86,15 @@ private:
     };
 
     std::string Digest(const std::string& bytes) const;
-    // Writes the rows; the ones that fail are marked unsaved again.
+    // Writes the rows that are still cached; the ones that fail are marked unsaved again.
     void WriteRows(const std::vector<Row>& rows);
+    // Drops the entry (only when unused, if asked) and deletes its row.
+    void RemoveEntry(const std::string& key, bool onlyUnused);
 
     const std::string connection_;
     Blowfish cipher_;  // keyed once, then only read
     mutable std::mutex mutex_;
+    std::mutex writeMutex_;  // orders the writes and deletions of rows; taken before mutex_
     std::map<std::string, Entry> cache_;
     std::set<std::string> unsaved_;  // cached keys whose rows are not written yet
 };

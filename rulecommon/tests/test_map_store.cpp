@@ -189,6 +189,35 @@ TEST_F(MapStoreTest, AFailedStatementKeepsTheEntryUnsavedUntilItIsWritten) {
     EXPECT_EQ(store.UseCount(key), 3);
 }
 
+// A purge at start-up runs while the user saves: a stored text that a save uses while the
+// purge runs keeps its entry and its row, whichever comes first.
+TEST_F(MapStoreTest, APurgeKeepsWhatASaveUsesMeanwhile) {
+    constexpr int kTexts = 40;
+    constexpr int kRounds = 8;
+    auto text = [](int round, int i) {
+        return "round " + std::to_string(round) + " text number " + std::to_string(i);
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        {
+            db_map earlier(Connection());
+            for (int i = 0; i < kTexts; ++i)
+                ASSERT_FALSE(earlier.SaveMapData(text(round, i)).empty());
+        }
+        db_map store(Connection());
+        store.LoadAll();  // every row unused
+        std::vector<std::string> saved(kTexts);
+        std::thread purge([&] { store.Purge(); });
+        for (int i = kTexts - 1; i >= 0; --i)  // against the purge's order
+            saved[i] = store.SaveMapData(text(round, i));
+        purge.join();
+        const auto rows = Rows();
+        for (int i = 0; i < kTexts; ++i) {
+            EXPECT_EQ(store.ReadMapData(saved[i]), text(round, i));
+            EXPECT_EQ(rows.count(saved[i]), 1u) << "round " << round << " text " << i;
+        }
+    }
+}
+
 TEST_F(MapStoreTest, ThreadsShareTheCache) {
     db_map store(Connection());
     constexpr int kThreads = 4;
