@@ -814,10 +814,10 @@ TEST_F(ProgramTest, ARuleIsSentToAnotherUserWithCtrlAndAReadyService) {
         ASSERT_TRUE(Pump([&] { return boxes.Entries().size() == shown + 1; }));
         EXPECT_EQ(boxes.Entries()[shown].text, c.told);
     }
-    // Requests arrive in order: the last one is the only one.
-    ASSERT_TRUE(service->WaitForCount("request 1 1264", 1));
+    // Requests arrive in order: the last one is the only one. The service logs what it was
+    // given after the request itself.
+    ASSERT_TRUE(service->WaitForCount("shared 1 export user42", 1));
     EXPECT_EQ(service->Count("request 1 1264"), 1u);
-    EXPECT_EQ(service->Count("shared 1 export user42"), 1u);
 
     // Without a ready service the item is not offered and the command asks nothing.
     frame->Services().StopClient();
