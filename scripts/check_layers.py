@@ -13,7 +13,6 @@ import sys
 LAYERS = [
     ("platform/base", 0), ("platform/runtime", 0),
     ("interfaces", 1),
-    ("platform/service", 10),  # the stand-in service is a program of its own
     ("platform", 2),
     ("foundation", 3),
     ("services", 4),

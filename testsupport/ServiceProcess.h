@@ -1,7 +1,7 @@
 #pragma once
 // The stand-in service (build/bin/quorvex-service) as a child process of a test, listening on
 // a free port of its own so that tests can run side by side. Its event lines (see
-// platform/service/StandInService.h) are read on the test's thread while it waits for them.
+// app/service/StandInService.h) are read on the test's thread while it waits for them.
 // The child ends with the fixture, and with the test process if that dies first.
 #include <fcntl.h>
 #include <poll.h>

@@ -14,7 +14,7 @@
 
 #include "app/client/FrameBuffer.h"
 #include "app/client/TcpIo.h"
-#include "platform/service/StandInService.h"
+#include "app/service/StandInService.h"
 #include "testsupport/CapturingLog.h"
 #include "testsupport/ServiceProcess.h"
 

@@ -1,4 +1,4 @@
-#include "platform/service/StandInService.h"
+#include "app/service/StandInService.h"
 
 #include <arpa/inet.h>
 #include <errno.h>

@@ -1,5 +1,5 @@
 // quorvex-service: the stand-in service. Prints "port N" once it listens, then one line per
-// event (platform/service/StandInService.h); ends on SIGINT or SIGTERM.
+// event (app/service/StandInService.h); ends on SIGINT or SIGTERM.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "foundation/LogBinding.h"
-#include "platform/service/StandInService.h"
+#include "app/service/StandInService.h"
 
 namespace {
 
