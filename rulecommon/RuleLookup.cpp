@@ -8,17 +8,11 @@ std::atomic<QImage*> g_pIconStrip{nullptr};
 std::atomic<RulesMap*> g_pRulesMap{nullptr};
 std::vector<std::string> g_RuleStrings;
 
-namespace {
-
-// The rule of the rules map that a head names. A RULE_ID outside the id range names none (it
-// must not wrap onto another rule's id).
 iRule* RuleOfHead(const RHData& head) {
     if (head.RULE_ID < INT_MIN || head.RULE_ID > INT_MAX)
         return nullptr;
     return FindRule(static_cast<RuleGUIId>(head.RULE_ID));
 }
-
-}  // namespace
 
 iRule* FindRule(RuleGUIId id) {
     RulesMap* rules = g_pRulesMap.load();

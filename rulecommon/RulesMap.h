@@ -32,6 +32,9 @@ extern std::vector<std::string> g_RuleStrings;  // filled by CollectRuleStrings 
 
 // The rule of the rules map with that id; null when there is none.
 iRule* FindRule(RuleGUIId id);
+// The rule that a head names; null when there is none. A RULE_ID outside the id range names
+// none (it must not wrap onto another rule's id).
+iRule* RuleOfHead(const RHData& head);
 // Empties the list of rule strings and keeps every rule's non-empty text, in map order.
 void CollectRuleStrings();
 // Empties the vector, then every rule adds its cell templates.

@@ -66,8 +66,6 @@ void CLeftRuleView::resizeEvent(QResizeEvent* event) {
 void CLeftRuleView::OnInitialUpdate() {
     if (hooks_.registerCellTemplates)
         hooks_.registerCellTemplates();
-    if (hooks_.loadMap)
-        hooks_.loadMap();
     m_Tree->SetFixedIcon(39);
     m_Tree->SetCurRuleIcon(20);
     m_Tree->SetGroupIcon(30);
@@ -87,8 +85,8 @@ void CLeftRuleView::LoadAllJiaoCai() {
         const bool builtIn = ref.m_key == kBuiltInKey;
         if (builtIn && ref.m_type != SHOW_JiaoCaiType)
             Diagnostic(kFunction, __LINE__, "ref.m_type == SHOW_JiaoCaiType");
-        if (!m_Tree->_LoadTree(db_global::ReadGlobalData(ref.m_key), ref.m_type, ref.m_key,
-                               ref.m_name)) {
+        const std::string stored = db_global::ReadGlobalData(ref.m_key);
+        if (!m_Tree->_LoadTree(stored, ref.m_type, ref.m_key, ref.m_name)) {
             Diagnostic(kFunction, __LINE__,
                        "m_Tree._LoadTree(db_global::ReadGlobalData(ref.m_key), ref.m_type)");
             continue;
@@ -97,7 +95,8 @@ void CLeftRuleView::LoadAllJiaoCai() {
             m_tmpltNames.clear();
             m_Tree->GetAllTmpltRuleNames(m_tmpltNames);
             AddDefaultRules();
-            SaveTreeByKey(ref.m_key);
+            if (m_Tree->_GenerateTree(ref.m_key) != stored)  // written only when it changed
+                SaveTreeByKey(ref.m_key);
         }
     }
     m_Tree->LoadDirOpenStatus(root);

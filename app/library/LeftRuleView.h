@@ -44,9 +44,7 @@ struct RuleViewHooks {
     // Before the tree loads: the page control drops its blocks, reloads its settings and
     // registers every loaded rule's cell templates.
     std::function<void()> registerCellTemplates;
-    // db_map::LoadAll.
-    std::function<void()> loadMap;
-    // The clean-up's store operations.
+    // The clean-up's store operations (the stores hold every row of their tables already).
     CleanUpStores cleanUp;
 };
 

@@ -1,6 +1,5 @@
 #include "app/library/RuleTreeCleanUp.h"
 
-#include <climits>
 #include <set>
 
 #include "foundation/MsgCenter/Msg.h"
@@ -19,10 +18,7 @@ bool CountRule(const std::string& key) {
     RHData head;
     if (!ReadStoredHead(key, head))
         return true;  // nothing stored under the key
-    iRule* rule = nullptr;
-    if (head.RULE_ID >= INT_MIN && head.RULE_ID <= INT_MAX)
-        rule = FindRule(static_cast<RuleGUIId>(head.RULE_ID));
-    if (rule) {
+    if (iRule* rule = RuleOfHead(head)) {
         std::set<std::string> keys;
         rule->TouchKey(head.COREMD6, keys);
         return true;
@@ -35,8 +31,6 @@ bool CountRule(const std::string& key) {
 
 CleanUpResult RunRuleCleanUp(const std::vector<RuleRefs>& rules, const CleanUpStores& stores,
                              const std::function<bool()>& stopRequested) {
-    if (stores.loadSamples)
-        stores.loadSamples();
     bool allLoaded = true;
     for (const RuleRefs& rule : rules) {
         if (stopRequested && stopRequested())

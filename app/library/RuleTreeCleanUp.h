@@ -22,7 +22,6 @@ struct RuleRefs {
 };
 
 struct CleanUpStores {
-    std::function<void()> loadSamples;   // db_sample::LoadAll
     std::function<void()> purgeMap;      // db_map::Purge
     std::function<void()> purgeSamples;  // db_sample::Purge
 };

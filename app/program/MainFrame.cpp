@@ -288,8 +288,6 @@ void CMainFrame::CreateLeftViews() {
     };
     db_map* map = mapStore_.get();
     db_sample* samples = sampleStore_.get();
-    hooks.loadMap = [map] { map->LoadAll(); };
-    hooks.cleanUp.loadSamples = [samples] { samples->LoadAll(); };
     hooks.cleanUp.purgeMap = [map] { map->Purge(); };
     hooks.cleanUp.purgeSamples = [samples] { samples->Purge(); };
     ruleView_ = new CLeftRuleView(std::move(hooks));

@@ -11,9 +11,9 @@
 // ("题目保存") beside the right area, where the rule frame sits over the problem-set frame
 // (layout 0) or beside it (layout 1); the rule tree's catalogue and the stores handed to the
 // rule head, the sample store to the page; the rule tree's initial update (the rules' cell
-// templates to the page, the map store loaded, the textbooks and their trees, the clean-up of
-// unused rows on the tree's worker) and the problem-set list's; the default rule shown; the
-// timers; last the service client.
+// templates to the page, the textbooks and their trees, the clean-up of unused rows on the
+// tree's worker) and the problem-set list's; the default rule shown; the timers; last the
+// service client.
 //
 // Connections: the rule frame's "保存规则" adds the shown rule to the rule tree, "导出规则" and
 // "导入规则" run the rule files' commands (an imported rule goes to the tree); a click on a rule
@@ -136,7 +136,6 @@ public:
     QString ConnectionText() const;
     QString PercentText() const;
     bool ProgressShown() const;
-    int ConnectionIcon() const { return iconPhase_; }
 
     const AssertionReport& Assertions() const { return assertions_; }
 

@@ -162,8 +162,7 @@ void CRightSubjectFrame::FollowSet(const CellDataOneSet& set) {
     if (questions != (show->isChecked() ? 1 : 0))
         return;
     show->setChecked(questions == 0);
-    show->setText(show->isChecked() ? kShowQuestions : kShowAnswers);
-    Page()->ShowTimu(questions);
+    ApplyShowSwitch();
 }
 
 void CRightSubjectFrame::SendPageUpdated() {

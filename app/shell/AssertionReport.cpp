@@ -1,5 +1,6 @@
 #include "app/shell/AssertionReport.h"
 
+#include "app/shell/ServiceMessages.h"
 #include "foundation/serialize_utf8.h"
 
 bool AssertionReport::Record(const std::string& text) {
@@ -27,7 +28,8 @@ bool AssertionReport::Step(const Send& send) {
     serialize_utf8 head("HEAD");
     // A text that cannot be an item value (0xFE, 0xFF) still counts as reported.
     const bool storable = head.set_attr("ASSERT", text);
-    const bool sent = !storable || (send && send(kRequestType, head.generate(false)));
+    const bool sent =
+        !storable || (send && send(ServiceMessages::kAssertReport, head.generate(false)));
     if (sent) {
         std::lock_guard<std::mutex> lock(mutex_);
         texts_[text] = true;

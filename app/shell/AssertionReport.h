@@ -13,7 +13,6 @@
 
 class AssertionReport {
 public:
-    static constexpr int kRequestType = 1266;
     static constexpr size_t kMaxTexts = 1000;  // distinct texts kept; later ones are dropped
 
     // send(type, body) queues a request and tells whether it was queued.

@@ -42,10 +42,6 @@ QByteArray KeyBytes(const std::string& key) {
     return QByteArray(key.data(), static_cast<qsizetype>(key.size()));
 }
 
-bool ValidKey(const std::string& key) {
-    return key.size() <= CIconCtreeCtrl::kMaxKeyBytes && JiaoCaiData::IsValidKey(key);
-}
-
 // Programmatic changes do not count as the user's edits.
 class LoadingScope {
 public:
@@ -114,7 +110,7 @@ bool ReadItems(const QJsonValue& value, QTreeWidgetItem* parent, int depth, int&
             if (!name.isString() || !key.isString())
                 return false;
             const std::string keyText = key.toString().toStdString();
-            if (!ValidKey(keyText))
+            if (!JiaoCaiData::IsValidKey(keyText))
                 return false;
             std::vector<std::string> subKeys;
             if (!subs.isUndefined()) {
@@ -122,7 +118,7 @@ bool ReadItems(const QJsonValue& value, QTreeWidgetItem* parent, int depth, int&
                     return false;
                 for (const QJsonValue& sub : subs.toArray()) {
                     const std::string subKey = sub.toString().toStdString();
-                    if (!sub.isString() || !ValidKey(subKey))
+                    if (!sub.isString() || !JiaoCaiData::IsValidKey(subKey))
                         return false;
                     subKeys.push_back(subKey);
                 }
@@ -220,7 +216,7 @@ QTreeWidgetItem* CIconCtreeCtrl::AddFolder(const std::wstring& name, int folderT
 QTreeWidgetItem* CIconCtreeCtrl::AddDataItem(const std::wstring& name, const std::string& key,
                                              bool flag, QTreeWidgetItem* parent,
                                              const std::vector<std::string>& subKeys) {
-    if (!parent || !IsFolder(parent) || !ValidKey(key) ||
+    if (!parent || !IsFolder(parent) || !JiaoCaiData::IsValidKey(key) ||
         subKeys.size() > static_cast<size_t>(kMaxSubRules))
         return nullptr;
     for (int i = 0; i < parent->childCount(); ++i) {
@@ -229,7 +225,7 @@ QTreeWidgetItem* CIconCtreeCtrl::AddDataItem(const std::wstring& name, const std
             return child;
     }
     for (const std::string& sub : subKeys) {
-        if (!ValidKey(sub))
+        if (!JiaoCaiData::IsValidKey(sub))
             return nullptr;
     }
     LoadingScope scope(loading_);
@@ -241,7 +237,7 @@ QTreeWidgetItem* CIconCtreeCtrl::AddDataItem(const std::wstring& name, const std
 
 bool CIconCtreeCtrl::_LoadTree(const std::string& text, int type, const std::string& key,
                                const std::wstring& name) {
-    if (!ValidKey(key))
+    if (!JiaoCaiData::IsValidKey(key))
         return false;
     auto textbook = std::unique_ptr<QTreeWidgetItem>(MakeFolder(Q(name), kFolderTextbook, false));
     textbook->setData(0, kRoleKey, KeyBytes(key));

@@ -12,8 +12,8 @@
 //   {"folder": name, "ftype": folder type, "open": bool, "items": [item, ...]}
 // or a rule item
 //   {"rule": name, "key": rule head key, "flag": 0 or 1, "sub": [sub-rule key, ...]}
-// "open" tells whether the folder was expanded (LoadDirOpenStatus restores it). Keys are
-// 1 to kMaxKeyBytes bytes of printable ASCII.
+// "open" tells whether the folder was expanded (LoadDirOpenStatus restores it). Keys follow
+// the textbook records' rule (JiaoCaiData::IsValidKey: 1 to 64 bytes of printable ASCII).
 //
 // Stored texts are outside input: a text that is not such an object, nests folders deeper than
 // kMaxDepth, holds more than kMaxItems items or a rule item with more than kMaxSubRules
@@ -78,7 +78,6 @@ public:
     static constexpr int kMaxDepth = 32;
     static constexpr int kMaxItems = 100000;
     static constexpr int kMaxSubRules = 1000;
-    static constexpr size_t kMaxKeyBytes = 64;
     static constexpr int kIconTile = 20;  // tiles of the icon strip, counted row by row
 
     explicit CIconCtreeCtrl(QWidget* parent = nullptr);

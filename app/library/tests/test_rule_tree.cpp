@@ -231,7 +231,7 @@ TEST_F(RuleTree, TheCleanUpKeepsEveryRowASavedRuleStillUses) {
     // A clean-up stopped early deletes nothing.
     map.ResetCounts();
     bool purged = false;
-    CleanUpStores stores{nullptr, [&] { purged = true; }, [&] { purged = true; }};
+    CleanUpStores stores{[&] { purged = true; }, [&] { purged = true; }};
     EXPECT_EQ(RunRuleCleanUp({{loadedKey, {}}}, stores, [] { return true; }),
               CleanUpResult::kStopped);
     EXPECT_FALSE(purged);
