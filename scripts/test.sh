@@ -19,7 +19,13 @@ bash scripts/setup.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# Leak detection stays on. intercept_tls_get_addr=0: this compiler's sanitizer runtime guesses
+# where a thread's dynamic TLS block (the thread_local data of a module loaded with dlopen)
+# begins and ends from a header that the C library no longer writes; a block that happens to
+# start 16 bytes past a page boundary is then recorded with a made-up range, and the leak
+# checker's tracer crashes ("Tracer caught signal 11") scanning it at exit. Without the
+# interception those blocks are not scanned; no module keeps heap memory only in such data.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
