@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/RHData.h"
-#include "rulecommon/RuleIds.h"
+#include "rulecommon/engine/RuleIds.h"
 
 class CellBaseTemplete;
 class QImage;

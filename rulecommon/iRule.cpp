@@ -3,6 +3,8 @@
 #include <QWidget>
 
 #include "foundation/RuleText.h"
+#include "rulecommon/engine/iEngine.h"
+#include "rulecommon/engine/iEngineFactory.h"
 
 iRule::iRule() : m_pMsg(new Msg<iRule>()) {
     m_pMsg->Subscribe(this);
@@ -88,4 +90,21 @@ long iRule::DecEngineCount() {
 
 intptr_t iRule::OnMessage(uintptr_t, intptr_t, int&) {
     return -1;
+}
+
+iEngine* iRule::CreateEngineBy(iEngineFactory& factory, serialize_utf8* rule) {
+    iEngine* engine = factory.CreateEngine(rule);
+    if (!engine)
+        return nullptr;
+    if (!engine->GetRule())
+        engine->SetRule(this);
+    IncEngineCount();
+    return engine;
+}
+
+void iRule::DestroyEngineBy(iEngineFactory& factory, iEngine* engine) {
+    if (!engine)
+        return;
+    factory.DestroyEngine(engine);
+    DecEngineCount();
 }

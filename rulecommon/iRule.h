@@ -18,11 +18,12 @@
 #include "foundation/ShellStores.h"
 #include "platform/base/Geometry.h"
 #include "platform/runtime/PlatformRt.h"
-#include "rulecommon/RuleIds.h"
 #include "rulecommon/RulesMap.h"
+#include "rulecommon/engine/RuleIds.h"
 
 class CellBaseTemplete;
 class iEngine;
+class iEngineFactory;
 class QImage;
 class QWidget;
 class serialize_utf8;
@@ -83,6 +84,11 @@ protected:
     ~iRule();
     iRule(const iRule&) = delete;
     iRule& operator=(const iRule&) = delete;
+
+    // CreateEngine and DestroyEngine of a rule whose engines its plug-in's factory makes: the
+    // engine gets this rule when it has no owner, and the engine count follows.
+    iEngine* CreateEngineBy(iEngineFactory& factory, serialize_utf8* rule);
+    void DestroyEngineBy(iEngineFactory& factory, iEngine* engine);
 
     Msg<iRule>* m_pMsg = nullptr;
     std::atomic<int32_t> m_nEngineCount{0};

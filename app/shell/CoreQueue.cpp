@@ -14,7 +14,7 @@
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "rulecommon/RulesMap.h"
-#include "rulecommon/iEngine.h"
+#include "rulecommon/engine/iEngine.h"
 #include "rulecommon/iRule.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include <string>
 
 #include "foundation/ThreadHelper.h"
-#include "rulecommon/RuleIds.h"
+#include "rulecommon/engine/RuleIds.h"
 
 class iEngine;
 

@@ -1,4 +1,4 @@
-#include "rulecommon/iEngine.h"
+#include "rulecommon/engine/iEngine.h"
 
 #include <algorithm>
 #include <chrono>

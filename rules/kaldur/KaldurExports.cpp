@@ -5,6 +5,7 @@
 #include "platform/crindle/ExchangeResourceHandle.h"
 #include "rulecommon/RulePlugin.h"
 #include "rules/kaldur/ZZSDlg.h"
+#include "rules/kaldur/ZZSEngine.h"
 
 RULE_PLUGIN_ENTRY iRule* CreateDllInstance(const std::wstring& moduleFileName, QWidget* parent) {
     if (!parent)
@@ -23,4 +24,8 @@ RULE_PLUGIN_ENTRY iRule* CreateDllInstance(const std::wstring& moduleFileName, Q
 RULE_PLUGIN_ENTRY void DestroyDllInstance(iRule* rule) {
     // Only a rule this plug-in made is deleted.
     delete dynamic_cast<ZZSDlg*>(rule);
+}
+
+RULE_PLUGIN_ENTRY iEngineFactory* GetEngineFactory() {
+    return &ZZSEngineFactory();
 }

@@ -18,7 +18,7 @@
 #include "rulecommon/DialogPlace.h"
 #include "rulecommon/RowMessage.h"
 #include "rulecommon/RuleHead.h"
-#include "rulecommon/iEngine.h"
+#include "rulecommon/engine/iEngine.h"
 #include "rulerows/tessik/CZSUnitDlg.h"
 #include "rulerows/tessik/CZZSRow.h"
 #include "rules/kaldur/ZZSEngine.h"
@@ -365,28 +365,11 @@ void ZZSDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {
 }
 
 iEngine* ZZSDlg::CreateEngine(serialize_utf8* rule) {
-    auto* engine = new ZZSEngine();
-    bool ready = false;
-    try {
-        ready = engine->Init(rule);
-    } catch (int) {
-        ready = false;
-    }
-    if (!ready) {
-        iEngine::Destroy(engine);
-        return nullptr;
-    }
-    if (!engine->GetRule())
-        engine->SetRule(this);
-    IncEngineCount();
-    return engine;
+    return CreateEngineBy(ZZSEngineFactory(), rule);
 }
 
 void ZZSDlg::DestroyEngine(iEngine* engine) {
-    if (!engine)
-        return;
-    iEngine::Destroy(engine);
-    DecEngineCount();
+    DestroyEngineBy(ZZSEngineFactory(), engine);
 }
 
 TiTypeOffer ZZSDlg::GetTiTypeOptions() {

@@ -1,19 +1,12 @@
-#include "rules/kaldur/ZZSEngine.h"
+#include "rules/kaldur/ZZSEngineCore.h"
 
 #include <algorithm>
 
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/serialize_utf8.h"
-#include "interfaces/BusIds.h"
-#include "page/CellBaseData.h"
-#include "page/CellDataOneSet.h"
 #include "rulecommon/plugin/GenerateCount.h"
-#include "rulecommon/plugin/PluginBus.h"
 
 namespace {
-
-// " [答案]"
-const wchar_t kAnswerSuffix[] = L" [\u7B54\u6848]";
 
 // "此规则最多只有%d道不同的题目可生成!"
 std::wstring ShortfallNotice(int produced) {
@@ -23,11 +16,11 @@ std::wstring ShortfallNotice(int produced) {
 
 }  // namespace
 
-ZZSEngine::ZZSEngine(iTivolkProxy* pools) : iEngine(pools) {
+ZZSEngineCore::ZZSEngineCore(iTivolkProxy* pools) : iEngine(pools) {
     m_pRunData = &m_RunData.m_RHData;
 }
 
-bool ZZSEngine::Init(serialize_utf8* rule) {
+bool ZZSEngineCore::Init(serialize_utf8* rule) {
     m_initError.clear();
     if (!m_Task.IsDone()) {
         m_initError = "the engine is running";
@@ -36,7 +29,7 @@ bool ZZSEngine::Init(serialize_utf8* rule) {
     // A refused text leaves nothing to run, whatever an earlier text left.
     auto refuse = [this](const std::string& why) {
         m_initError = why;
-        SendDiagnostic("ZZSEngine", "ZZSEngine::Init", __LINE__, why.c_str());
+        SendDiagnostic("ZZSEngineCore", "ZZSEngineCore::Init", __LINE__, why.c_str());
         m_RunData.Prepare(ZZSCore());
         return false;
     };
@@ -65,12 +58,12 @@ bool ZZSEngine::Init(serialize_utf8* rule) {
     return true;
 }
 
-void ZZSEngine::SetWanted(int n) {
+void ZZSEngineCore::SetWanted(int n) {
     iEngine::SetWanted(std::clamp(n, 0, kMaxGenerateCount));
     m_started.store(false);
 }
 
-void ZZSEngine::_StartRunning() {
+void ZZSEngineCore::_StartRunning() {
     if (!m_started.exchange(true))
         m_RunData.StartIdleClock();
     RHData& head = m_RunData.m_RHData;
@@ -89,7 +82,7 @@ void ZZSEngine::_StartRunning() {
     head.finished.store(1);
 }
 
-std::wstring ZZSEngine::TemplateName(const TiType& type) {
+std::wstring ZZSEngineCore::TemplateName(const TiType& type) {
     if (type.TX == 1)
         return type.TXE == 1 ? L"ZZSShuShiTianShuTemplete" : L"ZZSShuShiTemplete";
     if (type.TX == 0 && type.TXE == 1)
@@ -97,35 +90,26 @@ std::wstring ZZSEngine::TemplateName(const TiType& type) {
     return L"ZZSTemplete";
 }
 
-void ZZSEngine::Output(std::wstring title, std::string sampleKey, CellDataOneSet* block) {
+ProblemSet ZZSEngineCore::MakeProblemSet() {
     SaveData& store = m_RunData.m_SaveData;
     RHData& head = m_RunData.m_RHData;
     store.Prune();
     if (head.TT.TX == 2)
         store.MakeFillIn();
 
-    CellBaseData cell;
-    cell.SetCellTmpltName(TemplateName(head.TT));
-    CellDataOneSet local;
-    CellDataOneSet* set = block ? block : &local;
+    ProblemSet set;
+    set.templateName = TemplateName(head.TT);
+    set.problems.reserve(store.GetSize());
     for (size_t i = 0; i < store.GetSize(); ++i) {
         const auto& [question, answer] = store.GetProblem(i);
-        cell.SetText(question, std::wstring());
-        cell.SetDaan(answer);
-        set->PushData_OS(cell);
-    }
-    if (set == &local) {
-        local.GetTitleData_OS()->SetText(title, title + kAnswerSuffix);
-        // The set is the rule's sample: the rule tree shows it as the rule's picture.
-        if (!sampleKey.empty())
-            local.SampleSave_OS(sampleKey);
-        SendTivolkMsg(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&local));
+        set.problems.push_back({question, answer, GetWeight(question)});
     }
     if (head.stopped.load() == 0 && head.produced.load() < head.wanted.load())
-        SendUserNotice(ShortfallNotice(head.produced.load()));
+        set.notice = ShortfallNotice(head.produced.load());
+    return set;
 }
 
-int ZZSEngine::GetWeight(std::wstring text) {
+int ZZSEngineCore::GetWeight(std::wstring text) {
     const TiType& type = m_RunData.m_RHData.TT;
     const Bracket& b = m_RunData.m_Bracket;
     const long long settings = static_cast<long long>(m_RunData.m_nStep) + b.m_small + b.m_middle +

@@ -25,7 +25,7 @@
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "rulecommon/RulesMap.h"
-#include "rulecommon/iEngine.h"
+#include "rulecommon/engine/iEngine.h"
 #include "rulecommon/iRule.h"
 #include "testsupport/CapturingLog.h"
 #include "testsupport/FakeStores.h"

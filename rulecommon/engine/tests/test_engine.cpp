@@ -13,7 +13,7 @@
 #include "foundation/ProgramDir.h"
 #include "foundation/TivolkBinding.h"
 #include "platform/runtime/MessageBox.h"
-#include "rulecommon/iEngine.h"
+#include "rulecommon/engine/iEngine.h"
 #include "testsupport/CapturingLog.h"
 #include "testsupport/RecordingTivolk.h"
 

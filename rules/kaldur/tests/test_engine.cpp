@@ -10,6 +10,7 @@
 
 #include "foundation/TivolkBinding.h"
 #include "platform/runtime/crt_rand.h"
+#include "rulecommon/engine/RuleIds.h"
 #include "rulecommon/plugin/gCmd.h"
 #include "rulerows/intcore/tests/ExprOracle.h"
 #include "rules/kaldur/tests/EngineTestSupport.h"
@@ -268,4 +269,37 @@ TEST_F(Engine, WeightsCountTheSettingsThreeTimesInColumnForm) {
     ASSERT_TRUE(rule.load(RuleText(core)));
     ASSERT_TRUE(engine->Init(&rule));
     EXPECT_EQ(engine->GetWeight(L"\u25A1\uFF0B 2_3"), 3 + 2 * 3);
+}
+
+// The rule's factory makes a whole engine from a rule text alone (no panel; this program makes
+// no QApplication), and the engine's core gives its run as a plain problem set, each problem
+// with its weight.
+TEST_F(Engine, TheFactoryMakesAnEngineThatRunsToItsProblemSetWithoutWidgets) {
+    iEngineFactory& factory = ZZSEngineFactory();
+    EXPECT_EQ(factory.GetRuleId(), RULE_INTEGER);
+    serialize_utf8 rule;
+    ASSERT_TRUE(rule.load(RuleText(MakeCore({ZZSCoreRow()}, 1, ZSRange(0, 2), 6))));
+    std::string why;
+    iEngine* engine = factory.CreateEngine(&rule, &why);
+    ASSERT_NE(engine, nullptr) << why;
+    engine->Start();
+    engine->m_Task.Wait();
+    const ProblemSet set = dynamic_cast<ZZSEngineCore&>(*engine).MakeProblemSet();
+    EXPECT_EQ(set.templateName, L"ZZSTemplete");
+    EXPECT_TRUE(set.notice.empty());
+    std::set<std::wstring> questions;
+    for (const Problem& problem : set.problems) {
+        questions.insert(problem.question);
+        EXPECT_EQ(problem.answer.substr(0, problem.question.size()), problem.question);
+        EXPECT_EQ(problem.weight, engine->GetWeight(problem.question));
+    }
+    EXPECT_EQ(questions.size(), 6u);
+    factory.DestroyEngine(engine);
+
+    // Two steps over one row cannot run: no engine, and the reason.
+    ASSERT_TRUE(rule.load(
+        RuleText(MakeCore({Row(gCmd::kAdd, {0, 9}, {0, 9}, {0, 18})}, 2, ZSRange(0, 18)))));
+    EXPECT_EQ(factory.CreateEngine(&rule, &why), nullptr);
+    EXPECT_NE(why.find("steps"), std::string::npos) << why;
+    bus_.ClearDiagnostics();  // the refusal was reported
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "rulecommon/engine/RuleIds.h"
 #include "rulecommon/plugin/gCmd.h"
 #include "rulerows/intcore/tests/ExprOracle.h"
 #include "rules/kaldur/tests/EngineTestSupport.h"
@@ -23,10 +24,11 @@ struct Result {
     std::string errors;              // standard error
 };
 
-Result RunTool(const std::string& arguments, const std::string& dir) {
+Result RunTool(const std::string& arguments, const std::string& dir,
+               const std::string& tool = "integer_gen") {
     const std::string errFile = dir + "/stderr.txt";
     const std::string command =
-        std::string(VARNEL_BIN_DIR) + "/integer_gen " + arguments + " 2>" + errFile;
+        std::string(VARNEL_BIN_DIR) + "/" + tool + " " + arguments + " 2>" + errFile;
     Result result;
     FILE* out = popen(command.c_str(), "r");
     if (!out)
@@ -98,4 +100,27 @@ TEST(IntegerGen, ABadRuleTextGivesAMessageAndStatus1) {
 
     EXPECT_EQ(RunTool(temp.path().string() + "/missing.rule", temp.path().string()).status, 1);
     EXPECT_EQ(RunTool(garbage + " --dup maybe", temp.path().string()).status, 2);
+}
+
+// rule_gen finds the integer rule's plug-in by the head's rule id and prints what integer_gen
+// prints for the text; a head naming no plug-in's rule is refused.
+TEST(RuleGen, RunsAnIntegerRuleTextAsIntegerGenDoes) {
+    TempDir temp("rule_gen_");
+    ZZSCore core = MakeCore({ZZSCoreRow()}, 1, ZSRange(0, 2));
+    core.m_RHData.RULE_ID = RULE_INTEGER;
+    const std::string path = Write(temp.path().string(), "six.rule", RuleText(core));
+    const Result integer = RunTool(path + " --dup off", temp.path().string());
+    const Result rule = RunTool(path + " --dup off", temp.path().string(), "rule_gen");
+    EXPECT_EQ(rule.status, 0) << rule.errors;
+    EXPECT_EQ(std::multiset<std::string>(rule.lines.begin(), rule.lines.end()),
+              std::multiset<std::string>(integer.lines.begin(), integer.lines.end()));
+    EXPECT_EQ(rule.lines.size(), 6u);
+    EXPECT_EQ(rule.errors, integer.errors);
+
+    core.m_RHData.RULE_ID = 4242;
+    const std::string other = Write(temp.path().string(), "other.rule", RuleText(core));
+    const Result none = RunTool(other, temp.path().string(), "rule_gen");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.errors.find("4242"), std::string::npos) << none.errors;
+    EXPECT_EQ(RunTool(other + " --dup", temp.path().string(), "rule_gen").status, 2);
 }

@@ -1,0 +1,39 @@
+#include "rulecommon/output/EngineOutput.h"
+
+#include "interfaces/BusIds.h"
+#include "page/CellBaseData.h"
+#include "page/CellDataOneSet.h"
+#include "rulecommon/plugin/PluginBus.h"
+
+namespace {
+
+// " [答案]"
+const wchar_t kAnswerSuffix[] = L" [\u7B54\u6848]";
+
+}  // namespace
+
+void WriteProblemSet(const ProblemSet& set, CellDataOneSet& block) {
+    CellBaseData cell;
+    cell.SetCellTmpltName(set.templateName);
+    for (const Problem& problem : set.problems) {
+        cell.SetText(problem.question, std::wstring());
+        cell.SetDaan(problem.answer);
+        block.PushData_OS(cell);
+    }
+}
+
+void OutputProblemSet(const ProblemSet& set, CellDataOneSet* block) {
+    if (block) {
+        WriteProblemSet(set, *block);
+    } else {
+        CellDataOneSet local;
+        WriteProblemSet(set, local);
+        local.GetTitleData_OS()->SetText(set.title, set.title + kAnswerSuffix);
+        // The set is the rule's sample: the rule tree shows it as the rule's picture.
+        if (!set.sampleKey.empty())
+            local.SampleSave_OS(set.sampleKey);
+        SendTivolkMsg(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&local));
+    }
+    if (!set.notice.empty())
+        SendUserNotice(set.notice);
+}

@@ -1,0 +1,167 @@
+#include "rulecommon/output/tests/RuleGen.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/LogBinding.h"
+#include "foundation/RHData.h"
+#include "foundation/TivolkBinding.h"
+#include "foundation/serialize_utf8.h"
+#include "interfaces/BusIds.h"
+#include "page/CellBaseData.h"
+#include "page/CellDataOneSet.h"
+#include "rulecommon/engine/iEngine.h"
+#include "rulecommon/engine/iEngineFactory.h"
+#include "testsupport/QueueHost.h"
+
+namespace {
+
+// Without the logger library the foundation's log lines go to stderr.
+class StderrLog final : public iLog {
+public:
+    void LogA(const wchar_t* level, const char* format, va_list args) override {
+        std::fprintf(stderr, "[%ls] ", level);
+        std::vfprintf(stderr, format, args);
+        std::fputc('\n', stderr);
+    }
+    void LogW(const wchar_t* level, const wchar_t* format, va_list args) override {
+        wchar_t text[1024];
+        std::vswprintf(text, sizeof text / sizeof text[0], format, args);
+        std::fprintf(stderr, "[%ls] %s\n", level, ToUtf8(text).c_str());
+    }
+};
+
+// What an engine asks of the shell, and the notices it gives the user.
+class Shell final : public iMsg {
+public:
+    enum Dup { kUnanswered, kOff, kOn };
+    explicit Shell(Dup dup) : dup_(dup) {}
+
+    intptr_t Run(unsigned int id, uintptr_t wparam, intptr_t lparam, int&) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (id == MSG_LOCAL_READ_BOOL && dup_ != kUnanswered) {
+            *reinterpret_cast<bool*>(lparam) = dup_ == kOn;
+        } else if (id == MSG_NOTICE_TEXT) {
+            notices.push_back(*reinterpret_cast<const std::wstring*>(wparam));
+        } else if (id == MSG_SUBJECTS_READY) {
+            auto* set = reinterpret_cast<CellDataOneSet*>(wparam);
+            for (int i = 0; i < set->GetDataSize_OS(); ++i) {
+                CellBaseData* cell = set->GetCell_OS(i);
+                problems.emplace_back(cell->GetTimu(0), cell->GetDaan(0));
+            }
+        }
+        return 0;
+    }
+    void Reset() override {}
+
+    std::vector<std::pair<std::wstring, std::wstring>> problems;
+    std::vector<std::wstring> notices;
+
+private:
+    Dup dup_;
+    std::mutex mutex_;
+};
+
+int Usage(const char* tool) {
+    std::fprintf(stderr, "usage: %s RULE_FILE [--dup on|off]\n", tool);
+    return 2;
+}
+
+// The rule id the text's head names; 0 when the head does not load.
+int HeadRuleId(serialize_utf8& rule) {
+    serialize_utf8* head = rule.find_child("RH");
+    RHData data;
+    try {
+        if (!head || !data.Load(head, 0))
+            return 0;
+    } catch (int) {
+        return 0;
+    }
+    return static_cast<int>(data.RULE_ID);
+}
+
+// Runs the engine as the shell's core queue does (the set reaches the shell on the bus);
+// the exit status.
+int Run(const char* tool, const char* path, serialize_utf8& rule, iEngineFactory& factory) {
+    std::string why;
+    iEngine* engine = factory.CreateEngine(&rule, &why);
+    if (!engine) {
+        std::fprintf(stderr, "%s: %s cannot be run: %s\n", tool, path, why.c_str());
+        return 1;
+    }
+    engine->Start();
+    engine->m_Task.Wait();
+    engine->Output(std::wstring(), std::string(), nullptr);
+    factory.DestroyEngine(engine);
+    return 0;
+}
+
+}  // namespace
+
+int RunRuleGen(const char* tool, int argc, char** argv, const FactoryChooser& choose) {
+    if (argc != 2 && argc != 4)
+        return Usage(tool);
+    Shell::Dup dup = Shell::kUnanswered;
+    if (argc == 4) {
+        const std::string option = argv[2], value = argv[3];
+        if (option != "--dup" || (value != "on" && value != "off"))
+            return Usage(tool);
+        dup = value == "on" ? Shell::kOn : Shell::kOff;
+    }
+    const char* path = argv[1];
+
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "%s: cannot read %s\n", tool, path);
+        return 1;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    serialize_utf8 rule;
+    if (!rule.load(text) || rule.get_name() != "RULE") {
+        std::fprintf(stderr, "%s: %s is not a rule text (a node tree \"RULE\")\n", tool, path);
+        return 1;
+    }
+    std::string why;
+    iEngineFactory* factory = choose(HeadRuleId(rule), why);
+    if (!factory) {
+        std::fprintf(stderr, "%s: %s cannot be run: %s\n", tool, path, why.c_str());
+        return 1;
+    }
+
+    static StderrLog log;
+    SetLogInstance(&log);
+    iTivolkProxy* bus = GetTivolkPtr();
+    if (!bus) {
+        std::fprintf(stderr, "%s: the service library of the program folder did not load\n", tool);
+        return 1;
+    }
+    int status = 0;
+    {
+        QueueHost host(bus);
+        bus->SetHostWnd(&host);
+        Shell shell(dup);
+        bus->Subscribe(MSG_NOTICE_TEXT, &shell);
+        bus->Subscribe(MSG_SUBJECTS_READY, &shell);
+        bus->Subscribe(MSG_LOCAL_READ_BOOL, &shell);
+        status = Run(tool, path, rule, *factory);
+        host.Flush();
+        for (const auto& [question, answer] : shell.problems)
+            std::printf("%s\t%s\n", ToUtf8(question).c_str(), ToUtf8(answer).c_str());
+        for (const std::wstring& notice : shell.notices)
+            std::fprintf(stderr, "%s\n", ToUtf8(notice).c_str());
+        std::fflush(stdout);
+        bus->Unsubscribe(MSG_NOTICE_TEXT, &shell);
+        bus->Unsubscribe(MSG_SUBJECTS_READY, &shell);
+        bus->Unsubscribe(MSG_LOCAL_READ_BOOL, &shell);
+        ReleaseTivolkPtr();  // the bus ends before its host
+    }
+    SetLogInstance(nullptr);
+    return status;
+}

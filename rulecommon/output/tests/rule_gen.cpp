@@ -1,0 +1,53 @@
+// rule_gen RULE_FILE [--dup on|off]
+//
+// Runs any rule's engine headless (RuleGen.h): the rule plug-ins that the rule family names
+// are loaded from the program folder, and the one whose engine factory has the rule id of the
+// text's head runs it. A plug-in that does not load or has no factory is skipped.
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+
+#include "platform/base/ModuleLoader.h"
+#include "platform/talvery/Talvery.h"
+#include "rulecommon/engine/iEngineFactory.h"
+#include "rulecommon/output/tests/RuleGen.h"
+
+namespace {
+
+std::filesystem::path ProgramFolder() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return {};
+    return std::filesystem::path(std::string(path, static_cast<size_t>(n))).parent_path();
+}
+
+iEngineFactory* FactoryOf(int ruleId, std::string& why) {
+    if (ruleId == 0) {
+        why = "the rule head names no rule";
+        return nullptr;
+    }
+    const std::filesystem::path folder = ProgramFolder();
+    for (const char* name : kRulePlugins) {
+        const std::filesystem::path file = folder / name;
+        std::error_code error;
+        if (!std::filesystem::exists(file, error))
+            continue;
+        void* module = plat::LoadModule(file.string());
+        auto get = plat::ModuleEntryAs<GetEngineFactoryFn>(module, kGetEngineFactoryName);
+        iEngineFactory* factory = get ? get() : nullptr;
+        if (factory && factory->GetRuleId() == ruleId)
+            return factory;
+        plat::ReleaseModule(module);
+    }
+    why = "no rule plug-in of the program folder runs rule " + std::to_string(ruleId);
+    return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunRuleGen("rule_gen", argc, argv, FactoryOf);
+}
