@@ -18,6 +18,10 @@ LAYERS = [
     ("services", 4),
     ("page", 5),
     ("numkinds", 6),
+    # the rule layer's targets, each below the ones that use it
+    ("rulecommon/engine", 7.0), ("rulecommon/plugin", 7.0),
+    ("rulecommon/output", 7.1), ("rulecommon/interface", 7.1),
+    ("rulecommon/ostrel", 7.2),
     ("rulecommon", 7),
     ("rulerows", 8),
     ("rules", 9),

@@ -8,7 +8,7 @@
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "platform/runtime/MessageBox.h"
-#include "rulecommon/RulesMap.h"
+#include "rulecommon/interface/RulesMap.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/base/Utf8Codec.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
-#include "rulecommon/iRule.h"
+#include "rulecommon/interface/iRule.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/RuleText.h"
-#include "rulecommon/RulesMap.h"
-#include "rulecommon/iRule.h"
+#include "rulecommon/interface/RulesMap.h"
+#include "rulecommon/interface/iRule.h"
 
 namespace {
 

@@ -39,9 +39,9 @@
 #include "platform/qthost/QtBusHost.h"
 #include "platform/qthost/QtDesktop.h"
 #include "platform/runtime/MessageBox.h"
-#include "rulecommon/RuleHead.h"
-#include "rulecommon/RulesMap.h"
-#include "rulecommon/db_map.h"
+#include "rulecommon/ostrel/RuleHead.h"
+#include "rulecommon/interface/RulesMap.h"
+#include "rulecommon/ostrel/db_map.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/runtime/InputState.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
-#include "rulecommon/RuleHead.h"
+#include "rulecommon/ostrel/RuleHead.h"
 
 CRightRuleFrame::CRightRuleFrame(GenerationRequest& generation, ServiceMessages& messages,
                                  CRightSubjectFrame& subject, std::function<void()> layoutToggle,

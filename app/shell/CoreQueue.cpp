@@ -13,9 +13,9 @@
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
-#include "rulecommon/RulesMap.h"
+#include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/engine/iEngine.h"
-#include "rulecommon/iRule.h"
+#include "rulecommon/interface/iRule.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "app/shell/ServiceMessages.h"
 #include "foundation/serialize_utf8.h"
 #include "platform/runtime/MessageBox.h"
-#include "rulecommon/iRule.h"
+#include "rulecommon/interface/iRule.h"
 
 GenerationRequest::GenerationRequest(ServiceMessages& messages, PendingRequests& pending,
                                      CoreQueue& core)

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/runtime/ModalDialog.h"
-#include "rulecommon/RowMessage.h"
+#include "rulecommon/interface/RowMessage.h"
 #include "rulerows/tessik/CZSUnitDlg.h"
 #include "rulerows/tessik/TessikControls.h"
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-#include "rulecommon/DialogPlace.h"
+#include "rulecommon/ostrel/DialogPlace.h"
 
 namespace tessik {
 

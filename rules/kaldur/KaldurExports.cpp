@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/crindle/ExchangeResourceHandle.h"
-#include "rulecommon/RulePlugin.h"
+#include "rulecommon/interface/RulePlugin.h"
 #include "rules/kaldur/ZZSDlg.h"
 #include "rules/kaldur/ZZSEngine.h"
 

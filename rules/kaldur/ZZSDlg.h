@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "rulecommon/ZZSTempletes.h"
-#include "rulecommon/iRule.h"
+#include "rulecommon/ostrel/ZZSTempletes.h"
+#include "rulecommon/interface/iRule.h"
 #include "rules/kaldur/ZZSCore.h"
 
 class CDropDownBtn;

@@ -69,7 +69,7 @@
 #include "platform/runtime/InputState.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
-#include "rulecommon/RuleHead.h"
+#include "rulecommon/ostrel/RuleHead.h"
 #include "testsupport/ServiceProcess.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WaitFor.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/runtime/ModalDialog.h"
-#include "rulecommon/RowMessage.h"
+#include "rulecommon/interface/RowMessage.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
 #include "rulerows/tessik/CZSUnitDlg.h"
 #include "rulerows/tessik/CZZSRow.h"

@@ -13,8 +13,8 @@
 #include "platform/base/Utf8Codec.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/talvery/Talvery.h"
-#include "rulecommon/RulePlugin.h"
-#include "rulecommon/iRule.h"
+#include "rulecommon/interface/RulePlugin.h"
+#include "rulecommon/interface/iRule.h"
 #include "rules/kaldur/tests/PanelTestSupport.h"
 #include "testsupport/TempDir.h"
 

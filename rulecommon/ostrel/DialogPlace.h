@@ -1,0 +1,22 @@
+#pragma once
+// Placing the controls of a rule dialog or a row editor: each control sits at a
+// rectangle given in dialog units of the dialog's font and is named by its control id, so that
+// code and tests find it by id (findChild<T*>("8092")).
+#include <QString>
+#include <QWidget>
+
+#include "rulecommon/ostrel/DialogUnits.h"
+
+// A rectangle in dialog units: left, top, width, height.
+struct DialogPlace {
+    int x, y, w, h;
+};
+
+// Puts the control at the place and names it by the id (0 leaves it unnamed).
+template <class Control>
+Control* PlaceControl(Control* control, const DialogUnits& du, const DialogPlace& at, int id = 0) {
+    control->setGeometry(du.Rect(at.x, at.y, at.w, at.h));
+    if (id)
+        control->setObjectName(QString::number(id));
+    return control;
+}

@@ -1,0 +1,179 @@
+#include "rulecommon/ostrel/OperatorText.h"
+
+#include <string_view>
+
+#include "foundation/MsgCenter/Msg.h"
+#include "foundation/ProgramDir.h"
+
+namespace {
+
+constexpr wchar_t kEllipsis = L'\u2026';  // …
+// The operators of the scanners: × ÷ … ≠ ≤ ≥ ＋ － ＜ ＝ ＞.
+constexpr std::wstring_view kOperators =
+    L"\u00D7\u00F7\u2026\u2260\u2264\u2265\uFF0B\uFF0D\uFF1C\uFF1D\uFF1E";
+constexpr std::wstring_view kOpeners = L"([{\u00AB\u3016";   // ( [ { « 〖
+constexpr std::wstring_view kClosers = L")]}\u00BB\u3017";   // ) ] } » 〗
+constexpr std::wstring_view kSpaces = L" \t\n\v\f\r\u3000";  // trimmed from texts
+
+bool IsOperator(wchar_t c) {
+    return kOperators.find(c) != std::wstring_view::npos;
+}
+bool IsOpener(wchar_t c) {
+    return kOpeners.find(c) != std::wstring_view::npos;
+}
+bool IsCloser(wchar_t c) {
+    return kClosers.find(c) != std::wstring_view::npos;
+}
+
+// The binding class of a scanner operator. The ellipsis is the loosest and no symbol error.
+int OperatorClass(wchar_t c) {
+    if (c == kEllipsis)
+        return 0;
+    const wchar_t symbol[2] = {c, L'\0'};
+    return gCmd::GetOpeValueBySymbol(symbol) >> 3;
+}
+
+// The index of the closer that matches the opener at `begin`, looking no further than `last`;
+// npos when it is not matched there.
+size_t MatchingCloser(const std::wstring& text, size_t begin, size_t last) {
+    int depth = 0;
+    for (size_t i = begin; i <= last; ++i) {
+        if (IsOpener(text[i])) {
+            ++depth;
+        } else if (IsCloser(text[i]) && --depth == 0) {
+            return i;
+        }
+    }
+    return std::wstring::npos;
+}
+
+std::wstring Trimmed(const std::wstring& text, std::wstring_view spaces = kSpaces) {
+    const size_t first = text.find_first_not_of(spaces.data(), 0, spaces.size());
+    if (first == std::wstring::npos)
+        return std::wstring();
+    const size_t last = text.find_last_not_of(spaces.data(), std::wstring::npos, spaces.size());
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+namespace gCmd {
+
+int GetOpeValueBySymbol(const wchar_t* symbol) {
+    switch (symbol ? symbol[0] : L'\0') {
+        case L'\uFF1D':  // ＝
+            return 8;
+        case L'\u2260':  // ≠
+            return 9;
+        case L'\uFF1C':  // ＜
+            return 10;
+        case L'\u2264':  // ≤
+            return 11;
+        case L'\uFF1E':  // ＞
+            return 12;
+        case L'\u2265':  // ≥
+            return 13;
+        case L'\uFF0B':  // ＋
+            return 16;
+        case L'\uFF0D':  // －
+            return 17;
+        case L'\u00D7':  // ×
+            return 256;
+        case L'\u00F7':  // ÷
+            return 257;
+        default:
+            SendDiagnostic("iFirst.cpp", "gCmd::GetOpeValueBySymbol", 46, "0");
+            return 0;
+    }
+}
+
+}  // namespace gCmd
+
+bool HasOperator(const std::wstring& text) {
+    for (wchar_t c : text) {
+        if (IsOperator(c))
+            return true;
+    }
+    return false;
+}
+
+bool SplitAtMainOperator(const std::wstring& expression, wchar_t& op, std::wstring& left,
+                         std::wstring& right) {
+    const std::wstring text = StripEnclosingBrackets(expression);
+    int depth = 0;
+    size_t at = std::wstring::npos;
+    int mainClass = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (IsOpener(c)) {
+            ++depth;
+        } else if (IsCloser(c)) {
+            --depth;
+        } else if (depth == 0 && IsOperator(c)) {
+            const int own = OperatorClass(c);
+            if (at == std::wstring::npos || mainClass >= own) {
+                at = i;
+                mainClass = own;
+            }
+        }
+    }
+    if (at == std::wstring::npos)
+        return false;
+    op = text[at];
+    left = text.substr(0, at);
+    right = text.substr(at + 1);
+    return true;
+}
+
+std::wstring StripOuterBrackets(const std::wstring& text, std::wstring& opener,
+                                std::wstring& closer) {
+    constexpr std::wstring_view kBlanks = L" \t\n";
+    opener.clear();
+    closer.clear();
+    std::wstring inner = Trimmed(text, kBlanks);
+    while (inner.size() >= 2 && IsOpener(inner.front()) &&
+           MatchingCloser(inner, 0, inner.size() - 1) == inner.size() - 1) {
+        opener.assign(1, inner.front());
+        closer.assign(1, inner.back());
+        inner = Trimmed(inner.substr(1, inner.size() - 2), kBlanks);
+    }
+    return inner;
+}
+
+std::wstring StripEnclosingBrackets(const std::wstring& text, int* flag) {
+    std::wstring inner = Trimmed(text);
+    while (inner.size() >= 2 && IsOpener(inner.front()) &&
+           MatchingCloser(inner, 0, inner.size() - 1) == inner.size() - 1) {
+        if (flag && inner.front() == L'\u00AB')
+            *flag = 1;
+        inner = Trimmed(inner.substr(1, inner.size() - 2));
+    }
+    return inner;
+}
+
+std::wstring TakeLeadingOperator(std::wstring& text) {
+    text = Trimmed(text);
+    if (text.empty() || !IsOperator(text.front()))
+        return std::wstring();
+    std::wstring op(1, text.front());
+    text.erase(0, 1);
+    return op;
+}
+
+std::wstring TakeLeadingDigits(std::wstring& text) {
+    text = Trimmed(text);
+    size_t n = 0;
+    while (n < text.size() && text[n] >= L'0' && text[n] <= L'9')
+        ++n;
+    std::wstring digits = text.substr(0, n);
+    text.erase(0, n);
+    return digits;
+}
+
+std::wstring IntToCString(int value) {
+    return std::to_wstring(value);
+}
+
+std::string DatabaseLocation() {
+    return "SQLITE:" + ProgramDir() + "data.db";
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The map store: texts of the table "map" of data.db (rule "CORE" and "RH" nodes), each kept
+// enciphered with the map table's key under the check digest of its enciphered bytes, so equal
+// texts share one row and a key names its text for good. The shell makes the one store of the
+// process (db_map(DatabaseLocation())), fills it with LoadAll, hands it to the rule head
+// (InitMapHelper) and, once every saved rule has been read, drops the rows nobody read (Purge).
+//
+// Cache and counts
+// - Every row lives in an in-memory cache: key -> enciphered bytes and a use count. Reads are
+//   served from the cache only. Every read and every save of a key counts one use; counts live
+//   in memory only. Entries are never changed after they are added, except for their count and
+//   their unsaved mark; only Remove (and Purge) drops them.
+// - Enciphered bytes: the text followed by zero bytes up to a multiple of 8 (none when its length
+//   already is one). Reading deciphers a copy and ends the text at its first zero byte.
+// - A text of fewer than 8 or more than 0x100000 bytes is refused ("").
+//
+// Writing
+// - A save writes a row only for a key it adds to the cache ("REPLACE INTO map"). When the row
+//   cannot be written (the database does not open, or the statement fails), the key is still
+//   returned and the entry is marked unsaved, with a diagnostic; every later save first writes
+//   the entries still marked unsaved. The database is reached outside the lock, through a
+//   connection of its own for each operation.
+//
+// Loading (LoadAll) accepts a row only when its key has 32 characters and is not cached yet,
+// its value has 8 to 0x100000 bytes, a multiple of 8, and the check digest of the value equals
+// the key; other rows stay in the file untouched, with one diagnostic that counts them.
+//
+// The check digest is the service library's (iTivolkProxy::CheckDigest); without the service
+// nothing can be keyed: saves give "" and LoadAll takes no row.
+//
+// Threads: every operation may run on any thread; the cache, the counts and the unsaved marks
+// are guarded by the store's lock. Writes and deletions of rows are serialised by a second lock
+// and look at the cache again under it, so a row deleted by a purge is never one that a save
+// has used meanwhile, and a save's row is never deleted after it was written.
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/Blowfish.h"
+#include "foundation/ShellStores.h"
+#include "rulecommon/ostrel/OstrelApi.h"
+
+class OSTREL_API db_map final : public iMapStore {
+public:
+    static constexpr size_t kKeyLength = 32;
+    static constexpr size_t kMinText = 8;
+    static constexpr size_t kMaxText = 0x100000;
+
+    // connection: "SQLITE:" followed by the path of data.db (DatabaseLocation). The cache
+    // starts empty.
+    explicit db_map(std::string connection);
+    ~db_map() override;
+    db_map(const db_map&) = delete;
+    db_map& operator=(const db_map&) = delete;
+
+    // The text under the key, counting one use; "" (and no count) when it is not cached.
+    std::string ReadMapData(const std::string& key) override;
+    // Stores the text and returns its 32-character key; "" for a refused text.
+    std::string SaveMapData(const std::string& text) override;
+    // One more use of the key when it is cached.
+    void CountTouchedKey(const std::string& key) override;
+
+    // Caches the rows of the table that pass the checks above, with use count 0.
+    void LoadAll();
+    // Removes every entry whose use count is 0, and its row. An entry that a read or save uses
+    // while the purge runs is kept.
+    void Purge();
+    // Drops the key's entry and, when there was one, deletes its row.
+    void Remove(const std::string& key);
+
+    // The key's use count; -1 when it is not cached.
+    int UseCount(const std::string& key) const;
+    // How many entries wait to be written.
+    size_t UnsavedCount() const;
+
+private:
+    struct Entry {
+        std::string bytes;  // enciphered
+        int uses = 0;
+    };
+    struct Row {
+        std::string key;
+        std::string bytes;
+    };
+
+    std::string Digest(const std::string& bytes) const;
+    // Writes the rows that are still cached; the ones that fail are marked unsaved again.
+    void WriteRows(const std::vector<Row>& rows);
+    // Drops the entry (only when unused, if asked) and deletes its row.
+    void RemoveEntry(const std::string& key, bool onlyUnused);
+
+    const std::string connection_;
+    Blowfish cipher_;  // keyed once, then only read
+    mutable std::mutex mutex_;
+    std::mutex writeMutex_;  // orders the writes and deletions of rows; taken before mutex_
+    std::map<std::string, Entry> cache_;
+    std::set<std::string> unsaved_;  // cached keys whose rows are not written yet
+};

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/ProgramDir.h"
+#include "foundation/TivolkBinding.h"
+#include "interfaces/BusIds.h"
+#include "rulecommon/ostrel/OperatorText.h"
+#include "testsupport/DiagnosticRecorder.h"
+#include "testsupport/FakeTivolk.h"
+
+namespace {
+
+// Texts below: ＝ \uFF1D, ＜ \uFF1C, ＞ \uFF1E, ＋ \uFF0B, － \uFF0D, × \u00D7, ÷ \u00F7,
+// … \u2026, « \u00AB, » \u00BB, 〖 \u3016, 〗 \u3017.
+class OperatorText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetTivolkPtr(&bus_);
+        bus_.Subscribe(MSG_DIAGNOSTIC_TEXT, &diagnostics_);
+    }
+    void TearDown() override { SetTivolkPtr(nullptr); }
+
+    FakeTivolk bus_;
+    DiagnosticRecorder diagnostics_;
+};
+
+TEST_F(OperatorText, SymbolCodes) {
+    const std::vector<std::pair<const wchar_t*, int>> table = {
+        {L"\uFF1D", 8},   {L"\u2260", 9},   {L"\uFF1C", 10},        {L"\u2264", 11},
+        {L"\uFF1E", 12},  {L"\u2265", 13},  {L"\uFF0B", 16},        {L"\uFF0D", 17},
+        {L"\u00D7", 256}, {L"\u00F7", 257}, {L"\u00D7\uFF0B", 256},
+    };
+    for (const auto& [symbol, code] : table)
+        EXPECT_EQ(gCmd::GetOpeValueBySymbol(symbol), code) << code;
+    EXPECT_TRUE(diagnostics_.texts.empty());
+
+    EXPECT_EQ(gCmd::GetOpeValueBySymbol(L"+"), 0);
+    EXPECT_EQ(gCmd::GetOpeValueBySymbol(nullptr), 0);
+    EXPECT_EQ(diagnostics_.texts,
+              std::vector<std::string>(2, "[iFirst.cpp::gCmd::GetOpeValueBySymbol:46]-[0]"));
+}
+
+TEST_F(OperatorText, SplitsAtTheRightmostLoosestOperatorOutsideBrackets) {
+    struct Case {
+        std::wstring text;
+        wchar_t op;
+        std::wstring left, right;
+    };
+    const std::vector<Case> cases = {
+        {L"3\uFF0B4\u00D75", L'\uFF0B', L"3", L"4\u00D75"},
+        {L"3\u00D74\uFF0B5", L'\uFF0B', L"3\u00D74", L"5"},
+        {L"8\uFF0D3\uFF0D2", L'\uFF0D', L"8\uFF0D3", L"2"},
+        {L"(3\uFF0B4)\u00D75", L'\u00D7', L"(3\uFF0B4)", L"5"},
+        {L" (3\uFF0B4) ", L'\uFF0B', L"3", L"4"},
+        {L"[(3\uFF0B4)]", L'\uFF0B', L"3", L"4"},
+        {L"12\u00F74\u00D73", L'\u00D7', L"12\u00F74", L"3"},
+        {L"3\uFF0B4\uFF1D7", L'\uFF1D', L"3\uFF0B4", L"7"},
+        {L"(3\uFF0B4)\uFF1D7", L'\uFF1D', L"(3\uFF0B4)", L"7"},
+        {L"8\uFF1E(3\uFF0B4)", L'\uFF1E', L"8", L"(3\uFF0B4)"},
+        {L"3\uFF1D(1\uFF0B2)", L'\uFF1D', L"3", L"(1\uFF0B2)"},
+        {L"7\u00F72\uFF1D3\u2026\u20261", L'\u2026', L"7\u00F72\uFF1D3\u2026", L"1"},
+        {L"\u00AB2\uFF0B3\u00BB\u00D7\u30164\u3017", L'\u00D7', L"\u00AB2\uFF0B3\u00BB",
+         L"\u30164\u3017"},
+    };
+    for (const Case& c : cases) {
+        wchar_t op = 0;
+        std::wstring left, right;
+        ASSERT_TRUE(SplitAtMainOperator(c.text, op, left, right));
+        EXPECT_EQ(op, c.op);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(right, c.right);
+    }
+    EXPECT_TRUE(diagnostics_.texts.empty());  // the remainder's "……" is a plain separator
+
+    for (const std::wstring& text : {std::wstring(L"12"), std::wstring(L"(3\uFF0B4)(5)"),
+                                     std::wstring(), std::wstring(L"((3\uFF0B4)")}) {
+        wchar_t op = L'?';
+        std::wstring left = L"l", right = L"r";
+        EXPECT_FALSE(SplitAtMainOperator(text, op, left, right));
+        EXPECT_EQ(op, L'?');
+        EXPECT_EQ(left + right, L"lr");
+    }
+}
+
+TEST_F(OperatorText, EnclosedOnlyWhenTheFirstOpenerClosesLast) {
+    const std::vector<std::pair<std::wstring, std::wstring>> table = {
+        {L"((3\uFF0B4))", L"3\uFF0B4"},
+        {L" ( 3\uFF0B4 ) ", L"3\uFF0B4"},
+        {L"{[5]}", L"5"},
+        {L"  7 ", L"7"},
+        {L"(3\uFF0B4)\uFF1D7", L"(3\uFF0B4)\uFF1D7"},
+        {L"8\uFF1E(3\uFF0B4)", L"8\uFF1E(3\uFF0B4)"},
+        {L"3\uFF1D(1\uFF0B2)", L"3\uFF1D(1\uFF0B2)"},
+        {L"(3)\u00D7(4)", L"(3)\u00D7(4)"},
+        {L"(3)(4)", L"(3)(4)"},
+        {L"((3)", L"((3)"},
+        {L"()", L""},
+        {L"", L""},
+    };
+    for (const auto& [text, stripped] : table) {
+        int flag = 0;
+        EXPECT_EQ(StripEnclosingBrackets(text, &flag), stripped);
+        EXPECT_EQ(flag, 0);
+    }
+    int flag = 0;
+    EXPECT_EQ(StripEnclosingBrackets(L"(\u00AB3\u00BB)", &flag), L"3");
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(StripEnclosingBrackets(L"(2)", &flag), L"2");
+    EXPECT_EQ(flag, 1);  // never reset
+    EXPECT_EQ(StripEnclosingBrackets(L"\u00AB3\u00BB"), L"3");
+}
+
+TEST_F(OperatorText, OuterBracketsAndTheirInnermostPair) {
+    std::wstring opener = L"x", closer = L"x";
+    EXPECT_EQ(StripOuterBrackets(L" \t[ (3\uFF0B4) ]\n", opener, closer), L"3\uFF0B4");
+    EXPECT_EQ(opener, L"(");
+    EXPECT_EQ(closer, L")");
+    EXPECT_EQ(StripOuterBrackets(L"(3)\uFF0B(4)", opener, closer), L"(3)\uFF0B(4)");
+    EXPECT_EQ(opener + closer, L"");
+    EXPECT_EQ(StripOuterBrackets(L"\r(5)\r", opener, closer), L"\r(5)\r");  // not a blank here
+}
+
+TEST_F(OperatorText, LeadingOperatorsAndDigits) {
+    EXPECT_TRUE(HasOperator(L"7\u2026"));
+    EXPECT_TRUE(HasOperator(L"a\u2265b"));
+    EXPECT_FALSE(HasOperator(L"3+4=7"));  // ASCII signs are no operators
+
+    std::wstring text = L"  \uFF0B3 ";
+    EXPECT_EQ(TakeLeadingOperator(text), L"\uFF0B");
+    EXPECT_EQ(text, L"3");
+    EXPECT_EQ(TakeLeadingOperator(text), L"");
+    EXPECT_EQ(text, L"3");
+
+    text = L" 120\uFF0B5";
+    EXPECT_EQ(TakeLeadingDigits(text), L"120");
+    EXPECT_EQ(text, L"\uFF0B5");
+    EXPECT_EQ(TakeLeadingDigits(text), L"");
+    text = L"\uFF11\uFF12";  // full-width digits are no ASCII digits
+    EXPECT_EQ(TakeLeadingDigits(text), L"");
+
+    EXPECT_EQ(IntToCString(-2147483647 - 1), L"-2147483648");
+    EXPECT_EQ(IntToCString(42), L"42");
+}
+
+TEST_F(OperatorText, DatabaseLocationNamesDataDbInTheProgramFolder) {
+    SetProgramDir("/opt/varnel");
+    EXPECT_EQ(DatabaseLocation(), "SQLITE:/opt/varnel/data.db");
+    SetProgramDir("");
+}
+
+}  // namespace
