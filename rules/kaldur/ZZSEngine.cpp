@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "foundation/MsgCenter/Msg.h"
+#include "foundation/RHData.h"
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/CellBaseData.h"
 #include "page/CellDataOneSet.h"
-#include "rulecommon/plugin/GenerateCount.h"
 #include "rulecommon/plugin/PluginBus.h"
 
 namespace {
@@ -66,7 +66,7 @@ bool ZZSEngine::Init(serialize_utf8* rule) {
 }
 
 void ZZSEngine::SetWanted(int n) {
-    iEngine::SetWanted(std::clamp(n, 0, kMaxGenerateCount));
+    iEngine::SetWanted(std::clamp(n, 0, RHData::kMaxWanted));
     m_started.store(false);
 }
 
