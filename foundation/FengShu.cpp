@@ -1,8 +1,10 @@
+#include "foundation/FengShu.h"
+
 #include <climits>
 #include <cstdint>
 #include <vector>
 
-#include "foundation/RHData.h"
+#include "foundation/NodeWrite.h"
 #include "foundation/serialize_utf8.h"
 
 namespace {

@@ -4,114 +4,17 @@
 #include <cstdlib>
 
 #include "foundation/MsgCenter/Msg.h"
+#include "foundation/NodeWrite.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 
 namespace {
 
-// Diagnostics of the records name this source. Those with fixed line numbers are stable
-// oracles (file name "iCore.cpp", function, line and condition as logs and tests compare
-// them), not this source's lines; the checks of this code's own carry __LINE__. Every
-// condition names what this code names.
+// Diagnostics of the head name this source ("iCore.cpp", as logs and tests compare them); its
+// checks are this code's own and carry __LINE__. Every condition names what this code names.
 constexpr const char* kSource = "iCore.cpp";
 
-const wchar_t* const kLevelNames[] = {
-    L"\u5BB9\u6613",  // 容易
-    L"\u4E00\u822C",  // 一般
-    L"\u590D\u6742",  // 复杂
-    L"\u56F0\u96BE",  // 困难
-    L"\u6311\u6218",  // 挑战
-    L"\u65E0\u654C",  // 无敌
-};
-constexpr int kLevelCount = 6;
-
 }  // namespace
-
-void CheckNodeWrite(bool accepted) {
-    if (!accepted)
-        throw kRecordNotWritable;
-}
-
-// ---- DifficultLevel
-
-DifficultLevel::DifficultLevel() {
-    m_level.m_FengMu = 3;
-}
-
-void DifficultLevel::Generate(serialize_utf8* node) const {
-    m_level.Generate(node);
-}
-
-bool DifficultLevel::Load(serialize_utf8* node) {
-    return m_level.Load(node);
-}
-
-void DifficultLevel::SetLevel(int nl) {
-    if (nl < 0)
-        SendDiagnostic(kSource, "DifficultLevel::SetLevel", 730, "nl >= 0");
-    if (nl > m_level.m_FengMu)
-        SendDiagnostic(kSource, "DifficultLevel::SetLevel", 731, "nl <= m_level.m_FengMu");
-    m_level.m_FengZi = nl < m_level.m_FengMu ? nl : m_level.m_FengMu;
-}
-
-std::wstring DifficultLevel::ToString() const {
-    const int level = m_level.m_FengZi;
-    if (level < 0 || level >= kLevelCount) {
-        SendDiagnostic(kSource, "DifficultLevel::ToString", 722, "!(1)");
-        return L"err level";
-    }
-    return kLevelNames[level];
-}
-
-// ---- TiType
-
-void TiType::Generate(serialize_utf8* node) const {
-    if (!node)
-        return;
-    CheckNodeWrite(node->set_attr_int("TX", TX));
-    CheckNodeWrite(node->set_attr_int("TXE", TXE));
-    CheckNodeWrite(node->set_attr_w("ES", ES));
-    node->remove_children("DL");
-    DL.Generate(node->add_child("DL"));
-}
-
-bool TiType::Load(serialize_utf8* node) {
-    if (!node)
-        return false;
-    TX = node->get_attr_int("TX");
-    TXE = node->get_attr_int("TXE");
-    ES = node->get_attr_w("ES");
-    if (!DL.Load(node->find_child("DL"))) {
-        // Older texts: the level alone, out of 5 levels with digits to fill in, else 3.
-        DL.m_level.m_FengMu = TXE == 1 ? 5 : 3;
-        DL.SetLevel(node->get_attr_int("FBL"));
-    }
-    return true;
-}
-
-std::wstring TiType::GetText() const {
-    std::wstring text;
-    switch (TX) {
-        case 0:
-            text = L"\u5E38\u89C4\u9898";  // 常规题
-            break;
-        case 1:
-            text = L"\u5217\u7AD6\u5F0F";  // 列竖式
-            break;
-        case 2:
-            text = ES == L"X" ? L"\u4E00\u5143\u4E00\u6B21\u65B9\u7A0B"  // 一元一次方程
-                              : L"\u586B\u672A\u77E5\u6570";             // 填未知数
-            break;
-        default:
-            return std::wstring();
-    }
-    if (TXE == 1)
-        text += L" \u586B\u6570";  // " 填数"
-    text += L" (" + DL.ToString() + L")";
-    return text;
-}
-
-// ---- RHData
 
 RHData::RHData(const RHData& other) {
     *this = other;

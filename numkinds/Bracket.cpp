@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr unsigned int kMaxCount = 4;
 constexpr int kUnsupported = 100;
 
 // Fewest steps by (square brackets, braces) for 0 to 6 parentheses; X = not supported.
@@ -26,7 +25,7 @@ constexpr StepRow kSteps[] = {
 
 unsigned int ReadCount(const serialize_utf8& node, const char* key) {
     const unsigned int count = static_cast<unsigned int>(node.get_attr_int(key));
-    return count > kMaxCount ? 0 : count;
+    return Bracket::IsCountAllowed(count) ? count : 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Bracket: how many brackets of each kind an expression may hold: parentheses ( ), square
-// brackets [ ] and braces { }, each 0 to 4 when read from a node.
+// brackets [ ] and braces { }, each 0 to kMaxCount (4) when read from a node or set in the
+// bracket dialog.
 //
 // Node form (node "ADVANCE" in the rules): "SBRACKET", "MBRACKET", "BBRACKET".
 #include <string>
@@ -9,12 +10,17 @@ class serialize_utf8;
 
 class Bracket {
 public:
+    // The most brackets of one kind.
+    static constexpr unsigned int kMaxCount = 4;
+    // True for a count of one kind that the records and the dialog keep: 0 to kMaxCount.
+    static constexpr bool IsCountAllowed(unsigned int count) { return count <= kMaxCount; }
+
     virtual ~Bracket() = default;
 
     // Writes the three counts (nothing for a null node).
     virtual void Generate(serialize_utf8* node) const;
-    // A count above 4 (a negative one included, read as unsigned) becomes 0. False only for a
-    // null node, which changes nothing.
+    // A count that is not allowed (a negative one included, read as unsigned) becomes 0. False only
+    // for a null node, which changes nothing.
     virtual bool Load(serialize_utf8* node);
 
     // The fewest calculation steps an expression needs to hold the counts; 100 for a

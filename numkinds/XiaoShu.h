@@ -13,7 +13,8 @@
 // Node form: "Z", "X", "B", "CB", "BF" (0 or 1), "ZF", "XF".
 #include <string>
 
-#include "foundation/RHData.h"
+#include "foundation/DecimalDigits.h"
+#include "foundation/FengShu.h"
 #include "numkinds/NumErrors.h"
 #include "platform/base/Geometry.h"
 

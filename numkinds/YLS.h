@@ -16,7 +16,7 @@
 // (wide text as UTF-8).
 #include <string>
 
-#include "foundation/RHData.h"
+#include "foundation/FengShu.h"
 #include "numkinds/XiaoShu.h"
 #include "numkinds/iDraw.h"
 

@@ -127,7 +127,7 @@ bool CoreQueue::State::Check(const std::string& text, Answer& answer) {
         return false;
     }
     const int wanted = head.wanted.load();
-    if (wanted < 1 || wanted > kMaxWanted) {
+    if (!RHData::IsWantedAllowed(wanted)) {
         LogError("Core queue: an answer asking for %d problems was dropped", wanted);
         return false;
     }

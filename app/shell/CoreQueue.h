@@ -7,9 +7,10 @@
 //
 // An answer comes from the network: before anything is stored or an engine is made, the root
 // must hold "FRAME_HEAD" and "RULE" with "RH" and "CORE"; the head must load; its rule id must
-// name a rule of the rules map (FindRule); its wanted count ("TA") must be 1 to kMaxWanted;
-// and the value of "CORE" must be that rule's core type (ExpectedCoreType). A refused answer
-// changes nothing and is logged; the worker goes on with the next text.
+// name a rule of the rules map (FindRule); its wanted count ("TA") must be one a generation
+// may ask for (RHData::IsWantedAllowed); and the value of "CORE" must be that rule's core type
+// (ExpectedCoreType). A refused answer changes nothing and is logged; the worker goes on with
+// the next text.
 //
 // The running engine: the user interface reads its progress and stops it while the worker may
 // be about to destroy it, so the engine is reached only through the queue. Progress,
@@ -49,8 +50,6 @@ int ExpectedCoreType(RuleGUIId id);
 
 class CoreQueue {
 public:
-    static constexpr int kMaxWanted = 200;
-
     using Options = CoreQueueOptions;
 
     // Starts the worker at once.

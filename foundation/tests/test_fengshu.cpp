@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RHData.h"
+#include "foundation/DecimalDigits.h"
+#include "foundation/FengShu.h"
 #include "testsupport/RawFengShu.h"
 #include "testsupport/Thrown.h"
 

@@ -7,8 +7,12 @@
 
 #include "foundation/Blowfish.h"
 #include "foundation/CipherKeys.h"
+#include "foundation/DifficultLevel.h"
+#include "foundation/FengShu.h"
+#include "foundation/NodeWrite.h"
 #include "foundation/RHData.h"
 #include "foundation/RuleText.h"
+#include "foundation/TiType.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "testsupport/FakeStores.h"

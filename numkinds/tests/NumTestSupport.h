@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RHData.h"
 #include "foundation/TivolkBinding.h"
 #include "numkinds/FSRange.h"
 #include "numkinds/XiaoShu.h"

@@ -98,16 +98,16 @@ TEST_F(RecordsTest, BracketNodeFormAndTexts) {
     EXPECT_EQ(node.get_attr("BBRACKET"), "0");
 
     serialize_utf8 in("ADVANCE");
-    in.set_attr("SBRACKET", "5");   // above 4
+    in.set_attr("SBRACKET", std::to_string(Bracket::kMaxCount + 1));
     in.set_attr("MBRACKET", "-1");  // negative, read as unsigned
-    in.set_attr("BBRACKET", "4");
+    in.set_attr("BBRACKET", std::to_string(Bracket::kMaxCount));
     Bracket b;
     ASSERT_TRUE(b.Load(&in));
     EXPECT_EQ(b.m_small, 0u);
     EXPECT_EQ(b.m_middle, 0u);
-    EXPECT_EQ(b.m_large, 4u);
+    EXPECT_EQ(b.m_large, Bracket::kMaxCount);
     EXPECT_FALSE(b.Load(nullptr));
-    EXPECT_EQ(b.m_large, 4u);
+    EXPECT_EQ(b.m_large, Bracket::kMaxCount);
 
     EXPECT_EQ(Counts(0, 0, 0).GetText(), kNoneText);
     EXPECT_EQ(Counts(2, 1, 0).GetText(), L"[1](2)");

@@ -16,6 +16,7 @@
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/RHData.h"
 #include "foundation/ShellStores.h"
+#include "foundation/TiTypeOffer.h"
 #include "platform/base/Geometry.h"
 #include "platform/runtime/PlatformRt.h"
 #include "rulecommon/interface/RulesMap.h"

@@ -2,13 +2,12 @@
 
 #include <QLabel>
 #include <QSpinBox>
-#include <algorithm>
+#include <string>
 
 #include "platform/runtime/MessageBox.h"
 
 namespace {
 
-constexpr int kMaxCount = 4;
 // The bracket check of the dialog: brackets for an expression of any length.
 constexpr int kAnySteps = 100;
 
@@ -18,15 +17,16 @@ CBracket::CBracket(QWidget* parent)
     : CRuleDialog(parent, L"\u62EC\u53F7\u8BBE\u5B9A", 150, 92) {  // 括号设定
     const int ids[3] = {IDC_SMALL, IDC_MIDDLE, IDC_LARGE};
     const wchar_t* const labels[3] = {
-        L"\u4E2A( )\uFF0C \u6700\u591A4\u4E2A",  // 个( )， 最多4个
-        L"\u4E2A[ ]\uFF0C \u6700\u591A4\u4E2A",  // 个[ ]， 最多4个
-        L"\u4E2A{ }\uFF0C \u6700\u591A4\u4E2A",  // 个{ }， 最多4个
+        L"\u4E2A( )", L"\u4E2A[ ]", L"\u4E2A{ }",  // 个( )  个[ ]  个{ }
     };
+    // "， 最多4个"
+    const std::wstring most =
+        L"\uFF0C \u6700\u591A" + std::to_wstring(Bracket::kMaxCount) + L"\u4E2A";
     for (int i = 0; i < 3; ++i) {
         const int y = 10 + 20 * i;
         m_pCount[i] = PlaceControl(new QSpinBox(this), Units(), {18, y, 34, 14}, ids[i]);
-        m_pCount[i]->setRange(0, kMaxCount);
-        PlaceControl(new QLabel(QString::fromWCharArray(labels[i]), this), Units(),
+        m_pCount[i]->setRange(0, static_cast<int>(Bracket::kMaxCount));
+        PlaceControl(new QLabel(QString::fromStdWString(labels[i] + most), this), Units(),
                      {56, y + 2, 80, 10});
     }
     AddButtons(L"\u4FDD\u5B58", {18, 70, 50, 14}, {82, 70, 50, 14});  // 保存
@@ -37,7 +37,8 @@ CBracket::~CBracket() = default;
 void CBracket::OnInitDialog() {
     const unsigned counts[3] = {m_Bracket.m_small, m_Bracket.m_middle, m_Bracket.m_large};
     for (int i = 0; i < 3; ++i)
-        m_pCount[i]->setValue(static_cast<int>(std::min<unsigned>(counts[i], kMaxCount)));
+        m_pCount[i]->setValue(
+            static_cast<int>(Bracket::IsCountAllowed(counts[i]) ? counts[i] : Bracket::kMaxCount));
 }
 
 void CBracket::OnOK() {

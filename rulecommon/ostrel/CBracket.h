@@ -1,9 +1,9 @@
 #pragma once
 // The bracket dialog (8048, "括号设定"): how many brackets of each kind an expression may hold,
-// each 0 to 4: parentheses (8092 with its up-down 8093), square brackets (8094/8095), braces
-// (8096/8097). "保存" keeps the counts only when they pass the bracket check for an expression
-// of any length (Bracket::CheckMessage with 100 steps); otherwise the check's message is shown
-// and the dialog stays open with m_Bracket unchanged.
+// each 0 to Bracket::kMaxCount: parentheses (8092 with its up-down 8093), square brackets
+// (8094/8095), braces (8096/8097). "保存" keeps the counts only when they pass the bracket
+// check for an expression of any length (Bracket::CheckMessage with 100 steps); otherwise the
+// check's message is shown and the dialog stays open with m_Bracket unchanged.
 #include "numkinds/Bracket.h"
 #include "rulecommon/ostrel/RuleDialog.h"
 
@@ -16,7 +16,7 @@ public:
     explicit CBracket(QWidget* parent = nullptr);
     ~CBracket() override;
 
-    // The counts into the controls (each shown within 0..4).
+    // The counts into the controls (each shown within 0 to Bracket::kMaxCount).
     void OnInitDialog() override;
 
     Bracket m_Bracket;  // all 0 at construction

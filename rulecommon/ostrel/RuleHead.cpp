@@ -31,9 +31,7 @@
 
 namespace {
 
-constexpr int kTile = 20;  // icon strip tiles are 20 x 20 pixels
-constexpr int kMinCount = 1;
-constexpr int kMaxCount = 200;
+constexpr int kTile = 20;                         // icon strip tiles are 20 x 20 pixels
 const wchar_t* const kCollapsedText = L"\uFE3E";  // ︾
 const wchar_t* const kExpandedText = L"\uFE3D";   // ︽
 
@@ -148,9 +146,11 @@ void CRuleHead::BuildControls() {
     m_pDifficulty->installEventFilter(this);
     label(L"\u4E00\u6B21\u751F\u6210\u9898\u6570:", kCountLabel);  // 一次生成题数:
     m_pCount = new QSpinBox(this);
-    m_pCount->setRange(kMinCount, kMaxCount);
+    m_pCount->setRange(RHData::kMinWanted, RHData::kMaxWanted);
     place(m_pCount, kCount, IDC_RH_COUNT);
-    label(L"[1,200]", kCountRange);
+    const std::wstring countRange = L"[" + std::to_wstring(RHData::kMinWanted) + L"," +
+                                    std::to_wstring(RHData::kMaxWanted) + L"]";  // [1,200]
+    label(countRange.c_str(), kCountRange);
 
     m_rcHead = CRect{0, 0, du.X(kDialogWidth), du.Y(kDialogHeight)};
     resize(m_rcHead.right, m_rcHead.bottom);
@@ -326,7 +326,7 @@ std::wstring CRuleHead::ParseFolderFromName() {
 void CRuleHead::UpdateData(bool save) {
     if (save) {
         m_strTitle = m_pTitle->text().toStdWString();
-        m_pRHData->wanted = m_pCount->value();  // the box holds 1 to 200 only
+        m_pRHData->wanted = m_pCount->value();  // the box holds allowed counts only
     } else {
         m_pTitle->setText(Text(m_strTitle));
         m_pCount->setValue(m_pRHData->wanted);

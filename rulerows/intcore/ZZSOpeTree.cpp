@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/MsgCenter/Msg.h"
-#include "foundation/RHData.h"
+#include "foundation/TiType.h"
 #include "rulecommon/plugin/gCmd.h"
 #include "rulerows/intcore/SaveData.h"
 #include "rulerows/intcore/TianShu.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "foundation/MsgCenter/Msg.h"
+#include "foundation/RHData.h"
 #include "foundation/serialize_utf8.h"
-#include "rulecommon/plugin/GenerateCount.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ bool ZZSEngineCore::Init(serialize_utf8* rule) {
 }
 
 void ZZSEngineCore::SetWanted(int n) {
-    iEngine::SetWanted(std::clamp(n, 0, kMaxGenerateCount));
+    iEngine::SetWanted(std::clamp(n, 0, RHData::kMaxWanted));
     m_started.store(false);
 }
 

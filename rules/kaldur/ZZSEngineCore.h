@@ -38,7 +38,7 @@ public:
     // or finished; then the run is finished. Integers thrown by the number kinds end one
     // attempt, never the worker.
     void _StartRunning() override;
-    // The count is held to 0 to 200, the problem counts a rule may ask for.
+    // The count is held to 0 to RHData::kMaxWanted, the problem counts a rule may ask for.
     void SetWanted(int n) override;
 
     // The cell template of a problem type.

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "rulecommon/plugin/GenerateCount.h"
+#include "foundation/RHData.h"
 #include "rulecommon/plugin/gCmd.h"
 
 namespace {
@@ -27,9 +27,9 @@ ZZSRunData::ZZSRunData() : m_SaveData(&m_RHData) {}
 
 std::string ZZSRunData::CheckRunnable(const ZZSCore& core) {
     const RHData& head = core.m_RHData;
-    if (head.wanted.load() < 0 || head.wanted.load() > kMaxGenerateCount)
+    if (head.wanted.load() < 0 || head.wanted.load() > RHData::kMaxWanted)
         return "the problem count " + std::to_string(head.wanted.load()) + " is not 0 to " +
-               std::to_string(kMaxGenerateCount);
+               std::to_string(RHData::kMaxWanted);
     const TiType& type = head.TT;
     if (type.TX < 0 || type.TX > 2 || type.TXE < 0 || type.TXE > 1)
         return "unknown problem type TX " + std::to_string(type.TX) + ", TXE " +

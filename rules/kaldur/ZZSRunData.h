@@ -33,11 +33,11 @@ public:
     ZZSRunData& operator=(const ZZSRunData&) = delete;
 
     // Why settings loaded from a rule text cannot be run; "" when they can: the problem
-    // count 0 to 200, a known problem type, every enabled row of a known operation with
-    // ranges from 0 within the int range, a final-result range from 0, no more steps than
-    // the enabled rows hold, brackets the steps can hold, and the limits of the column form
-    // (at most 2 steps, no brackets, a division only alone, × not mixed with ＋ or －) and
-    // of the fill-in form (at most 3 steps).
+    // count 0 to RHData::kMaxWanted, a known problem type, every enabled row of a known
+    // operation with ranges from 0 within the int range, a final-result range from 0, no more
+    // steps than the enabled rows hold, brackets the steps can hold, and the limits of the
+    // column form (at most 2 steps, no brackets, a division only alone, × not mixed with ＋ or
+    // －) and of the fill-in form (at most 3 steps).
     static std::string CheckRunnable(const ZZSCore& core);
 
     // Makes the loaded settings this run's: the counters and the store are reset, the rows

@@ -11,6 +11,7 @@
 
 #include "app/shell/CoreQueue.h"
 #include "app/shell/tests/ShellTestKit.h"
+#include "foundation/RHData.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_F(CoreQueueTest, AnswersAreCheckedBeforeAnEngineIsMade) {
     };
     const Case cases[] = {
         {"a sound answer", AnswerText(RuleText(1, L"Sums")), true},
-        {"the largest count", AnswerText(RuleText(1, L"Sums", 200)), true},
+        {"the largest count", AnswerText(RuleText(1, L"Sums", RHData::kMaxWanted)), true},
         {"not a node tree", "plain text", false},
         {"no frame head", noFrameHead.generate(), false},
         {"no core", noCore.generate(), false},
@@ -75,7 +76,7 @@ TEST_F(CoreQueueTest, AnswersAreCheckedBeforeAnEngineIsMade) {
         {"no rule id", AnswerText(RuleText(0, L"Sums")), false},
         {"an id beyond the id range", AnswerText(RuleText(4294967297L, L"Sums")), false},
         {"no problems wanted", AnswerText(RuleText(1, L"Sums", 0)), false},
-        {"too many problems", AnswerText(RuleText(1, L"Sums", 201)), false},
+        {"too many problems", AnswerText(RuleText(1, L"Sums", RHData::kMaxWanted + 1)), false},
         {"another rule's core", AnswerText(RuleText(1, L"Sums", 12, "1095")), false},
         {"a core type with more", AnswerText(RuleText(1, L"Sums", 12, "1042x")), false},
         {"no core type", AnswerText(RuleText(1, L"Sums", 12, "")), false},

@@ -59,16 +59,24 @@ TEST_F(DialogTest, BracketCountsRoundTripAndBadCountsKeepTheDialogOpen) {
     CBracket dialog;
     dialog.m_Bracket.m_small = 2;
     dialog.m_Bracket.m_middle = 1;
-    dialog.m_Bracket.m_large = 7;  // shown within the range
+    dialog.m_Bracket.m_large = Bracket::kMaxCount + 3;  // shown within the range
     dialog.OnInitDialog();
     auto* small = Find<QSpinBox>(dialog, CBracket::IDC_SMALL);
     auto* middle = Find<QSpinBox>(dialog, CBracket::IDC_MIDDLE);
     auto* large = Find<QSpinBox>(dialog, CBracket::IDC_LARGE);
     EXPECT_EQ(small->value(), 2);
     EXPECT_EQ(middle->value(), 1);
-    EXPECT_EQ(large->value(), 4);
-    EXPECT_EQ(small->maximum(), 4);
+    EXPECT_EQ(large->value(), static_cast<int>(Bracket::kMaxCount));
+    EXPECT_EQ(small->maximum(), static_cast<int>(Bracket::kMaxCount));
     EXPECT_EQ(small->minimum(), 0);
+    QStringList labels;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_EQ(labels,
+              (QStringList{QString::fromStdWString(L"\u4E2A( )\uFF0C \u6700\u591A4\u4E2A"),
+                           QString::fromStdWString(L"\u4E2A[ ]\uFF0C \u6700\u591A4\u4E2A"),
+                           QString::fromStdWString(L"\u4E2A{ }\uFF0C \u6700\u591A4\u4E2A")}))
+        << "个( )， 最多4个 and the others";
 
     struct Case {
         int small, middle, large;

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <set>
 
 #include "RuleHeadFixture.h"
@@ -277,7 +278,15 @@ TEST_F(RuleHeadTest, CollapseAndLayoutGeometry) {
     EXPECT_EQ(head_.GetDlgRect(), headRect);
     auto* collapse = Control<QPushButton>(head_, IDC_RH_COLLAPSE);
     EXPECT_EQ(collapse->geometry(), du.Rect(366, 8, 26, 13));
-    EXPECT_EQ(Control<QSpinBox>(head_, IDC_RH_COUNT)->geometry(), du.Rect(330, 27, 30, 13));
+    auto* count = Control<QSpinBox>(head_, IDC_RH_COUNT);
+    EXPECT_EQ(count->geometry(), du.Rect(330, 27, 30, 13));
+    // The count box and its range text follow the head record's count limit.
+    EXPECT_EQ(count->minimum(), RHData::kMinWanted);
+    EXPECT_EQ(count->maximum(), RHData::kMaxWanted);
+    QStringList labels;
+    for (const QLabel* label : head_.findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("[1,200]"))) << labels.join(' ').toStdString();
     EXPECT_EQ(collapse->text(), QString::fromStdWString(L"\uFE3E"));
 
     int layouts = 0;

@@ -133,8 +133,12 @@ TEST_F(PluginTest, GenerateCountOneTo200) {
         bool ok;
         std::wstring notice;
     };
-    const Case cases[] = {{1, true, L""},   {200, true, L""},    {12, true, L""},
-                          {0, false, zero}, {201, false, above}, {-1, false, above}};
+    const Case cases[] = {{RHData::kMinWanted, true, L""},
+                          {RHData::kMaxWanted, true, L""},
+                          {12, true, L""},
+                          {0, false, zero},
+                          {RHData::kMaxWanted + 1, false, above},
+                          {-1, false, above}};
     for (const Case& c : cases) {
         service_.notices.clear();
         RHData head;
