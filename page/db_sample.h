@@ -13,38 +13,32 @@
 // zero bytes up to a multiple of 8, enciphered with the value cipher under the sample table's
 // key; crc = iTivolkProxy::CheckDigest of the enciphered bytes (32 characters).
 //
-// Cache: key -> entry (a ByteBuffer: the enciphered bytes, the use count as its counter, the
-// crc as its digest text). Counts live in memory only. An entry whose row could not be
-// written is marked unsaved: a later save of it writes the row again.
+// Cache: key -> entry (the enciphered bytes, the use count and the crc). Counts live in
+// memory only. An entry whose row could not be written is marked unsaved: the next save writes
+// it again.
 //
 // Rows read from the file are outside input: LoadAll takes a row only when its key and crc
 // have 32 bytes, its value 8 to kMaxValueBytes bytes in whole blocks of 8, and the crc is the
 // check digest of the value; sizes are checked before a value is copied.
 //
-// Threads: every operation may be called from any thread. The cache and the unsaved marks
-// are guarded by one mutex; no database work runs under it. Enciphering and deciphering work
-// on buffers of the call (the keyed cipher is only read). Writes and deletions of rows are
-// serialised by a second mutex and always write what the cache holds at that moment, so the
-// file ends up with the cache's last value whatever the order of concurrent saves.
-//
 // Failures: a database that cannot be opened or a statement that fails is reported (false
 // and a diagnostic with the database's reason); the cache keeps its entry (marked unsaved).
-#include <atomic>
-#include <map>
-#include <mutex>
-#include <set>
+//
+// The store is the one cached table of data.db (services/tablestore/CachedTable.h) configured
+// with the table "sample" (tablestore::kSampleTable); its threads and locks are described
+// there: every operation may be called from any thread, and the file ends up with the cache's
+// last value whatever the order of concurrent saves.
 #include <string>
 
-#include "foundation/Blowfish.h"
 #include "foundation/ShellStores.h"
-#include "page/ByteBuffer.h"
 #include "page/SorvaneApi.h"
+#include "services/tablestore/CachedTable.h"
 
 class SORVANE_API db_sample final : public iSampleStore {
 public:
-    static constexpr size_t kKeyBytes = 32;
-    static constexpr size_t kMinValueBytes = 8;
-    static constexpr size_t kMaxValueBytes = 1048576;
+    static constexpr size_t kKeyBytes = tablestore::CachedTable::kKeyBytes;
+    static constexpr size_t kMinValueBytes = tablestore::CachedTable::kMinValueBytes;
+    static constexpr size_t kMaxValueBytes = tablestore::CachedTable::kMaxValueBytes;
 
     // A store of the database named by the connection string ("SQLITE:" followed by the
     // file's path; GetDbConnectString() names the program's data.db). The cache is empty;
@@ -76,8 +70,8 @@ public:
     // Enciphers and stores the text under the key; one more use of the entry. The key must
     // have kKeyBytes bytes (no zero byte) and the text kMinValueBytes to kMaxValueBytes
     // bytes; otherwise false and nothing changes. The row is written when the entry is new,
-    // its value changed or an earlier write of it failed; true when no write was needed or
-    // the write succeeded.
+    // its value changed or an earlier write of it failed (other samples whose writes failed
+    // are written with it); true when no write was needed or the write succeeded.
     bool SaveSampleData(const std::string& key, const std::string& text);
 
     // The key's use count, or -1 when it is not cached.
@@ -85,21 +79,10 @@ public:
     // The number of cached entries.
     size_t Size() const;
     // The number of rows this store has written (for tests of needless writes).
-    int RowsWritten() const { return rowsWritten_.load(); }
+    int RowsWritten() const { return table_.RowsWritten(); }
 
 private:
-    // Writes the cache's current entry of the key when it is marked unsaved.
-    bool StoreRow(const std::string& key);
-    // Remove, of an unused entry only when asked.
-    bool RemoveEntry(const std::string& key, bool onlyUnused);
-
-    const std::string connection_;
-    Blowfish cipher_;  // keyed once in the constructor, then only read
-    mutable std::mutex mutex_;
-    std::map<std::string, ByteBuffer> cache_;
-    std::set<std::string> unsaved_;
-    std::mutex writeMutex_;  // orders the writes and deletions of rows
-    std::atomic<int> rowsWritten_{0};
+    tablestore::CachedTable table_;
 };
 
 // The sample store of the page library (handed over by the page control's DbSamplePtr): the

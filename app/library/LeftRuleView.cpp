@@ -3,12 +3,12 @@
 #include <QResizeEvent>
 #include <memory>
 
-#include "app/store/db_global.h"
 #include "foundation/RuleText.h"
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "platform/runtime/MessageBox.h"
 #include "rulecommon/interface/RulesMap.h"
+#include "services/tablestore/db_global.h"
 
 namespace {
 

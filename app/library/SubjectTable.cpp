@@ -4,13 +4,13 @@
 #include <ctime>
 
 #include "app/library/ValueCipher.h"
-#include "app/store/db_global.h"
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/OwnBase64.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/nelvar/Nelvar.h"
+#include "services/tablestore/db_global.h"
 
 namespace subject_table {
 namespace {
@@ -20,7 +20,7 @@ constexpr const char* kFile = "LeftSubjectView";
 std::unique_ptr<nelvar::idb> Open(const char* function) {
     const std::string connection = db_global::Connection();
     auto db = connection.empty() ? nullptr : nelvar::db_creator::create_db(connection.c_str());
-    if (!db || !db->Open()) {
+    if (!db || !db->Open() || !db->Exec(kCreateTable)) {
         const std::string why = "db->Open(): " + (db ? db->LastError() : connection);
         SendDiagnostic(kFile, function, __LINE__, why.c_str());
         return nullptr;

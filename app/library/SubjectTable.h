@@ -16,7 +16,8 @@
 // offset's fraction dropped toward zero: a zone 5 hours 30 minutes east counts 5 hours), as
 // the process's time zone gives it for that moment. A day number is local seconds / 3600 / 24.
 //
-// Every call opens its own connection to db_global::Connection() and closes it again.
+// Every call opens its own connection to db_global::Connection(), makes the table when the file
+// has none yet (kCreateTable), and closes the connection again.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ struct SubjectRow {
 };
 
 namespace subject_table {
+
+// Makes the table with its key when it is missing (the set's name: saving replaces its row).
+inline constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS \"subject\" (update_time INTEGER, "
+    "subject_name TEXT PRIMARY KEY NOT NULL, value TEXT, crc TEXT)";
 
 constexpr size_t kMaxNameChars = 4096;
 constexpr size_t kMaxValueChars = size_t{64} << 20;

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "app/library/LeftRuleView.h"
-#include "app/store/db_global.h"
 #include "platform/crindle/JiaoCaiData.h"
+#include "services/tablestore/db_global.h"
 
 namespace builtin_textbook {
 

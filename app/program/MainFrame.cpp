@@ -28,7 +28,6 @@
 #include "app/shell/ReceivedRule.h"
 #include "app/shell/ServiceMessages.h"
 #include "app/shell/ShellRegistry.h"
-#include "app/store/db_global.h"
 #include "foundation/ShellStores.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
@@ -42,6 +41,7 @@
 #include "rulecommon/ostrel/RuleHead.h"
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/ostrel/db_map.h"
+#include "services/tablestore/db_global.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "app/program/RightSubjectView.h"
 #include "app/program/ToolbarCommands.h"
 #include "app/shell/ProblemSetText.h"
-#include "app/store/db_global.h"
 #include "foundation/RuleText.h"
 #include "foundation/TivolkBinding.h"
 #include "interfaces/BusIds.h"
@@ -23,6 +22,7 @@
 #include "platform/crindle/ExchangeResourceHandle.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
+#include "services/tablestore/db_global.h"
 
 namespace {
 

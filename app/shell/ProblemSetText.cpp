@@ -1,8 +1,8 @@
 #include "app/shell/ProblemSetText.h"
 
-#include "app/store/db_global.h"
 #include "foundation/serialize_utf8.h"
 #include "platform/base/Utf8Codec.h"
+#include "services/tablestore/db_global.h"
 
 namespace problemset {
 

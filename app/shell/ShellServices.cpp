@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "app/shell/ShellRegistry.h"
-#include "app/store/db_global.h"
 #include "foundation/LogBinding.h"
 #include "foundation/MsgCenter/Msg.h"
 #include "platform/nelvar/Nelvar.h"
+#include "services/tablestore/db_global.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "app/store/LocalDataHelper.h"
 
-#include "app/store/db_global.h"
 #include "foundation/TivolkBinding.h"
 #include "interfaces/BusIds.h"
 #include "platform/base/Utf8Codec.h"
+#include "services/tablestore/db_global.h"
 
 namespace {
 

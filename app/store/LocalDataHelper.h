@@ -1,6 +1,7 @@
 #pragma once
 // The local settings of the program and of every module that asks: one node tree whose root
-// is named "ALLLOCALDATA", kept whole in table "global" under that name (app/store/db_global.h).
+// is named "ALLLOCALDATA", kept whole in table "global" under that name
+// (services/tablestore/db_global.h).
 //
 // Paths
 // - A narrow NUL-terminated text whose components are separated by '\'. Every component but

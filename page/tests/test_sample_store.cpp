@@ -23,6 +23,7 @@
 #include "page/db_sample.h"
 #include "platform/nelvar/Nelvar.h"
 #include "platform/runtime/InputState.h"
+#include "services/tablestore/TableValue.h"
 #include "testsupport/DiagnosticRecorder.h"
 #include "testsupport/RunCommand.h"
 #include "testsupport/TempDir.h"
@@ -68,8 +69,9 @@ protected:
 
     // Writes a row as it stands, bypassing every check of the store.
     void InsertRow(const std::string& key, const std::string* value, const std::string& crc) {
-        auto db = nelvar::db_creator::create_db(connection.c_str());
-        ASSERT_TRUE(db && db->Open());
+        std::string error;
+        auto db = tablestore::OpenTable(connection, tablestore::kSampleTable, &error);
+        ASSERT_TRUE(db) << error;
         if (value)
             ASSERT_TRUE(db->Exec(
                 "INSERT INTO sample (key,value,crc) VALUES(?, ?, ?)",

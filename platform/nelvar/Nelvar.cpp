@@ -17,16 +17,6 @@ namespace {
 
 constexpr std::string_view kPrefix = "SQLITE:";
 
-// The program's tables, each with the key that "REPLACE INTO" replaces on.
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS \"global\" (name TEXT PRIMARY KEY NOT NULL, value BLOB, "
-    "crc TEXT);"
-    "CREATE TABLE IF NOT EXISTS \"map\" (\"key\" TEXT PRIMARY KEY NOT NULL, value BLOB);"
-    "CREATE TABLE IF NOT EXISTS \"sample\" (\"key\" TEXT PRIMARY KEY NOT NULL, value BLOB, "
-    "crc TEXT);"
-    "CREATE TABLE IF NOT EXISTS \"subject\" (update_time INTEGER, "
-    "subject_name TEXT PRIMARY KEY NOT NULL, value TEXT, crc TEXT);";
-
 bool SameName(std::string_view a, const std::string& b) {
     if (a.size() != b.size()) {
         return false;
@@ -176,7 +166,8 @@ bool idb::Open() {
         // run from what the file holds.
         sqlite3_db_config(c.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(c.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        rc = sqlite3_exec(c.db, kSchema, nullptr, nullptr, nullptr);
+        // Reading the schema tells a file that is not a database at once.
+        rc = sqlite3_exec(c.db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
         std::string reason =

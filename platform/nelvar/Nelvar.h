@@ -8,14 +8,9 @@
 // placeholders than values, or with more than one statement in its text, is refused.
 //
 // Tables
-// - Open makes the program's tables when they are missing, each with its key, so that
-//   "REPLACE INTO" replaces the row with the same key:
-//     global  (name TEXT key, value BLOB, crc TEXT)
-//     map     (key TEXT key, value BLOB)
-//     sample  (key TEXT key, value BLOB, crc TEXT)
-//     subject (update_time INTEGER, subject_name TEXT key, value TEXT, crc TEXT)
-//   Tables that exist are left as they are. The file stays in SQLite's rollback-journal mode,
-//   so data.db alone holds every committed row (a plain copy of the file is a full backup).
+// - Nelvar makes no table: each store makes its own ("CREATE TABLE IF NOT EXISTS") when it
+//   opens the file. The file stays in SQLite's rollback-journal mode, so data.db alone holds
+//   every committed row (a plain copy of the file is a full backup).
 //
 // Failures
 // - Every operation reports its own failure: Open, Exec and Prepare return false, Step returns
@@ -91,7 +86,7 @@ public:
     idb(const idb&) = delete;
     idb& operator=(const idb&) = delete;
 
-    // Opens the database file (made when missing) and makes the missing tables. True when the
+    // Opens the database file (made when missing) and reads its schema. True when the
     // database can be used; true again when it is already open. On false nothing is open and
     // every other operation fails.
     bool Open();

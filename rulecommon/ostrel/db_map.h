@@ -18,8 +18,7 @@
 // - A save writes a row only for a key it adds to the cache ("REPLACE INTO map"). When the row
 //   cannot be written (the database does not open, or the statement fails), the key is still
 //   returned and the entry is marked unsaved, with a diagnostic; every later save first writes
-//   the entries still marked unsaved. The database is reached outside the lock, through a
-//   connection of its own for each operation.
+//   the entries still marked unsaved.
 //
 // Loading (LoadAll) accepts a row only when its key has 32 characters and is not cached yet,
 // its value has 8 to 0x100000 bytes, a multiple of 8, and the check digest of the value equals
@@ -28,25 +27,19 @@
 // The check digest is the service library's (iTivolkProxy::CheckDigest); without the service
 // nothing can be keyed: saves give "" and LoadAll takes no row.
 //
-// Threads: every operation may run on any thread; the cache, the counts and the unsaved marks
-// are guarded by the store's lock. Writes and deletions of rows are serialised by a second lock
-// and look at the cache again under it, so a row deleted by a purge is never one that a save
-// has used meanwhile, and a save's row is never deleted after it was written.
-#include <map>
-#include <mutex>
-#include <set>
+// The store is the one cached table of data.db (services/tablestore/CachedTable.h) configured
+// with the table "map" (tablestore::kMapTable); its threads and locks are described there.
 #include <string>
-#include <vector>
 
-#include "foundation/Blowfish.h"
 #include "foundation/ShellStores.h"
 #include "rulecommon/ostrel/OstrelApi.h"
+#include "services/tablestore/CachedTable.h"
 
 class OSTREL_API db_map final : public iMapStore {
 public:
-    static constexpr size_t kKeyLength = 32;
-    static constexpr size_t kMinText = 8;
-    static constexpr size_t kMaxText = 0x100000;
+    static constexpr size_t kKeyLength = tablestore::CachedTable::kKeyBytes;
+    static constexpr size_t kMinText = tablestore::CachedTable::kMinValueBytes;
+    static constexpr size_t kMaxText = tablestore::CachedTable::kMaxValueBytes;
 
     // connection: "SQLITE:" followed by the path of data.db (DatabaseLocation). The cache
     // starts empty.
@@ -76,25 +69,5 @@ public:
     size_t UnsavedCount() const;
 
 private:
-    struct Entry {
-        std::string bytes;  // enciphered
-        int uses = 0;
-    };
-    struct Row {
-        std::string key;
-        std::string bytes;
-    };
-
-    std::string Digest(const std::string& bytes) const;
-    // Writes the rows that are still cached; the ones that fail are marked unsaved again.
-    void WriteRows(const std::vector<Row>& rows);
-    // Drops the entry (only when unused, if asked) and deletes its row.
-    void RemoveEntry(const std::string& key, bool onlyUnused);
-
-    const std::string connection_;
-    Blowfish cipher_;  // keyed once, then only read
-    mutable std::mutex mutex_;
-    std::mutex writeMutex_;  // orders the writes and deletions of rows; taken before mutex_
-    std::map<std::string, Entry> cache_;
-    std::set<std::string> unsaved_;  // cached keys whose rows are not written yet
+    tablestore::CachedTable table_;
 };

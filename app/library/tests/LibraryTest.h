@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/library/SubjectTable.h"
 #include "foundation/RHData.h"
 #include "foundation/ShellStores.h"
 #include "foundation/TivolkBinding.h"
@@ -97,7 +98,7 @@ protected:
     std::unique_ptr<nelvar::idb> Db() const {
         auto db =
             nelvar::db_creator::create_db(("SQLITE:" + (temp.path() / "data.db").string()).c_str());
-        EXPECT_TRUE(db && db->Open());
+        EXPECT_TRUE(db && db->Open() && db->Exec(subject_table::kCreateTable));
         return db;
     }
 

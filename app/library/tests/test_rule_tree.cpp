@@ -8,8 +8,8 @@
 #include "app/library/RuleFiles.h"
 #include "app/library/tests/LibraryTest.h"
 #include "app/shell/ReceivedRule.h"
-#include "app/store/db_global.h"
 #include "foundation/RuleText.h"
+#include "services/tablestore/db_global.h"
 #include "testsupport/WaitFor.h"
 
 namespace {

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "app/shell/ServiceMessages.h"
-#include "app/store/db_global.h"
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/ProgramDir.h"
 #include "foundation/RHData.h"
@@ -27,6 +26,7 @@
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rulecommon/interface/iRule.h"
+#include "services/tablestore/db_global.h"
 #include "testsupport/CapturingLog.h"
 #include "testsupport/FakeStores.h"
 #include "testsupport/QueueHost.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What the store tests share: a service stand-in whose program folder is a fresh temporary
 // folder, with a working bus, recorded diagnostics and delayed posts that wait until the test
-// runs them; and direct access to the rows of data.db.
+// runs them; and direct access to the rows of data.db (testsupport/GlobalTableTest.h).
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/store/db_global.h"
 #include "foundation/TivolkBinding.h"
 #include "interfaces/BusIds.h"
-#include "platform/nelvar/Nelvar.h"
+#include "services/tablestore/db_global.h"
 #include "testsupport/FolderBus.h"
-#include "testsupport/TempDir.h"
+#include "testsupport/GlobalTableTest.h"
 
 class StoreTestBus final : public FolderBus {
 public:
@@ -53,55 +52,4 @@ private:
 };
 
 // A test with its own program folder and service stand-in.
-class StoreTest : public ::testing::Test {
-protected:
-    StoreTest() { SetTivolkPtr(&bus); }
-    ~StoreTest() override { SetTivolkPtr(nullptr); }
-
-    struct Row {
-        std::string value;
-        std::string crc;
-    };
-
-    std::filesystem::path DbFile() const { return temp.path() / "data.db"; }
-
-    std::unique_ptr<nelvar::idb> Db() const {
-        auto db = nelvar::db_creator::create_db(("SQLITE:" + DbFile().string()).c_str());
-        EXPECT_TRUE(db && db->Open());
-        return db;
-    }
-    // The row of table "global" under the name, as stored.
-    std::optional<Row> GetRow(const std::string& name) const {
-        auto db = Db();
-        if (!db || !db->Prepare("SELECT value, crc FROM global WHERE name = ?",
-                                {nelvar::Param::Text(name)}))
-            return std::nullopt;
-        if (db->Step() != nelvar::StepResult::kRow)
-            return std::nullopt;
-        return Row{db->Column("value").value_or(""), db->Column("crc").value_or("")};
-    }
-    int RowCount() const {
-        auto db = Db();
-        if (!db || !db->Prepare("SELECT COUNT(*) AS n FROM global") ||
-            db->Step() != nelvar::StepResult::kRow)
-            return -1;
-        return std::stoi(db->Column("n").value_or("-1"));
-    }
-    void PutRow(const std::string& name, const std::string& value, const std::string& crc) const {
-        auto db = Db();
-        ASSERT_TRUE(db->Exec(
-            "REPLACE INTO global (name,value,crc) VALUES(?, ?, ?)",
-            {nelvar::Param::Text(name), nelvar::Param::Blob(value), nelvar::Param::Text(crc)}))
-            << db->LastError();
-    }
-    // Makes every write to table "global" fail until Unblock.
-    void BlockWrites() const {
-        ASSERT_TRUE(
-            Db()->Exec("CREATE TRIGGER refuse BEFORE INSERT ON global "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    }
-    void UnblockWrites() const { ASSERT_TRUE(Db()->Exec("DROP TRIGGER refuse")); }
-
-    TempDir temp{"varnel_store_"};
-    StoreTestBus bus{temp.path()};
-};
+using StoreTest = GlobalTableTest<StoreTestBus>;

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "app/store/LocalDataHelper.h"
-#include "app/store/db_global.h"
 #include "app/store/tests/StoreTestBus.h"
 #include "foundation/serialize_utf8.h"
+#include "services/tablestore/db_global.h"
 
 namespace {
 

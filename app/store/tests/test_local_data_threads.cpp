@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/store/LocalDataHelper.h"
-#include "app/store/db_global.h"
 #include "app/store/tests/StoreTestBus.h"
 #include "foundation/ProgramDir.h"
 #include "foundation/serialize_utf8.h"
+#include "services/tablestore/db_global.h"
 #include "testsupport/QueueHost.h"
 #include "testsupport/WaitFor.h"
 

@@ -20,14 +20,28 @@ using nelvar::StepResult;
 
 namespace {
 
+// Tables shaped as the program's stores make theirs, each with the key that "REPLACE INTO"
+// replaces on.
+constexpr const char* kTables[] = {
+    "CREATE TABLE IF NOT EXISTS global (name TEXT PRIMARY KEY NOT NULL, value BLOB, crc TEXT)",
+    "CREATE TABLE IF NOT EXISTS map (key TEXT PRIMARY KEY NOT NULL, value BLOB)",
+    "CREATE TABLE IF NOT EXISTS sample (key TEXT PRIMARY KEY NOT NULL, value BLOB, crc TEXT)",
+    "CREATE TABLE IF NOT EXISTS subject (update_time INTEGER, "
+    "subject_name TEXT PRIMARY KEY NOT NULL, value TEXT, crc TEXT)",
+};
+
 class Nelvar : public ::testing::Test {
 protected:
     std::string File() const { return (temp_.path() / "data.db").string(); }
     std::string Connection() const { return "SQLITE:" + File(); }
 
+    // The database opened, with the tables above.
     std::unique_ptr<idb> OpenDb(int busyTimeoutMs = nelvar::kDefaultBusyTimeoutMs) {
         auto db = db_creator::create_db(Connection().c_str(), busyTimeoutMs);
         EXPECT_TRUE(db && db->Open()) << (db ? db->LastError() : "refused");
+        for (const char* table : kTables) {
+            EXPECT_TRUE(db && db->Exec(table)) << (db ? db->LastError() : "");
+        }
         return db;
     }
 
@@ -48,10 +62,15 @@ protected:
     TempDir temp_{"nelvar-"};
 };
 
-TEST_F(Nelvar, OpenMakesTheTablesWithTheirKeys) {
+TEST_F(Nelvar, OpenMakesTheFileButNoTable) {
+    {
+        auto db = db_creator::create_db(Connection().c_str());
+        ASSERT_TRUE(db && db->Open()) << db->LastError();
+        EXPECT_TRUE(std::filesystem::is_regular_file(File()));
+        EXPECT_EQ(One(*db, "SELECT count(*) AS n FROM sqlite_schema", {}, "n"), "0");
+    }
     auto db = OpenDb();
     ASSERT_TRUE(db);
-    EXPECT_TRUE(std::filesystem::is_regular_file(File()));
     struct Case {
         const char* table;
         const char* columns;

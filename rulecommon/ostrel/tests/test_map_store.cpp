@@ -11,6 +11,7 @@
 #include "foundation/TivolkBinding.h"
 #include "platform/nelvar/Nelvar.h"
 #include "rulecommon/ostrel/db_map.h"
+#include "services/tablestore/TableValue.h"
 #include "testsupport/RecordingTivolk.h"
 #include "testsupport/TempDir.h"
 
@@ -26,17 +27,24 @@ protected:
     std::string Connection(const fs::path& file) const { return "SQLITE:" + file.string(); }
     std::string Connection() const { return Connection(dir_.path() / "data.db"); }
 
-    // Runs a statement on data.db through a connection of its own.
+    // Data.db with the table made, through a connection of its own.
+    std::unique_ptr<nelvar::idb> Db() const {
+        std::string error;
+        auto db = tablestore::OpenTable(Connection(), tablestore::kMapTable, &error);
+        EXPECT_TRUE(db) << error;
+        return db;
+    }
+    // Runs a statement on data.db.
     void Exec(const std::string& sql, std::initializer_list<nelvar::Param> params = {}) const {
-        auto db = nelvar::db_creator::create_db(Connection().c_str());
-        ASSERT_TRUE(db && db->Open());
+        auto db = Db();
+        ASSERT_TRUE(db);
         ASSERT_TRUE(db->Exec(sql, params)) << db->LastError();
     }
     // The rows of the table, key -> value bytes.
     std::map<std::string, std::string> Rows() const {
         std::map<std::string, std::string> rows;
-        auto db = nelvar::db_creator::create_db(Connection().c_str());
-        EXPECT_TRUE(db && db->Open() && db->Prepare("SELECT key, value FROM map"));
+        auto db = Db();
+        EXPECT_TRUE(db && db->Prepare("SELECT key, value FROM map"));
         while (db && db->Step() == nelvar::StepResult::kRow)
             rows[*db->Column("key")] = *db->Column("value");
         return rows;

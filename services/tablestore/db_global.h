@@ -1,12 +1,12 @@
 #pragma once
 // The table "global" of the program's database "data.db": named settings and trees, one
-// enciphered value per name.
+// enciphered value per name. It lives below the rules because a rule plug-in compiles it in
+// (the unit conversion rule keeps its unit configuration here).
 //
 // Row format (shared with every module that reads or writes this table)
 // - name:  the setting's name, 1 to kMaxNameBytes bytes.
-// - value: the value's bytes followed by zero bytes up to the next multiple of 8 (none when
-//          the length already is one), enciphered in ECB mode with the value cipher under the
-//          table's key (kGlobalTableKey of foundation/CipherKeys.h).
+// - value: the value enciphered under the table's key, as every enciphered table stores it
+//          (services/tablestore/TableValue.h): padded with zero bytes to whole blocks of 8.
 // - crc:   the service library's check digest of the enciphered bytes (32 upper-case hex
 //          characters).
 // A value reads back as the deciphered bytes up to the first zero byte, so a value holding a
@@ -16,9 +16,10 @@
 // kMaxValueBytes or fails its digest reads as missing and is reported as a diagnostic.
 //
 // Database: "SQLITE:" + the program folder (as the service library reports it) + "data.db";
-// each call opens its own connection, so calls from any thread need no lock of ours. Failures
-// (no database, a refused or failed write, a missing check digest) are reported as
-// diagnostics on the bus and give "" or false; nothing is shown to the user.
+// each call opens its own connection (making the table when the file has none), so calls from
+// any thread need no lock of ours; nothing is cached. Failures (no database, a refused or
+// failed write, a missing check digest) are reported as diagnostics on the bus and give "" or
+// false; nothing is shown to the user.
 #include <cstddef>
 #include <string>
 

@@ -3,14 +3,16 @@
 
 #include <cctype>
 
-#include "app/store/db_global.h"
-#include "app/store/tests/StoreTestBus.h"
 #include "foundation/Blowfish.h"
 #include "foundation/CipherKeys.h"
+#include "services/tablestore/db_global.h"
+#include "testsupport/FolderBus.h"
+#include "testsupport/GlobalTableTest.h"
+#include "testsupport/StubTivolk.h"
 
 namespace {
 
-using GlobalTable = StoreTest;
+using GlobalTable = GlobalTableTest<FolderBus>;
 
 std::string Encipher(const std::string& value) {
     Blowfish key;

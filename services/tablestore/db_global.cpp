@@ -1,19 +1,18 @@
-#include "app/store/db_global.h"
+#include "services/tablestore/db_global.h"
 
 #include <memory>
 #include <mutex>
 
 #include "foundation/Blowfish.h"
-#include "foundation/CipherKeys.h"
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/TivolkBinding.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/nelvar/Nelvar.h"
+#include "services/tablestore/TableValue.h"
 
 namespace {
 
 constexpr const char* kFile = "DbHelper";
-constexpr size_t kDigestChars = 32;
 
 std::mutex g_folderMutex;
 std::string g_folder;  // set by tests; empty: the program folder
@@ -23,23 +22,10 @@ std::string g_folder;  // set by tests; empty: the program folder
 const Blowfish* GlobalKey() {
     static const Blowfish* const key = [] {
         auto* k = new Blowfish;
-        k->SetKey(kGlobalTableKey);
+        k->SetKey(tablestore::kGlobalTable.cipherKey);
         return k;
     }();
     return key->IsKeyed() ? key : nullptr;
-}
-
-// The check digest of the bytes; "" when the service library gives none.
-std::string CheckDigestOf(const std::string& bytes) {
-    iTivolkProxy* service = GetTivolkPtr();
-    if (!service)
-        return std::string();
-    char digest[kDigestChars + 1] = {};
-    service->CheckDigest(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                         digest);
-    digest[kDigestChars] = '\0';
-    std::string text(digest);
-    return text.size() == kDigestChars ? text : std::string();
 }
 
 void Report(const char* function, int line, const std::string& condition) {
@@ -49,15 +35,12 @@ void Report(const char* function, int line, const std::string& condition) {
 // An opened database, or null after a diagnostic.
 std::unique_ptr<nelvar::idb> OpenDatabase(const char* function) {
     const std::string connection = db_global::Connection();
-    auto db = connection.empty() ? nullptr : nelvar::db_creator::create_db(connection.c_str());
-    if (!db) {
-        Report(function, __LINE__, "db_creator::create_db(" + connection + ")");
-        return nullptr;
-    }
-    if (!db->Open()) {
-        Report(function, __LINE__, "db->Open(): " + db->LastError());
-        return nullptr;
-    }
+    std::string error = "no program folder";
+    auto db = connection.empty()
+                  ? nullptr
+                  : tablestore::OpenTable(connection, tablestore::kGlobalTable, &error);
+    if (!db)
+        Report(function, __LINE__, "OpenTable(): " + error);
     return db;
 }
 
@@ -121,7 +104,7 @@ bool db_global::TryReadGlobalData(const std::string& name, std::string* out, boo
         }
         const std::string bytes = db->Column("value").value_or(std::string());
         const std::string crc = db->Column("crc").value_or(std::string());
-        const std::string digest = CheckDigestOf(bytes);
+        const std::string digest = tablestore::CheckDigest(bytes);
         if (bytes.size() != n || digest.empty() || digest != crc) {
             Report(kFunction, __LINE__, "check digest of " + name);
             continue;
@@ -130,10 +113,7 @@ bool db_global::TryReadGlobalData(const std::string& name, std::string* out, boo
             Report(kFunction, __LINE__, "GlobalKey()");
             return false;
         }
-        std::string plain(n, '\0');
-        key->Decrypt(static_cast<int>(n), reinterpret_cast<const unsigned char*>(bytes.data()),
-                     reinterpret_cast<unsigned char*>(plain.data()));
-        value = BlowfishUnpad(reinterpret_cast<const unsigned char*>(plain.data()), n);
+        value = tablestore::Decipher(*key, bytes);
     }
     *out = std::move(value);
     if (rowFound)
@@ -151,11 +131,8 @@ bool db_global::SaveGlobalData(const std::string& name, const std::string& value
         Report(kFunction, __LINE__, "GlobalKey()");
         return false;
     }
-    std::string bytes = BlowfishPad(value);
-    key->Encrypt(static_cast<int>(bytes.size()),
-                 reinterpret_cast<const unsigned char*>(bytes.data()),
-                 reinterpret_cast<unsigned char*>(bytes.data()));
-    const std::string crc = CheckDigestOf(bytes);
+    const std::string bytes = tablestore::Encipher(*key, value);
+    const std::string crc = tablestore::CheckDigest(bytes);
     if (crc.empty()) {
         Report(kFunction, __LINE__, "CheckDigest of " + name);
         return false;

@@ -1,0 +1,248 @@
+#include "services/tablestore/CachedTable.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "foundation/MsgCenter/Msg.h"
+#include "services/tablestore/TableValue.h"
+
+namespace tablestore {
+
+namespace {
+
+constexpr const char* kSource = "tablestore/CachedTable";
+
+}  // namespace
+
+CachedTable::CachedTable(const Table& table, std::string connection)
+    : table_(table), connection_(std::move(connection)) {
+    cipher_.SetKey(table_.cipherKey);
+}
+
+void CachedTable::Report(const char* operation, int line, const std::string& condition) const {
+    const std::string function = std::string(table_.owner) + "::" + operation;
+    SendDiagnostic(kSource, function.c_str(), line, condition.c_str());
+}
+
+bool CachedTable::AcceptableKey(const std::string& key) const {
+    return key.size() == kKeyBytes && key.find('\0') == std::string::npos;
+}
+
+int CachedTable::LoadAll() {
+    std::string error;
+    std::unique_ptr<nelvar::idb> db = OpenTable(connection_, table_, &error);
+    if (!db) {
+        Report("LoadAll", __LINE__, error);
+        return 0;
+    }
+    if (!db->Prepare(std::string("SELECT * FROM ") + table_.name)) {
+        Report("LoadAll", __LINE__, db->LastError());
+        return 0;
+    }
+    const bool crcColumn = table_.key == RowKey::kGiven;
+    // Rows are checked and collected without the lock; the cache takes them at the end.
+    std::vector<std::pair<std::string, Entry>> rows;
+    size_t refused = 0;
+    nelvar::StepResult step;
+    while ((step = db->Step()) == nelvar::StepResult::kRow) {
+        const std::optional<size_t> keyBytes = db->ColumnBytes("key");
+        const std::optional<size_t> valueBytes = db->ColumnBytes("value");
+        const bool sized = keyBytes == kKeyBytes && valueBytes && *valueBytes >= kMinValueBytes &&
+                           *valueBytes <= kMaxValueBytes &&
+                           *valueBytes % Blowfish::kBlockSize == 0 &&
+                           (!crcColumn || db->ColumnBytes("crc") == kDigestChars);
+        if (!sized) {
+            ++refused;
+            continue;
+        }
+        std::optional<std::string> key = db->Column("key");
+        std::optional<std::string> value = db->Column("value");
+        std::optional<std::string> crc = crcColumn ? db->Column("crc") : key;
+        if (!key || !value || !crc || value->size() != *valueBytes || !AcceptableKey(*key) ||
+            CheckDigest(*value) != *crc) {
+            ++refused;
+            continue;
+        }
+        rows.emplace_back(std::move(*key), Entry{std::move(*value), std::move(*crc), 0});
+    }
+    if (step == nelvar::StepResult::kError)
+        Report("LoadAll", __LINE__, db->LastError());
+    db.reset();
+
+    int added = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [key, entry] : rows) {
+            if (cache_.emplace(key, std::move(entry)).second)
+                ++added;
+        }
+    }
+    if (refused > 0) {
+        Report("LoadAll", __LINE__, StrFormat("%zu %s rows refused", refused, table_.name));
+    }
+    return added;
+}
+
+std::string CachedTable::Read(const std::string& key) {
+    std::string bytes;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = cache_.find(key);
+        if (it == cache_.end())
+            return std::string();
+        ++it->second.uses;
+        bytes = it->second.bytes;
+    }
+    // Entries hold whole blocks: LoadAll and Save take no other length.
+    return Decipher(cipher_, bytes);
+}
+
+CachedTable::Saved CachedTable::Save(const std::string& key, const std::string& value) {
+    const bool keyOk = table_.key == RowKey::kDigest ? key.empty() : AcceptableKey(key);
+    if (!keyOk || value.size() < kMinValueBytes || value.size() > kMaxValueBytes)
+        return {};
+    std::string bytes = Encipher(cipher_, value);
+    std::string crc = CheckDigest(bytes);
+    if (crc.empty()) {
+        Report("Save", __LINE__, "no check digest");
+        return {};
+    }
+    const std::string rowKey = table_.key == RowKey::kDigest ? crc : key;
+    bool pending = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto [it, added] = cache_.try_emplace(rowKey);
+        Entry& entry = it->second;
+        if (added || entry.crc != crc) {
+            entry.bytes = std::move(bytes);
+            entry.crc = std::move(crc);
+            unsaved_.insert(rowKey);
+        }
+        ++entry.uses;
+        pending = !unsaved_.empty();
+    }
+    return {rowKey, pending ? StoreRows(rowKey) : true};
+}
+
+bool CachedTable::StoreRows(const std::string& key) {
+    struct Row {
+        std::string key;
+        std::string bytes;
+        std::string crc;
+    };
+    std::lock_guard<std::mutex> writing(writeMutex_);
+    std::vector<Row> rows;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::string& pending : unsaved_) {
+            const Entry& entry = cache_.at(pending);
+            rows.push_back({pending, entry.bytes, entry.crc});
+        }
+        unsaved_.clear();  // marked again below when a write fails
+    }
+    if (rows.empty())
+        return true;  // written by another save meanwhile, or removed
+    std::string error;
+    std::unique_ptr<nelvar::idb> db = OpenTable(connection_, table_, &error);
+    const std::string replace =
+        table_.key == RowKey::kDigest
+            ? std::string("REPLACE INTO ") + table_.name + " (key,value) VALUES(?, ?)"
+            : std::string("REPLACE INTO ") + table_.name + " (key,value,crc) VALUES(?, ?, ?)";
+    std::vector<const Row*> failed;
+    bool keyWritten = true;
+    for (const Row& row : rows) {
+        const bool done =
+            db &&
+            (table_.key == RowKey::kDigest
+                 ? db->Exec(replace, {nelvar::Param::Text(row.key), nelvar::Param::Blob(row.bytes)})
+                 : db->Exec(replace, {nelvar::Param::Text(row.key), nelvar::Param::Blob(row.bytes),
+                                      nelvar::Param::Text(row.crc)}));
+        if (done) {
+            ++rowsWritten_;
+            continue;
+        }
+        if (db)
+            error = db->LastError();
+        failed.push_back(&row);
+        keyWritten = keyWritten && row.key != key;
+    }
+    if (failed.empty())
+        return true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const Row* row : failed) {
+            if (cache_.count(row->key))  // still cached: a later save writes it
+                unsaved_.insert(row->key);
+        }
+    }
+    Report("StoreRows", __LINE__,
+           StrFormat("%zu %s rows unsaved: %s", failed.size(), table_.name, error.c_str()));
+    return keyWritten;
+}
+
+bool CachedTable::AddUse(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = cache_.find(key);
+    if (it == cache_.end())
+        return false;
+    ++it->second.uses;
+    return true;
+}
+
+void CachedTable::Purge() {
+    std::vector<std::string> unused;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [key, entry] : cache_) {
+            if (entry.uses == 0)
+                unused.push_back(key);
+        }
+    }
+    for (const std::string& key : unused)
+        RemoveEntry(key, true);
+}
+
+bool CachedTable::Remove(const std::string& key) {
+    return RemoveEntry(key, false);
+}
+
+bool CachedTable::RemoveEntry(const std::string& key, bool onlyUnused) {
+    std::lock_guard<std::mutex> writing(writeMutex_);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = cache_.find(key);
+        if (it == cache_.end() || (onlyUnused && it->second.uses != 0))
+            return false;
+        cache_.erase(it);
+        unsaved_.erase(key);
+    }
+    std::string error;
+    std::unique_ptr<nelvar::idb> db = OpenTable(connection_, table_, &error);
+    if (db) {
+        if (db->Exec(std::string("DELETE FROM ") + table_.name + " WHERE key = ?",
+                     {nelvar::Param::Text(key)}))
+            return true;
+        error = db->LastError();
+    }
+    Report("Remove", __LINE__, std::string(table_.name) + " row not deleted: " + error);
+    return false;
+}
+
+int CachedTable::UseCount(const std::string& key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = cache_.find(key);
+    return it != cache_.end() ? it->second.uses : -1;
+}
+
+size_t CachedTable::Size() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cache_.size();
+}
+
+size_t CachedTable::UnsavedCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return unsaved_.size();
+}
+
+}  // namespace tablestore

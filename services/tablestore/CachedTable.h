@@ -1,0 +1,120 @@
+#pragma once
+// A cached table of data.db (map or sample, services/tablestore/Tables.h): every row lives in
+// an in-memory cache, key -> enciphered bytes, check digest and use count, and is read from
+// there only. The stores db_map (rule library) and db_sample (page library) are this class
+// configured with their table.
+//
+// Values: kMinValueBytes to kMaxValueBytes bytes, stored as TableValue.h says. A table of
+// given keys takes keys of kKeyBytes bytes holding no zero byte; a table keyed by digest names
+// each row by its check digest, so equal values share one row.
+//
+// Use counts live in memory only: every read, save and AddUse of a key counts one use. Purge
+// drops the entries nobody used, with their rows.
+//
+// Writing: a save that adds an entry, or changes its value, marks it unsaved; a save writes
+// every entry still marked (the ones of earlier failed writes too) and clears the marks of
+// the rows written. A row that cannot be written (the database does not open, the statement
+// fails) stays marked, with a diagnostic; the cache keeps the value.
+//
+// Loading (LoadAll) takes a row only when its key, crc and value have the sizes above, its
+// value is whole blocks of 8, and its check digest matches (the key, or the crc); sizes are
+// checked before a value is copied. Other rows stay in the file untouched, and one diagnostic
+// counts them.
+//
+// Threads: every operation may run on any thread. The cache, the counts and the unsaved marks
+// are guarded by one lock, under which no database work runs. Writes and deletions of rows are
+// ordered by a second lock, taken first, and take what the cache holds at that moment: a row
+// that a purge deletes is never one that a save used meanwhile, a saved row is never deleted
+// after it was written, and the file ends with the cache's last value of a key. Each
+// operation on the database uses a connection of its own.
+//
+// Diagnostics name the store's class (Table::owner) and its operation: LoadAll, StoreRows
+// (writing), Remove.
+#include <atomic>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "foundation/Blowfish.h"
+#include "services/tablestore/Tables.h"
+
+namespace tablestore {
+
+class CachedTable {
+public:
+    static constexpr size_t kKeyBytes = 32;
+    static constexpr size_t kMinValueBytes = 8;
+    static constexpr size_t kMaxValueBytes = 0x100000;
+
+    // What a save gives: the row's key ("" when the save was refused) and whether the row is
+    // in the file once the save returns (no write needed, or the write succeeded).
+    struct Saved {
+        std::string key;
+        bool written = false;
+    };
+
+    // A store of the table in the database of the connection ("SQLITE:" + the path of
+    // data.db). The cache starts empty; nothing is opened yet.
+    CachedTable(const Table& table, std::string connection);
+    CachedTable(const CachedTable&) = delete;
+    CachedTable& operator=(const CachedTable&) = delete;
+
+    const Table& table() const { return table_; }
+
+    // Caches the rows that pass their checks and are not cached yet, with use count 0; returns
+    // how many it added (0 when the database cannot be read, with a diagnostic).
+    int LoadAll();
+
+    // The value under the key, counting one use; "" (and no count) when it is not cached.
+    std::string Read(const std::string& key);
+    // Stores the value under the key (a table keyed by digest takes an empty key and names the
+    // row by its digest) and counts one use. Refused, with nothing changed: a key or value of
+    // the wrong size, or no check digest.
+    Saved Save(const std::string& key, const std::string& value);
+    // One more use of the key; false when it is not cached.
+    bool AddUse(const std::string& key);
+
+    // Removes every entry whose use count is 0, with its row. An entry that a read or save
+    // uses while the purge runs is kept.
+    void Purge();
+    // Drops the key's entry and deletes its row. False when there was no entry, or when the
+    // row could not be deleted (reported).
+    bool Remove(const std::string& key);
+
+    // The key's use count; -1 when it is not cached.
+    int UseCount(const std::string& key) const;
+    // The number of cached entries.
+    size_t Size() const;
+    // How many entries wait to be written.
+    size_t UnsavedCount() const;
+    // The number of rows this store has written.
+    int RowsWritten() const { return rowsWritten_.load(); }
+
+private:
+    struct Entry {
+        std::string bytes;  // enciphered
+        std::string crc;    // their check digest
+        int uses = 0;
+    };
+
+    // Writes every entry marked unsaved; true when the key's row is in the file afterwards.
+    bool StoreRows(const std::string& key);
+    // Remove, of an unused entry only when asked.
+    bool RemoveEntry(const std::string& key, bool onlyUnused);
+    // The key is one that a row may have.
+    bool AcceptableKey(const std::string& key) const;
+    void Report(const char* operation, int line, const std::string& condition) const;
+
+    const Table table_;
+    const std::string connection_;
+    Blowfish cipher_;  // keyed once, then only read
+    mutable std::mutex mutex_;
+    std::mutex writeMutex_;  // orders the writes and deletions of rows; taken before mutex_
+    std::map<std::string, Entry> cache_;
+    std::set<std::string> unsaved_;  // cached keys whose rows are not written yet
+    std::atomic<int> rowsWritten_{0};
+};
+
+}  // namespace tablestore

@@ -1,0 +1,51 @@
+#include "services/tablestore/TableValue.h"
+
+#include "foundation/TivolkBinding.h"
+
+namespace tablestore {
+
+std::string CheckDigest(std::string_view bytes) {
+    iTivolkProxy* service = GetTivolkPtr();
+    if (!service)
+        return std::string();
+    char digest[kDigestChars + 1] = {};
+    service->CheckDigest(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                         digest);
+    digest[kDigestChars] = '\0';
+    std::string text(digest);
+    return text.size() == kDigestChars ? text : std::string();
+}
+
+std::string Encipher(const Blowfish& key, std::string_view value) {
+    std::string bytes = BlowfishPad(value);
+    auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+    key.Encrypt(static_cast<int>(bytes.size()), data, data);
+    return bytes;
+}
+
+std::string Decipher(const Blowfish& key, std::string_view bytes) {
+    std::string plain(bytes);
+    auto* data = reinterpret_cast<unsigned char*>(plain.data());
+    key.Decrypt(static_cast<int>(plain.size()), data, data);
+    return BlowfishUnpad(data, plain.size());
+}
+
+std::unique_ptr<nelvar::idb> OpenTable(const std::string& connection, const Table& table,
+                                       std::string* error) {
+    std::unique_ptr<nelvar::idb> db = nelvar::db_creator::create_db(connection.c_str());
+    if (!db) {
+        *error = "no database: " + connection;
+        return nullptr;
+    }
+    if (!db->Open()) {
+        *error = db->LastError();
+        return nullptr;
+    }
+    if (!db->Exec(table.create)) {
+        *error = std::string("table ") + table.name + ": " + db->LastError();
+        return nullptr;
+    }
+    return db;
+}
+
+}  // namespace tablestore
