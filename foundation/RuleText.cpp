@@ -1,5 +1,7 @@
 #include "foundation/RuleText.h"
 
+#include <cstdint>
+
 #include "foundation/Blowfish.h"
 #include "foundation/CipherKeys.h"
 #include "foundation/serialize_utf8.h"
@@ -97,13 +99,20 @@ bool SplitRuleText(const std::string& ruleText, RHData& head) {
     return root.load(ruleText) && SplitRuleTree(&root, head);
 }
 
-std::wstring StripNameGroups(std::wstring name) {
-    while (!name.empty() && name[0] == L'[') {
+std::vector<std::wstring> TakeNameGroups(std::wstring& name, size_t most) {
+    std::vector<std::wstring> groups;
+    while (groups.size() < most && !name.empty() && name[0] == L'[') {
         const size_t close = name.find(L']', 1);
         if (close == std::wstring::npos)
             break;
+        groups.push_back(name.substr(1, close - 1));
         name.erase(0, close + 1);
     }
+    return groups;
+}
+
+std::wstring StripNameGroups(std::wstring name) {
+    TakeNameGroups(name, SIZE_MAX);
     return name;
 }
 

@@ -35,6 +35,9 @@ std::string SaveRuleTreeToMap(serialize_utf8* ruleNode);
 // The name without leading groups: while it begins with "[" and holds a "]" after its first
 // character, it becomes the text after that "]" ("[2][a]Sums" -> "Sums", "[2] Sums" -> " Sums").
 std::wstring StripNameGroups(std::wstring name);
+// Takes up to `most` leading groups off the name as StripNameGroups counts them and returns
+// what stood inside their brackets, in order: "[2][a]Sums" gives {"2", "a"} and leaves "Sums".
+std::vector<std::wstring> TakeNameGroups(std::wstring& name, size_t most);
 
 // The sample key of the head stored under the key; "" on any failure.
 std::string GetRuleTTKey(const std::string& headKey);

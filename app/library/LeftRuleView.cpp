@@ -127,9 +127,11 @@ QTreeWidgetItem* CLeftRuleView::AddRuleItem(const std::string& ruleText, bool fl
     RHData head;
     if (!LoadRuleHead(ruleText, head))
         return nullptr;
-    const std::wstring name = StripNameGroups(head.RULE_NAME);
+    // The grade and class lead the name; the stored head keeps only the rest.
+    std::wstring name = head.RULE_NAME;
+    const std::vector<std::wstring> folders = TakeNameGroups(name, kNameFolders);
     QTreeWidgetItem* parent = nullptr;
-    if (m_tmpltNames.count(name)) {
+    if (folders.empty() && m_tmpltNames.count(name)) {
         parent = m_Tree->_GetTmpltItem();
         flag = false;
     }
@@ -143,7 +145,7 @@ QTreeWidgetItem* CLeftRuleView::AddRuleItem(const std::string& ruleText, bool fl
     const std::string key = SaveRuleTreeToMap(&root);
     if (key.empty())
         return nullptr;
-    return m_Tree->AddDataItem(name, key, flag, parent);
+    return m_Tree->AddDataItem(name, key, flag, m_Tree->FolderPath(parent, folders));
 }
 
 bool CLeftRuleView::OnRuleArrived(const std::string& ruleText, int kind) {

@@ -8,8 +8,12 @@
 //
 // A rule item carries the key of its rule head in table "map". Rules arrive from the rule
 // frame's save (kind 0), a rule file (kind 1, "导入成功！") and the service (kind 2,
-// "接收成功！"); each is placed in the active textbook (a rule named like a template rule goes
-// to the template folder), selected, stored with its tree and shown in the rule head.
+// "接收成功！"); each is placed in the active textbook, selected, stored with its tree and
+// shown in the rule head. A rule name begins with the grade and class the teacher chose in the
+// rule head ("[一年级][上册]Sums"): the rule goes into the textbook's folders of those names
+// ("一年级", inside it "上册"; made where missing), so that its full name, and with it grade and
+// class, comes back whenever it is shown. A rule without such groups named like a template rule
+// goes to the template folder.
 //
 // After the tree is loaded the stored rows that no rule uses are deleted on the view's worker
 // thread (app/library/RuleTreeCleanUp.h), over a list of the rules' keys taken on the
@@ -55,6 +59,8 @@ public:
     static constexpr const char* kMsgClassName = "CLeftRuleView";
     static constexpr const char* KEY_ALLJIAOCAI = "ALLTEACHINGMATERIALS";
     static constexpr const char* kBuiltInKey = "00000000000000000000";
+    // The leading groups of a rule name that become folders: grade and class.
+    static constexpr size_t kNameFolders = 2;
 
     explicit CLeftRuleView(RuleViewHooks hooks, QWidget* parent = nullptr);
     ~CLeftRuleView() override;

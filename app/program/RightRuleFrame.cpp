@@ -89,6 +89,11 @@ void CRightRuleFrame::UpdateCommands() {
 
 bool CRightRuleFrame::Generate(bool fresh) {
     CRuleHead* head = Head();
+    // The rule is read and checked before the page is touched: a rule that cannot run leaves
+    // the sheet on screen as it is, without asking to clear it.
+    std::string request;
+    if (!generation_.MakeRequest(head, request))
+        return false;
     CPageCtrl* page = subject_.Page();
     if (fresh) {
         if (page) {
@@ -100,7 +105,7 @@ bool CRightRuleFrame::Generate(bool fresh) {
     } else if (subject_.Title().empty() && head) {
         subject_.SetTitle(head->GetRuleName());
     }
-    return generation_.RequestGeneration(head);
+    return generation_.SendRequest(request);
 }
 
 bool CRightRuleFrame::LoadRuleHeadKey(const std::string& key, const std::wstring& name) {

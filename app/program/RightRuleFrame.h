@@ -1,6 +1,7 @@
 #pragma once
 // The rule frame: the generation toolbar over the rule view.
-//   32771 "生成题目"  clears the page, reloads its settings, titles the set with the rule's
+//   32771 "生成题目"  reads the rule (its check may refuse: then nothing else happens),
+//                     clears the page, reloads its settings, titles the set with the rule's
 //                     name and requests a generation          (rule can start one, allowed)
 //   32772 "增加题目"  the same without clearing the page; the title is set only when empty;
 //                     its menu: 32836 "规则设置" (always enabled), the rule settings dialog,

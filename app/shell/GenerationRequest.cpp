@@ -30,7 +30,8 @@ int GenerationRequest::RunningFlag() const {
     return core_.IsBusy() || !messages_.ClientReady() ? 1 : 0;
 }
 
-bool GenerationRequest::RequestGeneration(iRule* head) {
+bool GenerationRequest::MakeRequest(iRule* head, std::string& body) {
+    body.clear();
     if (!messages_.ClientReady()) {
         plat::MessageBox(kNotConnectedText, L"", plat::MB_OK | plat::MB_ICONWARNING);
         return false;
@@ -41,10 +42,20 @@ bool GenerationRequest::RequestGeneration(iRule* head) {
     serialize_utf8 rule;
     if (text.empty() || !rule.load(text))
         return false;
-    serialize_utf8 body("HEAD");
-    if (!body.add_child_copy(&rule))
+    serialize_utf8 request("HEAD");
+    if (!request.add_child_copy(&rule))
         return false;
-    return messages_.SendRequest(ServiceMessages::kGeneration, body.generate(false));
+    body = request.generate(false);
+    return true;
+}
+
+bool GenerationRequest::SendRequest(const std::string& body) {
+    return body.empty() || messages_.SendRequest(ServiceMessages::kGeneration, body);
+}
+
+bool GenerationRequest::RequestGeneration(iRule* head) {
+    std::string body;
+    return MakeRequest(head, body) && SendRequest(body);
 }
 
 bool GenerationRequest::StopGeneration() {

@@ -1,8 +1,9 @@
 #pragma once
 // The rule frame's generation commands without their widgets: when "生成题目" (32771),
 // "增加题目" (32772) and "停止生成" (32773) are enabled, the request that starts a
-// generation, and the stop. The frame does the page's part of 32771 and 32772 (clearing the
-// page, the title) before it calls RequestGeneration.
+// generation, and the stop. The frame makes the request first (MakeRequest: the rule's own
+// check runs there), does the page's part of 32771 and 32772 (clearing the page, the title)
+// only when a request was made, and then sends it (SendRequest).
 //
 // Generation is allowed when the service client is connected and ready, no generation request
 // is pending, and the core queue is not busy. So the commands go idle -> request pending (all
@@ -35,11 +36,16 @@ public:
     // client is not ready, else 0.
     int RunningFlag() const;
 
-    // Sends the head's current rule ("RULE" with "RH" and "CORE") as a generation request:
-    // the body is "HEAD" with a copy of the rule tree. Not connected: the message box
-    // kNotConnectedText and false. No rule view (null head): true, nothing sent. An empty
-    // rule text or one that does not parse: false, nothing sent, nothing shown. Otherwise the
-    // result of ServiceMessages::SendRequest.
+    // The body of a generation request for the head's current rule ("RULE" with "RH" and
+    // "CORE"): "HEAD" with a copy of the rule tree. Not connected: the message box
+    // kNotConnectedText and false. No rule view (null head): true with an empty body. An
+    // empty rule text (the rule's check refused it) or one that does not parse: false,
+    // nothing shown here.
+    bool MakeRequest(iRule* head, std::string& body);
+    // Sends a body made by MakeRequest; an empty body sends nothing and answers true.
+    // Otherwise the result of ServiceMessages::SendRequest.
+    bool SendRequest(const std::string& body);
+    // MakeRequest, then SendRequest.
     bool RequestGeneration(iRule* head);
 
     // Stops the running generation; false when none runs.

@@ -235,6 +235,24 @@ QTreeWidgetItem* CIconCtreeCtrl::AddDataItem(const std::wstring& name, const std
     return item;
 }
 
+QTreeWidgetItem* CIconCtreeCtrl::FolderPath(QTreeWidgetItem* parent,
+                                            const std::vector<std::wstring>& names) {
+    if (!parent || !IsFolder(parent))
+        return nullptr;
+    for (const std::wstring& name : names) {
+        if (name.empty())
+            continue;
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; !next && i < parent->childCount(); ++i) {
+            QTreeWidgetItem* child = parent->child(i);
+            if (IsFolder(child) && ItemName(child) == name)
+                next = child;
+        }
+        parent = next ? next : AddFolder(name, kFolderUser, parent);
+    }
+    return parent;
+}
+
 bool CIconCtreeCtrl::_LoadTree(const std::string& text, int type, const std::string& key,
                                const std::wstring& name) {
     if (!JiaoCaiData::IsValidKey(key))

@@ -108,6 +108,11 @@ public:
     std::string _GenerateTree(const std::string& key) const;
 
     QTreeWidgetItem* RootItem() const;
+    // The folder reached from the parent folder through child folders of these names in turn,
+    // each made as a user folder where the one before holds none of that name; empty names are
+    // passed over. The parent itself for no names; null for a null or non-folder parent.
+    QTreeWidgetItem* FolderPath(QTreeWidgetItem* parent, const std::vector<std::wstring>& names);
+
     // The textbook holding the item; null for the root and items outside textbooks.
     QTreeWidgetItem* TextbookOf(QTreeWidgetItem* item) const;
     // The key of the textbook holding the item; "" when none.

@@ -207,8 +207,14 @@ void CRuleHead::LoadRuleFamily() {
         m_pRules->emplace(static_cast<RuleGUIId>(id), static_cast<iRule*>(rule));
     m_fnDestroyFamily = destroy;
     iRule::InitRulesMapHelper(m_pRules.get());
-    for (const auto& [id, rule] : *m_pRules)
+    for (const auto& [id, rule] : *m_pRules) {
+        if (!rule)
+            continue;
+        // A rule's panel is made as a child of the head and would show over the head's own
+        // controls: it stays hidden until the head shows it, expanded, below them.
+        rule->ShowWindow(false);
         rule->InitRulesMapHelper(m_pRules.get());
+    }
 }
 
 void CRuleHead::DestroyRuleFamily() {
@@ -261,8 +267,7 @@ bool CRuleHead::LoadRuleStr(const std::string& ruleText, const std::wstring& nam
             m_pShownRule->ShowWindow(false);
         m_pShownRule = rule;
         SetRuleIconImage(m_pIcon, rule->GetRuleIcon());
-        if (!m_bCollapsed)
-            rule->ShowWindow(true);
+        rule->ShowWindow(!m_bCollapsed);
         RHData* record = rule->GetRHDataPtr();
         m_pRHData = record ? record : &m_ownRH;
     }
@@ -326,6 +331,7 @@ std::wstring CRuleHead::ParseFolderFromName() {
 void CRuleHead::UpdateData(bool save) {
     if (save) {
         m_strTitle = m_pTitle->text().toStdWString();
+        m_pCount->interpretText();
         m_pRHData->wanted = m_pCount->value();  // the box holds allowed counts only
     } else {
         m_pTitle->setText(Text(m_strTitle));
@@ -369,6 +375,8 @@ void CRuleHead::LoadClasss(const std::wstring& folder) {
 }
 
 void CRuleHead::OnGradeChosen() {
+    // The lists refresh every control from the members: what was typed is read first.
+    UpdateData(true);
     LoadClasss(m_cbClass->currentText().toStdWString());
     update();
 }

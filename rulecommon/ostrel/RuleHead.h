@@ -17,10 +17,13 @@
 // - The head that made the module's rules map destroys the family when it is destroyed, and the
 //   module's rules map pointer is cleared then (it would point at freed memory). Another head
 //   of the same module uses that map and never destroys it.
-// - Starts collapsed: the shown rule's panel is hidden until the collapse button (8012) is
-//   pressed. Collapsing, expanding, and a child's request (an event of type
-//   kRequestLayoutEvent sent or posted to the head) emit LayoutRequested, on which the parent
-//   lays its children out again (GetDlgRect, MoveWindow).
+// - Starts collapsed: the family's panels are hidden as they arrive, and the shown rule's
+//   panel stays hidden until the collapse button (8012) is pressed; expanded, it sits below
+//   the head's own controls (MoveWindow), so the two never overlap. Collapsing, expanding, and
+//   a child's request (an event of type kRequestLayoutEvent sent or posted to the head) emit
+//   LayoutRequested, on which the parent lays its children out again (GetDlgRect, MoveWindow).
+// - Choosing a grade refills the class list and the controls from the members; the title and
+//   count typed so far are read into the members first, so they stay.
 //
 // Rule texts and keys: a rule text is "RULE" with "RH" (the head record) and "CORE" (the rule's
 // settings). Every text the head produces has its "CORE" stored in the module's map store and

@@ -213,3 +213,16 @@ bool ZZSCoreRow::CheckRowsStorable(const std::vector<ZZSCoreRow>& rows, size_t m
     }
     return true;
 }
+
+void ZZSCoreRow::FollowFinalRange(const ZSRange& finalRange) {
+    for (const RangeSlot& slot : kSlots) {
+        if (this->*slot.flag)
+            this->*slot.range = finalRange;
+    }
+    if (m_nOpe == gCmd::kDiv) {
+        for (ZSRange* divisor : {&DR, &MR}) {
+            if (divisor->m_from == 0)
+                divisor->m_from = 1;
+        }
+    }
+}

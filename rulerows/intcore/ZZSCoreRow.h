@@ -58,6 +58,11 @@ public:
     // The range could be stored: valid and within the int range.
     static bool IsStorable(const ZSRange& range);
 
+    // The row as a run uses it: every range whose flag A is set becomes the final-result
+    // range, then in a ÷ row a divisor range (DR, MR) whose lower bound is 0 gets the lower
+    // bound 1. The flags stay as they are.
+    void FollowFinalRange(const ZSRange& finalRange);
+
     int m_nOpe = gCmd::kAdd;  // operation code: 16 ＋, 17 －, 256 ×, 257 ÷
     ZSRange DL{0, 100};       // left operand, a plain number
     bool DL_A = true;

@@ -82,8 +82,10 @@ void CZZSRow::BuildControls() {
         m_follow[s] = PlaceControl(new QCheckBox(Text(L"\u9ED8\u8BA4"), this), du,  // 默认
                                    kSlotInfo[s].follow, FollowBoxId(slot));
         connect(m_range[s], &QPushButton::clicked, this, [this, slot] { OnRangeButton(slot); });
-        connect(m_follow[s], &QCheckBox::toggled, this,
-                [this, s](bool follow) { m_range[s]->setEnabled(!follow); });
+        connect(m_follow[s], &QCheckBox::toggled, this, [this, slot](bool follow) {
+            m_range[slot]->setEnabled(!follow);
+            UpdateRangeButton(slot);
+        });
     }
     auto* remove = PlaceControl(new QPushButton(Text(L"\u5220\u9664"), this), du,  // 删除
                                 Place{450, 2, 22, 12}, IDC_REMOVE);
@@ -97,6 +99,12 @@ void CZZSRow::BuildControls() {
 void CZZSRow::Init(const ZZSCoreRow& row) {
     m_row = row;
     UpdateControls();
+}
+
+void CZZSRow::SetFinalRange(const ZSRange& finalRange) {
+    m_final = finalRange;
+    for (int s = 0; s < kSlots; ++s)
+        UpdateRangeButton(static_cast<Slot>(s));
 }
 
 void CZZSRow::Generate(ZZSCoreRow& row) const {
@@ -127,7 +135,14 @@ void CZZSRow::UpdateControls() {
 }
 
 void CZZSRow::UpdateRangeButton(Slot slot) {
-    m_range[slot]->setText(Text(RangeOf(slot).GetText()));
+    if (!m_follow[slot]->isChecked()) {
+        m_range[slot]->setText(Text(RangeOf(slot).GetText()));
+        return;
+    }
+    ZZSCoreRow followed = m_row;
+    followed.*kSlotInfo[slot].flag = true;
+    followed.FollowFinalRange(m_final);
+    m_range[slot]->setText(Text((followed.*kSlotInfo[slot].range).GetText()));
 }
 
 ZSRange& CZZSRow::RangeOf(Slot slot) {

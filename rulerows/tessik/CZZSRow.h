@@ -6,8 +6,10 @@
 // operands), its step count (0 to 10), and its five ranges on buttons with their texts: on the
 // first line the ranges of plain-number operands and the result (DL, DR, MV), on the second
 // those of subexpression operands (ML, MR). Beside each range a box "默认" is its flag A: the
-// range follows the rule's final-result range, and its button is disabled while the box is
-// checked. A range button opens CZSUnitDlg on the range, in mode 6 for the divisor ranges of a
+// range follows the rule's final-result range (SetFinalRange), and while the box is checked
+// its button is disabled and shows that range as a run takes it (ZZSCoreRow::FollowFinalRange:
+// a ÷ row's divisor never starts at 0); the row's own range is kept for when the box is
+// cleared. A range button opens CZSUnitDlg on the range, in mode 6 for the divisor ranges of a
 // ÷ row and in mode 4 otherwise, through the modal runner (platform/runtime/ModalDialog.h); the
 // range changes only when the editor is not cancelled.
 //
@@ -53,6 +55,9 @@ public:
 
     // Shows the row.
     void Init(const ZZSCoreRow& row);
+    // The rule's final-result range, which the ranges with "默认" checked follow ([0, 100]
+    // until the rule dialog gives one).
+    void SetFinalRange(const ZSRange& finalRange);
     // The row as shown: the operation and ranges held, the count, the enabled flag and the five
     // flags A read from the controls.
     void Generate(ZZSCoreRow& row) const;
@@ -71,6 +76,7 @@ private:
     ZSRange& RangeOf(Slot slot);
 
     ZZSCoreRow m_row;
+    ZSRange m_final{0, 100};
     QCheckBox* m_enabled = nullptr;
     QSpinBox* m_count = nullptr;
     QLabel* m_symbols[2] = {};

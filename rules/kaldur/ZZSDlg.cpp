@@ -196,6 +196,7 @@ bool ZZSDlg::AddRowWindow(const ZZSCoreRow& row) {
     auto* window = [&] {
         const ExchangeResourceHandle resources(L"Tessik.dll");
         auto* made = new CZZSRow(this);
+        made->SetFinalRange(m_Core.m_DisResult);
         made->Init(row);
         return made;
     }();
@@ -298,6 +299,8 @@ void ZZSDlg::OnYouHua() {
 
 void ZZSDlg::UpdateTexts() {
     m_pFinalResult->setText(Text(m_Core.m_DisResult.GetText()));
+    for (CZZSRow* row : m_vecRows)
+        row->SetFinalRange(m_Core.m_DisResult);
     m_pBracket->setText(Text(m_Core.m_Bracket.GetText()));
     m_pYouHua->setText(Text(m_Core.m_YouHua.GetText()));
 }

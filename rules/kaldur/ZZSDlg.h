@@ -9,6 +9,8 @@
 // problem type lives in the settings' rule head and is edited through the rule head's button.
 //
 // Rows
+// - Each row window knows the final-result range, which its ranges with "默认" checked follow
+//   and show.
 // - "增加运算" adds a ＋ row (the button's face) or a row of the operation its menu names: a
 //   default row of count 1, not enabled, whose ÷ divisor ranges start at 1. A row window asks
 //   for its removal or for a copy of itself (kRowRemoveEvent, kRowCopyEvent); a copy is not
@@ -114,7 +116,7 @@ private:
     void RemoveRowWindow(const QWidget* window, bool later);
     void RemoveAllRowWindows();
     void CopyRowWindow(const QWidget* window);
-    // The settings' texts on 8040, 8106 and 8107.
+    // The settings' texts on 8040, 8106 and 8107; the rows learn the final-result range.
     void UpdateTexts();
     // The controls into the settings: total steps and rows.
     void ReadControls();

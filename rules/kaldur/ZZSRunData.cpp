@@ -97,26 +97,8 @@ bool ZZSRunData::Prepare(const ZZSCore& loaded) {
     std::vector<int> counts;
     for (ZZSCoreRow& row : m_vecRows) {
         counts.push_back(row.m_bEnabled ? row.m_nCount : -row.m_nCount);
-        if (!row.m_bEnabled)
-            continue;
-        const struct {
-            ZSRange* range;
-            bool follow;
-        } slots[] = {{&row.DL, row.DL_A},
-                     {&row.ML, row.ML_A},
-                     {&row.DR, row.DR_A},
-                     {&row.MR, row.MR_A},
-                     {&row.MV, row.MV_A}};
-        for (const auto& slot : slots) {
-            if (slot.follow)
-                *slot.range = m_DisResult;
-        }
-        if (row.m_nOpe == gCmd::kDiv) {
-            for (ZSRange* divisor : {&row.DR, &row.MR}) {
-                if (divisor->m_from == 0)
-                    divisor->m_from = 1;
-            }
-        }
+        if (row.m_bEnabled)
+            row.FollowFinalRange(m_DisResult);
     }
     StartIdleClock();
     return m_StepPool.Init(counts, m_nStep);

@@ -105,13 +105,17 @@ TEST_F(RuleTree, ImportedReceivedAndSavedRulesArePlacedStoredAndShown) {
     EXPECT_EQ(view->TemplateNames(), std::set<std::wstring>{L"Sums"});
     EXPECT_EQ(db_global::ReadGlobalData(kBuiltIn), tree._GenerateTree(kBuiltIn));
 
-    // Import (kind 1): into the active textbook, selected, current, stored, shown.
+    // Import (kind 1): into the active textbook, in the folder of the name's grade, selected,
+    // current, stored, shown with its grade.
     tree.setCurrentItem(tree.RootItem()->child(1));
     const std::string mine = MakeRuleText(RULE_INTEGER, L"[二年级]Mine", "mine");
     ASSERT_TRUE(view->OnRuleArrived(mine, 1));
     QTreeWidgetItem* book = tree.RootItem()->child(1);
-    ASSERT_EQ(Names(book), std::vector<std::wstring>{L"Mine"});
-    QTreeWidgetItem* item = book->child(0);
+    ASSERT_EQ(Names(book), std::vector<std::wstring>{L"二年级"});
+    QTreeWidgetItem* grade = book->child(0);
+    EXPECT_EQ(CIconCtreeCtrl::FolderTypeOf(grade), CIconCtreeCtrl::kFolderUser);
+    ASSERT_EQ(Names(grade), std::vector<std::wstring>{L"Mine"});
+    QTreeWidgetItem* item = grade->child(0);
     EXPECT_EQ(tree.currentItem(), item);
     EXPECT_EQ(tree.CurRuleItem(), item);
     EXPECT_TRUE(CIconCtreeCtrl::ItemFlag(item));
@@ -121,7 +125,7 @@ TEST_F(RuleTree, ImportedReceivedAndSavedRulesArePlacedStoredAndShown) {
     EXPECT_EQ(head.RULE_NAME, L"Mine");
     EXPECT_EQ(db_global::ReadGlobalData("BOOK"), tree._GenerateTree("BOOK"));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], (std::pair<std::string, std::wstring>{key, L"Mine"}));
+    EXPECT_EQ(shown[0], (std::pair<std::string, std::wstring>{key, L"[二年级]Mine"}));
     ASSERT_EQ(boxes.Entries().size(), 1u);
     EXPECT_EQ(boxes.Entries()[0].text, L"导入成功！");
 
@@ -142,7 +146,41 @@ TEST_F(RuleTree, ImportedReceivedAndSavedRulesArePlacedStoredAndShown) {
     tree.setCurrentItem(item);
     ASSERT_TRUE(view->OnRuleArrived(mine, 0));
     EXPECT_EQ(book->childCount(), 1);
+    EXPECT_EQ(grade->childCount(), 1);
     EXPECT_EQ(boxes.Entries().size(), boxCount);
+
+    // Grade and class are folders of the textbook (found or made); a template rule's name with
+    // a grade is the teacher's own rule, kept with its grade; only two groups are folders.
+    struct Saved {
+        std::wstring name;
+        std::vector<std::wstring> path;  // folders below the textbook, then the item
+    };
+    const std::vector<Saved> saves = {
+        {L"[二年级][上册]Mine", {L"二年级", L"上册", L"Mine"}},
+        {L"[二年级]Sums", {L"二年级", L"Sums"}},
+        {L"[二年级][上册][x]Mine", {L"二年级", L"上册", L"[x]Mine"}},
+        {L"[][上册]Mine", {L"上册", L"Mine"}},
+    };
+    for (size_t i = 0; i < saves.size(); ++i) {
+        const Saved& save = saves[i];
+        SCOPED_TRACE(std::string(QString::fromStdWString(save.name).toUtf8()));
+        shown.clear();
+        const std::string core = "saved " + std::to_string(i);
+        ASSERT_TRUE(view->OnRuleArrived(MakeRuleText(RULE_INTEGER, save.name, core), 0));
+        QTreeWidgetItem* at = tree.CurRuleItem();
+        ASSERT_NE(at, nullptr);
+        std::vector<std::wstring> path;
+        for (QTreeWidgetItem* up = at; up && up != book; up = up->parent())
+            path.insert(path.begin(), CIconCtreeCtrl::ItemName(up));
+        EXPECT_EQ(path, save.path);
+        EXPECT_EQ(tree.TextbookOf(at), book);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].second, tree.GetFullRuleName(at));
+    }
+    EXPECT_EQ(Names(book), (std::vector<std::wstring>{L"二年级", L"上册"}));
+    EXPECT_EQ(Names(grade), (std::vector<std::wstring>{L"Mine", L"上册", L"Sums"}));
+    EXPECT_EQ(Names(templates), (std::vector<std::wstring>{L"Sums", L"Sums"}));
+    EXPECT_EQ(db_global::ReadGlobalData("BOOK"), tree._GenerateTree("BOOK"));
 
     // A text without a readable head adds nothing and shows nothing.
     EXPECT_FALSE(view->OnRuleArrived("not a rule", 1));
@@ -161,10 +199,10 @@ TEST_F(RuleTree, ImportedReceivedAndSavedRulesArePlacedStoredAndShown) {
     hooks.generate = [&] { ++generations; };
     auto third = Start();
     shown.clear();
-    QTreeWidgetItem* stored = third->Tree().RootItem()->child(1)->child(0);
+    QTreeWidgetItem* stored = third->Tree().RootItem()->child(1)->child(0)->child(0);
     bus.Dispatch(MSG_CLEFT_RULE_VIEW_OPEN_RULE, reinterpret_cast<uintptr_t>(stored), 0);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].first, key);
+    EXPECT_EQ(shown[0], (std::pair<std::string, std::wstring>{key, L"[二年级]Mine"}));
     EXPECT_EQ(generations, 1);
     samples.Add(GetRuleTTKey(key));
     bus.Dispatch(MSG_CLEFT_RULE_VIEW_OPEN_RULE, reinterpret_cast<uintptr_t>(stored), 0);

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QThread>
@@ -42,6 +43,7 @@
 #include "app/program/PageSettingsDlg.h"
 #include "app/program/ProgramInstance.h"
 #include "app/program/RightRuleFrame.h"
+#include "app/program/RightRuleView.h"
 #include "app/program/RightSubjectFrame.h"
 #include "app/shell/ServiceMessages.h"
 #include "app/shell/ShellRegistry.h"
@@ -68,6 +70,7 @@
 #include "platform/runtime/InputState.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
+#include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/ostrel/RuleHead.h"
 #include "services/tablestore/db_global.h"
 #include "testsupport/ServiceProcess.h"
@@ -692,6 +695,102 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     EXPECT_EQ(boxes.Entries()[0].text, L"导入成功！");
 }
 
+// The first screen: the rule head alone, its panel hidden; expanded, the panel sits below the
+// head's own controls at every window width, and the collapse button stays the control under
+// its own centre. Rows that do not fit in the rule view are reached by scrolling it.
+TEST_F(OfflineTest, TheRulePanelShowsBelowTheHeadOnlyWhenExpanded) {
+    StartOffline();
+    frame->show();
+    QCoreApplication::processEvents();
+    CRuleHead* head = Head();
+    ASSERT_TRUE(head->RulesMapPtr() && head->RulesMapPtr()->count(RULE_INTEGER));
+    QWidget* panel = head->RulesMapPtr()->at(RULE_INTEGER)->GetDlgEx();
+    auto* collapse = head->findChild<QPushButton*>(QString::number(IDC_RH_COLLAPSE));
+    ASSERT_TRUE(panel && collapse);
+    const CRect own = head->GetDlgRect();  // collapsed: the head's own controls alone
+    const QRect headRect(own.left, own.top, own.Width(), own.Height());
+    for (QWidget* control : head->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control == panel)
+            continue;
+        EXPECT_TRUE(headRect.contains(control->geometry())) << control->objectName().toStdString();
+    }
+    for (bool expanded : {false, true}) {
+        if (expanded)
+            collapse->click();
+        for (int width = 800; width <= 1920; width += 160) {
+            SCOPED_TRACE(std::to_string(width) + (expanded ? " expanded" : " collapsed"));
+            frame->resize(width, 860);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(panel->isVisible(), expanded);
+            EXPECT_EQ(head->childAt(collapse->geometry().center()), collapse);
+            if (expanded) {
+                EXPECT_FALSE(headRect.intersects(panel->geometry()));
+                EXPECT_GE(panel->y(), headRect.bottom() + 1);
+            }
+        }
+    }
+
+    // Rows beyond the view's height: the view scrolls to the last of them.
+    QPushButton* add = nullptr;
+    for (QPushButton* button : head->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("增加运算"))
+            add = button;
+    ASSERT_NE(add, nullptr);
+    for (int i = 0; i < 8; ++i)
+        add->click();
+    QCoreApplication::processEvents();
+    CRightRuleView* view = frame->RuleFrame()->View();
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    auto* bracket = panel->findChild<QPushButton*>(QStringLiteral("8106"));  // below the rows
+    ASSERT_NE(bracket, nullptr);
+    const QRect shown(bracket->mapTo(view->viewport(), QPoint(0, 0)), bracket->size());
+    EXPECT_TRUE(view->viewport()->rect().contains(shown));
+}
+
+// What the teacher chose in the rule head survives a grade change and "保存规则": the head
+// still shows it, the tree keeps the rule in the folders of its grade and class, and the rule
+// shows them again in the next run.
+TEST_F(OfflineTest, ChosenGradeClassTitleAndCountStayThroughASave) {
+    StartOffline();
+    auto* grade = Head()->findChild<QComboBox*>(QString::number(IDC_RH_GRADE));
+    auto* term = Head()->findChild<QComboBox*>(QString::number(IDC_RH_CLASS));
+    auto* count = Head()->findChild<QSpinBox*>(QString::number(IDC_RH_COUNT));
+    ASSERT_TRUE(grade && term && count);
+    NameRule(QStringLiteral("加法练习"));
+    count->setValue(20);
+    grade->setCurrentIndex(1);
+    emit grade->activated(1);  // as a user's choice
+    term->setCurrentIndex(0);
+    auto shows = [&](const char* where) {
+        SCOPED_TRACE(where);
+        auto* title = Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE));
+        EXPECT_EQ(Head()->findChild<QComboBox*>(QString::number(IDC_RH_GRADE))->currentText(),
+                  QStringLiteral("[二年级]"));
+        EXPECT_EQ(Head()->findChild<QComboBox*>(QString::number(IDC_RH_CLASS))->currentText(),
+                  QStringLiteral("[上册]"));
+        EXPECT_EQ(title->text(), QStringLiteral("加法练习"));
+        EXPECT_EQ(Head()->findChild<QSpinBox*>(QString::number(IDC_RH_COUNT))->value(), 20);
+    };
+    shows("chosen");
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_SAVE_RULE);
+    shows("saved");
+    QTreeWidgetItem* item = RuleItem(*frame, L"加法练习");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(frame->RuleView()->Tree().GetFullRuleName(item), L"[二年级][上册]加法练习");
+
+    frame.reset();
+    StartOffline();
+    item = RuleItem(*frame, L"加法练习");
+    ASSERT_NE(item, nullptr);
+    NameRule(QStringLiteral("changed"));
+    emit frame->RuleView()->Tree().itemClicked(item, 0);
+    shows("next run");
+    EXPECT_TRUE(boxes.Entries().empty());
+}
+
 // "规则设置" in the drop-down of "增加题目" shows the duplicate setting that the rule engines
 // ask the shell for and stores what the user chose on OK; Cancel keeps it.
 TEST_F(OfflineTest, TheRuleSettingsEditTheSettingTheEnginesAsk) {
@@ -768,6 +867,48 @@ TEST_F(ProgramTest, AReceivedRuleIsStoredAndListed) {
 // "发送规则" is offered under "导出规则" only while Ctrl is held down and the service is ready.
 // It sends the rule's export tree with the typed id once and tells the user; a cancel or a
 // blank id sends nothing.
+// "生成题目" with a rule that its check refuses (one step, but no operation to take it) leaves
+// the sheet on screen and asks nothing; a rule that runs asks before it clears the page.
+TEST_F(ProgramTest, ARefusedGenerationKeepsTheSheet) {
+    Arrivals arrivals;
+    Start();
+    auto* steps = Head()->findChild<QSpinBox*>(QStringLiteral("8098"));  // the rule's
+    ASSERT_NE(steps, nullptr);
+    steps->setValue(1);
+    CellDataOneSet sheet;
+    for (int i = 0; i < 3; ++i) {
+        CellBaseData cell;
+        cell.SetText(std::to_wstring(i) + L" ＋ 1 ＝", std::to_wstring(i + 1));
+        sheet.PushData_OS(cell);
+    }
+    Page()->AddNewSubjects(&sheet, nullptr);
+    ASSERT_EQ(Blocks().size(), 1u);
+    frame->SubjectFrame()->SetTitle(L"我的题目");
+    boxes.SetAnswer(plat::IDYES);
+    const std::wstring clearQuestion = L"是否 清空 已生成的题目？";
+    auto asked = [&] {
+        size_t n = 0;
+        for (const auto& entry : boxes.Entries())
+            n += entry.text == clearQuestion ? 1 : 0;
+        return n;
+    };
+
+    ClickGenerate();
+    EXPECT_EQ(asked(), 0u);
+    ASSERT_EQ(Blocks().size(), 1u);
+    EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 3);
+    EXPECT_EQ(frame->SubjectFrame()->Title(), L"我的题目");
+    EXPECT_EQ(frame->Services().Pending().Size(), 0u);
+
+    AddAdditionRow();
+    ClickGenerate();
+    EXPECT_EQ(asked(), 1u);
+    EXPECT_TRUE(Blocks().empty());
+    ASSERT_TRUE(Pump([&] { return !arrivals.done.empty(); }));
+    EXPECT_EQ(arrivals.sets.size(), 1u);  // the refused rule never reached the service
+    EXPECT_EQ(Blocks().size(), 1u);
+}
+
 TEST_F(ProgramTest, ARuleIsSentToAnotherUserWithCtrlAndAReadyService) {
     Start();
     ASSERT_TRUE(service->WaitForCount("request 1 1251", 1));

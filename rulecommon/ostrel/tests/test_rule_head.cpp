@@ -177,6 +177,36 @@ TEST_F(RuleHeadTest, RuleTextsSwitchTheShownRuleAndFillTheLists) {
     }
 }
 
+// Choosing a grade refills the lists and the controls: a title and a count typed before stay,
+// and the rule text carries them.
+TEST_F(RuleHeadTest, TypedTitleAndCountStayWhenAGradeIsChosen) {
+    CatalogTplg catalog{{{kGrade1, {{kTerm1}, {kTerm2}}}, {kGrade2, {{kTerm1}}}}};
+    FakeMapStore map;
+    Start();
+    head_.SetComboBox(&catalog);
+    head_.InitMapHelper(&map);
+    ASSERT_TRUE(head_.LoadRuleStr(FakeRuleText(RULE_INTEGER, kGrade1 + kTerm2 + L"Sums"), L""));
+    auto* grade = Control<AutoWidthComboBox>(head_, IDC_RH_GRADE);
+    auto* classes = Control<AutoWidthComboBox>(head_, IDC_RH_CLASS);
+    auto* title = Control<QLineEdit>(head_, IDC_RH_TITLE);
+    auto* count = Control<QSpinBox>(head_, IDC_RH_COUNT);
+    title->setText(QStringLiteral("Typed"));
+    auto* countText = count->findChild<QLineEdit*>();
+    ASSERT_NE(countText, nullptr);
+    countText->setText(QStringLiteral("20"));  // typed, not yet read
+
+    grade->setCurrentIndex(1);
+    emit grade->activated(1);
+    EXPECT_EQ(title->text(), QStringLiteral("Typed"));
+    EXPECT_EQ(count->value(), 20);
+    EXPECT_EQ(classes->currentText(), QString());  // the second grade has no second term
+    classes->setCurrentIndex(0);
+    RHData written;
+    ASSERT_TRUE(LoadRuleHead(head_.GenerateStr(), written));
+    EXPECT_EQ(written.RULE_NAME, kGrade2 + kTerm1 + L"Typed");
+    EXPECT_EQ(written.wanted.load(), 20);
+}
+
 TEST_F(RuleHeadTest, DifficultyAndProblemTypeFollowTheRecord) {
     Start();
     RHData head;
@@ -291,6 +321,7 @@ TEST_F(RuleHeadTest, CollapseAndLayoutGeometry) {
 
     int layouts = 0;
     QObject::connect(&head_, &CRuleHead::LayoutRequested, [&] { ++layouts; });
+    integer_.show();  // a panel that shows itself over the head is hidden while collapsed
     ASSERT_TRUE(head_.LoadRuleStr(FakeRuleText(RULE_INTEGER, L"Sums"), L""));
     EXPECT_EQ(head_.GetDlgRect(), headRect);  // collapsed: the head alone
     EXPECT_TRUE(integer_.isHidden());

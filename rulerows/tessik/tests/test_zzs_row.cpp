@@ -77,7 +77,9 @@ TEST_F(RowTest, ControlsShowTheRowAndGiveItBack) {
         for (int s = 0; s < CZZSRow::kSlots; ++s) {
             const auto slot = static_cast<CZZSRow::Slot>(s);
             auto* button = ControlOf<QPushButton>(row, CZZSRow::RangeButtonId(slot));
-            EXPECT_EQ(button->text().toStdWString(), RangeOf(copy, slot).GetText());
+            // A following range shows the final-result range: [0, 100] until one is given.
+            const ZSRange shown = FlagOf(given, slot) ? ZSRange(0, 100) : RangeOf(copy, slot);
+            EXPECT_EQ(button->text().toStdWString(), shown.GetText());
             EXPECT_EQ(button->isEnabled(), !FlagOf(given, slot));
             EXPECT_EQ(ControlOf<QCheckBox>(row, CZZSRow::FollowBoxId(slot))->isChecked(),
                       FlagOf(given, slot));
@@ -90,6 +92,65 @@ TEST_F(RowTest, ControlsShowTheRowAndGiveItBack) {
     division.Init(DivisionRow());
     EXPECT_EQ(ControlOf<QCheckBox>(division, CZZSRow::IDC_ENABLED)->text().toStdWString(),
               L"\u9664\u6CD5");  // 除法
+}
+
+// While "默认" is ticked the range button shows the final-result range the range follows, as a
+// run takes it (a divisor never starts at 0); the row's own range comes back when the tick is
+// cleared and is what the row gives back.
+TEST_F(RowTest, FollowingRangesShowTheFinalResultRange) {
+    ZSRange filtered(10, 99);
+    filtered.SetFilterText("0_20;");
+    struct Case {
+        int op;
+        CZZSRow::Slot slot;
+        ZSRange finalRange;
+        ZSRange shown;
+    };
+    const std::vector<Case> cases = {
+        {gCmd::kAdd, CZZSRow::kDL, ZSRange(70, 80), ZSRange(70, 80)},
+        {gCmd::kAdd, CZZSRow::kMV, ZSRange(70, 80), ZSRange(70, 80)},
+        {gCmd::kSub, CZZSRow::kML, filtered, filtered},
+        {gCmd::kDiv, CZZSRow::kDL, ZSRange(0, 9), ZSRange(0, 9)},
+        {gCmd::kDiv, CZZSRow::kDR, ZSRange(0, 9), ZSRange(1, 9)},
+        {gCmd::kDiv, CZZSRow::kMR, ZSRange(0, 9), ZSRange(1, 9)},
+        {gCmd::kMul, CZZSRow::kMR, ZSRange(0, 9), ZSRange(0, 9)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.op) + " slot " + std::to_string(c.slot));
+        ZZSCoreRow given;  // every range follows
+        given.m_nOpe = c.op;
+        RangeOf(given, c.slot) = ZSRange(3, 4);
+        CZZSRow row(nullptr);
+        row.Init(given);
+        row.SetFinalRange(c.finalRange);
+        auto* button = ControlOf<QPushButton>(row, CZZSRow::RangeButtonId(c.slot));
+        auto text = [&] { return button->text().toStdWString(); };
+        EXPECT_EQ(text(), c.shown.GetText());
+
+        Click(row, CZZSRow::FollowBoxId(c.slot));
+        EXPECT_EQ(text(), ZSRange(3, 4).GetText());
+        EXPECT_TRUE(button->isEnabled());
+        Click(row, CZZSRow::FollowBoxId(c.slot));
+        EXPECT_EQ(text(), c.shown.GetText());
+        EXPECT_FALSE(button->isEnabled());
+
+        ZZSCoreRow back;
+        row.Generate(back);
+        EXPECT_EQ(Describe(back), Describe(given));
+    }
+    // A later final-result range shows on the following ranges only.
+    ZZSCoreRow mixed;
+    mixed.DL_A = false;
+    mixed.DL = ZSRange(3, 4);
+    CZZSRow row(nullptr);
+    row.SetFinalRange(ZSRange(70, 80));
+    row.Init(mixed);
+    row.SetFinalRange(ZSRange(20, 30));
+    auto text = [&](CZZSRow::Slot slot) {
+        return ControlOf<QPushButton>(row, CZZSRow::RangeButtonId(slot))->text().toStdWString();
+    };
+    EXPECT_EQ(text(CZZSRow::kDL), ZSRange(3, 4).GetText());
+    EXPECT_EQ(text(CZZSRow::kMV), ZSRange(20, 30).GetText());
 }
 
 TEST_F(RowTest, EditedControlsAreWrittenBack) {

@@ -372,12 +372,29 @@ TEST_F(PanelTest, TheSettingsDialogsChangeTheSettingsOnlyWhenAccepted) {
         EXPECT_EQ(text(ZZSDlg::IDC_YOUHUA), core.m_YouHua.GetText());
     }
     EXPECT_EQ(runner.Runs(), 6);
+    // The rows' ranges that follow the final-result range show the accepted one, in new rows
+    // and in rows there already.
+    auto followed = [&](const CZZSRow* row) {
+        return Find<QPushButton>(*row, CZZSRow::RangeButtonId(CZZSRow::kMV))->text();
+    };
+    ASSERT_TRUE(dlg.OnAddOperation(gCmd::kAdd));
+    EXPECT_EQ(followed(dlg.RowWindows().back()).toStdWString(), ZSRange(5, 60).GetText());
+    ZZSCore other = dlg.GetCore();
+    other.m_RHData.RULE_ID = RULE_INTEGER;
+    other.m_DisResult = ZSRange(70, 80);
+    other.m_vecRows = {ZZSCoreRow()};
+    ASSERT_TRUE(dlg.LoadStr(NoisyRuleText(other)));
+    ASSERT_EQ(dlg.RowWindows().size(), 1u);
+    EXPECT_EQ(followed(dlg.RowWindows()[0]).toStdWString(), ZSRange(70, 80).GetText());
+    dlg.OnFinalResult();  // accepted: [5, 60]
+    EXPECT_EQ(followed(dlg.RowWindows()[0]).toStdWString(), ZSRange(5, 60).GetText());
+    EXPECT_EQ(runner.Runs(), 7);
     // The buttons run the same commands.
     accept = false;
     Find<QPushButton>(dlg, ZZSDlg::IDC_FINAL_RESULT)->click();
     Find<QPushButton>(dlg, ZZSDlg::IDC_BRACKET)->click();
     Find<QPushButton>(dlg, ZZSDlg::IDC_YOUHUA)->click();
-    EXPECT_EQ(runner.Runs(), 9);
+    EXPECT_EQ(runner.Runs(), 10);
 }
 
 TEST_F(PanelTest, WhatTheRuleTellsItsHost) {
