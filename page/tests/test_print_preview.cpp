@@ -366,6 +366,7 @@ TEST_F(PageCtrlPrintTest, PrintOpensThePreviewOverTheSheetsPagesAndReturnsTheTex
         EXPECT_EQ(preview->PositionCount(), 2) << "one question and one answer page";
         const BmpDc* page = preview->PageAtPosition(0);
         EXPECT_EQ(page->GetRect(), (CRect{0, 0, 794, 1123}));
+        EXPECT_EQ(page->GetImage()->size(), QSize(2481, 3509)) << "drawn at 300 DPI";
         EXPECT_NE(*page->GetImage(), *preview->PageAtPosition(1)->GetImage())
             << "questions and answers";
         return int{plat::IDCANCEL};
