@@ -23,6 +23,7 @@
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/QtInputState.h"
 #include "platform/ui/QtMenuHandler.h"
+#include "platform/ui/QtTranslations.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Varnel"));
+    plat::InstallQtTranslations(app);
     plat::QtMessageBoxHandler boxes;
     plat::QtModalRunner dialogs;
     plat::QtMenuHandler menus;
