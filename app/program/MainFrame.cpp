@@ -29,13 +29,16 @@
 #include "app/shell/ServiceMessages.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/store/db_global.h"
+#include "foundation/LogBinding.h"
 #include "foundation/ShellStores.h"
 #include "foundation/TivolkBinding.h"
+#include "foundation/UserDataDir.h"
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/BmpDc.h"
 #include "page/PageCtrl.h"
 #include "page/db_sample.h"
+#include "platform/base/Utf8Codec.h"
 #include "platform/qthost/QtBusHost.h"
 #include "platform/qthost/QtDesktop.h"
 #include "platform/runtime/MessageBox.h"
@@ -67,6 +70,13 @@ QPixmap StatusIcon(bool connected, int phase) {
 }  // namespace
 
 CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) {
+    // What the program keeps lives in the user's data folder, made at the first start.
+    std::string error;
+    if (!MakeUserDataDir(&error)) {
+        LogError("The data folder cannot be made: %s", error.c_str());
+        plat::MessageBox(kNoDataFolderText + Utf8ToWide(error), L"错误",
+                         plat::MB_OK | plat::MB_ICONERROR);
+    }
     iTivolkProxy* bus = GetTivolkPtr();
     host_ = std::make_unique<QtBusHost>(bus);
     if (bus)

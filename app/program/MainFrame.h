@@ -1,8 +1,10 @@
 #pragma once
 // The main frame: the program's one top-level window and the owner of what the program runs.
 //
-// Construction, in this order: the Qt bus host (every bus send and post is delivered on this
-// thread) and the desktop provider; the shell's services (ShellServices: settings, pending
+// Construction, in this order: the user's data folder (foundation/UserDataDir.h: data.db,
+// log/, db.backup/), made when missing (the user is told when it cannot be); the Qt bus host
+// (every bus send and post is delivered on this thread) and the desktop provider; the shell's
+// services (ShellServices: settings, pending
 // requests, core queue, service messages, generation commands); the map and sample stores of
 // data.db (published for the rule texts and the page); the frame's bus subscriptions; the
 // registry value "path"; the built-in textbook list written when data.db has none
@@ -100,6 +102,8 @@ public:
     static constexpr const wchar_t* kRejectTitle = L"升级提示";
     static constexpr const wchar_t* kReceiveFailedText = L"接收失败：";
     static constexpr const wchar_t* kNotInTreeText = L"规则无法加入规则树";
+    static constexpr const wchar_t* kNoDataFolderText =
+        L"无法建立数据文件夹，规则和题目将无法保存：\n";
 
     explicit CMainFrame(MainFrameOptions options = MainFrameOptions());
     ~CMainFrame() override;

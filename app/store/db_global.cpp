@@ -7,7 +7,7 @@
 #include "foundation/CipherKeys.h"
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/TivolkBinding.h"
-#include "platform/base/Utf8Codec.h"
+#include "foundation/UserDataDir.h"
 #include "platform/nelvar/Nelvar.h"
 
 namespace {
@@ -70,7 +70,7 @@ std::string db_global::Connection() {
         folder = g_folder;
     }
     if (folder.empty())
-        folder = WideToUtf8(GetModuleDir());
+        folder = UserDataDir();
     if (folder.empty())
         return std::string();
     return "SQLITE:" + folder + "data.db";

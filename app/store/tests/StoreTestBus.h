@@ -1,7 +1,7 @@
 #pragma once
-// What the store tests share: a service stand-in whose program folder is a fresh temporary
-// folder, with a working bus, recorded diagnostics and delayed posts that wait until the test
-// runs them; and direct access to the rows of data.db.
+// What the store tests share: a fresh temporary folder as the user's data home (data.db lives
+// in its Varnel/), a service stand-in with a working bus, recorded diagnostics and delayed
+// posts that wait until the test runs them; and direct access to the rows of data.db.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -13,6 +13,7 @@
 #include "foundation/TivolkBinding.h"
 #include "interfaces/BusIds.h"
 #include "platform/nelvar/Nelvar.h"
+#include "testsupport/DataHome.h"
 #include "testsupport/FolderBus.h"
 #include "testsupport/TempDir.h"
 
@@ -63,7 +64,7 @@ protected:
         std::string crc;
     };
 
-    std::filesystem::path DbFile() const { return temp.path() / "data.db"; }
+    std::filesystem::path DbFile() const { return home.Dir() / "data.db"; }
 
     std::unique_ptr<nelvar::idb> Db() const {
         auto db = nelvar::db_creator::create_db(("SQLITE:" + DbFile().string()).c_str());
@@ -103,5 +104,6 @@ protected:
     void UnblockWrites() const { ASSERT_TRUE(Db()->Exec("DROP TRIGGER refuse")); }
 
     TempDir temp{"varnel_store_"};
+    ScopedDataHome home{temp.path()};
     StoreTestBus bus{temp.path()};
 };
