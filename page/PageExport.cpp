@@ -20,6 +20,7 @@
 #include "platform/base/RegularFile.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/crindle/ExportSetData.h"
+#include "platform/runtime/FileShower.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
 
@@ -434,8 +435,10 @@ void ExportToFile(PageData& page, const ExportSetData& options, const std::wstri
         return;
     const ExportResult result =
         extension == L".txt" ? ExportText(page, options, base) : ExportPdf(page, options, base);
-    if (result.ok)
+    if (result.ok) {
         plat::MessageBox(L"导出成功！", L"导出", plat::MB_OK | plat::MB_ICONINFORMATION);
-    else
+        plat::ShowFileInFolder(result.files.front());  // the questions' file
+    } else {
         plat::MessageBox(result.error, L"错误", plat::MB_OK | plat::MB_ICONERROR);
+    }
 }

@@ -134,6 +134,7 @@ SORVANE_API PdfPage MakePdfPage(const QImage& picture);
 SORVANE_API bool MakePdf(const std::vector<PdfPage>& pages, std::string& pdf, std::wstring& error);
 
 // The whole export of the page control: the save dialog, then the text or PDF files, then
-// "导出成功！" or the failure in a message box. Nothing happens when the dialog is cancelled.
+// "导出成功！" and the questions' file shown in its folder (plat::ShowFileInFolder), or the
+// failure in a message box. Nothing happens when the dialog is cancelled.
 SORVANE_API void ExportToFile(PageData& page, const ExportSetData& options,
                               const std::wstring& defaultName, QWidget* parent);

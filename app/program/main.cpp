@@ -21,6 +21,7 @@
 #include "foundation/TivolkBinding.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/ui/QtDialogs.h"
+#include "platform/ui/QtFileShower.h"
 #include "platform/ui/QtInputState.h"
 #include "platform/ui/QtMenuHandler.h"
 #include "platform/ui/QtTranslations.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     plat::QtModalRunner dialogs;
     plat::QtMenuHandler menus;
     plat::QtInputState input;
+    plat::QtFileShower files;
 
     QPointer<CMainFrame> frame;
     SingleInstance instance(dir);

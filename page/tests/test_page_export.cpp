@@ -23,6 +23,7 @@
 #include "page/db_sample.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/crindle/ExportSetData.h"
+#include "platform/runtime/FileShower.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
 #include "testsupport/RunCommand.h"
@@ -329,6 +330,7 @@ TEST_F(PageExportTest, FailedWritesAreReportedAndLeaveNothingBehind) {
 TEST_F(PageExportTest, TheWholeExportAsksForTheFileAndTellsTheOutcome) {
     PageData& p = Sheet(12);
     plat::MessageBoxRecorder boxes;
+    plat::FileShowerRecorder shown;
     std::wstring chosen;  // what the stand-in user types
     std::wstring filter = L"pdf Files(*.pdf)";
     plat::ModalRunnerStub dialogs([&](QDialog& dialog) {
@@ -346,6 +348,7 @@ TEST_F(PageExportTest, TheWholeExportAsksForTheFileAndTellsTheOutcome) {
     ExportToFile(p, options, L"加法", nullptr);  // cancelled
     EXPECT_TRUE(boxes.Entries().empty());
     EXPECT_TRUE(Entries(dir.path()).empty());
+    EXPECT_TRUE(shown.Shown().empty());
 
     // A name typed with the extension in capitals gets no second one.
     chosen = Base(L"Upper") + L".PDF";
@@ -353,12 +356,15 @@ TEST_F(PageExportTest, TheWholeExportAsksForTheFileAndTellsTheOutcome) {
     EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"Upper.pdf", "Upper_答案.pdf"}));
     ASSERT_EQ(boxes.Entries().size(), 1u);
     EXPECT_EQ(boxes.Entries()[0].text, L"导出成功！");
+    // The questions' file is shown selected in its folder.
+    EXPECT_EQ(shown.Shown(), std::vector<std::wstring>{Base(L"Upper") + L".pdf"});
 
     filter = L"txt Files(*.txt)";
     chosen = Base(L"plain");
     ExportToFile(p, options, L"加法", nullptr);
     EXPECT_TRUE(fs::exists(Path(L"plain.txt")));
     EXPECT_TRUE(fs::exists(Path(L"plain_答案.txt")));
+    EXPECT_EQ(shown.Shown().back(), Base(L"plain") + L".txt");
 
     // A failed write says so, and never "导出成功！".
     WriteWholeFile(dir.path() / "file", "x");
@@ -367,6 +373,7 @@ TEST_F(PageExportTest, TheWholeExportAsksForTheFileAndTellsTheOutcome) {
     ASSERT_EQ(boxes.Entries().size(), 3u);
     EXPECT_NE(boxes.Entries()[2].text.find(L"导出失败"), std::wstring::npos);
     EXPECT_EQ(boxes.Entries()[2].type & plat::MB_ICONERROR, plat::MB_ICONERROR);
+    EXPECT_EQ(shown.Shown().size(), 2u) << "a failed export shows nothing";
 }
 
 TEST(PageExportNames, DefaultNameFiltersAndExtensions) {

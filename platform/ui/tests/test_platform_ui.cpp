@@ -18,6 +18,7 @@
 #include "platform/runtime/PopupMenu.h"
 #include "platform/runtime/VirtualKeys.h"
 #include "platform/ui/QtDialogs.h"
+#include "platform/ui/QtFileShower.h"
 #include "platform/ui/QtKeys.h"
 #include "platform/ui/QtMenuHandler.h"
 #include "platform/ui/QtTranslations.h"
@@ -40,6 +41,13 @@ TEST(QtDialogs, ModalRunsAndBoxesFromOtherThreads) {
     plat::QtMessageBoxHandler boxes;
     std::thread([&] { answer = plat::MessageBox(L"继续？", L"Varnel", plat::MB_YESNO); }).join();
     EXPECT_EQ(answer, plat::IDNO);
+}
+
+// The file manager is given the file's URI, percent-encoded.
+TEST(QtFileShower, FileUris) {
+    EXPECT_EQ(plat::FileUri(L"/tmp/sheet.pdf"), QStringLiteral("file:///tmp/sheet.pdf"));
+    EXPECT_EQ(plat::FileUri(L"/tmp/a b/加法#1.pdf"),
+              QStringLiteral("file:///tmp/a%20b/%E5%8A%A0%E6%B3%95%231.pdf"));
 }
 
 // Once the program's start has loaded Qt's translations, Qt's standard buttons read Chinese.
