@@ -26,10 +26,12 @@
 #include "app/program/RightRuleView.h"
 #include "app/program/RightSubjectFrame.h"
 #include "app/shell/ReceivedRule.h"
+#include "app/shell/RunMarker.h"
 #include "app/shell/ServiceMessages.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/store/db_global.h"
 #include "foundation/LogBinding.h"
+#include "foundation/ProgramDir.h"
 #include "foundation/ShellStores.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/UserDataDir.h"
@@ -77,6 +79,10 @@ CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) 
         plat::MessageBox(kNoDataFolderText + Utf8ToWide(error), L"错误",
                          plat::MB_OK | plat::MB_ICONERROR);
     }
+    marker_ = std::make_unique<RunMarker>(options_.markerFolder.empty() ? ProgramDir()
+                                                                        : options_.markerFolder);
+    if (marker_->GetState() != RunMarker::State::kMade)
+        plat::MessageBox(marker_->Warning(), L"Varnel", plat::MB_OK | plat::MB_ICONWARNING);
     iTivolkProxy* bus = GetTivolkPtr();
     host_ = std::make_unique<QtBusHost>(bus);
     if (bus)
@@ -156,6 +162,7 @@ CMainFrame::~CMainFrame() {
     desktop_.reset();
     ReleaseTivolkPtr();
     host_.reset();
+    marker_.reset();  // this run ended normally
 }
 
 void CMainFrame::OpenStores() {

@@ -43,6 +43,7 @@
 #include "app/program/ProgramInstance.h"
 #include "app/program/RightRuleFrame.h"
 #include "app/program/RightSubjectFrame.h"
+#include "app/shell/RunMarker.h"
 #include "app/shell/ServiceMessages.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/shell/SingleInstance.h"
@@ -157,6 +158,7 @@ protected:
         options.port = service->Port();
         options.hosts = {"127.0.0.1"};
         options.trayIcon = false;
+        options.markerFolder = temp.path().string();
         options.shell.client.heartbeat = std::chrono::hours(1);
         options.shell.client.reconnect = 20ms;
         options.shell.clock = [this] { return now.load(); };
@@ -297,6 +299,7 @@ protected:
         options.port = 1;
         options.hosts = {"127.0.0.1"};
         options.trayIcon = false;
+        options.markerFolder = temp.path().string();
         options.shell.client.reconnect = 1000ms;
         frame = std::make_unique<CMainFrame>(options);
     }
@@ -1024,6 +1027,25 @@ TEST_F(ProgramTest, StartAndExitLeaveTheRegistryAndAVerifiedBackup) {
     EXPECT_GE(Rows(copy, "map"), 2u);
 }
 
+// The run marker: made beside the lock while the frame lives and gone with it; one left by a
+// run that did not end warns, and the program starts all the same.
+TEST_F(OfflineTest, TheRunMarkerLivesWithTheFrameAndAStaleOneWarns) {
+    const fs::path marker = temp.path() / RunMarker::kFileName;
+    StartOffline();
+    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_TRUE(boxes.Entries().empty());
+    frame.reset();
+    EXPECT_FALSE(fs::exists(marker));
+
+    WriteWholeFile(marker, "");  // as a killed program leaves it
+    StartOffline();
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_EQ(boxes.Entries()[0].text, RunMarker::kStaleText);
+    EXPECT_NE(frame->RuleFrame(), nullptr) << "the program starts";
+    frame.reset();
+    EXPECT_FALSE(fs::exists(marker));
+}
+
 // A second start of the program finds the first and has its window shown maximised.
 TEST_F(ProgramTest, ASecondStartShowsTheFirstWindow) {
     Start();
@@ -1085,6 +1107,7 @@ TEST(Program, EndsWithinTwoSecondsOfItsWindowClosing) {
     EXPECT_TRUE(fs::is_directory(kept / "log"));
     for (const char* name : {"data.db", "db.backup", "log"})
         EXPECT_FALSE(fs::exists(dir / name)) << name << " is not in the program folder";
+    EXPECT_FALSE(fs::exists(dir / RunMarker::kFileName)) << "the run ended normally";
     if (HasFailure()) {
         std::ifstream in(output);
         std::cerr << in.rdbuf();
