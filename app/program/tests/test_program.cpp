@@ -1027,6 +1027,18 @@ TEST_F(ProgramTest, StartAndExitLeaveTheRegistryAndAVerifiedBackup) {
     EXPECT_GE(Rows(copy, "map"), 2u);
 }
 
+// Without the service the status line says it is connecting and "生成题目" stays grey, even
+// for a rule that could run.
+TEST_F(OfflineTest, WithoutTheServiceTheStatusSaysConnectingAndGenerateStaysGrey) {
+    StartOffline();
+    AddAdditionRow();
+    for (int tick = 0; tick < 10; ++tick)
+        frame->OnProgressTick();
+    EXPECT_EQ(frame->ConnectionText().toStdWString(), CMainFrame::kConnectingText);
+    EXPECT_FALSE(frame->RuleFrame()->Action(CRightRuleFrame::ID_GENERATE)->isEnabled());
+    EXPECT_TRUE(Head()->CanRuleNew()) << "the rule itself could run";
+}
+
 // The run marker: made beside the lock while the frame lives and gone with it; one left by a
 // run that did not end warns, and the program starts all the same.
 TEST_F(OfflineTest, TheRunMarkerLivesWithTheFrameAndAStaleOneWarns) {
