@@ -34,7 +34,10 @@ function(varnel_add_tests name)
                                           Threads::Threads)
     target_compile_definitions(${name} PRIVATE VARNEL_BIN_DIR="${VARNEL_BIN_DIR}"
                                                VARNEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # What a test keeps without a data folder of its own stays in the build folder, never in
+    # the user's.
+    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION
+              "XDG_DATA_HOME=set:${CMAKE_BINARY_DIR}/tests/data-home")
     if(ARG_LABELS)
         list(APPEND props LABELS "${ARG_LABELS}")
     endif()

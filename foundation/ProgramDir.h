@@ -1,6 +1,7 @@
 #pragma once
-// The program folder: the folder of the running executable, where the shared objects, data.db
-// and log/ live. Each module keeps its own copy of the setting.
+// The program folder: the folder of the running executable, where the shared objects live (it
+// holds only what is built; what the program keeps is in the user's data folder,
+// UserDataDir.h). Each module keeps its own copy of the setting.
 #include <string>
 
 // The full path of the running executable (UTF-8); "" when it cannot be read.

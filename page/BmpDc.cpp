@@ -2,6 +2,8 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -53,12 +55,13 @@ uint32_t ToneMapB(uint32_t pixel) {
     return AnyBelow(c, 32) ? Join(pixel, Halve(c, 0)) : ToneMapA(pixel);
 }
 
-BmpDc::BmpDc(const QPaintDevice* window, int left, int top, int right, int bottom)
+BmpDc::BmpDc(const QPaintDevice* window, int left, int top, int right, int bottom, double scale)
     : m_pWindow(window),
       m_Left(left),
       m_Top(top),
       m_Right(right),
       m_Bottom(bottom),
+      m_Scale(scale > 0 ? scale : 1),
       m_Font(MakeFont(16, 500, false, false, L"宋体")) {
     Create(left, top, right, bottom);
 }
@@ -79,12 +82,13 @@ bool BmpDc::Create(int left, int top, int right, int bottom, const QPaintDevice*
     m_Bottom = bottom;
     m_pDC.reset();
     m_pImage.reset();
-    const int64_t width = int64_t{right} - left;
-    const int64_t height = int64_t{bottom} - top;
-    if (width <= 0 || height <= 0 || width * height > kMaxPixels)
+    const double scaledWidth = std::round((double{right} - left) * m_Scale);
+    const double scaledHeight = std::round((double{bottom} - top) * m_Scale);
+    if (scaledWidth < 1 || scaledHeight < 1 || scaledWidth * scaledHeight > kMaxPixels)
         return false;
-    auto image = std::make_unique<QImage>(static_cast<int>(width), static_cast<int>(height),
-                                          QImage::Format_RGB32);
+    const auto width = static_cast<int>(scaledWidth);
+    const auto height = static_cast<int>(scaledHeight);
+    auto image = std::make_unique<QImage>(width, height, QImage::Format_RGB32);
     if (image->isNull())
         return false;
     image->fill(Qt::white);
@@ -93,6 +97,8 @@ bool BmpDc::Create(int left, int top, int right, int bottom, const QPaintDevice*
     image->setDotsPerMeterY(qRound(window->logicalDpiY() / 0.0254));
     m_pImage = std::move(image);
     m_pDC = std::make_unique<CDC>(m_pImage.get());
+    if (m_Scale != 1 && m_pDC->GetPainter())
+        m_pDC->GetPainter()->scale(m_Scale, m_Scale);
     m_pDC->SelectFont(m_Font);
     return true;
 }
@@ -115,7 +121,15 @@ void BmpDcArray::Clear() {
 void StretchToneCopy(BmpDc* source, BmpDc* target) {
     if (!source || !target || !source->GetImage() || !target->GetImage())
         return;
-    const QImage& from = *source->GetImage();
+    QImage smooth;
+    if (source->GetScale() > 1) {
+        const CRect r = source->GetRect();
+        smooth = source->GetImage()->scaled(std::max(1, r.Width()), std::max(1, r.Height()),
+                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (smooth.format() != QImage::Format_RGB32)
+            smooth = smooth.convertToFormat(QImage::Format_RGB32);
+    }
+    const QImage& from = smooth.isNull() ? *source->GetImage() : smooth;
     QImage& to = *target->GetImage();
     const int sw = from.width(), sh = from.height();
     const int tw = to.width(), th = to.height();

@@ -2,7 +2,10 @@
 // Off-screen page bitmaps: one page (or sample picture) is rendered into a BmpDc for the print
 // preview, printing, export and samples; a BmpDcArray holds the pages of one rendering.
 // A BmpDc is made compatible with a device (the window it is shown in): the bitmap takes that
-// device's logical DPI. User-interface thread only.
+// device's logical DPI, so text measures as it does on the device. A bitmap with a scale above
+// 1 holds its rectangle at a finer resolution (a page for print and export): its pixels are
+// the rectangle's size times the scale, and its context draws in the rectangle's units.
+// User-interface thread only.
 #include <QFont>
 #include <QImage>
 #include <memory>
@@ -16,22 +19,24 @@ class QPaintDevice;
 
 class SORVANE_API BmpDc {
 public:
-    // Stores the device and the rectangle, makes the font ("宋体", height 16, weight 500) and
-    // creates the bitmap.
-    BmpDc(const QPaintDevice* window, int left, int top, int right, int bottom);
+    // Stores the device, the rectangle and the scale (a scale that is not above 0 counts as
+    // 1), makes the font ("宋体", height 16, weight 500) and creates the bitmap.
+    BmpDc(const QPaintDevice* window, int left, int top, int right, int bottom, double scale = 1);
     virtual ~BmpDc();
     BmpDc(const BmpDc&) = delete;
     BmpDc& operator=(const BmpDc&) = delete;
 
-    // (Re)creates a white 32-bit bitmap of the rectangle's size with a paint context on it
-    // (the font selected). Without a device given the stored one is used; with none at all
-    // nothing changes and the result is false. Otherwise the old bitmap goes first, and the
-    // result is false when the new one cannot be made (an empty or too large rectangle).
+    // (Re)creates a white 32-bit bitmap of the rectangle's size times the scale with a paint
+    // context on it that draws in the rectangle's units (the font selected). Without a device given
+    // the stored one is used; with none at all nothing changes and the result is false. Otherwise
+    // the old bitmap goes first, and the result is false when the new one cannot be made (an empty
+    // or too large rectangle).
     bool Create(int left, int top, int right, int bottom, const QPaintDevice* window = nullptr);
 
     CDC* GetDC() const { return m_pDC.get(); }
     QImage* GetImage() const { return m_pImage.get(); }
     CRect GetRect() const { return {m_Left, m_Top, m_Right, m_Bottom}; }
+    double GetScale() const { return m_Scale; }
     const QFont& GetFont() const { return m_Font; }
     // The print preview's mark (PrintFrm.h): question pages 2 (print) or 1, answer pages -2
     // (print) or -1; 0 until the preview sets it.
@@ -41,6 +46,7 @@ public:
 private:
     const QPaintDevice* m_pWindow;
     int m_Left, m_Top, m_Right, m_Bottom;
+    double m_Scale;
     std::unique_ptr<QImage> m_pImage;
     std::unique_ptr<CDC> m_pDC;
     QFont m_Font;
@@ -68,7 +74,9 @@ private:
 
 // Fills the target's bitmap from the source's, scaled to the target's size by the nearest
 // pixel, with the print preview's tone maps (darker strokes stay readable when shrunk): map A
-// on the source pixels, map B on the result. The source bitmap is not changed.
+// on the source pixels, map B on the result. A source drawn at a scale above 1 is first
+// brought smoothly to its rectangle's size, so fine strokes are not lost between the pixels
+// taken. The source bitmap is not changed.
 SORVANE_API void StretchToneCopy(BmpDc* source, BmpDc* target);
 
 // The tone maps on one pixel 0xAARRGGBB (the fourth byte is kept).

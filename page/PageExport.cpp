@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <memory>
 #include <system_error>
@@ -19,12 +20,15 @@
 #include "platform/base/RegularFile.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/crindle/ExportSetData.h"
+#include "platform/runtime/FileShower.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
 
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+// Pictures beyond this many pixels are refused (a page at kOutputDpi is far below).
+constexpr double kMaxPicturePixels = double(int64_t{1} << 28);
 constexpr COLORREF kNoSampleColor = RGB(200, 200, 200);
 const wchar_t kNoSampleText[] = L"无参考样题，请先生成题目！";
 const wchar_t kTextFilter[] = L"txt Files(*.txt)";
@@ -120,6 +124,9 @@ std::vector<PdfPage> PdfPagesOf(PageData& page, int showQuestions, std::wstring&
             error = L"导出失败！无法生成第 " + std::to_wstring(j) + L" 页的图片。";
             return {};
         }
+        // The paper is A4: its picture fills the PDF page's A4 rectangle.
+        pdfPage.width = kA4WidthPoints;
+        pdfPage.height = kA4HeightPoints;
         pages.push_back(std::move(pdfPage));
     }
     return pages;
@@ -172,15 +179,27 @@ void DrawPaperPage(PageData& page, int number, CDC* dc) {
     dc->RestoreDC(saved);
 }
 
-QImage PaperPageImage(PageData& page, int number) {
-    QImage image(std::max(1, page.GetPaperWidth()), std::max(1, page.GetPaperHeight()),
-                 QImage::Format_RGB32);
+QImage PaperPageImage(PageData& page, int number, int dpi) {
+    const double scaleX = dpi > 0 ? static_cast<double>(dpi) / page.GetDpiX() : 1;
+    const double scaleY = dpi > 0 ? static_cast<double>(dpi) / page.GetDpiY() : 1;
+    const double width = std::max(1.0, std::round(page.GetPaperWidth() * scaleX));
+    const double height = std::max(1.0, std::round(page.GetPaperHeight() * scaleY));
+    if (width * height > kMaxPicturePixels)
+        return {};
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
     if (image.isNull())
         return image;
     image.fill(Qt::white);
+    // Drawn at the page's own DPI, so text measures as in the page's layout, and scaled.
     SetDpi(image, page.GetDpiX(), page.GetDpiY());
-    CDC dc(&image);
-    DrawPaperPage(page, number, &dc);
+    {
+        CDC dc(&image);
+        if (QPainter* painter = dc.GetPainter())
+            painter->scale(scaleX, scaleY);
+        DrawPaperPage(page, number, &dc);
+    }
+    if (dpi > 0)
+        SetDpi(image, dpi, dpi);
     return image;
 }
 
@@ -192,7 +211,8 @@ void MakePreviewPages(PageData& page, const QPaintDevice* window, BmpDcArray& qu
         scope.SetShowTimu(side == 0 ? 1 : 0);
         BmpDcArray& pages = side == 0 ? questions : answers;
         for (int j = 1; j <= count; ++j) {
-            auto* bitmap = new BmpDc(window, 0, 0, page.GetPaperWidth(), page.GetPaperHeight());
+            auto* bitmap = new BmpDc(window, 0, 0, page.GetPaperWidth(), page.GetPaperHeight(),
+                                     static_cast<double>(kOutputDpi) / page.GetDpiX());
             pages.Add(bitmap);
             DrawPaperPage(page, j, bitmap->GetDC());  // nothing without a bitmap
         }
@@ -415,8 +435,10 @@ void ExportToFile(PageData& page, const ExportSetData& options, const std::wstri
         return;
     const ExportResult result =
         extension == L".txt" ? ExportText(page, options, base) : ExportPdf(page, options, base);
-    if (result.ok)
+    if (result.ok) {
         plat::MessageBox(L"导出成功！", L"导出", plat::MB_OK | plat::MB_ICONINFORMATION);
-    else
+        plat::ShowFileInFolder(result.files.front());  // the questions' file
+    } else {
         plat::MessageBox(result.error, L"错误", plat::MB_OK | plat::MB_ICONERROR);
+    }
 }

@@ -7,16 +7,17 @@
 // Paper pages: with H the printable height and n = the page count of the sheet
 // (PageData::GetPageCount), page 1 shows the sheet rows 0 .. top blank + H, page j > 1 the
 // rows top blank + (j - 1) H .. top blank + j H placed at y = top blank (the last page down to
-// the sheet's end, its bottom blank), each on a white picture of the paper's size at the
-// page's DPI. A block across a page boundary is cut there.
+// the sheet's end, its bottom blank), each on a white picture of the paper's size. A block
+// across a page boundary is cut there. Pictures for paper (export and print preview) are
+// drawn at kOutputDpi: the page's own layout, measured at the page's DPI, scaled, so a
+// printed sheet is sharp.
 //
 // Files: the user's path P (without extension) gets P + ".txt" or P + ".pdf"; the answers go
-// to P + "_答案" with the same extension. A PDF has one page per paper page, of the paper's
-// real size (points = pixels x 72 / DPI), holding that page's picture; the pictures are PNG
-// data in memory only. Every file is written under a temporary name in its folder and moved
-// into place when complete, so a failed export leaves no partial file; a failure is reported
-// with a message box naming the file and the reason. The export never touches the process's
-// locale (paths and texts are UTF-8).
+// to P + "_答案" with the same extension. A PDF has one A4 page per paper page, its picture
+// drawn over the page's whole A4 rectangle; the pictures are PNG data in memory only. Every file is
+// written under a temporary name in its folder and moved into place when complete, so a failed
+// export leaves no partial file; a failure is reported with a message box naming the file and the
+// reason. The export never touches the process's locale (paths and texts are UTF-8).
 //
 // User-interface thread only.
 #include <QByteArray>
@@ -62,15 +63,23 @@ private:
     std::vector<Shown> m_Shown;
 };
 
+// The resolution of the pictures of paper pages (export, print preview).
+inline constexpr int kOutputDpi = 300;
+// The A4 paper in PDF points (72 an inch).
+inline constexpr double kA4WidthPoints = 210 * 72 / 25.4;
+inline constexpr double kA4HeightPoints = 297 * 72 / 25.4;
+
 // Draws paper page `number` (from 1) at (0, 0) of the context, which draws on a device at
-// least the paper's size: the rows of the sheet that the page shows on white. Call inside an
-// OutputScope.
+// least the paper's size (in the context's units): the rows of the sheet that the page shows
+// on white. Call inside an OutputScope.
 SORVANE_API void DrawPaperPage(PageData& page, int number, CDC* dc);
-// A white picture of the paper's size at the page's DPI with the page drawn on it (inside an
-// OutputScope); a null image when the picture cannot be made.
-SORVANE_API QImage PaperPageImage(PageData& page, int number);
-// One bitmap per paper page, made compatible with the window, with the questions into one
-// array and the answers into the other (for the print preview).
+// A white picture of the paper at `dpi` (the paper's size in page pixels times dpi / the
+// page's DPI) with the page drawn on it, scaled (inside an OutputScope); the picture carries
+// that DPI. A null image when the picture cannot be made.
+SORVANE_API QImage PaperPageImage(PageData& page, int number, int dpi = kOutputDpi);
+// One bitmap per paper page, made compatible with the window, of the paper's rectangle in page
+// pixels drawn at kOutputDpi (BmpDc's scale), with the questions into one array and the
+// answers into the other (for the print preview).
 SORVANE_API void MakePreviewPages(PageData& page, const QPaintDevice* window, BmpDcArray& questions,
                                   BmpDcArray& answers);
 
@@ -125,6 +134,7 @@ SORVANE_API PdfPage MakePdfPage(const QImage& picture);
 SORVANE_API bool MakePdf(const std::vector<PdfPage>& pages, std::string& pdf, std::wstring& error);
 
 // The whole export of the page control: the save dialog, then the text or PDF files, then
-// "导出成功！" or the failure in a message box. Nothing happens when the dialog is cancelled.
+// "导出成功！" and the questions' file shown in its folder (plat::ShowFileInFolder), or the
+// failure in a message box. Nothing happens when the dialog is cancelled.
 SORVANE_API void ExportToFile(PageData& page, const ExportSetData& options,
                               const std::wstring& defaultName, QWidget* parent);

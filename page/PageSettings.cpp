@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "foundation/TivolkBinding.h"
+#include "foundation/UserDataDir.h"
 #include "interfaces/BusIds.h"
-#include "platform/base/Utf8Codec.h"
 
 namespace {
 
@@ -63,7 +63,8 @@ void WritePrintMode(const std::string& basePath, const std::string& group, int& 
 }
 
 std::string GetDbConnectString() {
-    return "SQLITE:" + WideToUtf8(GetModuleDir() + L"data.db");
+    const std::string dir = UserDataDir();
+    return dir.empty() ? std::string() : "SQLITE:" + dir + "data.db";
 }
 
 namespace {

@@ -74,5 +74,6 @@ SORVANE_API int ReadPrintMode(const std::string& basePath, const std::string& gr
 // Writes it there, as WriteInt does.
 SORVANE_API void WritePrintMode(const std::string& basePath, const std::string& group, int& mode);
 
-// "SQLITE:" + the program folder + "data.db", in UTF-8.
+// "SQLITE:" + the user's data folder (UserDataDir.h) + "data.db", in UTF-8; "" when that
+// folder is unknown.
 SORVANE_API std::string GetDbConnectString();

@@ -553,7 +553,8 @@ void CPrintFrm::Print() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromStdWString(L"Quorvex 打印"));
     QPrintDialog dialog(&printer, this);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    // A machine without a printer still prints: into a PDF file the dialog asks for.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);

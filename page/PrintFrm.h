@@ -17,7 +17,9 @@
 // empty). Sizes and positions are computed in floating point and truncated.
 //
 // Printing goes through a QPrinter chosen in a QPrintDialog that runs through
-// plat::RunModal (tests answer it with a printer that writes a PDF file). The page labels are
+// plat::RunModal (tests answer it with a printer that writes a PDF file); besides the
+// printers, the dialog offers printing into a PDF file, so a machine without a printer
+// prints too. The page labels are
 // drawn on the printed page, never into the preview's bitmaps, so printing again prints the
 // same pages. User-interface thread only.
 #include <QDialog>

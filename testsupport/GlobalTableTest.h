@@ -13,10 +13,11 @@
 #include "platform/nelvar/Nelvar.h"
 #include "services/tablestore/TableValue.h"
 #include "services/tablestore/Tables.h"
+#include "testsupport/DataHome.h"
 #include "testsupport/TempDir.h"
 
-// A test with its own program folder (a temporary folder) and service stand-in Bus, made for
-// that folder (a FolderBus or one derived from it).
+// A test with its own temporary folder as the user's data home (data.db lives in its
+// Varnel/) and service stand-in Bus made for the folder (a FolderBus or one derived from it).
 template <class Bus>
 class GlobalTableTest : public ::testing::Test {
 protected:
@@ -28,7 +29,7 @@ protected:
         std::string crc;
     };
 
-    std::filesystem::path DbFile() const { return temp.path() / "data.db"; }
+    std::filesystem::path DbFile() const { return home.Dir() / "data.db"; }
 
     std::unique_ptr<nelvar::idb> Db() const {
         std::string error;
@@ -70,5 +71,6 @@ protected:
     void UnblockWrites() const { ASSERT_TRUE(Db()->Exec("DROP TRIGGER refuse")); }
 
     TempDir temp{"varnel_store_"};
+    ScopedDataHome home{temp.path()};
     Bus bus{temp.path()};
 };

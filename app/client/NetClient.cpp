@@ -196,7 +196,8 @@ int CNetClient::Impl::Connect() {
     }
     if (error == 0)
         error = -1;
-    LogError("Connect Server Failed :%d", error);
+    LogError("Connect Server Failed :%d (%s:%u)", error, hosts.front().c_str(),
+             static_cast<unsigned>(port));
     std::rotate(hosts.begin(), hosts.begin() + 1, hosts.end());
     return error;
 }

@@ -26,15 +26,21 @@
 #include "app/program/RightRuleView.h"
 #include "app/program/RightSubjectFrame.h"
 #include "app/shell/ReceivedRule.h"
+#include "app/shell/RunMarker.h"
 #include "app/shell/ServiceMessages.h"
 #include "app/shell/ShellRegistry.h"
+#include "app/store/db_global.h"
+#include "foundation/LogBinding.h"
+#include "foundation/ProgramDir.h"
 #include "foundation/ShellStores.h"
 #include "foundation/TivolkBinding.h"
+#include "foundation/UserDataDir.h"
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/BmpDc.h"
 #include "page/PageCtrl.h"
 #include "page/db_sample.h"
+#include "platform/base/Utf8Codec.h"
 #include "platform/qthost/QtBusHost.h"
 #include "platform/qthost/QtDesktop.h"
 #include "platform/runtime/MessageBox.h"
@@ -67,6 +73,17 @@ QPixmap StatusIcon(bool connected, int phase) {
 }  // namespace
 
 CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) {
+    // What the program keeps lives in the user's data folder, made at the first start.
+    std::string error;
+    if (!MakeUserDataDir(&error)) {
+        LogError("The data folder cannot be made: %s", error.c_str());
+        plat::MessageBox(kNoDataFolderText + Utf8ToWide(error), L"错误",
+                         plat::MB_OK | plat::MB_ICONERROR);
+    }
+    marker_ = std::make_unique<RunMarker>(options_.markerFolder.empty() ? ProgramDir()
+                                                                        : options_.markerFolder);
+    if (marker_->GetState() != RunMarker::State::kMade)
+        plat::MessageBox(marker_->Warning(), L"Varnel", plat::MB_OK | plat::MB_ICONWARNING);
     iTivolkProxy* bus = GetTivolkPtr();
     host_ = std::make_unique<QtBusHost>(bus);
     if (bus)
@@ -146,6 +163,7 @@ CMainFrame::~CMainFrame() {
     desktop_.reset();
     ReleaseTivolkPtr();
     host_.reset();
+    marker_.reset();  // this run ended normally
 }
 
 void CMainFrame::OpenStores() {

@@ -1,8 +1,11 @@
 #pragma once
 // The main frame: the program's one top-level window and the owner of what the program runs.
 //
-// Construction, in this order: the Qt bus host (every bus send and post is delivered on this
-// thread) and the desktop provider; the shell's services (ShellServices: settings, pending
+// Construction, in this order: the user's data folder (foundation/UserDataDir.h: data.db,
+// log/, db.backup/), made when missing (the user is told when it cannot be); the run marker
+// (RunMarker.h: a stale one or one that cannot be made is a warning, and the start goes on);
+// the Qt bus host (every bus send and post is delivered on this thread) and the desktop
+// provider; the shell's services (ShellServices: settings, pending
 // requests, core queue, service messages, generation commands); the map and sample stores of
 // data.db (published for the rule texts and the page); the frame's bus subscriptions; the
 // registry value "path"; the built-in textbook list written when data.db has none
@@ -76,6 +79,7 @@ class QSystemTrayIcon;
 class QtBusHost;
 class QtDesktop;
 class RuleFiles;
+class RunMarker;
 class ValueCipher;
 class db_map;
 class db_sample;
@@ -86,6 +90,9 @@ struct MainFrameOptions {
     // The service's host names (deployment values): the stand-in service on this machine.
     std::vector<std::string> hosts{"127.0.0.1", "localhost"};
     bool trayIcon = true;
+    // Where the run marker goes (app/shell/RunMarker.h): "" for the program folder, beside the
+    // single-instance lock.
+    std::string markerFolder;
 };
 
 class CMainFrame final : public QMainWindow {
@@ -100,6 +107,8 @@ public:
     static constexpr const wchar_t* kRejectTitle = L"升级提示";
     static constexpr const wchar_t* kReceiveFailedText = L"接收失败：";
     static constexpr const wchar_t* kNotInTreeText = L"规则无法加入规则树";
+    static constexpr const wchar_t* kNoDataFolderText =
+        L"无法建立数据文件夹，规则和题目将无法保存：\n";
 
     explicit CMainFrame(MainFrameOptions options = MainFrameOptions());
     ~CMainFrame() override;
@@ -162,6 +171,7 @@ private:
     void QueueNotice(std::wstring title, std::wstring text);
 
     MainFrameOptions options_;
+    std::unique_ptr<RunMarker> marker_;
     std::unique_ptr<QtBusHost> host_;
     std::unique_ptr<QtDesktop> desktop_;
     std::unique_ptr<ShellServices> services_;

@@ -21,8 +21,10 @@
 #include "foundation/TivolkBinding.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/ui/QtDialogs.h"
+#include "platform/ui/QtFileShower.h"
 #include "platform/ui/QtInputState.h"
 #include "platform/ui/QtMenuHandler.h"
+#include "platform/ui/QtTranslations.h"
 
 namespace {
 
@@ -63,10 +65,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Varnel"));
+    plat::InstallQtTranslations(app);
     plat::QtMessageBoxHandler boxes;
     plat::QtModalRunner dialogs;
     plat::QtMenuHandler menus;
     plat::QtInputState input;
+    plat::QtFileShower files;
 
     QPointer<CMainFrame> frame;
     SingleInstance instance(dir);

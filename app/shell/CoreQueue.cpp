@@ -1,5 +1,7 @@
 #include "app/shell/CoreQueue.h"
 
+#include <malloc.h>
+
 #include <climits>
 #include <condition_variable>
 #include <exception>
@@ -75,6 +77,12 @@ struct CoreQueue::State {
     bool Check(const std::string& text, Answer& answer);
     bool Run(const std::string& text);
     void Loop(const ThreadHelper::StopSignal& signal);
+    void ReleaseMemory() {
+        if (options.releaseMemory)
+            options.releaseMemory();
+        else
+            malloc_trim(0);
+    }
     void PostDone() {
         if (options.postDone)
             options.postDone(options.doneDelay);
@@ -209,6 +217,7 @@ bool CoreQueue::State::Run(const std::string& text) {
     } catch (...) {
         LogError("Core queue: the rule failed to destroy its engine");
     }
+    ReleaseMemory();
     if (done)
         PostDone();
     return done;

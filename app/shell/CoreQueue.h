@@ -3,7 +3,9 @@
 // service messages post each accepted answer text; one worker thread takes the texts one at a
 // time, oldest first, lets the rule that the answer names create its engine, runs the engine to
 // its end, has it output the problem set (the engine sends MSG_SUBJECTS_READY), has the rule
-// destroy it, and posts MSG_GENERATION_DONE to arrive doneDelay (800 ms) later.
+// destroy it, and posts MSG_GENERATION_DONE to arrive doneDelay (800 ms) later. When an
+// engine is gone, the memory its run freed is given back to the system (a long search leaves
+// much of it in the allocator's free lists otherwise).
 //
 // An answer comes from the network: before anything is stored or an engine is made, the root
 // must hold "FRAME_HEAD" and "RULE" with "RH" and "CORE"; the head must load; its rule id must
@@ -41,6 +43,9 @@ struct CoreQueueOptions {
     std::chrono::milliseconds doneDelay{800};
     // Posts MSG_GENERATION_DONE to arrive after the delay; empty: the bus's delayed post.
     std::function<void(std::chrono::milliseconds delay)> postDone;
+    // After each engine run, once the engine is destroyed: gives freed memory back to the
+    // system; empty: glibc's malloc_trim.
+    std::function<void()> releaseMemory;
     // How long Stop waits for the worker.
     std::chrono::milliseconds stopWait{ThreadHelper::kStopWait};
 };

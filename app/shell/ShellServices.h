@@ -66,7 +66,8 @@ public:
     GenerationRequest& Generation() { return *generation_; }
     CNetClient* Client() { return client_.get(); }
 
-    // data.db and its backup copy: in the folder of the settings store (the program folder).
+    // data.db and its backup copy: in the folder of the settings store (the user's data
+    // folder).
     static std::string DatabaseFile();
     static std::string BackupFile();
     // Copies data.db to BackupFile (making its folder, which must not be a link); true only

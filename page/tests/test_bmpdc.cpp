@@ -81,6 +81,30 @@ TEST(BmpDc, CreateNeedsADeviceAndARealRectangle) {
     EXPECT_EQ(pages.Size(), 0u);
 }
 
+// A bitmap at a finer resolution than its rectangle: more pixels, the same drawing units, and
+// thumbnails made from it as from the plain one.
+TEST(BmpDc, AScaledBitmapDrawsItsRectangleOverMorePixels) {
+    QImage window(1, 1, QImage::Format_RGB32);
+    BmpDc fine(&window, 0, 0, 100, 50, 3.125), plain(&window, 0, 0, 100, 50);
+    EXPECT_EQ(fine.GetRect(), (CRect{0, 0, 100, 50}));
+    EXPECT_EQ(fine.GetScale(), 3.125);
+    ASSERT_EQ(fine.GetImage()->size(), QSize(313, 156));
+    EXPECT_EQ(fine.GetDC()->GetDeviceCaps(LOGPIXELSX), window.logicalDpiX())
+        << "text measures as on the device";
+    for (BmpDc* bitmap : {&fine, &plain})
+        bitmap->GetDC()->FillSolidRect({50, 0, 100, 50}, RGB(0, 0, 0));  // the right half
+    const QImage& image = *fine.GetImage();
+    EXPECT_EQ(image.pixel(155, 100), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(158, 100), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(312, 155), qRgb(0, 0, 0));
+
+    BmpDc fromFine(&window, 0, 0, 20, 10), fromPlain(&window, 0, 0, 20, 10);
+    StretchToneCopy(&fine, &fromFine);
+    StretchToneCopy(&plain, &fromPlain);
+    EXPECT_EQ(*fromFine.GetImage(), *fromPlain.GetImage());
+    EXPECT_FALSE(BmpDc(&window, 0, 0, 10000, 10000, 3).GetImage()) << "too large";
+}
+
 TEST(CellResource, DefaultsCopiesAndTextForm) {
     CellResource resource;
     EXPECT_EQ(resource.GetFont().family(), QString::fromStdWString(L"宋体"));

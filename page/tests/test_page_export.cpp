@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "PageFixture.h"
@@ -22,6 +23,7 @@
 #include "page/db_sample.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/crindle/ExportSetData.h"
+#include "platform/runtime/FileShower.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
 #include "testsupport/RunCommand.h"
@@ -112,7 +114,7 @@ TEST_F(PageExportTest, PaperPagesAreWhiteSlicesOfTheSheetAndTheModesComeBack) {
         EXPECT_EQ(p.GetDoubleBuffer(), 0);
         EXPECT_EQ(block->GetShowTimu_OS(), 1);
         for (int j = 1; j <= 2; ++j)
-            pages.push_back(PaperPageImage(p, j));
+            pages.push_back(PaperPageImage(p, j, p.GetDpiX()));
     }
     EXPECT_EQ(p.GetOutputMode(), 0);
     EXPECT_EQ(p.GetDoubleBuffer(), 1);
@@ -146,6 +148,91 @@ TEST_F(PageExportTest, PaperPagesAreWhiteSlicesOfTheSheetAndTheModesComeBack) {
     const int h = p.GetPrintableHeight(), top = p.GetTopBlank();
     EXPECT_EQ(pages[0].copy(0, 0, 794, top + h), strip.copy(0, 0, 794, top + h));
     EXPECT_EQ(pages[1].copy(0, top, 794, 1123 - top), strip.copy(0, top + h, 794, 1123 - top));
+}
+
+// The box around the dark pixels of a picture.
+QRect DarkBox(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// Pictures for paper are drawn at 300 DPI: the page's layout, scaled; the PDF shows them over
+// whole A4 pages, and the print preview's pages are as fine.
+TEST_F(PageExportTest, PaperPicturesAre300DpiScalesOfThePageLayout) {
+    PageData& p = Sheet(40);
+    ASSERT_EQ(p.GetDpiX(), 96);
+    const double scale = 300.0 / 96;
+    QRect firstPage;
+    for (int j = 1; j <= 2; ++j) {
+        QImage coarse, fine;
+        {
+            OutputScope scope(p);
+            scope.SetShowTimu(1);
+            coarse = PaperPageImage(p, j, 96);
+            fine = PaperPageImage(p, j);
+        }
+        ASSERT_EQ(fine.size(), QSize(2481, 3509)) << "794 x 1123 at 300 / 96";
+        EXPECT_EQ(fine.dotsPerMeterX(), qRound(300 / 0.0254));
+        EXPECT_EQ(fine.dotsPerMeterY(), qRound(300 / 0.0254));
+        const QRect a = DarkBox(coarse), b = DarkBox(fine);
+        ASSERT_FALSE(a.isEmpty());
+        if (j == 1)
+            firstPage = a;
+        EXPECT_NEAR(b.left() / scale, a.left(), 2) << "page " << j;
+        EXPECT_NEAR(b.top() / scale, a.top(), 2) << "page " << j;
+        EXPECT_NEAR((b.right() + 1) / scale, a.right() + 1, 2) << "page " << j;
+        EXPECT_NEAR((b.bottom() + 1) / scale, a.bottom() + 1, 2) << "page " << j;
+    }
+
+    options.m_DaanSave = 0;
+    ASSERT_TRUE(ExportPdf(p, options, Base()).ok);
+    const PdfInfo info = InfoOf(Path(L"sheet.pdf"));
+    EXPECT_EQ(info.pages, 2);
+    EXPECT_NEAR(info.width, 210 / 25.4 * 72, 0.01) << "A4";
+    EXPECT_NEAR(info.height, 297 / 25.4 * 72, 0.01);
+    // pdfimages: page num type width height color comp bpc enc interp object ID x-ppi y-ppi
+    const std::string images = RunCommand("pdfimages -list '" + Path(L"sheet.pdf") + "'");
+    std::istringstream rows(images);
+    std::string line;
+    int found = 0;
+    while (std::getline(rows, line)) {
+        std::istringstream row(line);
+        int page = 0, num = 0, width = 0, height = 0, object = 0, id = 0, ppiX = 0, ppiY = 0;
+        std::string type, color, comp, bpc, enc, interp;
+        if (!(row >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >>
+              interp >> object >> id >> ppiX >> ppiY))
+            continue;
+        ++found;
+        EXPECT_EQ(width, 2481);
+        EXPECT_EQ(height, 3509);
+        EXPECT_NEAR(ppiX, 300, 1) << "the picture fills the page";
+        EXPECT_NEAR(ppiY, 300, 1);
+    }
+    EXPECT_EQ(found, 2) << images;
+
+    BmpDcArray questions, answers;
+    QImage window(1, 1, QImage::Format_RGB32);
+    window.setDotsPerMeterX(qRound(96 / 0.0254));
+    window.setDotsPerMeterY(qRound(96 / 0.0254));
+    MakePreviewPages(p, &window, questions, answers);
+    ASSERT_EQ(questions.Size(), 2u);
+    ASSERT_EQ(answers.Size(), 2u);
+    for (BmpDcArray* pages : {&questions, &answers}) {
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(pages->At(i)->GetRect(), (CRect{0, 0, 794, 1123}));
+            EXPECT_EQ(pages->At(i)->GetImage()->size(), QSize(2481, 3509));
+        }
+    }
+    const QRect preview = DarkBox(*questions.At(0)->GetImage());
+    EXPECT_NEAR(preview.left() / scale, firstPage.left(), 2);
+    EXPECT_NEAR(preview.top() / scale, firstPage.top(), 2);
+    EXPECT_NEAR((preview.bottom() + 1) / scale, firstPage.bottom() + 1, 2);
 }
 
 TEST_F(PageExportTest, TextExportWritesTheSheetsTextAndAnswersAsUtf8) {
@@ -243,6 +330,7 @@ TEST_F(PageExportTest, FailedWritesAreReportedAndLeaveNothingBehind) {
 TEST_F(PageExportTest, TheWholeExportAsksForTheFileAndTellsTheOutcome) {
     PageData& p = Sheet(12);
     plat::MessageBoxRecorder boxes;
+    plat::FileShowerRecorder shown;
     std::wstring chosen;  // what the stand-in user types
     std::wstring filter = L"pdf Files(*.pdf)";
     plat::ModalRunnerStub dialogs([&](QDialog& dialog) {
@@ -260,6 +348,7 @@ TEST_F(PageExportTest, TheWholeExportAsksForTheFileAndTellsTheOutcome) {
     ExportToFile(p, options, L"加法", nullptr);  // cancelled
     EXPECT_TRUE(boxes.Entries().empty());
     EXPECT_TRUE(Entries(dir.path()).empty());
+    EXPECT_TRUE(shown.Shown().empty());
 
     // A name typed with the extension in capitals gets no second one.
     chosen = Base(L"Upper") + L".PDF";
@@ -267,12 +356,15 @@ TEST_F(PageExportTest, TheWholeExportAsksForTheFileAndTellsTheOutcome) {
     EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"Upper.pdf", "Upper_答案.pdf"}));
     ASSERT_EQ(boxes.Entries().size(), 1u);
     EXPECT_EQ(boxes.Entries()[0].text, L"导出成功！");
+    // The questions' file is shown selected in its folder.
+    EXPECT_EQ(shown.Shown(), std::vector<std::wstring>{Base(L"Upper") + L".pdf"});
 
     filter = L"txt Files(*.txt)";
     chosen = Base(L"plain");
     ExportToFile(p, options, L"加法", nullptr);
     EXPECT_TRUE(fs::exists(Path(L"plain.txt")));
     EXPECT_TRUE(fs::exists(Path(L"plain_答案.txt")));
+    EXPECT_EQ(shown.Shown().back(), Base(L"plain") + L".txt");
 
     // A failed write says so, and never "导出成功！".
     WriteWholeFile(dir.path() / "file", "x");
@@ -281,6 +373,7 @@ TEST_F(PageExportTest, TheWholeExportAsksForTheFileAndTellsTheOutcome) {
     ASSERT_EQ(boxes.Entries().size(), 3u);
     EXPECT_NE(boxes.Entries()[2].text.find(L"导出失败"), std::wstring::npos);
     EXPECT_EQ(boxes.Entries()[2].type & plat::MB_ICONERROR, plat::MB_ICONERROR);
+    EXPECT_EQ(shown.Shown().size(), 2u) << "a failed export shows nothing";
 }
 
 TEST(PageExportNames, DefaultNameFiltersAndExtensions) {

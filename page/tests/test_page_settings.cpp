@@ -10,6 +10,7 @@
 #include "page/CellResource.h"
 #include "page/CodePageText.h"
 #include "page/PageSettings.h"
+#include "testsupport/DataHome.h"
 #include "testsupport/FakeLocalData.h"
 #include "testsupport/FakeTivolk.h"
 
@@ -136,7 +137,8 @@ TEST_F(PageSettingsTest, SavedSettingsComeBackAndKeepTheirKeyOrder) {
 }
 
 TEST_F(PageSettingsTest, ConnectStringAndCodePageText) {
-    EXPECT_EQ(GetDbConnectString(), "SQLITE:/opt/varnel/data.db");
+    ScopedDataHome home("/opt/data", false);
+    EXPECT_EQ(GetDbConnectString(), "SQLITE:/opt/data/Varnel/data.db") << "the user's data folder";
     EXPECT_EQ(WideToCodePage(L"试卷.txt", 65001), "试卷.txt");
     EXPECT_EQ(WideToCodePage(L"", 936), "");
 }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -336,6 +338,37 @@ TEST_F(PrintPreviewTest, PrintsTheChosenPagesToThePrinterWithLabelsOnThePaperOnl
     EXPECT_EQ(boxes.Entries().size(), 3u);
 }
 
+// Without a printer the dialog still offers its last entry, printing into a PDF file: the
+// stand-in user picks it, names the file and presses the dialog's print button.
+TEST_F(PrintPreviewTest, ThePrintDialogOffersPrintingIntoAPdfFile) {
+    MakePages(2);
+    TempDir dir{"varnel_print_file_"};
+    const std::string pdf = (dir.path() / "printed.pdf").string();
+    plat::MessageBoxRecorder boxes;
+    bool offered = false;
+    plat::ModalRunnerStub dialogs([&](QDialog& dialog) {
+        auto* print = dynamic_cast<QPrintDialog*>(&dialog);
+        if (!print)
+            return int{plat::IDCANCEL};
+        offered = print->testOption(QAbstractPrintDialog::PrintToFile);
+        print->show();  // fills the list of printers
+        auto* printers = print->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = print->findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!printers || !file || printers->count() == 0)
+            return int{plat::IDCANCEL};
+        printers->setCurrentIndex(printers->count() - 1);
+        file->setText(QString::fromStdString(pdf));
+        print->accept();
+        return print->result() == QDialog::Accepted ? int{plat::IDOK} : int{plat::IDCANCEL};
+    });
+    frame->show();
+    Trigger(CPrintFrm::kPrint);
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(PdfPages(pdf), 4);
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_EQ(boxes.Entries()[0].text, L"打印成功!");
+}
+
 TEST_F(PrintPreviewTest, APrinterThatCannotStartTheDocumentAbortsAndKeepsTheDialog) {
     MakePages(1);
     PdfPrinterStub printer("/nonexistent-folder/printed.pdf");
@@ -366,6 +399,7 @@ TEST_F(PageCtrlPrintTest, PrintOpensThePreviewOverTheSheetsPagesAndReturnsTheTex
         EXPECT_EQ(preview->PositionCount(), 2) << "one question and one answer page";
         const BmpDc* page = preview->PageAtPosition(0);
         EXPECT_EQ(page->GetRect(), (CRect{0, 0, 794, 1123}));
+        EXPECT_EQ(page->GetImage()->size(), QSize(2481, 3509)) << "drawn at 300 DPI";
         EXPECT_NE(*page->GetImage(), *preview->PageAtPosition(1)->GetImage())
             << "questions and answers";
         return int{plat::IDCANCEL};

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "foundation/MsgCenter/Msg.h"
-#include "foundation/ProgramDir.h"
+#include "foundation/UserDataDir.h"
 
 namespace {
 
@@ -175,5 +175,6 @@ std::wstring IntToCString(int value) {
 }
 
 std::string DatabaseLocation() {
-    return "SQLITE:" + ProgramDir() + "data.db";
+    const std::string dir = UserDataDir();
+    return dir.empty() ? std::string() : "SQLITE:" + dir + "data.db";
 }

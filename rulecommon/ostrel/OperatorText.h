@@ -48,5 +48,6 @@ OSTREL_API std::wstring TakeLeadingDigits(std::wstring& text);
 
 OSTREL_API std::wstring IntToCString(int value);  // "%d"
 
-// The connection text of the program's database: "SQLITE:", the program folder and "data.db".
+// The connection text of the program's database: "SQLITE:", the user's data folder
+// (UserDataDir.h) and "data.db"; "" when that folder is unknown.
 OSTREL_API std::string DatabaseLocation();

@@ -1,6 +1,7 @@
 // Entry point of the logger library.
 #include "foundation/LogBinding.h"
 #include "foundation/ProgramDir.h"
+#include "foundation/UserDataDir.h"
 #include "platform/runtime/MessageBox.h"
 #include "services/fossan/Log.h"
 
@@ -8,10 +9,17 @@
 
 namespace {
 
+// log/ in the user's data folder; without a known home, beside the program (a log is never
+// lost for want of a folder).
+std::string LogFolder() {
+    const std::string dir = UserDataDir();
+    return (dir.empty() ? ProgramDir() : dir) + "log/";
+}
+
 // The process's one logger. It is never destroyed, so a line logged by any static object's
 // destructor, however late, is still safe.
 fossan::Log* TheLog() {
-    static fossan::Log* const log = new fossan::Log(ProgramDir() + "log/");
+    static fossan::Log* const log = new fossan::Log(LogFolder());
     return log;
 }
 

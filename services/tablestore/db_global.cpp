@@ -6,7 +6,7 @@
 #include "foundation/Blowfish.h"
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/TivolkBinding.h"
-#include "platform/base/Utf8Codec.h"
+#include "foundation/UserDataDir.h"
 #include "platform/nelvar/Nelvar.h"
 #include "services/tablestore/TableValue.h"
 
@@ -53,7 +53,7 @@ std::string db_global::Connection() {
         folder = g_folder;
     }
     if (folder.empty())
-        folder = WideToUtf8(GetModuleDir());
+        folder = UserDataDir();
     if (folder.empty())
         return std::string();
     return "SQLITE:" + folder + "data.db";

@@ -15,11 +15,10 @@
 // Rows are outside input: a row whose value is not a whole number of blocks, is larger than
 // kMaxValueBytes or fails its digest reads as missing and is reported as a diagnostic.
 //
-// Database: "SQLITE:" + the program folder (as the service library reports it) + "data.db";
-// each call opens its own connection (making the table when the file has none), so calls from
-// any thread need no lock of ours; nothing is cached. Failures (no database, a refused or
-// failed write, a missing check digest) are reported as diagnostics on the bus and give "" or
-// false; nothing is shown to the user.
+// Database: "SQLITE:" + the user's data folder (foundation/UserDataDir.h) + "data.db";
+// each call opens its own connection (making the table when the file has none), so calls from any thread need no lock of ours. Failures
+// (no database, a refused or failed write, a missing check digest) are reported as
+// diagnostics on the bus and give "" or false; nothing is shown to the user.
 #include <cstddef>
 #include <string>
 
@@ -50,10 +49,10 @@ public:
     // when the write fails.
     static bool SaveGlobalData(const std::string& name, const std::string& value);
 
-    // The connection text of data.db; "" when the program folder is unknown.
+    // The connection text of data.db; "" when the user's data folder is unknown.
     static std::string Connection();
 
-    // Tests: the folder (UTF-8) that holds data.db in place of the program folder; "" returns
-    // to the program folder. A missing trailing '/' is added.
+    // Tests: the folder (UTF-8) that holds data.db in place of the user's data folder; "" returns
+    // to the user's data folder. A missing trailing '/' is added.
     static void SetDatabaseFolder(const std::string& folder);
 };

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/ProgramDir.h"
+#include "foundation/UserDataDir.h"
 #include "foundation/Version.h"
 #include "services/tivolk/CpuCount.h"
 #include "services/tivolk/FileOps.h"
@@ -299,17 +300,9 @@ std::wstring TivolkProxy::GetFileVersionStr(const wchar_t* path) {
 bool TivolkProxy::GetLocalAppDataDir(wchar_t* buffer, int size) {
     if (buffer == nullptr || size <= 0)
         return false;
-    std::string dir;
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome != nullptr && dataHome[0] == '/') {
-        dir = dataHome;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] != '/')
-            return false;
-        dir = std::string(home) + "/.local/share";
-    }
-    dir = TrimTrailingSlashes(dir);
+    const std::string dir = DataHome();
+    if (dir.empty())
+        return false;
     std::wstring wide = tivolk::FromAnsiPath(dir);
     if (wide.back() != L'/')
         wide += L'/';

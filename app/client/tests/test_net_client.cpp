@@ -206,7 +206,10 @@ TEST_F(NetClientTest, TriesTheHostNamesInTurn) {
     // Nothing listens on the first address.
     ASSERT_TRUE(client.Start(service.Port(), {"127.0.0.2", "127.0.0.1"}, recorder.Handler()));
     ASSERT_TRUE(WaitFor([&] { return client.IsReady(); }));
-    EXPECT_EQ(log.Count("Error: Connect Server Failed :111"), 1u);
+    // The log names the address and port that failed.
+    EXPECT_EQ(log.Count("Error: Connect Server Failed :111 (127.0.0.2:" +
+                        std::to_string(service.Port()) + ")"),
+              1u);
     client.Stop();
 }
 

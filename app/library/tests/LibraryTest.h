@@ -1,7 +1,7 @@
 #pragma once
-// What the library's tests share: a service stand-in whose program folder is a fresh temporary
-// folder (data.db lives there), with a working bus, recorded diagnostics and notices and a key
-// digest; the in-memory map store keyed by digests; rule texts; and a recorder of message
+// What the library's tests share: a fresh temporary folder as the user's data home (data.db
+// lives in its Varnel/), a service stand-in with a working bus, recorded diagnostics and notices
+// and a key digest; the in-memory map store keyed by digests; rule texts; and a recorder of message
 // boxes.
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include "platform/runtime/MessageBox.h"
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/interface/iRule.h"
+#include "testsupport/DataHome.h"
 #include "testsupport/FakeStores.h"
 #include "testsupport/FolderBus.h"
 #include "testsupport/TempDir.h"
@@ -79,7 +80,7 @@ private:
     RHData head_;
 };
 
-// A test with its own program folder (data.db), service stand-in and stores.
+// A test with its own data folder (data.db), service stand-in and stores.
 class LibraryTest : public ::testing::Test {
 protected:
     LibraryTest() {
@@ -97,12 +98,13 @@ protected:
 
     std::unique_ptr<nelvar::idb> Db() const {
         auto db =
-            nelvar::db_creator::create_db(("SQLITE:" + (temp.path() / "data.db").string()).c_str());
+            nelvar::db_creator::create_db(("SQLITE:" + (home.Dir() / "data.db").string()).c_str());
         EXPECT_TRUE(db && db->Open() && db->Exec(subject_table::kCreateTable));
         return db;
     }
 
     TempDir temp{"varnel_library_"};
+    ScopedDataHome home{temp.path()};
     LibraryBus bus{temp.path()};
     // The program's map store as far as the library sees it: keys are digests of the texts.
     FakeMapStore map{RecordingTivolk::DigestOf};

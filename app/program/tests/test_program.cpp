@@ -45,6 +45,7 @@
 #include "app/program/RightRuleFrame.h"
 #include "app/program/RightRuleView.h"
 #include "app/program/RightSubjectFrame.h"
+#include "app/shell/RunMarker.h"
 #include "app/shell/ServiceMessages.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/shell/SingleInstance.h"
@@ -73,6 +74,7 @@
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/ostrel/RuleHead.h"
 #include "services/tablestore/db_global.h"
+#include "testsupport/DataHome.h"
 #include "testsupport/ServiceProcess.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WaitFor.h"
@@ -146,14 +148,10 @@ QTreeWidgetItem* RuleItem(CMainFrame& frame, const std::wstring& name) {
 
 class ProgramTest : public ::testing::Test {
 protected:
-    ProgramTest() {
-        db_global::SetDatabaseFolder(temp.path().string());
-        setenv("XDG_CONFIG_HOME", (temp.path() / "config").c_str(), 1);
-    }
+    ProgramTest() { setenv("XDG_CONFIG_HOME", (temp.path() / "config").c_str(), 1); }
     ~ProgramTest() override {
         frame.reset();
         service.reset();
-        db_global::SetDatabaseFolder("");
     }
 
     void Start(const std::vector<std::string>& serviceOptions = {}) {
@@ -163,6 +161,7 @@ protected:
         options.port = service->Port();
         options.hosts = {"127.0.0.1"};
         options.trayIcon = false;
+        options.markerFolder = temp.path().string();
         options.shell.client.heartbeat = std::chrono::hours(1);
         options.shell.client.reconnect = 20ms;
         options.shell.clock = [this] { return now.load(); };
@@ -212,6 +211,7 @@ protected:
     }
 
     TempDir temp{"varnel_program_"};
+    ScopedDataHome home{temp.path(), false};  // the frame makes the data folder
     plat::MessageBoxRecorder boxes{plat::IDOK};
     std::atomic<int64_t> now{100};
     std::unique_ptr<ServiceProcess> service;
@@ -266,7 +266,7 @@ TEST_F(ProgramTest, GenerateOnePage) {
     }
 
     // The rule's core in table map, the set as the rule's sample in table sample.
-    const std::string db = (temp.path() / "data.db").string();
+    const std::string db = (home.Dir() / "data.db").string();
     EXPECT_GE(Rows(db, "map"), 1u);
     EXPECT_EQ(Rows(db, "sample"), 1u);
     // The rule's stored head names that sample: its picture can be drawn.
@@ -302,6 +302,7 @@ protected:
         options.port = 1;
         options.hosts = {"127.0.0.1"};
         options.trayIcon = false;
+        options.markerFolder = temp.path().string();
         options.shell.client.reconnect = 1000ms;
         frame = std::make_unique<CMainFrame>(options);
     }
@@ -974,7 +975,7 @@ TEST_F(OfflineTest, TheBuiltInTextbookListIsWrittenOnlyWhenMissing) {
     using builtin_textbook::Seed;
     const char* key = CLeftRuleView::KEY_ALLJIAOCAI;
     ASSERT_NE(GetTivolkPtr(), nullptr);  // the rows' check digests
-    const std::string file = (temp.path() / "data.db").string();
+    const std::string file = (home.Dir() / "data.db").string();
     // The row's bytes as stored (a connection per look, so that none holds a lock).
     const auto open = [&] {
         auto db = nelvar::db_creator::create_db(("SQLITE:" + file).c_str());
@@ -990,6 +991,7 @@ TEST_F(OfflineTest, TheBuiltInTextbookListIsWrittenOnlyWhenMissing) {
         return db->Column("value").value_or("") + "|" + db->Column("crc").value_or("");
     };
 
+    ASSERT_TRUE(MakeUserDataDir());  // as the program's start does
     EXPECT_EQ(builtin_textbook::SeedWhenMissing(), Seed::kWritten);
     EXPECT_EQ(db_global::ReadGlobalData(key), builtin_textbook::ListText());
     std::vector<JiaoCaiData> list;
@@ -1141,10 +1143,13 @@ TEST_F(ProgramTest, AnUnansweredRequestExpiresWithItsNotice) {
     EXPECT_TRUE(Pump([&] { return generate->isEnabled(); }));
 }
 
-// Start writes "path"; closing the window runs the exit sequence: the client is stopped, and
-// a verified copy of data.db is recorded as "backup".
+// The first start makes the user's data folder under XDG_DATA_HOME and keeps data.db there;
+// start writes "path"; closing the window runs the exit sequence: the client is stopped, and
+// a verified copy of data.db beside it is recorded as "backup".
 TEST_F(ProgramTest, StartAndExitLeaveTheRegistryAndAVerifiedBackup) {
+    ASSERT_FALSE(fs::exists(home.Dir()));
     Start();
+    EXPECT_TRUE(fs::is_regular_file(home.Dir() / "data.db"));
     EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kPath), ToUtf8(GetModuleDir()));
     ASSERT_FALSE(Head()->GenerateRhKey().empty());  // rows in table map
     frame->show();
@@ -1156,11 +1161,42 @@ TEST_F(ProgramTest, StartAndExitLeaveTheRegistryAndAVerifiedBackup) {
     EXPECT_TRUE(frame->ExitReport().recorded);
     EXPECT_FALSE(frame->Services().Messages().ClientReady());
     EXPECT_TRUE(service->WaitForCount("closed 1", 1));
-    const std::string copy = (temp.path() / "db.backup" / "data.db").string();
+    const std::string copy = (home.Dir() / "db.backup" / "data.db").string();
     EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kBackup), copy);
     std::string error;
     EXPECT_TRUE(nelvar::IntegrityCheck(copy, &error)) << error;
     EXPECT_GE(Rows(copy, "map"), 2u);
+}
+
+// Without the service the status line says it is connecting and "生成题目" stays grey, even
+// for a rule that could run.
+TEST_F(OfflineTest, WithoutTheServiceTheStatusSaysConnectingAndGenerateStaysGrey) {
+    StartOffline();
+    AddAdditionRow();
+    for (int tick = 0; tick < 10; ++tick)
+        frame->OnProgressTick();
+    EXPECT_EQ(frame->ConnectionText().toStdWString(), CMainFrame::kConnectingText);
+    EXPECT_FALSE(frame->RuleFrame()->Action(CRightRuleFrame::ID_GENERATE)->isEnabled());
+    EXPECT_TRUE(Head()->CanRuleNew()) << "the rule itself could run";
+}
+
+// The run marker: made beside the lock while the frame lives and gone with it; one left by a
+// run that did not end warns, and the program starts all the same.
+TEST_F(OfflineTest, TheRunMarkerLivesWithTheFrameAndAStaleOneWarns) {
+    const fs::path marker = temp.path() / RunMarker::kFileName;
+    StartOffline();
+    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_TRUE(boxes.Entries().empty());
+    frame.reset();
+    EXPECT_FALSE(fs::exists(marker));
+
+    WriteWholeFile(marker, "");  // as a killed program leaves it
+    StartOffline();
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_EQ(boxes.Entries()[0].text, RunMarker::kStaleText);
+    EXPECT_NE(frame->RuleFrame(), nullptr) << "the program starts";
+    frame.reset();
+    EXPECT_FALSE(fs::exists(marker));
 }
 
 // A second start of the program finds the first and has its window shown maximised.
@@ -1190,11 +1226,13 @@ TEST(Program, EndsWithinTwoSecondsOfItsWindowClosing) {
     const std::string program = (dir / "Varnel").string();
     const std::string port = "--port=" + std::to_string(service.Port());
     const std::string config = (dir / "config").string();
+    const std::string data = (dir / "data").string();
     const std::string output = (dir / "output.txt").string();
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
         freopen(output.c_str(), "w", stderr);
         execl(program.c_str(), program.c_str(), port.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -1217,7 +1255,12 @@ TEST(Program, EndsWithinTwoSecondsOfItsWindowClosing) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_LT(elapsed, 2s);
     std::string error;
-    EXPECT_TRUE(nelvar::IntegrityCheck((dir / "db.backup" / "data.db").string(), &error)) << error;
+    const fs::path kept = dir / "data" / "Varnel";
+    EXPECT_TRUE(nelvar::IntegrityCheck((kept / "db.backup" / "data.db").string(), &error)) << error;
+    EXPECT_TRUE(fs::is_directory(kept / "log"));
+    for (const char* name : {"data.db", "db.backup", "log"})
+        EXPECT_FALSE(fs::exists(dir / name)) << name << " is not in the program folder";
+    EXPECT_FALSE(fs::exists(dir / RunMarker::kFileName)) << "the run ended normally";
     if (HasFailure()) {
         std::ifstream in(output);
         std::cerr << in.rdbuf();

@@ -33,6 +33,10 @@ protected:
             std::lock_guard<std::mutex> lock(doneMutex);
             done.push_back({delay, observer->SetCount()});
         };
+        options.releaseMemory = [this] {
+            std::lock_guard<std::mutex> lock(doneMutex);
+            released.push_back(rule.destroyed.load());
+        };
         queue = std::make_unique<CoreQueue>(options);
     }
     std::vector<Done> DonePosts() {
@@ -42,6 +46,7 @@ protected:
     bool Idle() { return !queue->IsBusy() && queue->Waiting() == 0; }
 
     TestRule rule{RULE_INTEGER};
+    std::vector<int> released;  // the engines destroyed at each release
     std::mutex doneMutex;
     std::vector<Done> done;
     std::unique_ptr<CoreQueue> queue;
@@ -93,6 +98,10 @@ TEST_F(CoreQueueTest, AnswersAreCheckedBeforeAnEngineIsMade) {
     EXPECT_EQ(rule.destroyed.load(), rule.created.load());
     EXPECT_EQ(observer->SetCount(), 2u);
     EXPECT_EQ(DonePosts().size(), 2u);
+    // Freed memory goes back to the system after each run, once its engine is gone; a refused
+    // answer made no engine.
+    std::lock_guard<std::mutex> lock(doneMutex);
+    EXPECT_EQ(released, (std::vector<int>{1, 2}));
 }
 
 // The set carries the title without its leading groups and the sample key of the stored core;

@@ -1,7 +1,7 @@
 #pragma once
-// What the store tests share: a service stand-in whose program folder is a fresh temporary
-// folder, with a working bus, recorded diagnostics and delayed posts that wait until the test
-// runs them; and direct access to the rows of data.db (testsupport/GlobalTableTest.h).
+// What the store tests share: a fresh temporary folder as the user's data home (data.db lives
+// in its Varnel/), a service stand-in with a working bus, recorded diagnostics and delayed
+// posts that wait until the test runs them; and direct access to the rows of data.db (testsupport/GlobalTableTest.h).
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -12,6 +12,7 @@
 #include "foundation/TivolkBinding.h"
 #include "interfaces/BusIds.h"
 #include "services/tablestore/db_global.h"
+#include "testsupport/DataHome.h"
 #include "testsupport/FolderBus.h"
 #include "testsupport/GlobalTableTest.h"
 

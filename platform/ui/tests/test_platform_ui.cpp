@@ -1,11 +1,15 @@
-// The Qt key table, the Qt menu made from menu items, the menu answer filter, and the Qt
-// modal runner and message boxes.
+// The Qt key table, the Qt menu made from menu items, the menu answer filter, the Qt modal
+// runner and message boxes, and Qt's texts in Chinese.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 #include <Qt>
 #include <thread>
 #include <vector>
@@ -14,8 +18,10 @@
 #include "platform/runtime/PopupMenu.h"
 #include "platform/runtime/VirtualKeys.h"
 #include "platform/ui/QtDialogs.h"
+#include "platform/ui/QtFileShower.h"
 #include "platform/ui/QtKeys.h"
 #include "platform/ui/QtMenuHandler.h"
+#include "platform/ui/QtTranslations.h"
 
 namespace {
 
@@ -35,6 +41,27 @@ TEST(QtDialogs, ModalRunsAndBoxesFromOtherThreads) {
     plat::QtMessageBoxHandler boxes;
     std::thread([&] { answer = plat::MessageBox(L"继续？", L"Varnel", plat::MB_YESNO); }).join();
     EXPECT_EQ(answer, plat::IDNO);
+}
+
+// The file manager is given the file's URI, percent-encoded.
+TEST(QtFileShower, FileUris) {
+    EXPECT_EQ(plat::FileUri(L"/tmp/sheet.pdf"), QStringLiteral("file:///tmp/sheet.pdf"));
+    EXPECT_EQ(plat::FileUri(L"/tmp/a b/加法#1.pdf"),
+              QStringLiteral("file:///tmp/a%20b/%E5%8A%A0%E6%B3%95%231.pdf"));
+}
+
+// Once the program's start has loaded Qt's translations, Qt's standard buttons read Chinese.
+TEST(QtTranslations, StandardButtonsReadChinese) {
+    QTranslator* translator = plat::InstallQtTranslations(*QCoreApplication::instance());
+    ASSERT_NE(translator, nullptr) << "qt6-translations-l10n (scripts/setup.sh)";
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                             QDialogButtonBox::Yes | QDialogButtonBox::No);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    QDialogButtonBox english(QDialogButtonBox::Cancel);
+    EXPECT_EQ(english.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
 }
 
 TEST(QtKeys, TranslationTable) {

@@ -7,6 +7,7 @@
 #include "foundation/TivolkBinding.h"
 #include "interfaces/BusIds.h"
 #include "rulecommon/ostrel/OperatorText.h"
+#include "testsupport/DataHome.h"
 #include "testsupport/DiagnosticRecorder.h"
 #include "testsupport/FakeTivolk.h"
 
@@ -144,9 +145,10 @@ TEST_F(OperatorText, LeadingOperatorsAndDigits) {
     EXPECT_EQ(IntToCString(42), L"42");
 }
 
-TEST_F(OperatorText, DatabaseLocationNamesDataDbInTheProgramFolder) {
+TEST_F(OperatorText, DatabaseLocationNamesDataDbInTheUsersDataFolder) {
     SetProgramDir("/opt/varnel");
-    EXPECT_EQ(DatabaseLocation(), "SQLITE:/opt/varnel/data.db");
+    ScopedDataHome home("/opt/data", false);
+    EXPECT_EQ(DatabaseLocation(), "SQLITE:/opt/data/Varnel/data.db");
     SetProgramDir("");
 }
 

@@ -10,12 +10,14 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "services/fossan/Log.h"
+#include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::system_clock;
@@ -181,15 +183,20 @@ TEST_F(LogTest, LinesAfterShutdownAreStillWritten) {
               std::vector<std::string>{"[12h00m00.000s]late 1"});
 }
 
-// The library as the program loads it: one logger per process whose files go to log/ beside
-// the running program; the last line is written when the process ends.
-TEST(FossanLibrary, GetLogPtrLogsBesideTheProgramUntilTheProcessEnds) {
+// The library as the program loads it: one logger per process whose files go to log/ in the
+// user's data folder; the last line is written when the process ends.
+TEST(FossanLibrary, GetLogPtrLogsInTheUsersDataFolderUntilTheProcessEnds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    char exe[PATH_MAX + 1] = {};
-    ASSERT_GT(readlink("/proc/self/exe", exe, PATH_MAX), 0);
-    const fs::path logDir = fs::path(exe).parent_path() / "log";
     // The child runs this test again from the start in a fresh process; it finds the parent's
-    // marker in its environment.
+    // data home and marker in its environment.
+    static const char kHomeVar[] = "VARNEL_FOSSAN_TEST_HOME";
+    std::unique_ptr<TempDir> home;
+    if (!getenv(kHomeVar)) {
+        home = std::make_unique<TempDir>("varnel_fossan_");
+        setenv(kHomeVar, home->path().c_str(), 1);
+    }
+    setenv("XDG_DATA_HOME", getenv(kHomeVar), 1);
+    const fs::path logDir = fs::path(getenv(kHomeVar)) / "Varnel" / "log";
     static const char kMarkerVar[] = "VARNEL_FOSSAN_TEST_MARKER";
     if (!getenv(kMarkerVar)) {
         const std::string fresh = "marker " + std::to_string(getpid()) + " " +

@@ -30,8 +30,8 @@ std::string Lower(std::string text) {
     return text;
 }
 
-TEST_F(GlobalTable, StoresTheValueEncipheredWithItsDigestInTheProgramFolder) {
-    EXPECT_EQ(db_global::Connection(), "SQLITE:" + DbFile().string());
+TEST_F(GlobalTable, StoresTheValueEncipheredWithItsDigestInTheUsersDataFolder) {
+    EXPECT_EQ(db_global::Connection(), "SQLITE:" + (temp.path() / "Varnel" / "data.db").string());
     struct Case {
         std::string name;
         std::string value;
@@ -147,10 +147,8 @@ TEST_F(GlobalTable, NoServiceLibraryMeansNoValue) {
     ASSERT_TRUE(db_global::SaveGlobalData("KEY", "some value"));
     StubTivolk none;
     SetTivolkPtr(&none);
-    db_global::SetDatabaseFolder(temp.path().string());  // the stub knows no program folder
     EXPECT_FALSE(db_global::SaveGlobalData("KEY", "other value"));
     EXPECT_EQ(db_global::ReadGlobalData("KEY"), "");
-    db_global::SetDatabaseFolder("");
     SetTivolkPtr(&bus);
     EXPECT_EQ(db_global::ReadGlobalData("KEY"), "some value");
 }
