@@ -25,6 +25,7 @@ std::wstring GetModuleDir();      // the program folder as the service reports i
 std::wstring GetModuleVersion();  // "%u.%u.%u.%u"
 std::string ToUtf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& text);
+// The bus's own posts; typed messages go through interfaces/BusSend.h with GetTivolkPtr().
 int PostBusMessage(unsigned int id, uintptr_t wparam);  // posts (id, wparam, 0), returns at once
 int PostBusMessageDelayed(unsigned int id, unsigned int delayMs);  // posts (id, 0, 0) later
 
