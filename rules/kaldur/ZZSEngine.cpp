@@ -119,7 +119,7 @@ void ZZSEngine::Output(std::wstring title, std::string sampleKey, CellDataOneSet
         // The set is the rule's sample: the rule tree shows it as the rule's picture.
         if (!sampleKey.empty())
             local.SampleSave_OS(sampleKey);
-        SendTivolkMsg(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&local));
+        SendTivolkMsg<MSG_SUBJECTS_READY>(&local);
     }
     if (head.stopped.load() == 0 && head.produced.load() < head.wanted.load())
         SendUserNotice(ShortfallNotice(head.produced.load()));
