@@ -12,7 +12,7 @@
 #include "foundation/SafeList.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
-#include "interfaces/BusIds.h"
+#include "interfaces/BusSend.h"
 #include "rulecommon/RulesMap.h"
 #include "rulecommon/iEngine.h"
 #include "rulecommon/iRule.h"
@@ -79,8 +79,8 @@ struct CoreQueue::State {
         if (options.postDone)
             options.postDone(options.doneDelay);
         else
-            PostBusMessageDelayed(MSG_GENERATION_DONE,
-                                  static_cast<unsigned int>(options.doneDelay.count()));
+            BusPostDelayed<MSG_GENERATION_DONE>(
+                GetTivolkPtr(), static_cast<unsigned int>(options.doneDelay.count()));
     }
 
     const Options options;

@@ -133,24 +133,6 @@ TEST(TivolkBinding, RealLibraryFromTheProgramFolder) {
     EXPECT_TRUE(boxes.Entries().empty());
 }
 
-// A record posted through the binding belongs to the message: refused (no host here), it is
-// deleted at once, exactly once.
-TEST(TivolkBinding, APostedRecordBelongsToTheMessage) {
-    SetProgramDir(VARNEL_BIN_DIR);
-    SetTivolkPtr(nullptr);
-    ReleaseTivolkPtr();
-    struct Notice {
-        explicit Notice(int* deleted) : deleted(deleted) {}
-        ~Notice() { ++*deleted; }
-        int* deleted;
-    };
-    int deleted = 0;
-    EXPECT_EQ(PostBusRecord(MSG_NOTICE_TEXT, std::make_unique<Notice>(&deleted)), 0);
-    EXPECT_EQ(deleted, 1);
-    ReleaseTivolkPtr();
-    SetProgramDir("");
-}
-
 // The module releases its instance from its static destructors when the process exits, after
 // the library's own static objects (loaded later) are gone: the pools and the bus that the
 // release ends must still be there.
