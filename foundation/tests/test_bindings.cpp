@@ -98,8 +98,8 @@ TEST(TivolkBinding, QueryLocalStringAsksTheShellWithTheKeyPath) {
     class Settings final : public iMsg {
     public:
         intptr_t Run(unsigned int, uintptr_t wparam, intptr_t lparam, int&) override {
-            key = reinterpret_cast<const char*>(wparam);
-            *reinterpret_cast<std::wstring*>(lparam) = L"1.0.0.1";
+            key = BusWParam<MSG_LOCAL_READ_WSTR>(wparam);
+            *BusLParam<MSG_LOCAL_READ_WSTR>(lparam) = L"1.0.0.1";
             return 0;
         }
         void Reset() override {}
