@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "foundation/ProgramDir.h"
-#include "interfaces/BusIds.h"
+#include "interfaces/BusSend.h"
 #include "platform/base/ModuleLoader.h"
 
 namespace {
@@ -127,9 +127,6 @@ std::string GetDigestKey(const std::string& text) {
 
 std::wstring QueryLocalString(const char* keyPath) {
     std::wstring value;
-    if (iTivolkProxy* t = GetTivolkPtr()) {
-        t->Dispatch(MSG_LOCAL_READ_WSTR, reinterpret_cast<uintptr_t>(keyPath),
-                    reinterpret_cast<intptr_t>(&value));
-    }
+    BusDispatch<MSG_LOCAL_READ_WSTR>(GetTivolkPtr(), keyPath, &value);
     return value;
 }

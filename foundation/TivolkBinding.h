@@ -3,7 +3,6 @@
 // from the program folder and released when the module ends. Every function here gives an
 // empty or zero result when the library cannot be loaded.
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "interfaces/iTivolkProxy.h"
@@ -25,20 +24,10 @@ std::wstring GetModuleDir();      // the program folder as the service reports i
 std::wstring GetModuleVersion();  // "%u.%u.%u.%u"
 std::string ToUtf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& text);
+// The bus's own posts; typed messages go through interfaces/BusSend.h with GetTivolkPtr().
 int PostBusMessage(unsigned int id, uintptr_t wparam);  // posts (id, wparam, 0), returns at once
 int PostBusMessageDelayed(unsigned int id, unsigned int delayMs);  // posts (id, 0, 0) later
 
-// Posts (id, the record's address, 0) with the record owned by the message: it is deleted
-// once the handlers have run, or when the post is refused or never delivered (at once without
-// the library). Handlers only borrow it. The result is PostViaHost's.
-template <class T>
-int PostBusRecord(unsigned int id, std::unique_ptr<T> record) {
-    iTivolkProxy* t = GetTivolkPtr();
-    if (!t || !record)
-        return 0;
-    return t->PostOwned(id, reinterpret_cast<uintptr_t>(record.release()), 0,
-                        [](uintptr_t wparam, intptr_t) { delete reinterpret_cast<T*>(wparam); });
-}
 std::string GetDigestKey(const std::string& text);  // the permuted digest (cache keys)
 
 // Reads a text setting of the shell by its key path (for example "APP\\VERSION") with a

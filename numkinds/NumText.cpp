@@ -7,7 +7,7 @@
 
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
-#include "interfaces/BusIds.h"
+#include "interfaces/BusSend.h"
 
 namespace numtext {
 
@@ -44,8 +44,8 @@ void SendNotice(const std::wstring& text) {
     iTivolkProxy* service = GetTivolkPtr();
     if (!service)
         return;
-    std::wstring notice = text;
-    service->SendViaHost(MSG_NOTICE_TEXT, reinterpret_cast<uintptr_t>(&notice), 0);
+    const std::wstring notice = text;
+    BusSend<MSG_NOTICE_TEXT>(service, &notice);
 }
 
 }  // namespace numtext

@@ -36,7 +36,7 @@ CellDataAllSet::CellDataAllSet(PageData& page) : m_Page(page) {
     m_TitleBlock.SetPageData_OS(&m_Page);
     Add2TempleteMap(&m_BaseTemplete);
     Add2TempleteMap(&m_TitleTemplete);
-    m_Msg.Subscribe(this, MSG_IDLE, &CellDataAllSet::f_MSG_IDLE);
+    m_Msg.Subscribe<MSG_IDLE, &CellDataAllSet::f_MSG_IDLE>(this);
 }
 
 CellDataAllSet::~CellDataAllSet() {
@@ -50,7 +50,7 @@ CellDataAllSet::~CellDataAllSet() {
     m_Plane.Clear();
 }
 
-intptr_t CellDataAllSet::f_MSG_IDLE(uintptr_t, intptr_t, int&) {
+intptr_t CellDataAllSet::f_MSG_IDLE() {
     return -1;
 }
 

@@ -48,7 +48,7 @@ public:
     CellDataAllSet& operator=(const CellDataAllSet&) = delete;
 
     // The tick (MSG_IDLE): nothing; -1.
-    virtual intptr_t f_MSG_IDLE(uintptr_t wparam, intptr_t lparam, int& handled);
+    virtual intptr_t f_MSG_IDLE();
 
     // Deletes every data block and empties the plane (the title block loses its place).
     void ClearBlocks();

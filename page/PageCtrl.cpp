@@ -48,8 +48,8 @@ QString ButtonText(int id) {
 }  // namespace
 
 CPageCtrl::CPageCtrl(QWidget* parent) : QWidget(parent), m_pPage(std::make_unique<PageData>()) {
-    m_Msg.Subscribe(this, MSG_IDLE, &CPageCtrl::f_MSG_IDLE);
-    m_Msg.Subscribe(this, MSG_PAGE_REFRESH_RESULT_PAGE, &CPageCtrl::f_MSG_PAGE_REFRESH_RESULT_PAGE);
+    m_Msg.Subscribe<MSG_IDLE, &CPageCtrl::f_MSG_IDLE>(this);
+    m_Msg.Subscribe<MSG_PAGE_REFRESH_RESULT_PAGE, &CPageCtrl::f_MSG_PAGE_REFRESH_RESULT_PAGE>(this);
     setFocusPolicy(Qt::StrongFocus);
     m_ScrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     m_ScrollBarHeight = m_ScrollBarWidth;
@@ -548,11 +548,11 @@ void CPageCtrl::PostCellTempleteMessage(CellBaseTemplete* templete, long value) 
         Qt::QueuedConnection);
 }
 
-intptr_t CPageCtrl::f_MSG_IDLE(uintptr_t, intptr_t, int&) {
+intptr_t CPageCtrl::f_MSG_IDLE() {
     return -1;
 }
 
-intptr_t CPageCtrl::f_MSG_PAGE_REFRESH_RESULT_PAGE(uintptr_t, intptr_t, int&) {
+intptr_t CPageCtrl::f_MSG_PAGE_REFRESH_RESULT_PAGE() {
     RefreshPage();
     return 0;
 }

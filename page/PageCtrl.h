@@ -171,9 +171,8 @@ public:
     // event loop.
     long OnCellTempleteMessage(CellBaseTemplete* templete, long value);
     void PostCellTempleteMessage(CellBaseTemplete* templete, long value);
-    virtual intptr_t f_MSG_IDLE(uintptr_t wparam, intptr_t lparam, int& handled);
-    virtual intptr_t f_MSG_PAGE_REFRESH_RESULT_PAGE(uintptr_t wparam, intptr_t lparam,
-                                                    int& handled);
+    virtual intptr_t f_MSG_IDLE();
+    virtual intptr_t f_MSG_PAGE_REFRESH_RESULT_PAGE();
 
     // Tabs (CPageTab)
     int AddTab(const std::wstring& name, long key);

@@ -61,7 +61,7 @@ PageData::PageData()
       m_PageFont(MakeFont(14, 500, false, false, L"Arial")),
       m_PageBitmap(MakePageBitmap()) {
     m_Settings.LoadPageSettings(kSettingsPath);
-    m_Msg.Subscribe(this, MSG_IDLE, &PageData::f_MSG_IDLE);
+    m_Msg.Subscribe<MSG_IDLE, &PageData::f_MSG_IDLE>(this);
 }
 
 PageData::~PageData() {
@@ -69,7 +69,7 @@ PageData::~PageData() {
     m_AllSet.ClearBlocks();
 }
 
-intptr_t PageData::f_MSG_IDLE(uintptr_t, intptr_t, int&) {
+intptr_t PageData::f_MSG_IDLE() {
     return -1;
 }
 

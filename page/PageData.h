@@ -92,7 +92,7 @@ public:
     PageData& operator=(const PageData&) = delete;
 
     // The tick (MSG_IDLE): nothing; -1.
-    virtual intptr_t f_MSG_IDLE(uintptr_t wparam, intptr_t lparam, int& handled);
+    virtual intptr_t f_MSG_IDLE();
 
     CellDataAllSet& GetAllSet() { return m_AllSet; }
     PageSettingsData& GetSettings() { return m_Settings; }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/TivolkBinding.h"
-#include "interfaces/BusIds.h"
+#include "interfaces/BusSend.h"
 #include "page/CellBaseTemplete.h"
 #include "page/CellDataOneSet.h"
 #include "page/PageData.h"
@@ -484,8 +484,7 @@ void PageData::OnPageCommand(int command) {
             break;
         case 5:
             if (m_pControl && m_pControl->HasParentWindow()) {
-                if (iTivolkProxy* bus = GetTivolkPtr())
-                    bus->SendViaHost(MSG_SAVE_PAGE_SETTINGS, 0, 0);
+                BusSend<MSG_SAVE_PAGE_SETTINGS>(GetTivolkPtr());
             }
             break;
         default:

@@ -5,14 +5,15 @@
 #include "foundation/TivolkBinding.h"
 #include "foundation/UserDataDir.h"
 #include "interfaces/BusIds.h"
+#include "interfaces/BusSend.h"
+#include "platform/base/Utf8Codec.h"
 
 namespace {
 
-void Request(unsigned int id, const std::string& keyPath, void* value) {
-    if (iTivolkProxy* bus = GetTivolkPtr()) {
-        bus->Dispatch(id, reinterpret_cast<uintptr_t>(keyPath.c_str()),
-                      reinterpret_cast<intptr_t>(value));
-    }
+// One synchronous settings request of the shell: the key path and the value.
+template <unsigned int Id, class Value>
+void Request(const std::string& keyPath, Value* value) {
+    BusDispatch<Id>(GetTivolkPtr(), keyPath.c_str(), value);
 }
 
 const char* const kFontPaths[] = {"HeadTitle\\", "HeadContent\\", "SectionTitle\\",
@@ -21,34 +22,34 @@ const char* const kFontPaths[] = {"HeadTitle\\", "HeadContent\\", "SectionTitle\
 }  // namespace
 
 void ReadText(const std::string& keyPath, std::wstring& value) {
-    Request(MSG_LOCAL_READ_WSTR, keyPath, &value);
+    Request<MSG_LOCAL_READ_WSTR>(keyPath, &value);
 }
 
 void WriteText(const std::string& keyPath, std::wstring& value) {
     std::wstring passed = value;
-    Request(MSG_LOCAL_WRITE_WSTR, keyPath, &passed);
+    Request<MSG_LOCAL_WRITE_WSTR>(keyPath, &passed);
     value = passed;
 }
 
 void ReadInt(const std::string& keyPath, int& value) {
-    Request(MSG_LOCAL_READ_INT, keyPath, &value);
+    Request<MSG_LOCAL_READ_INT>(keyPath, &value);
 }
 
 void WriteInt(const std::string& keyPath, int& value) {
     int passed = value;
-    Request(MSG_LOCAL_WRITE_INT, keyPath, &passed);
+    Request<MSG_LOCAL_WRITE_INT>(keyPath, &passed);
     value = passed;
 }
 
 void ReadBool(const std::string& keyPath, bool& value) {
-    unsigned char byte = value ? 1 : 0;
-    Request(MSG_LOCAL_READ_BOOL, keyPath, &byte);
-    value = byte != 0;
+    bool answer = value;
+    Request<MSG_LOCAL_READ_BOOL>(keyPath, &answer);
+    value = answer;
 }
 
 void WriteBool(const std::string& keyPath, bool& value) {
     unsigned char byte = value ? 1 : 0;
-    Request(MSG_LOCAL_WRITE_BOOL, keyPath, &byte);
+    Request<MSG_LOCAL_WRITE_BOOL>(keyPath, &byte);
     value = byte != 0;
 }
 

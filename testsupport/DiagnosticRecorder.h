@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/BusIds.h"
 #include "interfaces/iMsg.h"
 
 class DiagnosticRecorder final : public iMsg {
 public:
     intptr_t Run(unsigned int, uintptr_t wparam, intptr_t, int&) override {
-        texts.emplace_back(reinterpret_cast<const char*>(wparam));
+        texts.emplace_back(BusWParam<MSG_DIAGNOSTIC_TEXT>(wparam));
         return 0;
     }
     void Reset() override {}

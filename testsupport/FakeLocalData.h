@@ -23,28 +23,28 @@ public:
     }
 
     intptr_t Run(unsigned int id, uintptr_t wparam, intptr_t lparam, int&) override {
-        const std::string path = reinterpret_cast<const char*>(wparam);
+        const std::string path = BusWParam<MSG_LOCAL_READ_WSTR>(wparam);  // each id's key path
         requests.emplace_back(id, path);
         switch (id) {
             case MSG_LOCAL_READ_WSTR:
-                *reinterpret_cast<std::wstring*>(lparam) = Stored(path);
+                *BusLParam<MSG_LOCAL_READ_WSTR>(lparam) = Stored(path);
                 break;
             case MSG_LOCAL_READ_INT:
-                *reinterpret_cast<int*>(lparam) = Number(path);
+                *BusLParam<MSG_LOCAL_READ_INT>(lparam) = Number(path);
                 break;
             case MSG_LOCAL_READ_BOOL:
-                *reinterpret_cast<unsigned char*>(lparam) = Number(path) > 0 ? 1 : 0;
+                *BusLParam<MSG_LOCAL_READ_BOOL>(lparam) = Number(path) > 0;
                 break;
             case MSG_LOCAL_WRITE_WSTR:
-                values[path] = *reinterpret_cast<const std::wstring*>(lparam);
+                values[path] = *BusLParam<MSG_LOCAL_WRITE_WSTR>(lparam);
                 ++saves;
                 break;
             case MSG_LOCAL_WRITE_INT:
-                values[path] = std::to_wstring(*reinterpret_cast<const int*>(lparam));
+                values[path] = std::to_wstring(*BusLParam<MSG_LOCAL_WRITE_INT>(lparam));
                 ++saves;
                 break;
             case MSG_LOCAL_WRITE_BOOL:
-                values[path] = *reinterpret_cast<const unsigned char*>(lparam) ? L"1" : L"0";
+                values[path] = *BusLParam<MSG_LOCAL_WRITE_BOOL>(lparam) ? L"1" : L"0";
                 ++saves;
                 break;
             default:

@@ -11,7 +11,7 @@
 
 #include "testsupport/StubTivolk.h"
 
-class FakeTivolk final : public StubTivolk {
+class FakeTivolk : public StubTivolk {
 public:
     bool Subscribe(unsigned int id, iMsg* handler) override {
         if (!handler)

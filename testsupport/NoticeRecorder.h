@@ -13,12 +13,12 @@ class NoticeRecorder : public StubTivolk {
 public:
     int SendViaHost(unsigned int id, uintptr_t wparam, intptr_t) override {
         if (id == MSG_NOTICE_TEXT)
-            notices.push_back(*reinterpret_cast<const std::wstring*>(wparam));
+            notices.push_back(*BusWParam<MSG_NOTICE_TEXT>(wparam));
         return 0;
     }
     int Dispatch(unsigned int id, uintptr_t wparam, intptr_t) override {
         if (id == MSG_DIAGNOSTIC_TEXT)
-            diagnostics.emplace_back(reinterpret_cast<const char*>(wparam));
+            diagnostics.emplace_back(BusWParam<MSG_DIAGNOSTIC_TEXT>(wparam));
         return 0;
     }
     std::vector<std::wstring> notices;

@@ -22,7 +22,7 @@ public:
     int Dispatch(unsigned int id, uintptr_t wparam, intptr_t) override {
         if (id == MSG_DIAGNOSTIC_TEXT) {
             std::lock_guard<std::mutex> lock(mutex_);
-            diagnostics_.emplace_back(reinterpret_cast<const char*>(wparam));
+            diagnostics_.emplace_back(BusWParam<MSG_DIAGNOSTIC_TEXT>(wparam));
         }
         return 0;
     }

@@ -304,8 +304,8 @@ void CNetClient::Impl::HeartBeatThread() {
 
 CNetClient::CNetClient(void* context, Timing timing)
     : impl_(std::make_shared<Impl>(context, timing)), msg_(std::make_unique<Msg<CNetClient>>()) {
-    msg_->Subscribe(this, MSG_IDLE, &CNetClient::f_MSG_IDLE);
-    msg_->Subscribe(this, MSG_SEND_TEXT, &CNetClient::f_MSG_SEND_TEXT);
+    msg_->Subscribe<MSG_IDLE, &CNetClient::f_MSG_IDLE>(this);
+    msg_->Subscribe<MSG_SEND_TEXT, &CNetClient::f_MSG_SEND_TEXT>(this);
 }
 
 CNetClient::~CNetClient() {
@@ -386,12 +386,12 @@ bool CNetClient::IsReady() const {
     return impl_->IsReady();
 }
 
-intptr_t CNetClient::f_MSG_IDLE(uintptr_t, intptr_t, int&) {
+intptr_t CNetClient::f_MSG_IDLE() {
     return -1;
 }
 
-intptr_t CNetClient::f_MSG_SEND_TEXT(uintptr_t wparam, intptr_t, int&) {
-    if (const char* text = reinterpret_cast<const char*>(wparam))
+intptr_t CNetClient::f_MSG_SEND_TEXT(const char* text) {
+    if (text)
         Send(std::strlen(text), text);
     return 0;
 }

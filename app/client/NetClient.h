@@ -73,8 +73,8 @@ public:
 
     // Bus handlers: MSG_IDLE does nothing (-1); MSG_SEND_TEXT sends wparam, a NUL-terminated
     // narrow text, and answers 0 whatever the send gave.
-    intptr_t f_MSG_IDLE(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_SEND_TEXT(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_IDLE();
+    intptr_t f_MSG_SEND_TEXT(const char* text);
 
 private:
     struct Impl;

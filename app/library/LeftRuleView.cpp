@@ -26,25 +26,25 @@ CLeftRuleView::CLeftRuleView(RuleViewHooks hooks, QWidget* parent)
     m_Tree->SetOwner(this);
     m_Tree->setIndentation(26);
     m_Tree->setGeometry(0, 0, 100, 100);
-    msg_.Subscribe(this, MSG_IDLE, &CLeftRuleView::f_MSG_IDLE);
-    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_SAVE_TREE,
-                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAVE_TREE);
-    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON,
-                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON);
-    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_OPEN_RULE,
-                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_OPEN_RULE);
-    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_TEXTBOOK, &CLeftRuleView::f_MSG_NO_ACTION);
-    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_EVENT_16, &CLeftRuleView::f_MSG_NO_ACTION);
-    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_EVENT_17, &CLeftRuleView::f_MSG_NO_ACTION);
-    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_EVENT_18, &CLeftRuleView::f_MSG_NO_ACTION);
-    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_EVENT_19, &CLeftRuleView::f_MSG_NO_ACTION);
-    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_SHOW_RULE,
-                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SHOW_RULE);
-    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_EVENT_1C, &CLeftRuleView::f_MSG_NO_ACTION);
-    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_ITEM_ICON,
-                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_ITEM_ICON);
-    msg_.Subscribe(this, MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE,
-                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE);
+    msg_.Subscribe<MSG_IDLE, &CLeftRuleView::f_MSG_IDLE>(this);
+    msg_.Subscribe<MSG_CLEFT_RULE_VIEW_SAVE_TREE, &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAVE_TREE>(
+        this);
+    msg_.Subscribe<MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON,
+                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON>(this);
+    msg_.Subscribe<MSG_CLEFT_RULE_VIEW_OPEN_RULE, &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_OPEN_RULE>(
+        this);
+    msg_.Subscribe<MSG_CLEFT_RULE_VIEW_TEXTBOOK, &CLeftRuleView::f_MSG_NO_ACTION>(this);
+    msg_.Subscribe<MSG_CLEFT_RULE_VIEW_EVENT_16, &CLeftRuleView::f_MSG_NO_ACTION>(this);
+    msg_.Subscribe<MSG_CLEFT_RULE_VIEW_EVENT_17, &CLeftRuleView::f_MSG_NO_ACTION>(this);
+    msg_.Subscribe<MSG_CLEFT_RULE_VIEW_EVENT_18, &CLeftRuleView::f_MSG_NO_ACTION>(this);
+    msg_.Subscribe<MSG_CLEFT_RULE_VIEW_EVENT_19, &CLeftRuleView::f_MSG_NO_ACTION>(this);
+    msg_.Subscribe<MSG_CLEFT_RULE_VIEW_SHOW_RULE, &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SHOW_RULE>(
+        this);
+    msg_.Subscribe<MSG_CLEFT_RULE_VIEW_EVENT_1C, &CLeftRuleView::f_MSG_NO_ACTION>(this);
+    msg_.Subscribe<MSG_CLEFT_RULE_VIEW_ITEM_ICON, &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_ITEM_ICON>(
+        this);
+    msg_.Subscribe<MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE,
+                   &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE>(this);
 }
 
 CLeftRuleView::~CLeftRuleView() {
@@ -185,12 +185,12 @@ bool CLeftRuleView::OwnItem(QTreeWidgetItem* item) const {
     return item && item->treeWidget() == m_Tree;
 }
 
-intptr_t CLeftRuleView::f_MSG_IDLE(uintptr_t, intptr_t, int&) {
+intptr_t CLeftRuleView::f_MSG_IDLE() {
     return -1;
 }
 
-intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAVE_TREE(uintptr_t wparam, intptr_t, int&) {
-    if (const auto* key = reinterpret_cast<const std::string*>(wparam))
+intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAVE_TREE(const std::string* key) {
+    if (key)
         SaveTreeByKey(*key);
     return 0;
 }
@@ -213,16 +213,14 @@ bool CLeftRuleView::FolderIcon(int folderType, int* packed) {
     return false;
 }
 
-intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON(uintptr_t wparam, intptr_t lparam,
-                                                              int&) {
+intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON(int* out, int folderType) {
     int packed = 0;
-    if (FolderIcon(static_cast<int>(lparam), &packed) && wparam)
-        *reinterpret_cast<int*>(wparam) = packed;
+    if (FolderIcon(folderType, &packed) && out)
+        *out = packed;
     return 0;
 }
 
-intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_OPEN_RULE(uintptr_t wparam, intptr_t, int&) {
-    auto* item = reinterpret_cast<QTreeWidgetItem*>(wparam);
+intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_OPEN_RULE(QTreeWidgetItem* item) {
     if (!OwnItem(item) || CIconCtreeCtrl::IsFolder(item))
         return 0;
     const std::string key = CIconCtreeCtrl::ItemKey(item);
@@ -240,27 +238,26 @@ intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_OPEN_RULE(uintptr_t wparam, intptr
     return 0;
 }
 
-intptr_t CLeftRuleView::f_MSG_NO_ACTION(uintptr_t, intptr_t, int&) {
+intptr_t CLeftRuleView::f_MSG_NO_ACTION() {
     return 0;
 }
 
-intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SHOW_RULE(uintptr_t wparam, intptr_t, int&) {
-    auto* item = reinterpret_cast<QTreeWidgetItem*>(wparam);
+intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SHOW_RULE(QTreeWidgetItem* item) {
     if (OwnItem(item))
         ShowRule(item);
     return 0;
 }
 
-intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_ITEM_ICON(uintptr_t wparam, intptr_t lparam, int&) {
-    const bool loaded = LoadRuleItemIcon(reinterpret_cast<RuleItemData*>(wparam));
-    if (auto* out = reinterpret_cast<int*>(lparam))
+intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_ITEM_ICON(RuleItemData* record, int* out) {
+    const bool loaded = LoadRuleItemIcon(record);
+    if (out)
         *out = loaded ? 0 : 1;
     return 0;
 }
 
-intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE(uintptr_t wparam, intptr_t lparam,
-                                                           int&) {
-    return hooks_.sampleImage ? hooks_.sampleImage(wparam, lparam) : 0;
+intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE(const std::string* mapKey,
+                                                           BmpDcArray* pictures) {
+    return hooks_.sampleImage ? hooks_.sampleImage(mapKey, pictures) : 0;
 }
 
 void CLeftRuleView::OnTreeChanged(const std::string& treeKey) {
@@ -286,6 +283,5 @@ void CLeftRuleView::OnShowRule(QTreeWidgetItem* item) {
 }
 
 void CLeftRuleView::OnOpenRule(QTreeWidgetItem* item) {
-    int handled = 0;
-    f_MSG_CLEFT_RULE_VIEW_OPEN_RULE(reinterpret_cast<uintptr_t>(item), 0, handled);
+    f_MSG_CLEFT_RULE_VIEW_OPEN_RULE(item);
 }

@@ -43,8 +43,9 @@ struct RuleViewHooks {
     std::function<std::string()> currentRuleText;
     // The rule frame's generate command.
     std::function<void()> generate;
-    // The sample picture of a rule (the problem-set frame's operation; the record of 0x8801E).
-    std::function<intptr_t(uintptr_t wparam, intptr_t lparam)> sampleImage;
+    // The sample picture of a rule under its map key (the problem-set frame's operation; the
+    // payload of 0x8801E): 1 when drawn.
+    std::function<intptr_t(const std::string* mapKey, BmpDcArray* pictures)> sampleImage;
     // Before the tree loads: the page control drops its blocks, reloads its settings and
     // registers every loaded rule's cell templates.
     std::function<void()> registerCellTemplates;
@@ -86,14 +87,14 @@ public:
     const std::set<std::wstring>& TemplateNames() const { return m_tmpltNames; }
 
     // Bus handlers, in slot order.
-    intptr_t f_MSG_IDLE(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_CLEFT_RULE_VIEW_SAVE_TREE(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_CLEFT_RULE_VIEW_OPEN_RULE(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_NO_ACTION(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_CLEFT_RULE_VIEW_SHOW_RULE(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_CLEFT_RULE_VIEW_ITEM_ICON(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_IDLE();
+    intptr_t f_MSG_CLEFT_RULE_VIEW_SAVE_TREE(const std::string* key);
+    intptr_t f_MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON(int* out, int folderType);
+    intptr_t f_MSG_CLEFT_RULE_VIEW_OPEN_RULE(QTreeWidgetItem* item);
+    intptr_t f_MSG_NO_ACTION();
+    intptr_t f_MSG_CLEFT_RULE_VIEW_SHOW_RULE(QTreeWidgetItem* item);
+    intptr_t f_MSG_CLEFT_RULE_VIEW_ITEM_ICON(RuleItemData* record, int* out);
+    intptr_t f_MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE(const std::string* mapKey, BmpDcArray* pictures);
 
     // The packed icon pair of a folder type; false (with a diagnostic) for a type without one.
     static bool FolderIcon(int folderType, int* packed);

@@ -14,7 +14,7 @@
 #include "foundation/RuleText.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
-#include "interfaces/BusIds.h"
+#include "interfaces/BusSend.h"
 #include "platform/base/RegularFile.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/runtime/MessageBox.h"
@@ -194,9 +194,8 @@ bool RuleFiles::ExportCommand(iRule& ruleHead) {
         plat::MessageBox(L"无法写入文件：" + Utf8ToWide(path), kExportCaption, plat::MB_ICONERROR);
         return false;
     }
-    std::wstring notice = L"规则 " + name + L" 已导出到 " + Utf8ToWide(path);
-    if (iTivolkProxy* service = GetTivolkPtr())
-        service->SendViaHost(MSG_NOTICE_TEXT, reinterpret_cast<uintptr_t>(&notice), 0);
+    const std::wstring notice = L"规则 " + name + L" 已导出到 " + Utf8ToWide(path);
+    BusSend<MSG_NOTICE_TEXT>(GetTivolkPtr(), &notice);
     return true;
 }
 

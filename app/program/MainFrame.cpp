@@ -35,7 +35,7 @@
 #include "foundation/TivolkBinding.h"
 #include "foundation/UserDataDir.h"
 #include "foundation/serialize_utf8.h"
-#include "interfaces/BusIds.h"
+#include "interfaces/BusSend.h"
 #include "page/BmpDc.h"
 #include "page/PageCtrl.h"
 #include "page/db_sample.h"
@@ -92,15 +92,15 @@ CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) 
     OpenStores();
     cipher_ = std::make_unique<ValueCipher>();
 
-    msg_.Subscribe(this, MSG_IDLE, &CMainFrame::f_MSG_IDLE);
-    msg_.Subscribe(this, MSG_DIAGNOSTIC_TEXT, &CMainFrame::f_MSG_DIAGNOSTIC_TEXT);
-    msg_.Subscribe(this, MSG_NOTICE_TEXT, &CMainFrame::f_MSG_NOTICE_TEXT);
-    msg_.Subscribe(this, MSG_SHOW_NOTICES, &CMainFrame::f_MSG_SHOW_NOTICES);
-    msg_.Subscribe(this, MSG_SERVICE_REJECTED, &CMainFrame::f_MSG_SERVICE_REJECTED);
-    msg_.Subscribe(this, MSG_CLOSE_FRAME, &CMainFrame::f_MSG_CLOSE_FRAME);
-    msg_.Subscribe(this, MSG_SHOW_MESSAGE, &CMainFrame::f_MSG_SHOW_MESSAGE);
-    msg_.Subscribe(this, MSG_OPEN_URL, &CMainFrame::f_MSG_OPEN_URL);
-    msg_.Subscribe(this, MSG_RULE_RECEIVED, &CMainFrame::f_MSG_RULE_RECEIVED);
+    msg_.Subscribe<MSG_IDLE, &CMainFrame::f_MSG_IDLE>(this);
+    msg_.Subscribe<MSG_DIAGNOSTIC_TEXT, &CMainFrame::f_MSG_DIAGNOSTIC_TEXT>(this);
+    msg_.Subscribe<MSG_NOTICE_TEXT, &CMainFrame::f_MSG_NOTICE_TEXT>(this);
+    msg_.Subscribe<MSG_SHOW_NOTICES, &CMainFrame::f_MSG_SHOW_NOTICES>(this);
+    msg_.Subscribe<MSG_SERVICE_REJECTED, &CMainFrame::f_MSG_SERVICE_REJECTED>(this);
+    msg_.Subscribe<MSG_CLOSE_FRAME, &CMainFrame::f_MSG_CLOSE_FRAME>(this);
+    msg_.Subscribe<MSG_SHOW_MESSAGE, &CMainFrame::f_MSG_SHOW_MESSAGE>(this);
+    msg_.Subscribe<MSG_OPEN_URL, &CMainFrame::f_MSG_OPEN_URL>(this);
+    msg_.Subscribe<MSG_RULE_RECEIVED, &CMainFrame::f_MSG_RULE_RECEIVED>(this);
 
     ShellRegistry::Write2Register(ToUtf8(GetModuleDir()));
     builtin_textbook::SeedWhenMissing();
@@ -182,10 +182,8 @@ void CMainFrame::BuildMenus() {
             [this] { close(); });
     QMenu* settings = menuBar()->addMenu(QStringLiteral("设置(&E)"));
     settings->addAction(QStringLiteral("网络设置 (&N)"))->setEnabled(false);
-    connect(settings->addAction(QStringLiteral("教材设置 (&C)")), &QAction::triggered, this, [] {
-        if (iTivolkProxy* bus = GetTivolkPtr())
-            bus->Dispatch(MSG_CLEFT_RULE_VIEW_TEXTBOOK, 0, 0);
-    });
+    connect(settings->addAction(QStringLiteral("教材设置 (&C)")), &QAction::triggered, this,
+            [] { BusDispatch<MSG_CLEFT_RULE_VIEW_TEXTBOOK>(GetTivolkPtr()); });
     QMenu* view = menuBar()->addMenu(QStringLiteral("视图(&V)"));
     connect(view->addAction(QStringLiteral("版面布局切换(&L)")), &QAction::triggered, this,
             &CMainFrame::OnLayoutStyle);
@@ -285,9 +283,7 @@ void CMainFrame::CreateLeftViews() {
         if (ruleFrame_)
             ruleFrame_->RunCommand(CRightRuleFrame::ID_GENERATE);
     };
-    hooks.sampleImage = [](uintptr_t wparam, intptr_t lparam) -> intptr_t {
-        const auto* key = reinterpret_cast<const std::string*>(wparam);
-        auto* pictures = reinterpret_cast<BmpDcArray*>(lparam);
+    hooks.sampleImage = [](const std::string* key, BmpDcArray* pictures) -> intptr_t {
         return key && pictures && GetRuleSampleImage(*key, *pictures) ? 1 : 0;
     };
     // The page drops its blocks, reloads its settings and draws the rules' cells with the
@@ -415,8 +411,7 @@ void CMainFrame::OnExpiryTick() {
 }
 
 void CMainFrame::OnIdleTick() {
-    if (iTivolkProxy* bus = GetTivolkPtr())
-        bus->Dispatch(MSG_IDLE, 0, 0);
+    BusDispatch<MSG_IDLE>(GetTivolkPtr());
 }
 
 QString CMainFrame::ConnectionText() const {
@@ -441,57 +436,56 @@ void CMainFrame::ShowNotices() {
         plat::MessageBox(notice.text, notice.title, plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
-intptr_t CMainFrame::f_MSG_IDLE(uintptr_t, intptr_t, int&) {
+intptr_t CMainFrame::f_MSG_IDLE() {
     assertions_.Step([this](int type, const std::string& body) {
         return services_->Client() && services_->Messages().SendRequest(type, body);
     });
     return 0;
 }
 
-intptr_t CMainFrame::f_MSG_DIAGNOSTIC_TEXT(uintptr_t wparam, intptr_t, int&) {
-    if (const auto* text = reinterpret_cast<const char*>(wparam))
+intptr_t CMainFrame::f_MSG_DIAGNOSTIC_TEXT(const char* text) {
+    if (text)
         assertions_.Record(text);
     return 0;
 }
 
-intptr_t CMainFrame::f_MSG_NOTICE_TEXT(uintptr_t wparam, intptr_t, int&) {
-    if (const auto* text = reinterpret_cast<const std::wstring*>(wparam))
+intptr_t CMainFrame::f_MSG_NOTICE_TEXT(const std::wstring* text) {
+    if (text)
         QueueNotice(std::wstring(), *text);
     return 0;
 }
 
-intptr_t CMainFrame::f_MSG_SHOW_NOTICES(uintptr_t wparam, intptr_t, int&) {
-    if (const auto* notice = reinterpret_cast<const ServiceNotice*>(wparam))
+intptr_t CMainFrame::f_MSG_SHOW_NOTICES(const ServiceNotice* notice) {
+    if (notice)
         QueueNotice(notice->title, notice->text);
     return 0;
 }
 
-intptr_t CMainFrame::f_MSG_SERVICE_REJECTED(uintptr_t wparam, intptr_t, int&) {
-    if (const auto* text = reinterpret_cast<const std::wstring*>(wparam))
+intptr_t CMainFrame::f_MSG_SERVICE_REJECTED(const std::wstring* text) {
+    if (text)
         QueueNotice(kRejectTitle, *text);
     services_->StopClient();
     return 0;
 }
 
-intptr_t CMainFrame::f_MSG_CLOSE_FRAME(uintptr_t, intptr_t, int&) {
+intptr_t CMainFrame::f_MSG_CLOSE_FRAME() {
     QTimer::singleShot(0, this, [this] { close(); });
     return 0;
 }
 
-intptr_t CMainFrame::f_MSG_SHOW_MESSAGE(uintptr_t wparam, intptr_t, int&) {
-    if (const auto* notice = reinterpret_cast<const ServiceNotice*>(wparam))
+intptr_t CMainFrame::f_MSG_SHOW_MESSAGE(const ServiceNotice* notice) {
+    if (notice)
         QueueNotice(std::wstring(), notice->text);
     return 0;
 }
 
-intptr_t CMainFrame::f_MSG_OPEN_URL(uintptr_t wparam, intptr_t, int&) {
-    if (const auto* url = reinterpret_cast<const std::wstring*>(wparam))
+intptr_t CMainFrame::f_MSG_OPEN_URL(const std::wstring* url) {
+    if (url)
         QDesktopServices::openUrl(QUrl(QString::fromStdWString(*url), QUrl::StrictMode));
     return 0;
 }
 
-intptr_t CMainFrame::f_MSG_RULE_RECEIVED(uintptr_t wparam, intptr_t, int&) {
-    const auto* node = reinterpret_cast<const serialize_utf8*>(wparam);
+intptr_t CMainFrame::f_MSG_RULE_RECEIVED(const serialize_utf8* node) {
     if (!node)
         return 0;
     // The user's yes reaches the importer, which stores the sub-rules; the main rule goes to

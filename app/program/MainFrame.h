@@ -148,15 +148,15 @@ public:
 
     const AssertionReport& Assertions() const { return assertions_; }
 
-    intptr_t f_MSG_IDLE(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_DIAGNOSTIC_TEXT(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_NOTICE_TEXT(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_SHOW_NOTICES(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_SERVICE_REJECTED(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_CLOSE_FRAME(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_SHOW_MESSAGE(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_OPEN_URL(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_RULE_RECEIVED(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_IDLE();
+    intptr_t f_MSG_DIAGNOSTIC_TEXT(const char* text);
+    intptr_t f_MSG_NOTICE_TEXT(const std::wstring* text);
+    intptr_t f_MSG_SHOW_NOTICES(const ServiceNotice* notice);
+    intptr_t f_MSG_SERVICE_REJECTED(const std::wstring* text);
+    intptr_t f_MSG_CLOSE_FRAME();
+    intptr_t f_MSG_SHOW_MESSAGE(const ServiceNotice* notice);
+    intptr_t f_MSG_OPEN_URL(const std::wstring* url);
+    intptr_t f_MSG_RULE_RECEIVED(const serialize_utf8* node);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

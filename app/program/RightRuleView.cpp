@@ -13,9 +13,9 @@ CRightRuleView::CRightRuleView(std::function<void()> generate, std::function<boo
       generate_(std::move(generate)),
       serviceReady_(std::move(serviceReady)),
       head_(new CRuleHead(viewport())) {
-    msg_.Subscribe(this, MSG_IDLE, &CRightRuleView::f_MSG_IDLE);
-    msg_.Subscribe(this, MSG_RULE_GENERATE, &CRightRuleView::f_MSG_RULE_GENERATE);
-    msg_.Subscribe(this, MSG_SERVICE_STATE, &CRightRuleView::f_MSG_SERVICE_STATE);
+    msg_.Subscribe<MSG_IDLE, &CRightRuleView::f_MSG_IDLE>(this);
+    msg_.Subscribe<MSG_RULE_GENERATE, &CRightRuleView::f_MSG_RULE_GENERATE>(this);
+    msg_.Subscribe<MSG_SERVICE_STATE, &CRightRuleView::f_MSG_SERVICE_STATE>(this);
     head_->Create();
     head_->show();
     if (RulesMap* rules = head_->RulesMapPtr())
@@ -63,16 +63,16 @@ void CRightRuleView::scrollContentsBy(int, int) {
     Relayout();
 }
 
-intptr_t CRightRuleView::f_MSG_IDLE(uintptr_t, intptr_t, int&) {
+intptr_t CRightRuleView::f_MSG_IDLE() {
     return -1;
 }
 
-intptr_t CRightRuleView::f_MSG_RULE_GENERATE(uintptr_t, intptr_t, int&) {
+intptr_t CRightRuleView::f_MSG_RULE_GENERATE() {
     if (generate_)
         generate_();
     return 0;
 }
 
-intptr_t CRightRuleView::f_MSG_SERVICE_STATE(uintptr_t, intptr_t, int&) {
+intptr_t CRightRuleView::f_MSG_SERVICE_STATE() {
     return serviceReady_ && serviceReady_() ? 0 : 0xFFFFFF;
 }

@@ -28,9 +28,9 @@ public:
     // Scroll range from the head's size; the head follows the scroll position.
     void Relayout();
 
-    intptr_t f_MSG_IDLE(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_RULE_GENERATE(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_SERVICE_STATE(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_IDLE();
+    intptr_t f_MSG_RULE_GENERATE();
+    intptr_t f_MSG_SERVICE_STATE();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

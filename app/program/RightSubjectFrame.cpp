@@ -12,7 +12,7 @@
 #include "app/shell/ProblemSetText.h"
 #include "foundation/RuleText.h"
 #include "foundation/TivolkBinding.h"
-#include "interfaces/BusIds.h"
+#include "interfaces/BusSend.h"
 #include "page/CellDataOneSet.h"
 #include "page/PageCtrl.h"
 #include "page/PageData.h"
@@ -30,11 +30,6 @@ const QString kShowAnswers = QStringLiteral("显示答案");
 const QString kShowQuestions = QStringLiteral("显示题目");
 // The dialogs of the control library are made while its resources are current.
 constexpr const wchar_t* kCrindleModule = L"Crindle.dll";
-
-template <class T>
-T* RecordOf(uintptr_t wparam, intptr_t lparam) {
-    return reinterpret_cast<T*>(wparam ? wparam : static_cast<uintptr_t>(lparam));
-}
 
 }  // namespace
 
@@ -68,11 +63,11 @@ CRightSubjectFrame::CRightSubjectFrame(std::function<bool(const std::string&)> l
     view_ = new CRightSubjectView(std::move(loadRule), this);
     layout->addWidget(view_, 1);
 
-    msg_.Subscribe(this, MSG_IDLE, &CRightSubjectFrame::f_MSG_IDLE);
-    msg_.Subscribe(this, MSG_SUBJECTS_READY, &CRightSubjectFrame::f_MSG_SUBJECTS_READY);
-    msg_.Subscribe(this, MSG_LOAD_SUBJECTS, &CRightSubjectFrame::f_MSG_LOAD_SUBJECTS);
-    msg_.Subscribe(this, MSG_SUBRULE_SUBJECTS_READY,
-                   &CRightSubjectFrame::f_MSG_SUBRULE_SUBJECTS_READY);
+    msg_.Subscribe<MSG_IDLE, &CRightSubjectFrame::f_MSG_IDLE>(this);
+    msg_.Subscribe<MSG_SUBJECTS_READY, &CRightSubjectFrame::f_MSG_SUBJECTS_READY>(this);
+    msg_.Subscribe<MSG_LOAD_SUBJECTS, &CRightSubjectFrame::f_MSG_LOAD_SUBJECTS>(this);
+    msg_.Subscribe<MSG_SUBRULE_SUBJECTS_READY, &CRightSubjectFrame::f_MSG_SUBRULE_SUBJECTS_READY>(
+        this);
     UpdateCommands(false);
 }
 
@@ -167,8 +162,8 @@ void CRightSubjectFrame::FollowSet(const CellDataOneSet& set) {
 
 void CRightSubjectFrame::SendPageUpdated() {
     if (iTivolkProxy* bus = GetTivolkPtr()) {
-        bus->Dispatch(MSG_PAGE_UPDATED, 0, 0);
-        bus->Dispatch(MSG_PAGE_UPDATED_2, 0, 0);
+        BusDispatch<MSG_PAGE_UPDATED>(bus);
+        BusDispatch<MSG_PAGE_UPDATED_2>(bus);
     }
 }
 
@@ -248,12 +243,11 @@ bool CRightSubjectFrame::OpenStoredSet(const std::string& storedText) {
     return true;
 }
 
-intptr_t CRightSubjectFrame::f_MSG_IDLE(uintptr_t, intptr_t, int&) {
+intptr_t CRightSubjectFrame::f_MSG_IDLE() {
     return -1;
 }
 
-intptr_t CRightSubjectFrame::f_MSG_SUBJECTS_READY(uintptr_t wparam, intptr_t, int&) {
-    auto* set = reinterpret_cast<CellDataOneSet*>(wparam);
+intptr_t CRightSubjectFrame::f_MSG_SUBJECTS_READY(CellDataOneSet* set) {
     CPageCtrl* page = Page();
     if (!set || !page)
         return 0;
@@ -264,8 +258,9 @@ intptr_t CRightSubjectFrame::f_MSG_SUBJECTS_READY(uintptr_t wparam, intptr_t, in
     return 0;
 }
 
-intptr_t CRightSubjectFrame::f_MSG_LOAD_SUBJECTS(uintptr_t wparam, intptr_t lparam, int&) {
-    auto* record = RecordOf<LoadSubjectsRecord>(wparam, lparam);
+intptr_t CRightSubjectFrame::f_MSG_LOAD_SUBJECTS(LoadSubjectsRecord* inWParam,
+                                                 LoadSubjectsRecord* inLParam) {
+    LoadSubjectsRecord* record = inWParam ? inWParam : inLParam;
     if (!record)
         return -1;
     record->loaded = record->text && record->blocks && Page() &&
@@ -273,8 +268,9 @@ intptr_t CRightSubjectFrame::f_MSG_LOAD_SUBJECTS(uintptr_t wparam, intptr_t lpar
     return 0;
 }
 
-intptr_t CRightSubjectFrame::f_MSG_SUBRULE_SUBJECTS_READY(uintptr_t wparam, intptr_t lparam, int&) {
-    auto* record = RecordOf<SubRuleSubjectsRecord>(wparam, lparam);
+intptr_t CRightSubjectFrame::f_MSG_SUBRULE_SUBJECTS_READY(SubRuleSubjectsRecord* inWParam,
+                                                          SubRuleSubjectsRecord* inLParam) {
+    SubRuleSubjectsRecord* record = inWParam ? inWParam : inLParam;
     if (!record)
         return -1;
     if (record->set && Page())

@@ -86,10 +86,11 @@ public:
     // shows it, with its name as the title.
     bool OpenStoredSet(const std::string& storedText);
 
-    intptr_t f_MSG_IDLE(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_SUBJECTS_READY(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_LOAD_SUBJECTS(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_SUBRULE_SUBJECTS_READY(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_IDLE();
+    intptr_t f_MSG_SUBJECTS_READY(CellDataOneSet* set);
+    intptr_t f_MSG_LOAD_SUBJECTS(LoadSubjectsRecord* inWParam, LoadSubjectsRecord* inLParam);
+    intptr_t f_MSG_SUBRULE_SUBJECTS_READY(SubRuleSubjectsRecord* inWParam,
+                                          SubRuleSubjectsRecord* inLParam);
 
 private:
     QAction* AddCommand(int command, const QString& text, const QString& tip);

@@ -7,9 +7,9 @@ CRightSubjectView::CRightSubjectView(LoadRule loadRule, QWidget* parent)
     : QWidget(parent), loadRule_(std::move(loadRule)), page_(new CPageCtrl(this)) {
     page_->CreatePage(CRect{0, 0, 0, 0}, this);
     CPageCtrl::SetShellPageCtrl(page_);
-    msg_.Subscribe(this, MSG_IDLE, &CRightSubjectView::f_MSG_IDLE);
-    msg_.Subscribe(this, MSG_LOAD_RULE_STR, &CRightSubjectView::f_MSG_LOAD_RULE_STR);
-    msg_.Subscribe(this, MSG_SAVE_PAGE_SETTINGS, &CRightSubjectView::f_MSG_SAVE_PAGE_SETTINGS);
+    msg_.Subscribe<MSG_IDLE, &CRightSubjectView::f_MSG_IDLE>(this);
+    msg_.Subscribe<MSG_LOAD_RULE_STR, &CRightSubjectView::f_MSG_LOAD_RULE_STR>(this);
+    msg_.Subscribe<MSG_SAVE_PAGE_SETTINGS, &CRightSubjectView::f_MSG_SAVE_PAGE_SETTINGS>(this);
 }
 
 CRightSubjectView::~CRightSubjectView() {
@@ -26,18 +26,17 @@ void CRightSubjectView::resizeEvent(QResizeEvent* event) {
         page_->setGeometry(0, 0, width(), height());
 }
 
-intptr_t CRightSubjectView::f_MSG_IDLE(uintptr_t, intptr_t, int&) {
+intptr_t CRightSubjectView::f_MSG_IDLE() {
     return -1;
 }
 
-intptr_t CRightSubjectView::f_MSG_LOAD_RULE_STR(uintptr_t wparam, intptr_t, int&) {
-    const auto* text = reinterpret_cast<const std::string*>(wparam);
+intptr_t CRightSubjectView::f_MSG_LOAD_RULE_STR(const std::string* text) {
     if (text && loadRule_)
         loadRule_(*text);
     return 0;
 }
 
-intptr_t CRightSubjectView::f_MSG_SAVE_PAGE_SETTINGS(uintptr_t, intptr_t, int&) {
+intptr_t CRightSubjectView::f_MSG_SAVE_PAGE_SETTINGS() {
     if (page_)
         page_->SaveSettingsData();
     return 0;

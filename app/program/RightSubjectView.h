@@ -26,9 +26,9 @@ public:
 
     CPageCtrl* Page() const { return page_; }
 
-    intptr_t f_MSG_IDLE(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_LOAD_RULE_STR(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_SAVE_PAGE_SETTINGS(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_IDLE();
+    intptr_t f_MSG_LOAD_RULE_STR(const std::string* text);
+    intptr_t f_MSG_SAVE_PAGE_SETTINGS();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

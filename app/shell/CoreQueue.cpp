@@ -18,6 +18,7 @@
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rulecommon/interface/iRule.h"
+#include "interfaces/BusSend.h"
 
 namespace {
 
@@ -87,8 +88,8 @@ struct CoreQueue::State {
         if (options.postDone)
             options.postDone(options.doneDelay);
         else
-            PostBusMessageDelayed(MSG_GENERATION_DONE,
-                                  static_cast<unsigned int>(options.doneDelay.count()));
+            BusPostDelayed<MSG_GENERATION_DONE>(
+                GetTivolkPtr(), static_cast<unsigned int>(options.doneDelay.count()));
     }
 
     const Options options;

@@ -8,7 +8,7 @@
 #include "foundation/LogBinding.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
-#include "interfaces/BusIds.h"
+#include "interfaces/BusSend.h"
 #include "platform/base/MsClock.h"
 #include "platform/runtime/crt_rand.h"
 
@@ -39,23 +39,23 @@ bool IsWebAddress(const std::wstring& url) {
     return false;
 }
 
-template <class T>
-void Post(unsigned int id, std::unique_ptr<T> record) {
-    if (PostBusRecord(id, std::move(record)) == 0)
-        LogError("Service message for the frame (0x%X) could not be posted", id);
+template <unsigned int Id, class T>
+void Post(std::unique_ptr<T> record) {
+    if (BusPost<Id>(GetTivolkPtr(), std::move(record)) == 0)
+        LogError("Service message for the frame (0x%X) could not be posted", Id);
 }
 
 }  // namespace
 
 void PostUserNotice(const std::wstring& text) {
-    Post(MSG_NOTICE_TEXT, std::make_unique<std::wstring>(text));
+    Post<MSG_NOTICE_TEXT>(std::make_unique<std::wstring>(text));
 }
 
 ServiceMessages::ServiceMessages(PendingRequests& pending, CoreQueue& core)
     : pending_(pending), core_(core), version_(ToUtf8(GetModuleVersion())) {
-    msg_.Subscribe(this, MSG_SERVICE_REQUEST, &ServiceMessages::f_MSG_SERVICE_REQUEST);
-    msg_.Subscribe(this, MSG_SERVICE_READY, &ServiceMessages::f_MSG_SERVICE_READY);
-    msg_.Subscribe(this, MSG_FRAME_SERVICE_STATE, &ServiceMessages::f_MSG_FRAME_SERVICE_STATE);
+    msg_.Subscribe<MSG_SERVICE_REQUEST, &ServiceMessages::f_MSG_SERVICE_REQUEST>(this);
+    msg_.Subscribe<MSG_SERVICE_READY, &ServiceMessages::f_MSG_SERVICE_READY>(this);
+    msg_.Subscribe<MSG_FRAME_SERVICE_STATE, &ServiceMessages::f_MSG_FRAME_SERVICE_STATE>(this);
 }
 
 ServiceMessages::~ServiceMessages() {
@@ -138,8 +138,8 @@ void ServiceMessages::HandleMessage(const char* text) {
         return;
     switch (type) {
         case kReject:
-            Post(MSG_SERVICE_REJECTED,
-                 std::make_unique<std::wstring>(head->get_attr_w("REJECT_TEXT")));
+            Post<MSG_SERVICE_REJECTED>(
+                std::make_unique<std::wstring>(head->get_attr_w("REJECT_TEXT")));
             break;
         case kNotice:
         case kNotice2:
@@ -148,13 +148,16 @@ void ServiceMessages::HandleMessage(const char* text) {
             auto notice = std::make_unique<ServiceNotice>();
             notice->title = head->get_attr_w("NOTICE_TITLE");
             notice->text = head->get_attr_w("NOTICE_TEXT");
-            Post(type == kMessage ? MSG_SHOW_MESSAGE : MSG_SHOW_NOTICES, std::move(notice));
+            if (type == kMessage)
+                Post<MSG_SHOW_MESSAGE>(std::move(notice));
+            else
+                Post<MSG_SHOW_NOTICES>(std::move(notice));
             break;
         }
         case kUrl: {
             auto url = std::make_unique<std::wstring>(head->get_attr_w("URL"));
             if (IsWebAddress(*url))
-                Post(MSG_OPEN_URL, std::move(url));
+                Post<MSG_OPEN_URL>(std::move(url));
             else
                 LogError("Service address refused: not an http or https address");
             break;
@@ -163,7 +166,7 @@ void ServiceMessages::HandleMessage(const char* text) {
             if (serialize_utf8* rule = head->find_child("RULE")) {
                 auto copy = std::make_unique<serialize_utf8>();
                 if (copy->load(rule->generate(false)))
-                    Post(MSG_RULE_RECEIVED, std::move(copy));
+                    Post<MSG_RULE_RECEIVED>(std::move(copy));
             }
             break;
         case kGeneration:
@@ -190,17 +193,16 @@ bool ServiceMessages::ExpirePending() {
     return true;
 }
 
-intptr_t ServiceMessages::f_MSG_SERVICE_REQUEST(uintptr_t wparam, intptr_t lparam, int&) {
-    const auto* body = reinterpret_cast<const std::string*>(wparam);
+intptr_t ServiceMessages::f_MSG_SERVICE_REQUEST(const std::string* body, int type) {
     if (!body)
         return 0;
-    return SendRequest(static_cast<int>(lparam), *body) ? 1 : 0;
+    return SendRequest(type, *body) ? 1 : 0;
 }
 
-intptr_t ServiceMessages::f_MSG_SERVICE_READY(uintptr_t, intptr_t, int&) {
+intptr_t ServiceMessages::f_MSG_SERVICE_READY() {
     return ClientReady() ? 1 : 0;
 }
 
-intptr_t ServiceMessages::f_MSG_FRAME_SERVICE_STATE(uintptr_t, intptr_t, int&) {
+intptr_t ServiceMessages::f_MSG_FRAME_SERVICE_STATE() {
     return ClientReady() ? 0 : 0xFFFFFF;
 }

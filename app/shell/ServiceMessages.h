@@ -11,7 +11,7 @@
 //
 // Received messages: the root's child "FRAME_HEAD" must say "SVR_TAG" "YES"; its
 // "SRVCOMMTYPE" selects what happens. Everything for the user interface is posted as a record
-// that the message owns (PostBusRecord): the frame's handlers run on the UI thread and borrow
+// that the message owns (BusPost): the frame's handlers run on the UI thread and borrow
 // it; nothing is shown or sent synchronously from the client's thread.
 //   type              posts                  wparam               from "FRAME_HEAD"
 //   1249              MSG_SERVICE_REJECTED   const std::wstring*  "REJECT_TEXT"
@@ -104,9 +104,9 @@ public:
     bool ExpirePending();
 
     // Bus handlers.
-    intptr_t f_MSG_SERVICE_REQUEST(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_SERVICE_READY(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t f_MSG_FRAME_SERVICE_STATE(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t f_MSG_SERVICE_REQUEST(const std::string* body, int type);
+    intptr_t f_MSG_SERVICE_READY();
+    intptr_t f_MSG_FRAME_SERVICE_STATE();
 
 private:
     void HandleMessage(const char* text);

@@ -1,7 +1,7 @@
 #include "app/store/LocalDataHelper.h"
 
 #include "foundation/TivolkBinding.h"
-#include "interfaces/BusIds.h"
+#include "interfaces/BusSend.h"
 #include "platform/base/Utf8Codec.h"
 #include "services/tablestore/db_global.h"
 
@@ -9,27 +9,18 @@ namespace {
 
 constexpr const char* kFile = "DbHelper";
 
-const char* PathOf(uintptr_t wparam) {
-    return reinterpret_cast<const char*>(wparam);
-}
-
-template <class T>
-T* ValueOf(intptr_t lparam) {
-    return reinterpret_cast<T*>(lparam);
-}
-
 }  // namespace
 
 LocalDataHelper::LocalDataHelper() : root_(kRootName) {
-    msg_.Subscribe(this, MSG_LOCAL_READ_STR, &LocalDataHelper::OnReadStr);
-    msg_.Subscribe(this, MSG_LOCAL_READ_WSTR, &LocalDataHelper::OnReadWStr);
-    msg_.Subscribe(this, MSG_LOCAL_READ_INT, &LocalDataHelper::OnReadInt);
-    msg_.Subscribe(this, MSG_LOCAL_READ_BOOL, &LocalDataHelper::OnReadBool);
-    msg_.Subscribe(this, MSG_LOCAL_WRITE_STR, &LocalDataHelper::OnWriteStr);
-    msg_.Subscribe(this, MSG_LOCAL_WRITE_WSTR, &LocalDataHelper::OnWriteWStr);
-    msg_.Subscribe(this, MSG_LOCAL_WRITE_INT, &LocalDataHelper::OnWriteInt);
-    msg_.Subscribe(this, MSG_LOCAL_WRITE_BOOL, &LocalDataHelper::OnWriteBool);
-    msg_.Subscribe(this, MSG_LOCAL_SAVE, &LocalDataHelper::OnSave);
+    msg_.Subscribe<MSG_LOCAL_READ_STR, &LocalDataHelper::OnReadStr>(this);
+    msg_.Subscribe<MSG_LOCAL_READ_WSTR, &LocalDataHelper::OnReadWStr>(this);
+    msg_.Subscribe<MSG_LOCAL_READ_INT, &LocalDataHelper::OnReadInt>(this);
+    msg_.Subscribe<MSG_LOCAL_READ_BOOL, &LocalDataHelper::OnReadBool>(this);
+    msg_.Subscribe<MSG_LOCAL_WRITE_STR, &LocalDataHelper::OnWriteStr>(this);
+    msg_.Subscribe<MSG_LOCAL_WRITE_WSTR, &LocalDataHelper::OnWriteWStr>(this);
+    msg_.Subscribe<MSG_LOCAL_WRITE_INT, &LocalDataHelper::OnWriteInt>(this);
+    msg_.Subscribe<MSG_LOCAL_WRITE_BOOL, &LocalDataHelper::OnWriteBool>(this);
+    msg_.Subscribe<MSG_LOCAL_SAVE, &LocalDataHelper::OnSave>(this);
     Load();
 }
 
@@ -86,9 +77,8 @@ serialize_utf8* LocalDataHelper::_MakeSureBranch(std::string& path) {
 }
 
 template <class Fn>
-auto LocalDataHelper::ReadItem(uintptr_t wparam, Fn fn) {
+auto LocalDataHelper::ReadItem(const char* path, Fn fn) {
     using Result = decltype(fn(root_, std::string()));
-    const char* path = PathOf(wparam);
     if (!path)
         return Result();
     std::string key = path;
@@ -97,8 +87,7 @@ auto LocalDataHelper::ReadItem(uintptr_t wparam, Fn fn) {
     return node ? fn(*node, key) : Result();
 }
 
-void LocalDataHelper::WriteItem(uintptr_t wparam, const std::string& value) {
-    const char* path = PathOf(wparam);
+void LocalDataHelper::WriteItem(const char* path, const std::string& value) {
     if (!path)
         return;
     {
@@ -122,71 +111,70 @@ bool LocalDataHelper::SetItemLocked(std::string path, const std::string& value) 
 }
 
 void LocalDataHelper::ScheduleSave() {
-    PostBusMessageDelayed(MSG_LOCAL_SAVE, kSaveDelayMs);
+    BusPostDelayed<MSG_LOCAL_SAVE>(GetTivolkPtr(), kSaveDelayMs);
 }
 
-intptr_t LocalDataHelper::OnReadStr(uintptr_t wparam, intptr_t lparam, int&) {
-    if (auto* out = ValueOf<std::string>(lparam)) {
-        *out = ReadItem(wparam, [](serialize_utf8& node, const std::string& key) {
-            return node.get_attr(key);
-        });
+intptr_t LocalDataHelper::OnReadStr(const char* path, std::string* out) {
+    if (out) {
+        *out = ReadItem(
+            path, [](serialize_utf8& node, const std::string& key) { return node.get_attr(key); });
     }
     return 0;
 }
 
-intptr_t LocalDataHelper::OnReadWStr(uintptr_t wparam, intptr_t lparam, int&) {
-    if (auto* out = ValueOf<std::wstring>(lparam)) {
-        *out = ReadItem(wparam, [](serialize_utf8& node, const std::string& key) {
+intptr_t LocalDataHelper::OnReadWStr(const char* path, std::wstring* out) {
+    if (out) {
+        *out = ReadItem(path, [](serialize_utf8& node, const std::string& key) {
             return node.get_attr_w(key);
         });
     }
     return 0;
 }
 
-intptr_t LocalDataHelper::OnReadInt(uintptr_t wparam, intptr_t lparam, int&) {
-    if (auto* out = ValueOf<int>(lparam)) {
-        *out = ReadItem(wparam, [](serialize_utf8& node, const std::string& key) {
+intptr_t LocalDataHelper::OnReadInt(const char* path, int* out) {
+    if (out) {
+        *out = ReadItem(path, [](serialize_utf8& node, const std::string& key) {
             return node.get_attr_int(key);
         });
     }
     return 0;
 }
 
-intptr_t LocalDataHelper::OnReadBool(uintptr_t wparam, intptr_t lparam, int&) {
-    if (auto* out = ValueOf<bool>(lparam)) {
-        *out = ReadItem(wparam, [](serialize_utf8& node, const std::string& key) {
+intptr_t LocalDataHelper::OnReadBool(const char* path, bool* out) {
+    if (out) {
+        *out = ReadItem(path, [](serialize_utf8& node, const std::string& key) {
             return node.get_attr_int(key) > 0;
         });
     }
     return 0;
 }
 
-intptr_t LocalDataHelper::OnWriteStr(uintptr_t wparam, intptr_t lparam, int&) {
-    if (const auto* value = ValueOf<const std::string>(lparam))
-        WriteItem(wparam, *value);
+intptr_t LocalDataHelper::OnWriteStr(const char* path, const std::string* value) {
+    if (value)
+        WriteItem(path, *value);
     return 0;
 }
 
-intptr_t LocalDataHelper::OnWriteWStr(uintptr_t wparam, intptr_t lparam, int&) {
-    if (const auto* value = ValueOf<const std::wstring>(lparam))
-        WriteItem(wparam, WideToUtf8(*value));
+intptr_t LocalDataHelper::OnWriteWStr(const char* path, const std::wstring* value) {
+    if (value)
+        WriteItem(path, WideToUtf8(*value));
     return 0;
 }
 
-intptr_t LocalDataHelper::OnWriteInt(uintptr_t wparam, intptr_t lparam, int&) {
-    if (const auto* value = ValueOf<const int>(lparam))
-        WriteItem(wparam, std::to_string(*value));
+intptr_t LocalDataHelper::OnWriteInt(const char* path, const int* value) {
+    if (value)
+        WriteItem(path, std::to_string(*value));
     return 0;
 }
 
-intptr_t LocalDataHelper::OnWriteBool(uintptr_t wparam, intptr_t lparam, int&) {
+intptr_t LocalDataHelper::OnWriteBool(const char* path, const unsigned char* value) {
     // Read as a byte: callers may pass any non-zero byte for true.
-    if (const auto* value = ValueOf<const unsigned char>(lparam))
-        WriteItem(wparam, *value != 0 ? "1" : "0");
+    if (value)
+        WriteItem(path, *value != 0 ? "1" : "0");
     return 0;
 }
 
-intptr_t LocalDataHelper::OnSave(uintptr_t, intptr_t, int&) {
+intptr_t LocalDataHelper::OnSave() {
     Save();
     return 0;
 }

@@ -79,15 +79,15 @@ public:
 
 private:
     // Bus handlers, in the order of their ids.
-    intptr_t OnReadStr(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t OnReadWStr(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t OnReadInt(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t OnReadBool(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t OnWriteStr(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t OnWriteWStr(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t OnWriteInt(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t OnWriteBool(uintptr_t wparam, intptr_t lparam, int& handled);
-    intptr_t OnSave(uintptr_t wparam, intptr_t lparam, int& handled);
+    intptr_t OnReadStr(const char* path, std::string* out);
+    intptr_t OnReadWStr(const char* path, std::wstring* out);
+    intptr_t OnReadInt(const char* path, int* out);
+    intptr_t OnReadBool(const char* path, bool* out);
+    intptr_t OnWriteStr(const char* path, const std::string* value);
+    intptr_t OnWriteWStr(const char* path, const std::wstring* value);
+    intptr_t OnWriteInt(const char* path, const int* value);
+    intptr_t OnWriteBool(const char* path, const unsigned char* value);
+    intptr_t OnSave();
 
     void Load();
     // Reads the stored tree into root_ (tree lock held). False when the table could not be
@@ -99,9 +99,9 @@ private:
 
     // The item's text under the tree lock, read by fn(node, key); "" for a path naming nothing.
     template <class Fn>
-    auto ReadItem(uintptr_t wparam, Fn fn);
+    auto ReadItem(const char* path, Fn fn);
     // Removes the item and sets it to the value, then schedules a save.
-    void WriteItem(uintptr_t wparam, const std::string& value);
+    void WriteItem(const char* path, const std::string& value);
     // Removes the item at the path and sets it to the value (tree lock held); false when the
     // path names no item that can be written.
     bool SetItemLocked(std::string path, const std::string& value);

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "interfaces/BusSend.h"
+
 // Formats into a small buffer on the stack; only a longer text is formatted again into a
 // string of its own length (at most kStrFormatBuffer - 1 bytes).
 std::string StrFormat(const char* format, ...) {
@@ -33,5 +35,5 @@ void SendDiagnostic(const char* file, const char* function, int line, const char
     if (!bus)
         return;
     const std::string text = StrFormat("[%s::%s:%d]-[%s]", file, function, line, condition);
-    bus->Dispatch(MSG_DIAGNOSTIC_TEXT, reinterpret_cast<uintptr_t>(text.c_str()), 0);
+    BusDispatch<MSG_DIAGNOSTIC_TEXT>(bus, text.c_str());
 }

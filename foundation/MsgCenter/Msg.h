@@ -3,6 +3,12 @@
 // from message id to one of T's member handlers, subscribed on the event bus of this module's
 // service instance. The bus calls Run; Run calls the handler on the first subscriber.
 //
+// Handlers are subscribed typed: Subscribe<MSG_X, &T::f_MSG_X>(this) takes a handler whose
+// parameters are the payload that interfaces/BusIds.h declares for the id, and the binding
+// turns the bus's words into them (interfaces/BusPayload.h). A handler of the bus's own
+// values, intptr_t (uintptr_t wparam, intptr_t lparam, int& handled), is subscribed with
+// Subscribe(cPtr, id, fPtr); only the rule interface's OnMessage is one.
+//
 // Failed internal conditions become diagnostics: "[file::function:line]-[condition]" sent
 // synchronously on MSG_DIAGNOSTIC_TEXT; execution goes on.
 #include <cstddef>
@@ -14,6 +20,7 @@
 
 #include "foundation/TivolkBinding.h"
 #include "interfaces/BusIds.h"
+#include "interfaces/BusPayload.h"
 #include "interfaces/iMsg.h"
 
 // printf-style formatting through a buffer of kStrFormatBuffer bytes: the result holds at
@@ -37,13 +44,15 @@ template <class T>
 class MsgBase : public iMsg {
 public:
     using Handler = intptr_t (T::*)(uintptr_t wparam, intptr_t lparam, int& handled);
+    // A typed handler's call: the words turned into its parameters.
+    using TypedCall = intptr_t (*)(T& owner, uintptr_t wparam, intptr_t lparam);
 
     MsgBase(const MsgBase&) = delete;
     MsgBase& operator=(const MsgBase&) = delete;
 
     intptr_t Run(unsigned int id, uintptr_t wparam, intptr_t lparam, int& handled) override {
         T* owner = nullptr;
-        Handler handler = nullptr;
+        Route route;
         bool found = false;
         {
             std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -51,15 +60,19 @@ public:
             if (it != handlers_.end()) {
                 found = true;
                 owner = classPtr_;
-                handler = it->second;
+                route = it->second;
             }
         }
         // The lock is not held here: a handler may subscribe, unsubscribe or dispatch.
         if (!found)
             Report("Run", kLineRun, "0");
-        if (!owner || !handler)
+        if (!owner)
             return -1;
-        return (owner->*handler)(wparam, lparam, handled);
+        if (route.typed)
+            return route.typed(*owner, wparam, lparam);
+        if (route.member)
+            return (owner->*route.member)(wparam, lparam, handled);
+        return -1;
     }
 
     void Reset() override {
@@ -109,9 +122,36 @@ protected:
         SendDiagnostic("foundation/MsgCenter/Msg", function.c_str(), line, condition);
     }
 
+    // The handler of one id: a typed call, or else a member handler of the bus's values.
+    struct Route {
+        TypedCall typed = nullptr;
+        Handler member = nullptr;
+    };
+
+    template <unsigned int Id, auto F>
+    static intptr_t CallTyped(T& owner, uintptr_t wparam, intptr_t lparam) {
+        return BusInvoke<Id, F>(owner, wparam, lparam);
+    }
+
+    void SubscribeHandler(T* cPtr, unsigned int id, Handler fPtr) {
+        Route route;
+        route.member = fPtr;
+        SubscribeRoute(cPtr, id, route);
+    }
+
+    template <unsigned int Id, auto F>
+    void SubscribeTyped(T* cPtr) {
+        static_assert(IsBusHandler<Id, T, F>(),
+                      "a typed bus handler returns intptr_t and takes the id's payload parts");
+        Route route;
+        route.typed = &CallTyped<Id, F>;
+        SubscribeRoute(cPtr, Id, route);
+    }
+
+private:
     // Records the subscriber (the first one stays) and subscribes the id on the bus once;
     // the first handler registered for an id stays.
-    void SubscribeHandler(T* cPtr, unsigned int id, Handler fPtr) {
+    void SubscribeRoute(T* cPtr, unsigned int id, Route route) {
         // Taken before the lock: a failed load shows a message box.
         iTivolkProxy* bus = GetTivolkPtr();
         bool otherOwner = false;
@@ -124,16 +164,15 @@ protected:
             }
             if (handlers_.find(id) == handlers_.end()) {
                 if (bus && bus->Subscribe(id, this))
-                    handlers_.emplace(id, fPtr);
+                    handlers_.emplace(id, route);
             }
         }
         if (otherOwner)
             Report("Subscribe", kLineOtherOwner, "m_ClassPtr == cPtr");
     }
 
-private:
     std::recursive_mutex mutex_;  // re-entered when a bus calls back on the same thread
-    std::map<unsigned int, Handler> handlers_;
+    std::map<unsigned int, Route> handlers_;
     T* classPtr_ = nullptr;  // m_ClassPtr: the object on which handlers run
 };
 
@@ -145,7 +184,15 @@ public:
     Msg() = default;
     ~Msg() { this->UnsubscribeAll(); }
 
-    // Registers one id for a member handler of cPtr.
+    // Registers the id for the typed handler F of cPtr.
+    template <unsigned int Id, auto F>
+    void Subscribe(T* cPtr) {
+        if (!cPtr)
+            this->Report("Subscribe", this->kLineNullOwner, "cPtr");
+        this->template SubscribeTyped<Id, F>(cPtr);
+    }
+
+    // Registers one id for a member handler of the bus's values.
     void Subscribe(T* cPtr, unsigned int id, Handler fPtr) {
         if (!cPtr)
             this->Report("Subscribe", this->kLineNullOwner, "cPtr");

@@ -98,8 +98,8 @@ TEST(TivolkBinding, QueryLocalStringAsksTheShellWithTheKeyPath) {
     class Settings final : public iMsg {
     public:
         intptr_t Run(unsigned int, uintptr_t wparam, intptr_t lparam, int&) override {
-            key = reinterpret_cast<const char*>(wparam);
-            *reinterpret_cast<std::wstring*>(lparam) = L"1.0.0.1";
+            key = BusWParam<MSG_LOCAL_READ_WSTR>(wparam);
+            *BusLParam<MSG_LOCAL_READ_WSTR>(lparam) = L"1.0.0.1";
             return 0;
         }
         void Reset() override {}
@@ -131,24 +131,6 @@ TEST(TivolkBinding, RealLibraryFromTheProgramFolder) {
     ReleaseTivolkPtr();
     SetProgramDir("");
     EXPECT_TRUE(boxes.Entries().empty());
-}
-
-// A record posted through the binding belongs to the message: refused (no host here), it is
-// deleted at once, exactly once.
-TEST(TivolkBinding, APostedRecordBelongsToTheMessage) {
-    SetProgramDir(VARNEL_BIN_DIR);
-    SetTivolkPtr(nullptr);
-    ReleaseTivolkPtr();
-    struct Notice {
-        explicit Notice(int* deleted) : deleted(deleted) {}
-        ~Notice() { ++*deleted; }
-        int* deleted;
-    };
-    int deleted = 0;
-    EXPECT_EQ(PostBusRecord(MSG_NOTICE_TEXT, std::make_unique<Notice>(&deleted)), 0);
-    EXPECT_EQ(deleted, 1);
-    ReleaseTivolkPtr();
-    SetProgramDir("");
 }
 
 // The module releases its instance from its static destructors when the process exits, after

@@ -32,7 +32,7 @@ void OutputProblemSet(const ProblemSet& set, CellDataOneSet* block) {
         // The set is the rule's sample: the rule tree shows it as the rule's picture.
         if (!set.sampleKey.empty())
             local.SampleSave_OS(set.sampleKey);
-        SendTivolkMsg(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&local));
+        SendTivolkMsg<MSG_SUBJECTS_READY>(&local);
     }
     if (!set.notice.empty())
         SendUserNotice(set.notice);

@@ -2,12 +2,18 @@
 // How a rule plug-in sends to the bus of its module's service instance (Tivolk). Without a
 // service nothing is sent and the result is 0. Diagnostics go through SendDiagnostic
 // (foundation/MsgCenter/Msg.h).
-#include <cstdint>
 #include <string>
+#include <utility>
 
-// Sends (id, wparam, 0) to the host window and returns after the subscribers have run on the
-// user-interface thread; their result.
-int SendTivolkMsg(unsigned int id, uintptr_t wparam);
+#include "foundation/TivolkBinding.h"
+#include "interfaces/BusSend.h"
+
+// Sends the id with its payload (interfaces/BusIds.h) to the host window and returns after
+// the subscribers have run on the user-interface thread; their result.
+template <unsigned int Id, class... Parts>
+int SendTivolkMsg(Parts&&... parts) {
+    return BusSend<Id>(GetTivolkPtr(), std::forward<Parts>(parts)...);
+}
 // A notice for the user: bus message MSG_NOTICE_TEXT with the address of a copy of the text,
 // which lives until the send returns. The rule's dialog stays open.
 void SendUserNotice(const std::wstring& text);

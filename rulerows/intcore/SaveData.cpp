@@ -5,7 +5,7 @@
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/RHData.h"
 #include "foundation/TivolkBinding.h"
-#include "interfaces/BusIds.h"
+#include "interfaces/BusSend.h"
 #include "numkinds/YLS.h"
 #include "platform/runtime/crt_rand.h"
 #include "rulecommon/plugin/TextOps.h"
@@ -61,8 +61,7 @@ bool QueryDupSetting(const std::string& path) {
     bool allowed = true;
     if (iTivolkProxy* service = GetTivolkPtr()) {
         const std::string key = path + "Dup";
-        service->Dispatch(MSG_LOCAL_READ_BOOL, reinterpret_cast<uintptr_t>(key.c_str()),
-                          reinterpret_cast<intptr_t>(&allowed));
+        BusDispatch<MSG_LOCAL_READ_BOOL>(service, key.c_str(), &allowed);
     }
     return allowed;
 }

@@ -33,7 +33,7 @@ public:
 
     int SendViaHost(unsigned int id, uintptr_t wparam, intptr_t) override {
         if (id == MSG_NOTICE_TEXT)
-            notices.push_back(*reinterpret_cast<const std::wstring*>(wparam));
+            notices.push_back(*BusWParam<MSG_NOTICE_TEXT>(wparam));
         return 0;
     }
     std::string KeyDigest(const std::string& text) override { return "KD" + DigestOf(text); }

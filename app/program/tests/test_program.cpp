@@ -54,7 +54,7 @@
 #include "foundation/RuleText.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
-#include "interfaces/BusIds.h"
+#include "interfaces/BusSend.h"
 #include "page/BmpDc.h"
 #include "page/CellBaseData.h"
 #include "page/CellDataAllSet.h"
@@ -102,16 +102,16 @@ class Arrivals {
 public:
     static constexpr const char* kMsgClassName = "Arrivals";
     Arrivals() {
-        msg_.Subscribe(this, MSG_SUBJECTS_READY, &Arrivals::OnSet);
-        msg_.Subscribe(this, MSG_GENERATION_DONE, &Arrivals::OnDone);
+        msg_.Subscribe<MSG_SUBJECTS_READY, &Arrivals::OnSet>(this);
+        msg_.Subscribe<MSG_GENERATION_DONE, &Arrivals::OnDone>(this);
     }
     ~Arrivals() { msg_.UnsubscribeAll(); }
-    intptr_t OnSet(uintptr_t wparam, intptr_t, int&) {
-        cells.push_back(reinterpret_cast<CellDataOneSet*>(wparam)->GetDataSize_OS());
+    intptr_t OnSet(CellDataOneSet* set) {
+        cells.push_back(set->GetDataSize_OS());
         sets.push_back(Clock::now());
         return 0;
     }
-    intptr_t OnDone(uintptr_t, intptr_t, int&) {
+    intptr_t OnDone() {
         done.push_back(Clock::now());
         return 0;
     }
@@ -339,7 +339,7 @@ TEST_F(OfflineTest, NoticesReceivedRulesAndTheLayout) {
     } boxes;
     std::thread worker([&] {
         std::wstring notice = L"此规则最多只有3道不同的题目可生成!";
-        GetTivolkPtr()->SendViaHost(MSG_NOTICE_TEXT, reinterpret_cast<uintptr_t>(&notice), 0);
+        BusSend<MSG_NOTICE_TEXT>(GetTivolkPtr(), &notice);
         boxes.returned.store(true);
     });
     ASSERT_TRUE(Pump([&] { return !boxes.texts.empty(); }));
@@ -352,7 +352,7 @@ TEST_F(OfflineTest, NoticesReceivedRulesAndTheLayout) {
     const auto post = [&] {
         auto node = std::make_unique<serialize_utf8>();
         ASSERT_TRUE(node->load(ruleText));
-        ASSERT_NE(PostBusRecord(MSG_RULE_RECEIVED, std::move(node)), 0);
+        ASSERT_NE(BusPost<MSG_RULE_RECEIVED>(GetTivolkPtr(), std::move(node)), 0);
     };
     const size_t rules = RuleItems(*frame).size();
     boxes.texts.clear();
@@ -396,13 +396,13 @@ TEST_F(OfflineTest, TheProblemSetFrame) {
     set.ShowTimu_OS(0);  // the set shows its answers
     QAction* show = subject->Action(CRightSubjectFrame::ID_SHOW_ANSWERS);
     ASSERT_FALSE(show->isChecked());
-    GetTivolkPtr()->SendViaHost(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&set), 0);
+    BusSend<MSG_SUBJECTS_READY>(GetTivolkPtr(), &set);
     ASSERT_EQ(Page()->GetDataOSSize(), 1);
     EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 5);
     EXPECT_TRUE(show->isChecked());
     EXPECT_EQ(show->text(), QStringLiteral("显示题目"));
     CellDataOneSet empty;
-    GetTivolkPtr()->SendViaHost(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&empty), 0);
+    BusSend<MSG_SUBJECTS_READY>(GetTivolkPtr(), &empty);
     EXPECT_EQ(Page()->GetDataOSSize(), 1);  // nothing added; the switch follows the set
     EXPECT_FALSE(show->isChecked());
     EXPECT_EQ(GetTivolkPtr()->SendViaHost(MSG_LOAD_SUBJECTS, 0, 0), -1);
@@ -582,7 +582,7 @@ TEST_F(OfflineTest, ASavedProblemSetOpensInTheNextRun) {
     CRightSubjectFrame* subject = frame->SubjectFrame();
     CellDataOneSet set;
     FillSet(set, 4);
-    GetTivolkPtr()->SendViaHost(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&set), 0);
+    BusSend<MSG_SUBJECTS_READY>(GetTivolkPtr(), &set);
     plat::ModalRunnerStub runner([](QDialog& dialog) {
         dynamic_cast<QInputDialog&>(dialog).setTextValue(QStringLiteral("第二课"));
         return plat::IDOK;
@@ -592,7 +592,7 @@ TEST_F(OfflineTest, ASavedProblemSetOpensInTheNextRun) {
     ASSERT_NE(SetItem(*frame->SubjectView(), L"第二课"), nullptr);
 
     // The same name again, with a larger set: the question, answered no (the recorder's OK).
-    GetTivolkPtr()->SendViaHost(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&set), 0);
+    BusSend<MSG_SUBJECTS_READY>(GetTivolkPtr(), &set);
     ASSERT_EQ(Blocks()[0]->GetDataSize_OS(), 8);
     subject->RunCommand(CRightSubjectFrame::ID_SAVE_SET);
     ASSERT_EQ(boxes.Entries().size(), 1u);
@@ -810,8 +810,7 @@ TEST_F(OfflineTest, TheRuleSettingsEditTheSettingTheEnginesAsk) {
         bool allowed = true;
         std::thread engine([&] {
             const std::string path = "RuleSettingData\\Gen\\Dup";
-            GetTivolkPtr()->Dispatch(MSG_LOCAL_READ_BOOL, reinterpret_cast<uintptr_t>(path.c_str()),
-                                     reinterpret_cast<intptr_t>(&allowed));
+            BusDispatch<MSG_LOCAL_READ_BOOL>(GetTivolkPtr(), path.c_str(), &allowed);
         });
         engine.join();
         return allowed;
@@ -1030,7 +1029,7 @@ TEST_F(OfflineTest, TheBuiltInTextbookListIsWrittenOnlyWhenMissing) {
     boxes.SetAnswer(plat::IDYES);
     auto node = std::make_unique<serialize_utf8>();
     ASSERT_TRUE(node->load(Head()->GenerateStr()));
-    ASSERT_NE(PostBusRecord(MSG_RULE_RECEIVED, std::move(node)), 0);
+    ASSERT_NE(BusPost<MSG_RULE_RECEIVED>(GetTivolkPtr(), std::move(node)), 0);
     ASSERT_TRUE(Pump([&] { return boxes.Entries().size() == 2; }));
     EXPECT_EQ(boxes.Entries()[1].text,
               std::wstring(CMainFrame::kReceiveFailedText) + CMainFrame::kNotInTreeText + L"。");
@@ -1049,15 +1048,15 @@ class PageUpdates {
 public:
     static constexpr const char* kMsgClassName = "PageUpdates";
     PageUpdates() {
-        msg.Subscribe(this, MSG_PAGE_UPDATED, &PageUpdates::OnFirst);
-        msg.Subscribe(this, MSG_PAGE_UPDATED_2, &PageUpdates::OnSecond);
+        msg.Subscribe<MSG_PAGE_UPDATED, &PageUpdates::OnFirst>(this);
+        msg.Subscribe<MSG_PAGE_UPDATED_2, &PageUpdates::OnSecond>(this);
     }
     ~PageUpdates() { msg.UnsubscribeAll(); }
-    intptr_t OnFirst(uintptr_t, intptr_t, int&) {
+    intptr_t OnFirst() {
         ids.push_back(MSG_PAGE_UPDATED);
         return 0;
     }
-    intptr_t OnSecond(uintptr_t, intptr_t, int&) {
+    intptr_t OnSecond() {
         ids.push_back(MSG_PAGE_UPDATED_2);
         return 0;
     }
@@ -1075,7 +1074,7 @@ TEST_F(OfflineTest, SectionRecordsArriveInEitherArgument) {
     PageUpdates updates;
     CellDataOneSet set;
     FillSet(set, 3);
-    GetTivolkPtr()->SendViaHost(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&set), 0);
+    BusSend<MSG_SUBJECTS_READY>(GetTivolkPtr(), &set);
     ASSERT_EQ(Page()->GetDataOSSize(), 1);
     const std::string text = Page()->Generate_str();
     iTivolkProxy* bus = GetTivolkPtr();
@@ -1115,7 +1114,7 @@ TEST_F(ProgramTest, EachDiagnosticIsReportedOnce) {
     Start();
     const char* text = "[MainFrm.cpp::CMainFrame::OnCreate:206]-[Write2Register()]";
     for (int i = 0; i < 2; ++i)
-        GetTivolkPtr()->Dispatch(MSG_DIAGNOSTIC_TEXT, reinterpret_cast<uintptr_t>(text), 0);
+        BusDispatch<MSG_DIAGNOSTIC_TEXT>(GetTivolkPtr(), text);
     for (int i = 0; i < 3; ++i)
         frame->OnIdleTick();
     EXPECT_TRUE(service->WaitForCount("request 1 1266", 1));

@@ -27,6 +27,7 @@
 #include "rulecommon/engine/iEngine.h"
 #include "rulecommon/interface/iRule.h"
 #include "services/tablestore/db_global.h"
+#include "interfaces/BusSend.h"
 #include "testsupport/CapturingLog.h"
 #include "testsupport/FakeStores.h"
 #include "testsupport/QueueHost.h"
@@ -95,12 +96,13 @@ public:
         TestSet set{std::min(run_.produced.load(), run_.wanted.load()), std::move(title),
                     std::move(sampleKey)};
         iTivolkProxy* bus = GetTivolkPtr();
+        // The stand-in set is not the id's payload, so it travels as the bus's own word.
         bus->SendViaHost(MSG_SUBJECTS_READY, reinterpret_cast<uintptr_t>(&set), 0);
         if (set.cells < run_.wanted.load() && !run_.stopped.load()) {
             wchar_t text[128];
             std::swprintf(text, 128, kShortfallFormat, set.cells);
-            std::wstring notice = text;
-            bus->SendViaHost(MSG_NOTICE_TEXT, reinterpret_cast<uintptr_t>(&notice), 0);
+            const std::wstring notice = text;
+            BusSend<MSG_NOTICE_TEXT>(bus, &notice);
         }
     }
 
@@ -217,12 +219,12 @@ public:
 
     BusObserver() {
         msg_.Subscribe(this, MSG_SUBJECTS_READY, &BusObserver::OnSet);
-        msg_.Subscribe(this, MSG_NOTICE_TEXT, &BusObserver::OnNotice);
-        msg_.Subscribe(this, MSG_SHOW_NOTICES, &BusObserver::OnShowNotice);
-        msg_.Subscribe(this, MSG_SHOW_MESSAGE, &BusObserver::OnShowMessage);
-        msg_.Subscribe(this, MSG_SERVICE_REJECTED, &BusObserver::OnReject);
-        msg_.Subscribe(this, MSG_OPEN_URL, &BusObserver::OnUrl);
-        msg_.Subscribe(this, MSG_RULE_RECEIVED, &BusObserver::OnRule);
+        msg_.Subscribe<MSG_NOTICE_TEXT, &BusObserver::OnNotice>(this);
+        msg_.Subscribe<MSG_SHOW_NOTICES, &BusObserver::OnShowNotice>(this);
+        msg_.Subscribe<MSG_SHOW_MESSAGE, &BusObserver::OnShowMessage>(this);
+        msg_.Subscribe<MSG_SERVICE_REJECTED, &BusObserver::OnReject>(this);
+        msg_.Subscribe<MSG_OPEN_URL, &BusObserver::OnUrl>(this);
+        msg_.Subscribe<MSG_RULE_RECEIVED, &BusObserver::OnRule>(this);
     }
     ~BusObserver() { msg_.UnsubscribeAll(); }
 
@@ -245,34 +247,26 @@ public:
     std::function<void()> onNotice;
 
 private:
+    // Subscribed with the bus's own words: the test engine's stand-in set (see TestSet).
     intptr_t OnSet(uintptr_t wparam, intptr_t, int&) {
         std::lock_guard<std::mutex> lock(mutex_);
         sets_.push_back(*reinterpret_cast<const TestSet*>(wparam));
         return 0;
     }
-    intptr_t OnNotice(uintptr_t wparam, intptr_t, int&) {
+    intptr_t OnNotice(const std::wstring* text) {
         if (onNotice)
             onNotice();
         std::lock_guard<std::mutex> lock(mutex_);
-        notices_.push_back(*reinterpret_cast<const std::wstring*>(wparam));
+        notices_.push_back(*text);
         return 0;
     }
-    intptr_t OnShowNotice(uintptr_t wparam, intptr_t, int&) {
-        return Note(MSG_SHOW_NOTICES, *reinterpret_cast<const ServiceNotice*>(wparam));
-    }
-    intptr_t OnShowMessage(uintptr_t wparam, intptr_t, int&) {
-        return Note(MSG_SHOW_MESSAGE, *reinterpret_cast<const ServiceNotice*>(wparam));
-    }
-    intptr_t OnReject(uintptr_t wparam, intptr_t, int&) {
-        return Note(MSG_SERVICE_REJECTED, {L"", *reinterpret_cast<const std::wstring*>(wparam)});
-    }
-    intptr_t OnUrl(uintptr_t wparam, intptr_t, int&) {
-        return Note(MSG_OPEN_URL, {L"", *reinterpret_cast<const std::wstring*>(wparam)});
-    }
-    intptr_t OnRule(uintptr_t wparam, intptr_t, int&) {
+    intptr_t OnShowNotice(const ServiceNotice* notice) { return Note(MSG_SHOW_NOTICES, *notice); }
+    intptr_t OnShowMessage(const ServiceNotice* notice) { return Note(MSG_SHOW_MESSAGE, *notice); }
+    intptr_t OnReject(const std::wstring* text) { return Note(MSG_SERVICE_REJECTED, {L"", *text}); }
+    intptr_t OnUrl(const std::wstring* url) { return Note(MSG_OPEN_URL, {L"", *url}); }
+    intptr_t OnRule(const serialize_utf8* node) {
         std::lock_guard<std::mutex> lock(mutex_);
-        posts_.push_back({MSG_RULE_RECEIVED, L"", L"",
-                          reinterpret_cast<const serialize_utf8*>(wparam)->generate()});
+        posts_.push_back({MSG_RULE_RECEIVED, L"", L"", node->generate()});
         return 0;
     }
     intptr_t Note(unsigned int id, const ServiceNotice& notice) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/LogBinding.h"
+#include "foundation/MsgCenter/Msg.h"
 #include "foundation/RHData.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
@@ -37,28 +38,38 @@ public:
     }
 };
 
-// What an engine asks of the shell, and the notices it gives the user.
-class Shell final : public iMsg {
+// What an engine asks of the shell, and what it hands to it (handlers run on the host thread).
+class Shell {
 public:
+    static constexpr const char* kMsgClassName = "RuleGenShell";
     enum Dup { kUnanswered, kOff, kOn };
-    explicit Shell(Dup dup) : dup_(dup) {}
 
-    intptr_t Run(unsigned int id, uintptr_t wparam, intptr_t lparam, int&) override {
+    explicit Shell(Dup dup) : dup_(dup) {
+        msg_.Subscribe<MSG_LOCAL_READ_BOOL, &Shell::OnReadBool>(this);
+        msg_.Subscribe<MSG_NOTICE_TEXT, &Shell::OnNotice>(this);
+        msg_.Subscribe<MSG_SUBJECTS_READY, &Shell::OnSet>(this);
+    }
+    ~Shell() { msg_.UnsubscribeAll(); }
+
+    intptr_t OnReadBool(const char*, bool* value) {
+        if (dup_ != kUnanswered && value)
+            *value = dup_ == kOn;
+        return 0;
+    }
+    intptr_t OnNotice(const std::wstring* text) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (id == MSG_LOCAL_READ_BOOL && dup_ != kUnanswered) {
-            *reinterpret_cast<bool*>(lparam) = dup_ == kOn;
-        } else if (id == MSG_NOTICE_TEXT) {
-            notices.push_back(*reinterpret_cast<const std::wstring*>(wparam));
-        } else if (id == MSG_SUBJECTS_READY) {
-            auto* set = reinterpret_cast<CellDataOneSet*>(wparam);
-            for (int i = 0; i < set->GetDataSize_OS(); ++i) {
-                CellBaseData* cell = set->GetCell_OS(i);
-                problems.emplace_back(cell->GetTimu(0), cell->GetDaan(0));
-            }
+        if (text)
+            notices.push_back(*text);
+        return 0;
+    }
+    intptr_t OnSet(CellDataOneSet* set) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (int i = 0; set && i < set->GetDataSize_OS(); ++i) {
+            CellBaseData* cell = set->GetCell_OS(i);
+            problems.emplace_back(cell->GetTimu(0), cell->GetDaan(0));
         }
         return 0;
     }
-    void Reset() override {}
 
     std::vector<std::pair<std::wstring, std::wstring>> problems;
     std::vector<std::wstring> notices;
@@ -66,6 +77,7 @@ public:
 private:
     Dup dup_;
     std::mutex mutex_;
+    Msg<Shell> msg_;
 };
 
 int Usage(const char* tool) {
@@ -146,20 +158,16 @@ int RunRuleGen(const char* tool, int argc, char** argv, const FactoryChooser& ch
     {
         QueueHost host(bus);
         bus->SetHostWnd(&host);
-        Shell shell(dup);
-        bus->Subscribe(MSG_NOTICE_TEXT, &shell);
-        bus->Subscribe(MSG_SUBJECTS_READY, &shell);
-        bus->Subscribe(MSG_LOCAL_READ_BOOL, &shell);
-        status = Run(tool, path, rule, *factory);
-        host.Flush();
-        for (const auto& [question, answer] : shell.problems)
-            std::printf("%s\t%s\n", ToUtf8(question).c_str(), ToUtf8(answer).c_str());
-        for (const std::wstring& notice : shell.notices)
-            std::fprintf(stderr, "%s\n", ToUtf8(notice).c_str());
-        std::fflush(stdout);
-        bus->Unsubscribe(MSG_NOTICE_TEXT, &shell);
-        bus->Unsubscribe(MSG_SUBJECTS_READY, &shell);
-        bus->Unsubscribe(MSG_LOCAL_READ_BOOL, &shell);
+        {
+            Shell shell(dup);
+            status = Run(tool, path, rule, *factory);
+            host.Flush();
+            for (const auto& [question, answer] : shell.problems)
+                std::printf("%s\t%s\n", ToUtf8(question).c_str(), ToUtf8(answer).c_str());
+            for (const std::wstring& notice : shell.notices)
+                std::fprintf(stderr, "%s\n", ToUtf8(notice).c_str());
+            std::fflush(stdout);
+        }
         ReleaseTivolkPtr();  // the bus ends before its host
     }
     SetLogInstance(nullptr);

@@ -22,11 +22,11 @@ public:
     enum Answer { kNobody, kOff, kOn };
     int Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) override {
         if (id == MSG_LOCAL_READ_BOOL) {
-            paths.emplace_back(reinterpret_cast<const char*>(wparam));
+            paths.emplace_back(BusWParam<MSG_LOCAL_READ_BOOL>(wparam));
             if (answer != kNobody)
-                *reinterpret_cast<bool*>(lparam) = answer == kOn;
+                *BusLParam<MSG_LOCAL_READ_BOOL>(lparam) = answer == kOn;
         } else if (id == MSG_DIAGNOSTIC_TEXT) {
-            diagnostics.emplace_back(reinterpret_cast<const char*>(wparam));
+            diagnostics.emplace_back(BusWParam<MSG_DIAGNOSTIC_TEXT>(wparam));
         }
         return 0;
     }

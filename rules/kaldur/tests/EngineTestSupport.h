@@ -67,7 +67,7 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             ++dupQuestions;
             if (dup != kUnanswered)
-                *reinterpret_cast<bool*>(lparam) = dup == kOn;
+                *BusLParam<MSG_LOCAL_READ_BOOL>(lparam) = dup == kOn;
             return 0;
         }
         return RecordingTivolk::Dispatch(id, wparam, lparam);
@@ -76,9 +76,9 @@ public:
     int SendViaHost(unsigned int id, uintptr_t wparam, intptr_t) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (id == MSG_NOTICE_TEXT)
-            notices.push_back(*reinterpret_cast<const std::wstring*>(wparam));
+            notices.push_back(*BusWParam<MSG_NOTICE_TEXT>(wparam));
         if (id == MSG_SUBJECTS_READY) {
-            auto* set = reinterpret_cast<CellDataOneSet*>(wparam);
+            CellDataOneSet* set = BusWParam<MSG_SUBJECTS_READY>(wparam);
             title = set->GetTitleData_OS()->GetTimu(0);
             titleAnswer = set->GetTitleData_OS()->GetDaan(0);
             for (int i = 0; i < set->GetDataSize_OS(); ++i) {
