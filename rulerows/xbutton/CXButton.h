@@ -1,0 +1,47 @@
+#pragma once
+// CXButton: a push button whose face is a grid of cells, each showing a drawable number kind
+// (iDraw, optionally after a label such as "A ∈ ") or a text. The cells split the face evenly:
+// SetLayout(1, 2) gives the two cells (0, 0) and (0, 1) side by side. The kinds draw with the
+// page library's paint context in the button's font.
+//
+// The button keeps the pointer it is given: the drawn value must outlive the button or be set
+// again. User-interface thread only.
+#include <QPushButton>
+#include <string>
+#include <vector>
+
+class iDraw;
+
+class CXButton : public QPushButton {
+public:
+    explicit CXButton(QWidget* parent = nullptr);
+    ~CXButton() override;
+
+    // rows × columns cells (at least 1 × 1); every cell is emptied.
+    void SetLayout(int rows, int columns);
+    // The cell shows the value, after the label. Cells outside the layout are ignored.
+    void SetDraw(const iDraw* value, int row, int column, const std::wstring& label = {});
+    // The cell shows the text, drawn with the DrawText format (0x8025: centred on one line,
+    // cut with an ellipsis).
+    void SetDraw(const std::wstring& text, int row, int column, unsigned format = 0x8025);
+
+    // What a cell shows, for its owner and tests: the value (or null) and the label or text.
+    const iDraw* CellValue(int row, int column) const;
+    std::wstring CellText(int row, int column) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Cell {
+        const iDraw* value = nullptr;
+        std::wstring text;  // the label of a value, or the cell's text
+        unsigned format = 0x8025;
+    };
+    Cell* At(int row, int column);
+    const Cell* At(int row, int column) const;
+
+    int m_rows = 1;
+    int m_columns = 1;
+    std::vector<Cell> m_cells{1};
+};
