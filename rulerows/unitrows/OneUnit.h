@@ -1,0 +1,63 @@
+#pragma once
+// OneUnit: one unit of a unit series (a GroupUnit), such as 米 in a series of lengths: its
+// name, its rate to the series' base unit, the range of values it may carry in a problem and
+// its default range, and the flags the unit set editor and the unit conversion rule use.
+//
+// Node form (the node the caller names): "NAME" (wide text as UTF-8), an attribute "RT" with
+// the rate's text (for the reader only; loading takes the child), the children "RT" (the rate,
+// a YLS), "DR" (default range) and "RG" (value range), each a YLSRange, and "V", "F", "T"
+// ("%d"). A value range equal to the empty integer range [0, 0] stands for the default range:
+// it is written as the default range and loaded as a copy of it.
+//
+// Load refuses (false, nothing changes) a null node, a rate that is not a number (integer,
+// decimal or fraction) and anything the number kinds refuse (an invalid rate or range, a
+// scaled range that leaves the int range); it throws nothing. Generate throws nothing for a
+// unit whose values are valid, as every loaded or edited unit is.
+#include <string>
+
+#include "numkinds/YLS.h"
+#include "numkinds/YLSRange.h"
+#include "numkinds/ZSRange.h"
+
+class serialize_utf8;
+
+class OneUnit {
+public:
+    // Rate the integer 0, value range the empty integer range, default range [1, 99], enabled,
+    // not fixed, style 0, no name.
+    OneUnit();
+    virtual ~OneUnit() = default;
+    // Copies every field except that the copy carries no value (m_bHasValue false).
+    OneUnit(const OneUnit& other);
+    OneUnit& operator=(const OneUnit& other);
+
+    virtual void Generate(serialize_utf8* node) const;
+    virtual bool Load(serialize_utf8* node);
+
+    // The scaled range: [lower bound of the integer range of (lowest integer of RG × RT),
+    // upper bound of the integer range of (highest integer of RG × RT)]. Throws what the
+    // number kinds throw (713056 when a product leaves the int range).
+    void UpdateScaledRange();
+
+    // The same unit for matching within a series: a non-empty equal name, an equal rate (of
+    // the same kind), a default range of the same kind and equal bounds, the same style.
+    bool SameAs(const OneUnit& other) const;
+    // The empty integer range [0, 0] that stands for "take the default range".
+    static bool IsEmptyRange(const YLSRange& range);
+    static YLSRange EmptyRange();
+
+    YLS RT;       // "RT": how many base units one of this unit is worth
+    YLSRange RG;  // "RG": the values the unit may carry
+    YLSRange DR;  // "DR": the default values
+
+    // Working state of the unit conversion rule's generation; not stored.
+    bool m_bHasValue = false;  // the unit carries a current value
+    YLS m_RandData;            // the current value
+    ZSRange m_ScaledRg;        // RG in base units (UpdateScaledRange)
+    ZSRange m_TargetRg;        // the base-unit range of the current problem
+
+    std::wstring NAME;  // "NAME": shown in problems; the unit's key within its series
+    bool V = true;      // "V": a candidate of its series in problems
+    bool F = false;     // "F": fixed: the unit set editor does not delete it
+    int T = 0;          // "T": style: 1 draws a border around the name
+};
