@@ -17,6 +17,9 @@ struct ProblemSet {
     std::wstring templateName;  // the cell template that shows every problem of the set
     std::string sampleKey;      // the key under which the set is stored as the rule's sample
     std::vector<Problem> problems;
+    // The block shows the answers rather than the questions (a rule whose questions are all
+    // the same, such as the answers of one given sudoku).
+    bool showAnswers = false;
     // What the user is told once the set is out (the shortfall notice); empty for nothing.
     std::wstring notice;
 };

@@ -25,9 +25,13 @@ void WriteProblemSet(const ProblemSet& set, CellDataOneSet& block) {
 void OutputProblemSet(const ProblemSet& set, CellDataOneSet* block) {
     if (block) {
         WriteProblemSet(set, *block);
+        if (set.showAnswers)
+            block->ShowTimu_OS(0);
     } else {
         CellDataOneSet local;
         WriteProblemSet(set, local);
+        if (set.showAnswers)
+            local.ShowTimu_OS(0);
         local.GetTitleData_OS()->SetText(set.title, set.title + kAnswerSuffix);
         // The set is the rule's sample: the rule tree shows it as the rule's picture.
         if (!set.sampleKey.empty())

@@ -1,0 +1,188 @@
+#include "rules/wendak/SudokuDlg.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "foundation/serialize_utf8.h"
+#include "interfaces/BusIds.h"
+#include "platform/crindle/SudokuButton.h"
+#include "rulecommon/ostrel/DialogPlace.h"
+#include "rulecommon/plugin/GenerateCount.h"
+#include "rulecommon/plugin/PluginBus.h"
+#include "rules/wendak/SudokuEngine.h"
+
+namespace {
+
+QString Text(const std::wstring& text) {
+    return QString::fromStdWString(text);
+}
+
+}  // namespace
+
+SudokuDlg::SudokuDlg(std::wstring moduleFileName, QWidget* parent)
+    : QWidget(parent), m_strModule(std::move(moduleFileName)) {
+    m_Board.m_RHData.RULE_ID = RULE_SUDOKU;
+    BuildControls();
+    Sync();
+}
+
+void SudokuDlg::BuildControls() {
+    setFont(DialogFont());
+    const DialogUnits du(font());
+    auto line = [&](const DialogPlace& at, int id) {
+        auto* frame = new QFrame(this);
+        frame->setFrameShape(QFrame::HLine);
+        frame->setFrameShadow(QFrame::Sunken);
+        return PlaceControl(frame, du, at, id);
+    };
+    auto button = [&](const wchar_t* text, const DialogPlace& at, int id) {
+        auto* b = PlaceControl(new QPushButton(Text(text), this), du, at, id);
+        b->setAutoDefault(false);
+        return b;
+    };
+    QFrame* top = line({29, 8, 637, 1}, IDC_BOARD_TOP);
+    QFrame* bottom = line({29, 212, 637, 1}, IDC_BOARD_BOTTOM);
+    PlaceControl(new QGroupBox(Text(L"\u89E3\u9898\u533A"), this), du, {358, 27, 81, 85});
+    QPushButton* clear = button(L"\u6E05\u96F6", {283, 103, 56, 24}, IDC_CLEAR);
+    m_pStep = button(L"\u5355\u6B65\u89E3\u9898", {372, 45, 56, 24}, IDC_STEP);
+    m_pSolve = button(L"\u4E00\u952E\u89E3\u9898", {372, 77, 56, 24}, IDC_SOLVE);
+    m_pUndo = button(L"\u4E0A\u4E00\u6B65", {283, 132, 56, 24}, IDC_UNDO);
+    connect(clear, &QPushButton::clicked, this, [this] { OnBtnClear(); });
+    connect(m_pStep, &QPushButton::clicked, this, [this] { OnBtnStep(); });
+    connect(m_pSolve, &QPushButton::clicked, this, [this] { OnBtnSolve(); });
+    connect(m_pUndo, &QPushButton::clicked, this, [this] { OnBtnUndo(); });
+
+    // The board fills the height between the two lines.
+    const int height = bottom->geometry().top() - top->geometry().bottom();
+    const int side = std::max(8, (height - 10) / 9);
+    for (int i = 0; i < 81; ++i) {
+        auto* cell = new SudokuButton(this);
+        cell->setGeometry(top->geometry().left() + 5 + side * (i % 9),
+                          top->geometry().bottom() + 6 + side * (i / 9), side, side);
+        cell->setObjectName(QStringLiteral("cell%1").arg(i));
+        cell->onActivated = [this, i](SudokuButton*) { m_Board.m_nFocused = i; };
+        cell->onInput = [this, i](SudokuButton*, int digit) { OnCellInput(i, digit); };
+        cell->installEventFilter(this);
+        m_cells[i] = cell;
+    }
+    setFixedSize(du.Rect(0, 0, 703, 224).size());
+}
+
+void SudokuDlg::Sync() {
+    for (int i = 0; i < 81; ++i) {
+        const SudokuBoardData::CellLook& look = m_Board.Look(i);
+        m_cells[i]->setText(Text(look.text));
+        m_cells[i]->SetbkColor(look.background);
+        m_cells[i]->SetFontColor(look.digit);
+    }
+    m_pUndo->setEnabled(!m_Board.UndoStack().empty());
+}
+
+bool SudokuDlg::LoadStr(const std::string& ruleText) {
+    serialize_utf8 root;
+    if (!root.load(ruleText.c_str()) || root.get_name() != "RULE")
+        return false;
+    serialize_utf8* head = root.find_child("RH");
+    serialize_utf8* core = root.find_child("CORE");
+    if (!head || !core)
+        return false;
+    // Both parts load into a copy: a refused text leaves the board and its rule as they were.
+    SudokuCore loaded(m_Board);
+    if (!loaded.m_RHData.Load(head, RULE_SUDOKU) || !loaded.Load(core))
+        return false;
+    loaded.m_RHData.TT.DL.m_level.m_FengMu = SudokuCore::kMaxLevel;
+    static_cast<SudokuCore&>(m_Board) = loaded;
+    m_Board.ShowAll();
+    Sync();
+    return true;
+}
+
+std::string SudokuDlg::GenerateStr() {
+    if (!CheckGenerateCount(m_Board.m_RHData))
+        return std::string();
+    serialize_utf8 root("RULE");
+    m_Board.m_RHData.RULE_ID = RULE_SUDOKU;
+    m_Board.m_RHData.Generate(root.add_child("RH"));
+    if (!m_Board.update_sz(&root))
+        return std::string();
+    return root.generate();
+}
+
+iEngine* SudokuDlg::CreateEngine(serialize_utf8* rule) {
+    return CreateEngineBy(SudokuEngineFactory(), rule);
+}
+
+void SudokuDlg::DestroyEngine(iEngine* engine) {
+    DestroyEngineBy(SudokuEngineFactory(), engine);
+}
+
+void SudokuDlg::UpdateByRunning(int running) {
+    m_pSolve->setEnabled(running == 0);
+}
+
+void SudokuDlg::OnBtnClear() {
+    m_Board.ClearAll();
+    Sync();
+}
+
+void SudokuDlg::OnBtnStep() {
+    if (SendTivolkMsg(MSG_SERVICE_STATE, 0) == kSolveRefused)
+        return;
+    m_Board.Step();
+    Sync();
+}
+
+void SudokuDlg::OnBtnSolve() {
+    const int mode = m_Board.m_nGenerateType;
+    m_Board.m_nGenerateType = SudokuCore::kAllAnswers;
+    SendTivolkMsg(MSG_RULE_GENERATE, 0);
+    m_Board.m_nGenerateType = mode;
+}
+
+void SudokuDlg::OnBtnUndo() {
+    m_Board.Undo();
+    Sync();
+}
+
+void SudokuDlg::OnCellInput(int idx, int digit) {
+    m_Board.SetCell(idx, digit);
+    Sync();
+}
+
+void SudokuDlg::MoveFocus(int idx) {
+    if (idx < 0 || idx >= 81)
+        return;
+    m_Board.m_nFocused = idx;
+    m_cells[idx]->setFocus(Qt::OtherFocusReason);
+}
+
+bool SudokuDlg::MoveFocusBy(int step) {
+    const int focused = m_Board.m_nFocused;
+    if (focused < 0 || focused >= 81)
+        return false;
+    MoveFocus(((focused + step) % 81 + 81) % 81);
+    return true;
+}
+
+void SudokuDlg::keyPressEvent(QKeyEvent* event) {
+    // Return and Escape never close or confirm the panel.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        event->key() == Qt::Key_Escape)
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+bool SudokuDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        static const std::pair<int, int> kSteps[] = {
+            {Qt::Key_Left, -1}, {Qt::Key_Up, -9}, {Qt::Key_Right, 1}, {Qt::Key_Down, 9}};
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        for (const auto& [k, step] : kSteps)
+            if (key == k && MoveFocusBy(step))
+                return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
