@@ -29,7 +29,6 @@
 #include "app/shell/RunMarker.h"
 #include "app/shell/ServiceMessages.h"
 #include "app/shell/ShellRegistry.h"
-#include "app/store/db_global.h"
 #include "foundation/LogBinding.h"
 #include "foundation/ProgramDir.h"
 #include "foundation/ShellStores.h"
