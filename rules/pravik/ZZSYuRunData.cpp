@@ -92,6 +92,10 @@ void ZZSYuRunData::Prepare(const ZZSYuCore& loaded) {
     m_hasRanges = true;
 }
 
+bool ZZSYuRunData::Stopped() const {
+    return m_RHData.stopped.load() != 0;
+}
+
 bool ZZSYuRunData::Done() const {
     return m_RHData.stopped.load() != 0 || m_RHData.finished.load() != 0;
 }
@@ -148,7 +152,7 @@ int ZZSYuRunData::CountSolutions(std::vector<TianShuNum>& nums) {
     do {
         quotients.Reset(quotient);
         do {
-            if (Done())
+            if (Stopped())
                 return 2;
             divisors.Reset(divisor);
             do {
@@ -163,7 +167,10 @@ int ZZSYuRunData::CountSolutions(std::vector<TianShuNum>& nums) {
 }
 
 bool ZZSYuRunData::Emit(int d, int s, int q, int r) {
-    if (m_RHData.finished.load() != 0)
+    // A pair taken from the walk is built even when another worker has meanwhile found nothing
+    // left and finished the run: it would otherwise be lost, tried but never made. Only a stop
+    // ends it; the store drops what exceeds the limit.
+    if (Stopped())
         return false;
     const TiType& type = m_RHData.TT;
     const std::wstring ds = std::to_wstring(d), ss = std::to_wstring(s), qs = std::to_wstring(q),
@@ -173,7 +180,7 @@ bool ZZSYuRunData::Emit(int d, int s, int q, int r) {
     if (type.TX == 1 && type.TXE == 1) {
         if (q == 0)
             return false;
-        ShuShiTianShuData division(d, s, q, r, [this] { return Done(); });
+        ShuShiTianShuData division(d, s, q, r, [this] { return Stopped(); });
         division.HideDigits();
         division.m_picker.KeepShare(6, Level(type) + 1);
         question = division.GetQuestion();

@@ -56,7 +56,7 @@ public:
     bool GenerateStep();
 
     // The solutions of a one-line fill-in division (blanks in its four numbers: dividend,
-    // divisor, quotient, remainder), counted up to 2; the run ending counts as 2.
+    // divisor, quotient, remainder), counted up to 2; a stop counts as 2.
     int CountSolutions(std::vector<TianShuNum>& nums);
 
     // Whether a range was left to generate from after the narrowing.
@@ -68,7 +68,10 @@ public:
     SaveData m_SaveData;
 
 private:
+    // Stopped or finished: no new pair is taken from the walk.
     bool Done() const;
+    // Stopped: a pair already taken is dropped too.
+    bool Stopped() const;
     // The pair becomes a problem unless it was handed over before in this run.
     bool Offer(int d, int s, int q, int r);
     bool Emit(int d, int s, int q, int r);
