@@ -224,13 +224,16 @@ void TianShuPicker::KeepShare(int a, int b) {
 
 namespace {
 
-std::vector<TianShuNum> LongDivisionNumbers(int dividend, int divisor, int quotient) {
+std::vector<TianShuNum> LongDivisionNumbers(int dividend, int divisor, int quotient,
+                                            int remainder) {
     std::vector<TianShuNum> nums;
     nums.emplace_back(dividend);
     nums.emplace_back(divisor);
     nums.emplace_back(quotient);
-    nums.emplace_back(0, TrailingZeros(quotient));
-    int64_t carry = 0;
+    // A remainder of 0 stands under the quotient's last non-zero digit; any other remainder is
+    // what is left of the whole dividend, at the units.
+    nums.emplace_back(remainder, remainder == 0 ? TrailingZeros(quotient) : 0);
+    int64_t carry = remainder;
     int place = -1;
     for (int64_t q = quotient; q > 0; q /= 10) {
         ++place;
@@ -252,7 +255,11 @@ std::vector<TianShuNum> LongDivisionNumbers(int dividend, int divisor, int quoti
 
 ShuShiTianShuData::ShuShiTianShuData(int dividend, int divisor, int quotient,
                                      std::function<bool()> isDone)
-    : m_nums(LongDivisionNumbers(dividend, divisor, quotient)),
+    : ShuShiTianShuData(dividend, divisor, quotient, 0, std::move(isDone)) {}
+
+ShuShiTianShuData::ShuShiTianShuData(int dividend, int divisor, int quotient, int remainder,
+                                     std::function<bool()> isDone)
+    : m_nums(LongDivisionNumbers(dividend, divisor, quotient, remainder)),
       m_picker(m_nums),
       m_isDone(std::move(isDone)) {}
 

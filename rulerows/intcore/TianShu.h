@@ -115,21 +115,26 @@ private:
 };
 
 // A division written as a long division: dividend ÷ divisor ＝ quotient, the partial rows
-// beneath it and the remainder 0. The quotient is at least 1.
+// beneath it and the remainder (0 unless given). The quotient is at least 1.
 //
-// Rows (d = divisor, q = quotient): carry = 0; for each digit of q from the units upward at
-// place p: a non-zero digit adds the row d × digit at shift p, and when q has digits above
-// this one, carry += d × digit and the row carry at shift p; then carry = carry / 10.
-// 1476 ÷ 12 = 123 gives 36 (0), 36 (0), 24 (1), 27 (1), 12 (2).
+// Rows (d = divisor, q = quotient, r = remainder): carry = r; for each digit of q from the
+// units upward at place p: a non-zero digit adds the row d × digit at shift p, and when q has
+// digits above this one, carry += d × digit and the row carry at shift p; then carry = carry
+// / 10. 1476 ÷ 12 = 123 gives 36 (0), 36 (0), 24 (1), 27 (1), 12 (2); 1477 ÷ 12 = 123 …… 1
+// gives 36 (0), 37 (0), 24 (1), 27 (1), 12 (2). The remainder row stands at the units (shift
+// 0), a remainder of 0 under the quotient's last non-zero digit (shift = its trailing zeros).
 //
 // Texts: dividend "÷" divisor "＝" quotient "&", then the rows from the last made to the
 // first, the odd ones (counted from 0) after "_", each followed by "$" (shift + 1) times,
 // then "_", the remainder and "$" (its shift + 1) times. The question shows the blanks, the
-// answer every digit: 1476÷12＝123&12$$$_27$$24$$_36$36$_0$.
+// answer every digit: 1476÷12＝123&12$$$_27$$24$$_36$36$_0$, 1415÷20＝70&140$$_15$.
 class ShuShiTianShuData {
 public:
-    // isDone: the run's done flag (null: never done).
+    // isDone: the run's done flag (null: never done). Without a remainder it is 0.
     ShuShiTianShuData(int dividend, int divisor, int quotient, std::function<bool()> isDone);
+    // remainder: dividend - divisor × quotient, from 0 to divisor - 1.
+    ShuShiTianShuData(int dividend, int divisor, int quotient, int remainder,
+                      std::function<bool()> isDone);
     ShuShiTianShuData(const ShuShiTianShuData&) = delete;
     ShuShiTianShuData& operator=(const ShuShiTianShuData&) = delete;
 

@@ -340,8 +340,8 @@ inline bool ColumnHolds(const std::wstring& text) {
 // The long division of dividend ÷ divisor written the school way: the product of each
 // non-zero quotient digit under the part of the dividend it is taken from, and before each
 // product after the first the part it is taken from (after a line); then a line and the
-// remainder 0 under the last digit of the quotient that is not a trailing zero. "$" counts a
-// row's distance from the right edge + 1.
+// remainder: 0 under the last digit of the quotient that is not a trailing zero, any other
+// remainder at the units. "$" counts a row's distance from the right edge + 1.
 inline std::wstring SchoolDivision(int64_t dividend, int64_t divisor) {
     const int64_t q = dividend / divisor;
     std::wstring text = std::to_wstring(dividend) + kDiv + std::to_wstring(divisor) + kEq +
@@ -366,6 +366,9 @@ inline std::wstring SchoolDivision(int64_t dividend, int64_t divisor) {
         first = false;
         lastPlace = p;
     }
+    const int64_t remainder = dividend - divisor * q;
+    if (remainder != 0)
+        return text + L"_" + std::to_wstring(remainder) + L"$";
     return text + L"_0" + std::wstring(static_cast<size_t>(lastPlace) + 1, L'$');
 }
 
@@ -382,6 +385,26 @@ inline bool DivisionHolds(const std::wstring& text) {
     const auto quotient = EvalText(text.substr(eq + 1, amp - eq - 1));
     if (!dividend || !divisor || !quotient || *divisor == 0 || *quotient == 0 ||
         *dividend != *divisor * *quotient)
+        return false;
+    return text == SchoolDivision(*dividend, *divisor);
+}
+
+// A long-division text with a remainder holds: its head reads dividend ÷ divisor ＝ quotient
+// (at least 1) with a remainder from 0 to divisor - 1, and the whole text is that division
+// written the school way.
+inline bool RemainderDivisionHolds(const std::wstring& text) {
+    const size_t div = text.find(kDiv);
+    const size_t eq = text.find(kEq);
+    const size_t amp = text.find(L'&');
+    if (div == std::wstring::npos || eq == std::wstring::npos || amp == std::wstring::npos)
+        return false;
+    const auto dividend = EvalText(text.substr(0, div));
+    const auto divisor = EvalText(text.substr(div + 1, eq - div - 1));
+    const auto quotient = EvalText(text.substr(eq + 1, amp - eq - 1));
+    if (!dividend || !divisor || !quotient || *divisor == 0 || *quotient == 0)
+        return false;
+    const int64_t remainder = *dividend - *divisor * *quotient;
+    if (remainder < 0 || remainder >= *divisor)
         return false;
     return text == SchoolDivision(*dividend, *divisor);
 }

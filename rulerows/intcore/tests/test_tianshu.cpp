@@ -120,6 +120,44 @@ TEST(LongDivision, RowsAndTextsOfTheWorkedExamples) {
     }
 }
 
+// With a remainder the rows are those of the whole division: the carry starts from the
+// remainder, and a remainder other than 0 stands at the units.
+TEST(LongDivision, RowsOfADivisionWithARemainder) {
+    struct Case {
+        int dividend, divisor;
+        const wchar_t* answer;
+    };
+    for (const Case& c :
+         std::vector<Case>{{1476, 12, L"1476\u00F712\uFF1D123&12$$$_27$$24$$_36$36$_0$"},
+                           {1477, 12, L"1477\u00F712\uFF1D123&12$$$_27$$24$$_37$36$_1$"},
+                           {1415, 20, L"1415\u00F720\uFF1D70&140$$_15$"},
+                           {1200, 12, L"1200\u00F712\uFF1D100&12$$$_0$$$"}}) {
+        const int q = c.dividend / c.divisor, r = c.dividend % c.divisor;
+        ShuShiTianShuData d(c.dividend, c.divisor, q, r, nullptr);
+        EXPECT_EQ(d.GetAnswer(), c.answer) << c.dividend;
+        EXPECT_EQ(d.GetAnswer(), oracle::SchoolDivision(c.dividend, c.divisor));
+        EXPECT_EQ(d.CountFillings(2), 1) << c.dividend;
+    }
+    // Blanks kept by the uniqueness count leave exactly one filling of the written division.
+    crt_srand(13);
+    int checked = 0;
+    for (int round = 0; round < 300 && checked < 25; ++round) {
+        const int divisor = 2 + crt_rand() % 30;
+        const int quotient = 1 + crt_rand() % 40;
+        const int remainder = crt_rand() % divisor;
+        ShuShiTianShuData d(divisor * quotient + remainder, divisor, quotient, remainder, nullptr);
+        d.HideDigits();
+        const std::wstring question = d.GetQuestion();
+        if (std::count(question.begin(), question.end(), oracle::kBox) > 5)
+            continue;  // the brute force below would take too long
+        ++checked;
+        EXPECT_EQ(oracle::CountFillings(question, 2, oracle::RemainderDivisionHolds), 1)
+            << question;
+        EXPECT_TRUE(oracle::RemainderDivisionHolds(d.GetAnswer()));
+    }
+    EXPECT_GE(checked, 10);
+}
+
 TEST(LongDivision, KeptBlanksHaveOneFillingByBruteForce) {
     crt_srand(11);
     int checked = 0;

@@ -1,0 +1,233 @@
+#include "rules/pravik/ZZSYuDlg.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+#include <utility>
+
+#include "foundation/serialize_utf8.h"
+#include "platform/crindle/CDropDownBtn.h"
+#include "platform/crindle/ExchangeResourceHandle.h"
+#include "platform/runtime/MessageBox.h"
+#include "platform/runtime/ModalDialog.h"
+#include "rulecommon/interface/RowMessage.h"
+#include "rulecommon/ostrel/DialogPlace.h"
+#include "rulecommon/ostrel/DialogUnits.h"
+#include "rulecommon/ostrel/RuleHead.h"
+#include "rules/pravik/CZZSYuAdvanced.h"
+#include "rules/pravik/CZZSYuRow.h"
+#include "rules/pravik/ZZSYuEngine.h"
+
+namespace {
+
+const wchar_t kTooManyRows[] = L"\u592A\u591A\u8FD0\u7B97\u89C4\u5219\uFF01";  // 太多运算规则！
+
+QString Text(const std::wstring& text) {
+    return QString::fromStdWString(text);
+}
+
+constexpr int kRowIndent = 14;  // pixels a row window sits left of line 8059
+constexpr int kRowGap = 2;      // pixels between line 8059 and the first row window
+constexpr int kBottomGap = 10;  // pixels between line 8059 and line 8058 without rows
+
+int Bottom(const QWidget* control) {
+    return control->y() + control->height();
+}
+
+}  // namespace
+
+ZZSYuDlg::ZZSYuDlg(std::wstring moduleFileName, QWidget* parent)
+    : QWidget(parent), m_strModule(std::move(moduleFileName)) {
+    setFont(DialogFont());
+    const DialogUnits du(font());
+    auto label = [&](const wchar_t* text, const DialogPlace& at) {
+        PlaceControl(new QLabel(Text(text), this), du, at);
+    };
+    auto line = [&](const DialogPlace& at, int id) {
+        auto* frame = new QFrame(this);
+        frame->setFrameShape(QFrame::HLine);
+        frame->setFrameShadow(QFrame::Sunken);
+        return PlaceControl(frame, du, at, id);
+    };
+    label(L"\u9009\u62E9", {26, 11, 17, 8});          // 选择
+    label(L"\u88AB\u9664\u6570", {110, 11, 25, 8});   // 被除数
+    label(L"\u9664\u6570", {214, 11, 17, 8});         // 除数
+    label(L"\u5546/\u4F59\u6570", {314, 11, 28, 8});  // 商/余数
+    m_pRowsTop = line({29, 24, 422, 1}, IDC_ROWS_TOP);
+    m_pRowsBottom = line({29, 77, 422, 1}, IDC_ROWS_BOTTOM);
+    m_pAdvanced = PlaceControl(new QPushButton(Text(L"\u9AD8\u7EA7\u9009\u9879"), this), du,
+                               {210, 88, 63, 14}, IDC_ADVANCED);  // 高级选项
+    connect(m_pAdvanced, &QPushButton::clicked, this, [this] { OnAdvanced(); });
+    resize(du.X(485), du.Y(110));
+
+    m_rcDlg = CRect{0, 0, width(), height()};
+    ShiftControls(m_pRowsTop->y() - m_pRowsBottom->y() + kBottomGap);
+
+    m_pAddButton = new CDropDownBtn(this);
+    m_pAddButton->setFont(m_pAdvanced->font());
+    m_pAddButton->setGeometry(kAddButtonRect.left, kAddButtonRect.top, kAddButtonRect.Width(),
+                              kAddButtonRect.Height());
+    m_pAddButton->SetText(L"\u589E\u52A0\u8FD0\u7B97");  // 增加运算
+    m_pAddButton->SetCommand(ID_ADD_DIVISION);
+    m_pAddButton->AddMenuItem(L"\u4F59\u6570\u9664\u6CD5", ID_ADD_DIVISION);  // 余数除法
+    m_pAddButton->SetCommandHandler([this](int id) {
+        if (id == ID_ADD_DIVISION)
+            OnAddDivision();
+    });
+}
+
+ZZSYuDlg::~ZZSYuDlg() {
+    for (CZZSYuRow* row : m_vecRows)
+        delete row;
+    m_vecRows.clear();
+}
+
+void ZZSYuDlg::ShiftControls(int dy) {
+    const int from = m_pRowsBottom->y();
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->y() >= from && control != m_pAddButton)
+            control->move(control->x(), control->y() + dy);
+    }
+    m_rcDlg.bottom += dy;
+    if (QWidget* parent = parentWidget()) {
+        QEvent request(kRequestLayoutEvent);
+        QCoreApplication::sendEvent(parent, &request);
+    }
+}
+
+bool ZZSYuDlg::AddRowWindow(const ZZSYuCoreRow& row) {
+    if (m_vecRows.size() >= ZZSYuCore::kMaxRows) {
+        plat::MessageBox(kTooManyRows, L"", plat::MB_OK | plat::MB_ICONWARNING);
+        return false;
+    }
+    auto* window = [&] {
+        const ExchangeResourceHandle resources(m_strModule);
+        auto* made = new CZZSYuRow(this);
+        made->Init(row);
+        return made;
+    }();
+    const int height = window->height();
+    ShiftControls(height);
+    const int before = static_cast<int>(m_vecRows.size());
+    window->move(m_pRowsTop->x() - kRowIndent, Bottom(m_pRowsTop) + kRowGap + height * before);
+    window->show();
+    m_vecRows.push_back(window);
+    return true;
+}
+
+void ZZSYuDlg::RemoveRowWindow(const QWidget* window, bool later) {
+    auto found = std::find(m_vecRows.begin(), m_vecRows.end(), window);
+    if (found == m_vecRows.end())
+        return;
+    CZZSYuRow* row = *found;
+    const int height = row->height();
+    for (auto after = m_vecRows.erase(found); after != m_vecRows.end(); ++after)
+        (*after)->move((*after)->x(), (*after)->y() - height);
+    if (later) {
+        row->hide();
+        row->deleteLater();
+    } else {
+        delete row;
+    }
+    ShiftControls(-height);
+}
+
+void ZZSYuDlg::RemoveAllRowWindows() {
+    while (!m_vecRows.empty())
+        RemoveRowWindow(m_vecRows.back(), false);
+}
+
+void ZZSYuDlg::OnRowSelected(const QWidget* window) {
+    for (CZZSYuRow* row : m_vecRows) {
+        if (row != window)
+            row->Unselect();
+    }
+}
+
+bool ZZSYuDlg::OnAddDivision() {
+    ZZSYuCoreRow row;
+    row.VD = false;
+    return AddRowWindow(row);
+}
+
+void ZZSYuDlg::OnAdvanced() {
+    const ExchangeResourceHandle resources(m_strModule);
+    CZZSYuAdvanced dialog(nullptr);
+    dialog.SetText(m_Core.m_strYuReplace);
+    if (plat::RunModal(dialog) != plat::IDCANCEL)
+        m_Core.m_strYuReplace = dialog.GetText();
+}
+
+bool ZZSYuDlg::event(QEvent* event) {
+    if (event->type() == kRowRemoveEvent || event->type() == kRowCopyEvent) {
+        const QWidget* row = static_cast<RowMessageEvent*>(event)->Row();
+        if (event->type() == kRowRemoveEvent)
+            RemoveRowWindow(row, true);  // the request comes from the row's own button
+        else
+            OnRowSelected(row);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void ZZSYuDlg::ReadControls() {
+    m_Core.m_vecRows.clear();
+    for (const CZZSYuRow* window : m_vecRows) {
+        ZZSYuCoreRow row;
+        window->Generate(row);
+        m_Core.m_vecRows.push_back(row);
+    }
+}
+
+bool ZZSYuDlg::LoadStr(const std::string& ruleText) {
+    serialize_utf8 root;
+    if (!root.load(ruleText) || root.get_name() != "RULE")
+        return false;
+    serialize_utf8* head = root.find_child("RH");
+    serialize_utf8* core = root.find_child("CORE");
+    if (!head || !core)
+        return false;
+    // Both parts load into a copy, so that a refused text changes nothing.
+    ZZSYuCore loaded(m_Core);
+    try {
+        if (!loaded.m_RHData.Load(head, GetRuleGUIId()) || !loaded.Load(core))
+            return false;
+    } catch (int) {
+        return false;
+    }
+    m_Core = loaded;
+    RemoveAllRowWindows();
+    for (const ZZSYuCoreRow& row : m_Core.m_vecRows)
+        AddRowWindow(row);
+    return true;
+}
+
+std::string ZZSYuDlg::GenerateStr() {
+    ReadControls();
+    if (!m_Core.Check())
+        return std::string();
+    serialize_utf8 root("RULE");
+    m_Core.m_RHData.RULE_ID = GetRuleGUIId();
+    try {
+        m_Core.m_RHData.Generate(root.add_child("RH"));
+        if (!m_Core.update_sz(&root))
+            return std::string();
+    } catch (int) {
+        return std::string();
+    }
+    return root.generate();
+}
+
+void ZZSYuDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {
+    templates.push_back(&m_Templete);
+}
+
+iEngine* ZZSYuDlg::CreateEngine(serialize_utf8* rule) {
+    return CreateEngineBy(ZZSYuEngineFactory(), rule);
+}
+
+void ZZSYuDlg::DestroyEngine(iEngine* engine) {
+    DestroyEngineBy(ZZSYuEngineFactory(), engine);
+}

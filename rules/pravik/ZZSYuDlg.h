@@ -1,0 +1,87 @@
+#pragma once
+// ZZSYuDlg: the panel of the remainder rule (dialog 7301) and the rule object itself (iRule).
+// The rule head shows it below its own controls, hands it rule texts (LoadStr), asks it for
+// its settings as a rule text (GenerateStr) and for engines (CreateEngine).
+//
+// It edits a ZZSYuCore: up to 10 division rows (one CZZSYuRow window each, between the lines
+// 8059 and 8058), of which at most one is selected (selecting one unselects the others; a text
+// with several selected keeps the last), and the fill text of the advanced options (8061,
+// CZZSYuAdvanced). "增加运算" (32772) adds an unselected default row; an eleventh is refused
+// with the box "太多运算规则！". Rows stack below line 8059; adding or removing one moves every
+// control from line 8058 by the row's height, grows or shrinks the panel rectangle and asks
+// the parent for a new layout (kRequestLayoutEvent).
+//
+// Rule texts: "RULE" with "RH" (rule id 2) and "CORE" (ZZSYuCore). A text that does not parse,
+// lacks "RULE", "RH" or "CORE", is of another rule or does not load leaves the panel and its
+// settings unchanged and LoadStr answers false. GenerateStr reads the rows into the settings
+// and checks them (ZZSYuCore::Check, whose notice tells the user the first failure); a failing
+// check gives "".
+//
+// User-interface thread only, except CreateEngine, DestroyEngine and the engine count.
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "rulecommon/interface/iRule.h"
+#include "rules/pravik/ZZSYuCore.h"
+#include "rules/pravik/ZZSYuTemplete.h"
+
+class CDropDownBtn;
+class CZZSYuRow;
+class QFrame;
+class QPushButton;
+
+class ZZSYuDlg : public QWidget, public iRule {
+public:
+    enum { IDD = 7301 };
+    enum Control : int {
+        IDC_ROWS_BOTTOM = 8058,
+        IDC_ROWS_TOP = 8059,
+        IDC_ADVANCED = 8061,
+        ID_ADD_DIVISION = 32772,
+    };
+    static constexpr CRect kAddButtonRect{550, 10, 640, 34};
+
+    ZZSYuDlg(std::wstring moduleFileName, QWidget* parent);
+    ~ZZSYuDlg() override;
+
+    // iRule
+    bool LoadStr(const std::string& ruleText) override;
+    std::string GenerateStr() override;
+    RuleGUIId GetRuleGUIId() override { return RULE_REMAINDER; }
+    IconMap GetRuleIcon() override { return ICON_REMAINDER; }
+    // Appends "ZZSYuTemplete", which lives as long as the rule.
+    void GetCellTempletes(std::vector<CellBaseTemplete*>& templates) override;
+    RHData* GetRHDataPtr() override { return &m_Core.m_RHData; }
+    QWidget* GetDlgEx() override { return this; }
+    iEngine* CreateEngine(serialize_utf8* rule) override;
+    void DestroyEngine(iEngine* engine) override;
+    TiTypeOffer GetTiTypeOptions() override { return m_Core.m_RHData.TT.m_offer; }
+
+    // Commands. Adds an unselected default row; false when 10 rows exist.
+    bool OnAddDivision();
+    void OnAdvanced();
+
+    const std::vector<CZZSYuRow*>& RowWindows() const { return m_vecRows; }
+    const ZZSYuCore& GetCore() const { return m_Core; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void ShiftControls(int dy);
+    bool AddRowWindow(const ZZSYuCoreRow& row);
+    void RemoveRowWindow(const QWidget* window, bool later);
+    void RemoveAllRowWindows();
+    void OnRowSelected(const QWidget* window);
+    void ReadControls();
+
+    std::wstring m_strModule;
+    ZZSYuTemplete m_Templete;
+    ZZSYuCore m_Core;
+    CDropDownBtn* m_pAddButton = nullptr;
+    std::vector<CZZSYuRow*> m_vecRows;  // owned (as children), in screen order
+    QFrame* m_pRowsTop = nullptr;
+    QFrame* m_pRowsBottom = nullptr;
+    QPushButton* m_pAdvanced = nullptr;
+};
