@@ -92,7 +92,7 @@ public:
     intptr_t f_MSG_SUBRULE_SUBJECTS_READY(uintptr_t wparam, intptr_t lparam, int& handled);
 
 private:
-    QAction* AddCommand(int command, const QString& text, const QString& tip);
+    QAction* AddCommand(int command, const QString& text, const QString& tip, const char* icon);
     void ApplyShowSwitch();  // the page and the button text follow the pressed state
     void FollowSet(const CellDataOneSet& set);
     void SendPageUpdated();
