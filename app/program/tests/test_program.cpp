@@ -152,7 +152,11 @@ QTreeWidgetItem* RuleItem(CMainFrame& frame, const std::wstring& name) {
 
 class ProgramTest : public ::testing::Test {
 protected:
-    ProgramTest() { setenv("XDG_CONFIG_HOME", (temp.path() / "config").c_str(), 1); }
+    // As the program starts: the pictures of standard commands come from the icon theme.
+    ProgramTest() {
+        setenv("XDG_CONFIG_HOME", (temp.path() / "config").c_str(), 1);
+        plat::InstallIconTheme();
+    }
     ~ProgramTest() override {
         frame.reset();
         service.reset();
@@ -631,7 +635,6 @@ TEST_F(OfflineTest, ASavedProblemSetOpensInTheNextRun) {
 // Every command of the two toolbars, and every item of their drop-down menus, shows a picture
 // of the icon theme; the rule tree shows the project's icon strip, which the rule head has too.
 TEST_F(OfflineTest, EveryToolbarCommandHasAPicture) {
-    plat::InstallIconTheme();
     StartOffline();
     for (QToolBar* bar : {frame->RuleFrame()->ToolBar(), frame->SubjectFrame()->ToolBar()}) {
         ASSERT_NE(bar, nullptr);
