@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -34,6 +35,32 @@ constexpr AlignmentItem kAlignments[] = {
     {34831, L"右 上", 10}, {34832, L"右 中", 34}, {34833, L"右 下", 18},
 };
 
+// The buttons' pictures: names of the freedesktop icon theme (breeze as the fallback theme).
+struct ButtonIcon {
+    int id;
+    const char* name;
+};
+constexpr ButtonIcon kButtonIcons[] = {
+    {CellToolbar::kBold, "format-text-bold"},
+    {CellToolbar::kItalic, "format-text-italic"},
+    {CellToolbar::kUnderline, "format-text-underline"},
+    {CellToolbar::kShowIndex, "format-list-ordered"},
+    {CellToolbar::kSpacing, "format-line-spacing-normal"},
+    {CellToolbar::kColumns, "view-file-columns"},
+    {CellToolbar::kAlignment, "format-justify-center"},
+    {CellToolbar::kShuffle, "media-playlist-shuffle"},
+    {CellToolbar::kShowAnswers, "view-visible"},
+    {CellToolbar::kLock, "object-locked"},
+};
+
+QIcon ButtonIconOf(int id) {
+    for (const ButtonIcon& icon : kButtonIcons) {
+        if (icon.id == id)
+            return QIcon::fromTheme(QString::fromLatin1(icon.name));
+    }
+    return {};
+}
+
 // The first line of a button's string: its text.
 QString ButtonText(int id) {
     const std::wstring text = LoadPageString(id);
@@ -61,7 +88,9 @@ CellToolbar::CellToolbar(CPageCtrl* control) : QFrame(control), m_pControl(contr
         row = new QToolBar(this);
         row->setMovable(false);
         row->setFloatable(false);
-        row->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        // Pictures only (a button whose picture is missing shows its text); the text is the
+        // tool tip's too.
+        row->setToolButtonStyle(Qt::ToolButtonIconOnly);
         row->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(row);
     }
@@ -97,9 +126,12 @@ CellToolbar::CellToolbar(CPageCtrl* control) : QFrame(control), m_pControl(contr
         AddButton(m_pRows[0], id, true);
 
     // Row 2: the drop-down menus, the shuffle, the questions/answers switch and the lock.
+    // The drop-down buttons show their picture with the text and its arrow beside it.
     for (int id : {kSpacing, kColumns, kAlignment}) {
         QAction* action = AddButton(m_pRows[1], id, false);
         action->setText(action->text() + QString::fromUtf8(" \u25BE"));
+        if (auto* button = qobject_cast<QToolButton*>(m_pRows[1]->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
     m_pRows[1]->addSeparator();
     AddButton(m_pRows[1], kShuffle, false);
@@ -122,7 +154,7 @@ CellToolbar::CellToolbar(CPageCtrl* control) : QFrame(control), m_pControl(contr
 CellToolbar::~CellToolbar() = default;
 
 QAction* CellToolbar::AddButton(QToolBar* row, int id, bool checkable) {
-    QAction* action = row->addAction(ButtonText(id));
+    QAction* action = row->addAction(ButtonIconOf(id), ButtonText(id));
     action->setData(id);
     action->setToolTip(QString::fromStdWString(PageToolTipText(id)));
     action->setCheckable(checkable);

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ ccache pkg-config python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n qt6-svg-dev breeze-icon-theme libgl-dev
   libsqlite3-dev sqlite3 zlib1g-dev libminizip-dev lzma-dev liblzma-dev
   libqrencode-dev libhpdf-dev nettle-dev libssl-dev
   fonts-wqy-microhei fonts-liberation2 fontconfig xvfb xauth poppler-utils

@@ -3,9 +3,13 @@
 #include <QResizeEvent>
 #include <memory>
 
+#include "app/library/RuleIconStrip.h"
 #include "foundation/RuleText.h"
+#include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
+#include "interfaces/BusSend.h"
+#include "page/BmpDc.h"
 #include "platform/runtime/MessageBox.h"
 #include "rulecommon/interface/RulesMap.h"
 #include "services/tablestore/db_global.h"
@@ -24,6 +28,8 @@ void Diagnostic(const char* function, int line, const char* condition) {
 CLeftRuleView::CLeftRuleView(RuleViewHooks hooks, QWidget* parent)
     : QWidget(parent), hooks_(std::move(hooks)), m_Tree(new CIconCtreeCtrl(this)) {
     m_Tree->SetOwner(this);
+    if (const QImage* strip = RuleIconStrip())
+        m_Tree->SetIcons(*strip);
     m_Tree->setIndentation(26);
     m_Tree->setGeometry(0, 0, 100, 100);
     msg_.Subscribe<MSG_IDLE, &CLeftRuleView::f_MSG_IDLE>(this);
@@ -284,4 +290,20 @@ void CLeftRuleView::OnShowRule(QTreeWidgetItem* item) {
 
 void CLeftRuleView::OnOpenRule(QTreeWidgetItem* item) {
     f_MSG_CLEFT_RULE_VIEW_OPEN_RULE(item);
+}
+
+QImage CLeftRuleView::GetRuleSample(const std::string& key) {
+    iTivolkProxy* bus = GetTivolkPtr();
+    if (!bus || key.empty())
+        return {};
+    BmpDcArray pictures;
+    for (int side = 0; side < 2; ++side)
+        pictures.Add(new BmpDc(this, 0, 0, 1, 1));
+    if (BusDispatch<MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE>(bus, &key, &pictures) != 1)
+        return {};
+    const QImage* question = pictures.At(0)->GetImage();
+    // A picture the sample did not grow is no sample.
+    if (!question || question->width() <= 1)
+        return {};
+    return *question;
 }

@@ -15,6 +15,12 @@
 // class, comes back whenever it is shown. A rule without such groups named like a template rule
 // goes to the template folder.
 //
+// The tree shows the tiles of the project's icon strip (app/library/RuleIconStrip.h), given to
+// it when the view is made. Resting on a rule item shows the rule's stored sample: the view asks
+// for it on the bus (MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE, wparam const std::string* the rule's key
+// in table map, lparam BmpDcArray* two pictures, question and answer, made for this view), whose
+// handler hands the record to the sampleImage hook; the question picture is shown.
+//
 // After the tree is loaded the stored rows that no rule uses are deleted on the view's worker
 // thread (app/library/RuleTreeCleanUp.h), over a list of the rules' keys taken on the
 // user-interface thread; the destructor stops it (cooperatively, within the stop wait).
@@ -66,8 +72,8 @@ public:
     explicit CLeftRuleView(RuleViewHooks hooks, QWidget* parent = nullptr);
     ~CLeftRuleView() override;
 
-    // The icon strip of the tree (20 x 20 tiles, row by row): the strip the rules' icons index.
-    // Set before OnInitialUpdate; without one the tree shows no pictures.
+    // The icon strip of the tree (20 x 20 tiles, row by row): the strip the rules' icons index
+    // (the project's strip unless replaced before OnInitialUpdate).
     void SetIcons(const QImage& strip) { m_Tree->SetIcons(strip); }
     // Icons, the textbooks, then the clean-up on the worker.
     void OnInitialUpdate();
@@ -109,6 +115,7 @@ private:
     bool GetRuleItemIcon(const std::string& key, int* icon, std::vector<int>* overlays) override;
     void OnShowRule(QTreeWidgetItem* item) override;
     void OnOpenRule(QTreeWidgetItem* item) override;
+    QImage GetRuleSample(const std::string& key) override;
 
     void AddDefaultRules();
     void StartCleanUp();

@@ -9,6 +9,7 @@
 #include "app/library/ValueCipher.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/PopupMenu.h"
+#include "platform/ui/QtIconTheme.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void CLeftSubjectView::OnInitialUpdate() {
     if (root_)
         return;  // filled once
     root_ = new QTreeWidgetItem(QStringList{Q(kRootName)});
+    root_->setIcon(0, plat::ThemeIcon(kRootIcon));
     QFont bold = root_->font(0);
     bold.setBold(true);
     root_->setFont(0, bold);
@@ -71,12 +73,18 @@ QTreeWidgetItem* CLeftSubjectView::GroupFor(const std::wstring& name) {
     if (QTreeWidgetItem* group = FindGroup(name))
         return group;
     auto* group = new QTreeWidgetItem(QStringList{Q(name)});
+    group->setIcon(0, plat::ThemeIcon(kGroupIcon));
     root_->addChild(group);
     return group;
 }
 
 QTreeWidgetItem* CLeftSubjectView::AddSetItem(QTreeWidgetItem* group, const std::wstring& name) {
     auto* item = new QTreeWidgetItem(QStringList{Q(name)});
+    // A set, and the picture of a selected set.
+    QIcon icon = plat::ThemeIcon(kSetIcon);
+    for (const QSize& size : plat::ThemeIcon(kSelectedSetIcon).availableSizes())
+        icon.addPixmap(plat::ThemeIcon(kSelectedSetIcon).pixmap(size), QIcon::Selected);
+    item->setIcon(0, icon);
     group->addChild(item);
     return item;
 }

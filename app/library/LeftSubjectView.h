@@ -12,6 +12,9 @@
 //   after the question "[name] 是否确认覆盖？"; the set then stands under "今天".
 // - The context menu of a set offers "打印" (no action: shown disabled) and "删除".
 //
+// Pictures of the icon theme: the root kRootIcon, an age group kGroupIcon, a set kSetIcon, a
+// selected set kSelectedSetIcon.
+//
 // The clock (UTC seconds) can be replaced for tests; the time zone is the process's.
 // User-interface thread only.
 #include <QTreeWidget>
@@ -30,6 +33,10 @@ class CLeftSubjectView : public QTreeWidget, public globalPtr<CLeftSubjectView> 
 public:
     static constexpr int ID_SUBJECT_PRINT = 32786;
     static constexpr int ID_SUBJECT_DELETE = 32787;
+    static constexpr const char* kRootIcon = "folder-documents";
+    static constexpr const char* kGroupIcon = "folder";
+    static constexpr const char* kSetIcon = "text-x-generic";
+    static constexpr const char* kSelectedSetIcon = "document-edit";
     using OpenSet = std::function<void(const std::string& text)>;
     using Clock = std::function<int64_t()>;  // UTC seconds
 

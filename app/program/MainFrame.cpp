@@ -19,6 +19,7 @@
 #include "app/library/LeftRuleView.h"
 #include "app/library/LeftSubjectView.h"
 #include "app/library/RuleFiles.h"
+#include "app/library/RuleIconStrip.h"
 #include "app/library/ValueCipher.h"
 #include "app/program/BuiltInTextbook.h"
 #include "app/program/LeftTabView.h"
@@ -43,8 +44,9 @@
 #include "platform/qthost/QtBusHost.h"
 #include "platform/qthost/QtDesktop.h"
 #include "platform/runtime/MessageBox.h"
-#include "rulecommon/ostrel/RuleHead.h"
+#include "platform/ui/QtIconTheme.h"
 #include "rulecommon/interface/RulesMap.h"
+#include "rulecommon/ostrel/RuleHead.h"
 #include "rulecommon/ostrel/db_map.h"
 #include "services/tablestore/db_global.h"
 
@@ -114,12 +116,13 @@ CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) 
     BuildTrayIcon();
     CreateLayout();
 
-    // The head groups rule names by the rule tree's catalogue; the stores reach the rules
-    // through the head, the samples through the page.
+    // The head groups rule names by the rule tree's catalogue; the stores and the icon strip
+    // reach the rules through the head, the samples through the page.
     if (CRuleHead* head = ruleFrame_->Head()) {
         head->SetComboBox(ruleView_->Tree().GetCatalogTplg());
         head->InitMapHelper(mapStore_.get());
         head->InitSampleHelper(sampleStore_.get());
+        head->InitBMPHelper(RuleIconStrip());
     }
     subjectFrame_->Page()->DbSamplePtr(sampleStore_.get());
     // The rules' cell templates reach the page, the rule tree and the problem-set list fill.
@@ -178,26 +181,31 @@ void CMainFrame::OpenStores() {
 
 void CMainFrame::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
-    connect(file->addAction(QStringLiteral("退出(&X)")), &QAction::triggered, this,
-            [this] { close(); });
+    connect(file->addAction(plat::ThemeIcon("application-exit"), QStringLiteral("退出(&X)")),
+            &QAction::triggered, this, [this] { close(); });
     QMenu* settings = menuBar()->addMenu(QStringLiteral("设置(&E)"));
-    settings->addAction(QStringLiteral("网络设置 (&N)"))->setEnabled(false);
-    connect(settings->addAction(QStringLiteral("教材设置 (&C)")), &QAction::triggered, this,
+    settings->addAction(plat::ThemeIcon("network-connect"), QStringLiteral("网络设置 (&N)"))
+        ->setEnabled(false);
+    connect(settings->addAction(plat::ThemeIcon("configure"), QStringLiteral("教材设置 (&C)")),
+            &QAction::triggered, this,
             [] { BusDispatch<MSG_CLEFT_RULE_VIEW_TEXTBOOK>(GetTivolkPtr()); });
     QMenu* view = menuBar()->addMenu(QStringLiteral("视图(&V)"));
-    connect(view->addAction(QStringLiteral("版面布局切换(&L)")), &QAction::triggered, this,
-            &CMainFrame::OnLayoutStyle);
+    connect(view->addAction(plat::ThemeIcon("view-split-left-right"),
+                            QStringLiteral("版面布局切换(&L)")),
+            &QAction::triggered, this, &CMainFrame::OnLayoutStyle);
     QAction* status = view->addAction(QStringLiteral("状态栏(&S)"));
     status->setCheckable(true);
     status->setChecked(true);
     connect(status, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
     QMenu* functions = menuBar()->addMenu(QStringLiteral("功能(&G)"));
-    functions->addAction(QStringLiteral("建议 (&J)"))->setEnabled(false);
+    functions->addAction(plat::ThemeIcon("mail-message-new"), QStringLiteral("建议 (&J)"))
+        ->setEnabled(false);
     QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
-    connect(help->addAction(QStringLiteral("关于 (&A)...")), &QAction::triggered, this, [] {
-        plat::MessageBox(L"Varnel " + GetModuleVersion(), L"关于 Varnel",
-                         plat::MB_OK | plat::MB_ICONINFORMATION);
-    });
+    connect(help->addAction(plat::ThemeIcon("help-about"), QStringLiteral("关于 (&A)...")),
+            &QAction::triggered, this, [] {
+                plat::MessageBox(L"Varnel " + GetModuleVersion(), L"关于 Varnel",
+                                 plat::MB_OK | plat::MB_ICONINFORMATION);
+            });
 }
 
 void CMainFrame::BuildStatusBar() {
@@ -229,7 +237,7 @@ void CMainFrame::BuildTrayIcon() {
     auto* menu = new QMenu(this);
     QAction* show = menu->addAction(QStringLiteral("显示"));
     QAction* hide = menu->addAction(QStringLiteral("隐藏"));
-    QAction* quit = menu->addAction(QStringLiteral("退出"));
+    QAction* quit = menu->addAction(plat::ThemeIcon("application-exit"), QStringLiteral("退出"));
     connect(show, &QAction::triggered, this, &CMainFrame::ShowFromOutside);
     connect(hide, &QAction::triggered, this, &QWidget::hide);
     connect(quit, &QAction::triggered, this, [this] { close(); });

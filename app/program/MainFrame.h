@@ -12,11 +12,11 @@
 // (BuiltInTextbook.h); the menu, status bar, tray icon (only where the desktop offers one)
 // and the layout: the left tab view with the rule tree ("出题规则") and the problem-set list
 // ("题目保存") beside the right area, where the rule frame sits over the problem-set frame
-// (layout 0) or beside it (layout 1); the rule tree's catalogue and the stores handed to the
-// rule head, the sample store to the page; the rule tree's initial update (the rules' cell
-// templates to the page, the textbooks and their trees, the clean-up of unused rows on the
-// tree's worker) and the problem-set list's; the default rule shown; the timers; last the
-// service client.
+// (layout 0) or beside it (layout 1); the rule tree's catalogue, the stores and the icon strip
+// (app/library/RuleIconStrip.h) handed to the rule head, the sample store to the page; the rule
+// tree's initial update (the rules' cell templates to the page, the textbooks and their trees, the
+// clean-up of unused rows on the tree's worker) and the problem-set list's; the default rule shown;
+// the timers; last the service client.
 //
 // Connections: the rule frame's "保存规则" adds the shown rule to the rule tree, "导出规则" and
 // "导入规则" run the rule files' commands (an imported rule goes to the tree); a click on a rule

@@ -35,20 +35,27 @@ CRightRuleFrame::CRightRuleFrame(GenerationRequest& generation, ServiceMessages&
     layout->setSpacing(0);
     toolBar_ = new QToolBar(this);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    AddCommand(ID_GENERATE, QStringLiteral("生成题目"), QStringLiteral("新生成题目"));
+    AddCommand(ID_GENERATE, QStringLiteral("生成题目"), QStringLiteral("新生成题目"),
+               "media-playback-start");
     const auto run = [this](int id) { RunCommand(id); };
-    QAction* add = AddCommand(ID_ADD, QStringLiteral("增加题目"), QStringLiteral("生成题目并添加"));
-    AddToolbarMenuCommand(*toolBar_, *add, ID_RULE_SETTING, QStringLiteral("规则设置"), run);
-    AddCommand(ID_STOP, QStringLiteral("停止生成"), QStringLiteral("停止生成题目"));
-    AddCommand(ID_SAVE_RULE, QStringLiteral("保存规则"), QStringLiteral("保存或另存此出题规则"));
-    QAction* exportRule =
-        AddCommand(ID_EXPORT_RULE, QStringLiteral("导出规则"), QStringLiteral("导出此出题规则"));
-    AddToolbarMenuCommand(*toolBar_, *exportRule, ID_IMPORT_RULE, QStringLiteral("导入规则"), run);
+    QAction* add = AddCommand(ID_ADD, QStringLiteral("增加题目"), QStringLiteral("生成题目并添加"),
+                              "list-add");
+    AddToolbarMenuCommand(*toolBar_, *add, ID_RULE_SETTING, QStringLiteral("规则设置"), "configure",
+                          run);
+    AddCommand(ID_STOP, QStringLiteral("停止生成"), QStringLiteral("停止生成题目"), "process-stop");
+    AddCommand(ID_SAVE_RULE, QStringLiteral("保存规则"), QStringLiteral("保存或另存此出题规则"),
+               "document-save");
+    QAction* exportRule = AddCommand(ID_EXPORT_RULE, QStringLiteral("导出规则"),
+                                     QStringLiteral("导出此出题规则"), "document-export");
+    AddToolbarMenuCommand(*toolBar_, *exportRule, ID_IMPORT_RULE, QStringLiteral("导入规则"),
+                          "document-import", run);
     // Offered only while Ctrl is held and the service is ready (checked as the menu opens).
-    AddToolbarMenuCommand(*toolBar_, *exportRule, ID_SEND_RULE, QStringLiteral("发送规则"), run)
+    AddToolbarMenuCommand(*toolBar_, *exportRule, ID_SEND_RULE, QStringLiteral("发送规则"),
+                          "mail-send", run)
         ->setVisible(false);
     connect(exportRule->menu(), &QMenu::aboutToShow, this, [this] { PrepareExportMenu(); });
-    AddCommand(ID_LAYOUT, QStringLiteral("布局切换"), QStringLiteral("界面布局切换"))
+    AddCommand(ID_LAYOUT, QStringLiteral("布局切换"), QStringLiteral("界面布局切换"),
+               "view-split-left-right")
         ->setCheckable(true);
     layout->addWidget(toolBar_);
     view_ = new CRightRuleView([this] { Generate(true); },
@@ -62,8 +69,10 @@ CRuleHead* CRightRuleFrame::Head() const {
     return view_ ? view_->Head() : nullptr;
 }
 
-QAction* CRightRuleFrame::AddCommand(int command, const QString& text, const QString& tip) {
-    return AddToolbarCommand(*toolBar_, command, text, tip, [this](int id) { RunCommand(id); });
+QAction* CRightRuleFrame::AddCommand(int command, const QString& text, const QString& tip,
+                                     const char* icon) {
+    return AddToolbarCommand(*toolBar_, command, text, tip, icon,
+                             [this](int id) { RunCommand(id); });
 }
 
 QAction* CRightRuleFrame::Action(int command) const {

@@ -66,6 +66,7 @@ public:
     CRightRuleView* View() const { return view_; }
     CRuleHead* Head() const;
     QAction* Action(int command) const;
+    QToolBar* ToolBar() const { return toolBar_; }
     void SetHooks(RuleFrameHooks hooks) { hooks_ = std::move(hooks); }
 
     void UpdateCommands();
@@ -85,7 +86,7 @@ public:
     bool SendRuleToUser();
 
 private:
-    QAction* AddCommand(int command, const QString& text, const QString& tip);
+    QAction* AddCommand(int command, const QString& text, const QString& tip, const char* icon);
     // "规则设置": the dialog starts from the stored setting; its OK stores the new one.
     void EditRuleSettings();
 

@@ -41,23 +41,31 @@ CRightSubjectFrame::CRightSubjectFrame(std::function<bool(const std::string&)> l
     layout->setSpacing(0);
     toolBar_ = new QToolBar(this);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    AddCommand(ID_REVERSE_SELECT, QStringLiteral("反向选择"), QStringLiteral("反向选择题目"));
-    AddCommand(ID_DELETE_ITEMS, QStringLiteral("删除题目"), QStringLiteral("删除选择的题目"));
-    AddCommand(ID_RAND_ORDER, QStringLiteral("随机排序"), QStringLiteral("题目重新随机排序"));
-    QAction* show = AddCommand(ID_SHOW_ANSWERS, kShowAnswers, QStringLiteral("显示题目，显示答案"));
+    const auto run = [this](int id) { RunCommand(id); };
+    AddCommand(ID_REVERSE_SELECT, QStringLiteral("反向选择"), QStringLiteral("反向选择题目"),
+               "edit-select-invert");
+    AddCommand(ID_DELETE_ITEMS, QStringLiteral("删除题目"), QStringLiteral("删除选择的题目"),
+               "edit-delete");
+    AddCommand(ID_RAND_ORDER, QStringLiteral("随机排序"), QStringLiteral("题目重新随机排序"),
+               "media-playlist-shuffle");
+    QAction* show = AddCommand(ID_SHOW_ANSWERS, kShowAnswers, QStringLiteral("显示题目，显示答案"),
+                               "view-visible");
     show->setCheckable(true);
-    AddCommand(ID_FULL_SCREEN, QStringLiteral("全屏显示"), QStringLiteral("全屏显示"));
-    AddCommand(ID_SAVE_SET, QStringLiteral("保存题目"), QStringLiteral("保存或另存此题目集"));
-    QAction* exportSet =
-        AddCommand(ID_EXPORT_SET, QStringLiteral("导出题目"), QStringLiteral("导出此题目集"));
+    AddCommand(ID_FULL_SCREEN, QStringLiteral("全屏显示"), QStringLiteral("全屏显示"),
+               "view-fullscreen");
+    AddCommand(ID_SAVE_SET, QStringLiteral("保存题目"), QStringLiteral("保存或另存此题目集"),
+               "document-save");
+    QAction* exportSet = AddCommand(ID_EXPORT_SET, QStringLiteral("导出题目"),
+                                    QStringLiteral("导出此题目集"), "document-export");
     AddToolbarMenuCommand(*toolBar_, *exportSet, ID_EXPORT_SETTINGS, QStringLiteral("导出设置"),
-                          [this](int id) { RunCommand(id); });
-    QAction* printSet =
-        AddCommand(ID_PRINT_SET, QStringLiteral("打印输出"), QStringLiteral("打印此题目集"));
+                          "configure", run);
+    QAction* printSet = AddCommand(ID_PRINT_SET, QStringLiteral("打印输出"),
+                                   QStringLiteral("打印此题目集"), "document-print");
     printSet->setToolTip(QStringLiteral("打印题目"));
     AddToolbarMenuCommand(*toolBar_, *printSet, ID_PRINT_SETTINGS, QStringLiteral("打印设置"),
-                          [this](int id) { RunCommand(id); });
-    AddCommand(ID_PAGE_SETTINGS, QStringLiteral("页面设置"), QStringLiteral("题目设置"))
+                          "document-print-preview", run);
+    AddCommand(ID_PAGE_SETTINGS, QStringLiteral("页面设置"), QStringLiteral("题目设置"),
+               "document-properties")
         ->setToolTip(QStringLiteral("题目设置"));
     layout->addWidget(toolBar_);
     view_ = new CRightSubjectView(std::move(loadRule), this);
@@ -79,8 +87,10 @@ CPageCtrl* CRightSubjectFrame::Page() const {
     return view_ ? view_->Page() : nullptr;
 }
 
-QAction* CRightSubjectFrame::AddCommand(int command, const QString& text, const QString& tip) {
-    return AddToolbarCommand(*toolBar_, command, text, tip, [this](int id) { RunCommand(id); });
+QAction* CRightSubjectFrame::AddCommand(int command, const QString& text, const QString& tip,
+                                        const char* icon) {
+    return AddToolbarCommand(*toolBar_, command, text, tip, icon,
+                             [this](int id) { RunCommand(id); });
 }
 
 QAction* CRightSubjectFrame::Action(int command) const {

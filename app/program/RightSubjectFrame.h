@@ -93,7 +93,7 @@ public:
                                           SubRuleSubjectsRecord* inLParam);
 
 private:
-    QAction* AddCommand(int command, const QString& text, const QString& tip);
+    QAction* AddCommand(int command, const QString& text, const QString& tip, const char* icon);
     void ApplyShowSwitch();  // the page and the button text follow the pressed state
     void FollowSet(const CellDataOneSet& set);
     void SendPageUpdated();

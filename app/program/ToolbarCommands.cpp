@@ -5,9 +5,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "platform/ui/QtIconTheme.h"
+
 QAction* AddToolbarCommand(QToolBar& bar, int command, const QString& text, const QString& tip,
-                           std::function<void(int command)> run) {
-    QAction* action = bar.addAction(text);
+                           const char* icon, std::function<void(int command)> run) {
+    QAction* action = bar.addAction(plat::ThemeIcon(icon), text);
     action->setData(command);
     action->setStatusTip(tip);
     action->setToolTip(text);
@@ -17,7 +19,7 @@ QAction* AddToolbarCommand(QToolBar& bar, int command, const QString& text, cons
 }
 
 QAction* AddToolbarMenuCommand(QToolBar& bar, QAction& owner, int command, const QString& text,
-                               std::function<void(int command)> run) {
+                               const char* icon, std::function<void(int command)> run) {
     QMenu* menu = owner.menu();
     if (!menu) {
         menu = new QMenu(&bar);
@@ -25,7 +27,7 @@ QAction* AddToolbarMenuCommand(QToolBar& bar, QAction& owner, int command, const
         if (auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(&owner)))
             button->setPopupMode(QToolButton::MenuButtonPopup);
     }
-    QAction* item = menu->addAction(text);
+    QAction* item = menu->addAction(plat::ThemeIcon(icon), text);
     item->setData(command);
     QObject::connect(item, &QAction::triggered, &bar,
                      [run = std::move(run), command] { run(command); });

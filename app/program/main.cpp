@@ -22,6 +22,7 @@
 #include "platform/runtime/MessageBox.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/QtFileShower.h"
+#include "platform/ui/QtIconTheme.h"
 #include "platform/ui/QtInputState.h"
 #include "platform/ui/QtMenuHandler.h"
 #include "platform/ui/QtTranslations.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Varnel"));
     plat::InstallQtTranslations(app);
+    plat::InstallIconTheme();
     plat::QtMessageBoxHandler boxes;
     plat::QtModalRunner dialogs;
     plat::QtMenuHandler menus;

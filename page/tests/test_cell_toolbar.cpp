@@ -20,6 +20,7 @@
 #include "page/PageView.h"
 #include "platform/crindle/AutoWidthComboBox.h"
 #include "platform/runtime/PopupMenu.h"
+#include "platform/ui/QtIconTheme.h"
 
 namespace {
 
@@ -76,6 +77,35 @@ TEST_F(CellToolbarTest, ListsTablesAndTooltips) {
         EXPECT_EQ(PageToolTipText(tip.id), tip.text);
         EXPECT_EQ(Action(tip.id)->toolTip().toStdWString(), tip.text);
     }
+}
+
+// Every button shows a picture of the icon theme; the drop-down buttons keep their text and
+// arrow beside it.
+TEST_F(CellToolbarTest, EveryButtonHasAPicture) {
+    plat::InstallIconTheme();
+    CellToolbar& bar = Bar();
+    const int buttons[] = {CellToolbar::kBold,        CellToolbar::kItalic,
+                           CellToolbar::kUnderline,   CellToolbar::kShowIndex,
+                           CellToolbar::kSpacing,     CellToolbar::kColumns,
+                           CellToolbar::kAlignment,   CellToolbar::kShuffle,
+                           CellToolbar::kShowAnswers, CellToolbar::kLock};
+    for (int id : buttons) {
+        ASSERT_NE(Action(id), nullptr) << id;
+        EXPECT_FALSE(Action(id)->icon().isNull()) << id << ": breeze-icon-theme (scripts/setup.sh)";
+    }
+    int pictured = 0;
+    for (QToolButton* button : bar.findChildren<QToolButton*>()) {
+        if (!button->defaultAction() || button->defaultAction()->data().toInt() == 0)
+            continue;
+        const int id = button->defaultAction()->data().toInt();
+        const bool dropDown = id == CellToolbar::kSpacing || id == CellToolbar::kColumns ||
+                              id == CellToolbar::kAlignment;
+        EXPECT_EQ(button->toolButtonStyle(),
+                  dropDown ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly)
+            << id;
+        ++pictured;
+    }
+    EXPECT_EQ(pictured, static_cast<int>(std::size(buttons)));
 }
 
 TEST_F(CellToolbarTest, ShowsOnlyForAnActiveCellOutsideTheEditorAndExercise) {

@@ -1,10 +1,13 @@
 #include "platform/crindle/CIconCtreeCtrl.h"
 
+#include <QBuffer>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QToolTip>
 #include <memory>
 
 #include "platform/crindle/JiaoCaiData.h"
@@ -167,6 +170,7 @@ CIconCtreeCtrl::CIconCtreeCtrl(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(1);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setRootIsDecorated(true);
+    setIconSize(QSize(kIconTile, kIconTile));
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
         if (owner_ && item && !IsFolder(item))
             owner_->OnShowRule(item);
@@ -571,6 +575,39 @@ void CIconCtreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
     if (item)
         setCurrentItem(item);
     OnContextMenu(item, event->globalPos().x(), event->globalPos().y());
+}
+
+QImage CIconCtreeCtrl::RuleSample(QTreeWidgetItem* item) {
+    if (!owner_ || !item || item->treeWidget() != this || IsFolder(item))
+        return {};
+    return owner_->GetRuleSample(ItemKey(item));
+}
+
+QString CIconCtreeCtrl::SampleToolTip(const QImage& sample) {
+    if (sample.isNull())
+        return {};
+    const QImage shown = sample.width() > kSampleTipWidth
+                             ? sample.scaledToWidth(kSampleTipWidth, Qt::SmoothTransformation)
+                             : sample;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    shown.save(&buffer, "PNG");
+    return QStringLiteral("<img src=\"data:image/png;base64,%1\">")
+        .arg(QString::fromLatin1(png.toBase64()));
+}
+
+bool CIconCtreeCtrl::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QTreeWidgetItem* item = itemAt(help->pos());
+        const QString tip = SampleToolTip(RuleSample(item));
+        if (!tip.isEmpty()) {
+            QToolTip::showText(help->globalPos(), tip, viewport(), visualItemRect(item));
+            return true;
+        }
+    }
+    return QTreeWidget::viewportEvent(event);
 }
 
 void CIconCtreeCtrl::ApplyFolderIcon(QTreeWidgetItem* item) {

@@ -29,7 +29,9 @@
 // Commands of the context menu (through the platform's menu handler): open a rule, make a
 // folder, rename, delete (asked first through the platform's message box). Every change of a
 // textbook tree is handed to the owner (OnTreeChanged with the textbook's key), which stores it.
-// A click on a rule item asks the owner to show the rule, a double click to open it.
+// A click on a rule item asks the owner to show the rule, a double click to open it. Resting
+// the pointer on a rule item shows the rule's sample (the owner's GetRuleSample: the question
+// picture of what the rule generates) as the item's tool tip, no wider than kSampleTipWidth.
 //
 // User-interface thread only.
 #include <QImage>
@@ -53,6 +55,8 @@ public:
     virtual bool GetRuleItemIcon(const std::string& key, int* icon, std::vector<int>* overlays) = 0;
     virtual void OnShowRule(QTreeWidgetItem* item) = 0;
     virtual void OnOpenRule(QTreeWidgetItem* item) = 0;
+    // The stored sample picture of the rule whose head has the key; null when it has none.
+    virtual QImage GetRuleSample(const std::string& key) = 0;
 
 protected:
     ~iIconTreeOwner() = default;
@@ -79,6 +83,7 @@ public:
     static constexpr int kMaxItems = 100000;
     static constexpr int kMaxSubRules = 1000;
     static constexpr int kIconTile = 20;  // tiles of the icon strip, counted row by row
+    static constexpr int kSampleTipWidth = 480;
 
     explicit CIconCtreeCtrl(QWidget* parent = nullptr);
     ~CIconCtreeCtrl() override;
@@ -143,6 +148,12 @@ public:
     // The icon tiles shown (folders: closed and open; rule items: the first one).
     static int ItemIcon(const QTreeWidgetItem* item, bool open = false);
 
+    // The sample picture of a rule item (from the owner); null for folders and rules without one.
+    QImage RuleSample(QTreeWidgetItem* item);
+    // The tool tip that shows a sample picture: the picture inline, scaled down to
+    // kSampleTipWidth when wider.
+    static QString SampleToolTip(const QImage& sample);
+
     // Every rule item, depth first in tree order.
     void ForEachRuleItem(const std::function<void(QTreeWidgetItem*)>& fn) const;
 
@@ -164,6 +175,7 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void ApplyFolderIcon(QTreeWidgetItem* item);

@@ -129,7 +129,7 @@ void SudokuDlg::OnBtnClear() {
 }
 
 void SudokuDlg::OnBtnStep() {
-    if (SendTivolkMsg(MSG_SERVICE_STATE, 0) == kSolveRefused)
+    if (SendTivolkMsg<MSG_SERVICE_STATE>() == kSolveRefused)
         return;
     m_Board.Step();
     Sync();
@@ -138,7 +138,7 @@ void SudokuDlg::OnBtnStep() {
 void SudokuDlg::OnBtnSolve() {
     const int mode = m_Board.m_nGenerateType;
     m_Board.m_nGenerateType = SudokuCore::kAllAnswers;
-    SendTivolkMsg(MSG_RULE_GENERATE, 0);
+    SendTivolkMsg<MSG_RULE_GENERATE>();
     m_Board.m_nGenerateType = mode;
 }
 

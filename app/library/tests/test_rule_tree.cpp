@@ -1,14 +1,18 @@
 // The rule tree view: first start, folder icons, rules arriving by import, receipt and save,
-// the trees kept in table "global" from one run to the next, and the start-up clean-up.
+// the trees kept in table "global" from one run to the next, the start-up clean-up, the
+// project's icon strip and a saved rule's sample shown by the tree.
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "app/library/LeftRuleView.h"
 #include "app/library/RuleFiles.h"
+#include "app/library/RuleIconStrip.h"
 #include "app/library/tests/LibraryTest.h"
 #include "app/shell/ReceivedRule.h"
 #include "foundation/RuleText.h"
+#include "page/BmpDc.h"
+#include "rulecommon/engine/RuleIds.h"
 #include "services/tablestore/db_global.h"
 #include "testsupport/WaitFor.h"
 
@@ -207,6 +211,86 @@ TEST_F(RuleTree, ImportedReceivedAndSavedRulesArePlacedStoredAndShown) {
     samples.Add(GetRuleTTKey(key));
     bus.Dispatch(MSG_CLEFT_RULE_VIEW_OPEN_RULE, reinterpret_cast<uintptr_t>(stored), 0);
     EXPECT_EQ(generations, 1);
+}
+
+// The project's strip has a drawing on every tile that a rule kind, a folder type or a rule item
+// names, and nothing on the others; the tree shows the tiles.
+TEST_F(RuleTree, TheProjectsStripDrawsEveryNamedTile) {
+    const QImage* strip = RuleIconStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->size(),
+              QSize(kRuleIconColumns * kRuleIconTile, kRuleIconRows * kRuleIconTile));
+    std::set<int> named = {20, 30, 39};  // the current rule, the user's rule, a template rule
+    for (int tile :
+         {ICON_NONE, ICON_MARK_EQUATION, ICON_INTEGER, ICON_REMAINDER, ICON_COMPARE, ICON_FORMULA,
+          ICON_GROUP_COMBINER, ICON_SECTION_COMBINER, ICON_UNIT_CONVERSION, ICON_MARK_FILL_UNKNOWN,
+          ICON_MARK_COLUMN, ICON_MARK_COLUMN_FILL, ICON_MARK_FILL_DIGITS, ICON_SUDOKU})
+        named.insert(tile);
+    for (int type = 0; type < 12; ++type) {
+        int packed = 0;
+        if (CLeftRuleView::FolderIcon(type, &packed)) {
+            named.insert(packed & 0xFFFF);
+            named.insert(packed >> 16);
+        }
+    }
+    for (int tile = 0; tile < kRuleIconColumns * kRuleIconRows; ++tile) {
+        const QImage image =
+            strip->copy((tile % kRuleIconColumns) * kRuleIconTile,
+                        (tile / kRuleIconColumns) * kRuleIconTile, kRuleIconTile, kRuleIconTile);
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 0;
+        if (named.count(tile))
+            EXPECT_GT(drawn, 20) << "tile " << tile;
+        else
+            EXPECT_EQ(drawn, 0) << "tile " << tile;
+    }
+    EXPECT_EQ(RuleIconStrip(), strip) << "drawn once, kept for the process";
+
+    StoreTextbooks({{L"内置", kBuiltIn, SHOW_JiaoCaiType}});
+    auto view = Start();
+    EXPECT_FALSE(view->Tree().RootItem()->icon(0).isNull());
+    QTreeWidgetItem* templates = view->Tree()._GetTmpltItem();
+    ASSERT_TRUE(templates && templates->childCount() == 1);
+    EXPECT_FALSE(templates->icon(0).isNull());
+    EXPECT_EQ(CIconCtreeCtrl::ItemIcon(templates->child(0)), ICON_INTEGER) << "the rule's own";
+    EXPECT_FALSE(templates->child(0)->icon(0).isNull());
+}
+
+// Resting on a saved rule asks for its sample on the bus with the rule's key and two pictures;
+// the question picture the hook drew reaches the tree. A hook that draws nothing: no sample.
+TEST_F(RuleTree, ASavedRulesSampleReachesTheTree) {
+    StoreTextbooks({{L"Book", "BOOK", 3}});
+    std::vector<std::string> asked;
+    hooks.sampleImage = [&](const std::string* key, BmpDcArray* pictures) -> intptr_t {
+        asked.push_back(*key);
+        EXPECT_EQ(pictures->Size(), 2u);
+        for (size_t side = 0; side < pictures->Size(); ++side) {
+            BmpDc* picture = pictures->At(side);
+            EXPECT_TRUE(picture->Create(0, 0, 120, 60));
+            picture->GetImage()->fill(side == 0 ? Qt::blue : Qt::red);
+        }
+        return 1;
+    };
+    auto view = Start();
+    ASSERT_TRUE(view->OnRuleArrived(MakeRuleText(RULE_INTEGER, L"Mine", "mine"), 0));
+    QTreeWidgetItem* item = view->Tree().CurRuleItem();
+    ASSERT_NE(item, nullptr);
+    const QImage sample = view->Tree().RuleSample(item);
+    ASSERT_EQ(asked, std::vector<std::string>{CIconCtreeCtrl::ItemKey(item)});
+    ASSERT_EQ(sample.size(), QSize(120, 60));
+    EXPECT_EQ(sample.pixelColor(60, 30), QColor(Qt::blue)) << "the question picture";
+    EXPECT_TRUE(view->Tree().RuleSample(item->parent()).isNull()) << "a folder has none";
+
+    hooks.sampleImage = [](const std::string*, BmpDcArray*) -> intptr_t { return 0; };
+    auto refusing = std::make_unique<CLeftRuleView>(hooks);
+    view.reset();
+    refusing->OnInitialUpdate();
+    ASSERT_TRUE(WaitFor([&] { return refusing->CleanUpDone(); }));
+    QTreeWidgetItem* again = refusing->Tree().RootItem()->child(0)->child(0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(refusing->Tree().RuleSample(again).isNull());
 }
 
 TEST_F(RuleTree, TheCleanUpKeepsEveryRowASavedRuleStillUses) {

@@ -14,6 +14,7 @@
 #include "foundation/CipherKeys.h"
 #include "foundation/OwnBase64.h"
 #include "platform/runtime/PopupMenu.h"
+#include "platform/ui/QtIconTheme.h"
 
 namespace {
 
@@ -173,6 +174,22 @@ TEST_F(SubjectList, AgeGroupsFollowTheLocalDayNumber) {
         EXPECT_EQ(subject_table::LocalOffsetHours(kNoonUtc), z.hours) << z.tz;
         EXPECT_EQ(subject_table::LocalSeconds(kNoonUtc), kNoonUtc + 3600 * z.hours) << z.tz;
     }
+}
+
+// The root, the age groups and the sets show the theme's pictures; a selected set has its own.
+TEST_F(SubjectList, RootGroupsAndSetsHavePictures) {
+    plat::InstallIconTheme();
+    TimeZone zone("UTC0");
+    PutRow(std::to_string(kNoonUtc), OwnBase64Encode("Set"),
+           cipher.EncryptValue(SetText(L"Set", "x")));
+    auto view = View(kNoonUtc);
+    QTreeWidgetItem* group = view->FindGroup(L"今天");
+    ASSERT_TRUE(group && group->childCount() == 1);
+    QTreeWidgetItem* set = group->child(0);
+    for (QTreeWidgetItem* item : {view->Root(), group, set})
+        EXPECT_FALSE(item->icon(0).isNull()) << "breeze-icon-theme (scripts/setup.sh)";
+    const QIcon icon = set->icon(0);
+    EXPECT_NE(icon.pixmap(16, QIcon::Normal).toImage(), icon.pixmap(16, QIcon::Selected).toImage());
 }
 
 TEST_F(SubjectList, OverwriteIsAskedOnceAndDeleteForgetsTheName) {

@@ -17,12 +17,14 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QThread>
+#include <QToolBar>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -36,6 +38,7 @@
 
 #include "app/library/LeftRuleView.h"
 #include "app/library/LeftSubjectView.h"
+#include "app/library/RuleIconStrip.h"
 #include "app/program/BuiltInTextbook.h"
 #include "app/program/ExportSetDlg.h"
 #include "app/program/LeftTabView.h"
@@ -71,6 +74,7 @@
 #include "platform/runtime/InputState.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
+#include "platform/ui/QtIconTheme.h"
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/ostrel/RuleHead.h"
 #include "services/tablestore/db_global.h"
@@ -148,7 +152,11 @@ QTreeWidgetItem* RuleItem(CMainFrame& frame, const std::wstring& name) {
 
 class ProgramTest : public ::testing::Test {
 protected:
-    ProgramTest() { setenv("XDG_CONFIG_HOME", (temp.path() / "config").c_str(), 1); }
+    // As the program starts: the pictures of standard commands come from the icon theme.
+    ProgramTest() {
+        setenv("XDG_CONFIG_HOME", (temp.path() / "config").c_str(), 1);
+        plat::InstallIconTheme();
+    }
     ~ProgramTest() override {
         frame.reset();
         service.reset();
@@ -277,6 +285,14 @@ TEST_F(ProgramTest, GenerateOnePage) {
     // Drawn at the size of the sample: wider than the blank 10 x 10 picture.
     EXPECT_GT(pictures.At(0)->GetImage()->width(), 10);
     EXPECT_FALSE(GetRuleSampleImage("no such key", pictures));
+    // Saved, the rule is listed, and resting on it shows that sample.
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_SAVE_RULE);
+    QTreeWidgetItem* saved = frame->RuleView()->Tree().CurRuleItem();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(CIconCtreeCtrl::ItemName(saved), L"加法练习");
+    const QImage sample = frame->RuleView()->Tree().RuleSample(saved);
+    EXPECT_EQ(sample.size(), pictures.At(0)->GetImage()->size());
+    EXPECT_FALSE(CIconCtreeCtrl::SampleToolTip(sample).isEmpty());
     EXPECT_EQ(service->Count("request 1 1251"), 1u);
     EXPECT_EQ(service->Count("answered 1 "), 1u);
     EXPECT_TRUE(boxes.Entries().empty());
@@ -616,6 +632,38 @@ TEST_F(OfflineTest, ASavedProblemSetOpensInTheNextRun) {
 // into the tree in the next.
 // The rule head's grade and term lists come from the rule tree's catalogue; a rule's name is
 // grade, term and title run together, and a loaded name selects its grade and term.
+// Every command of the two toolbars, and every item of their drop-down menus, shows a picture
+// of the icon theme; the rule tree shows the project's icon strip, which the rule head has too.
+TEST_F(OfflineTest, EveryToolbarCommandHasAPicture) {
+    StartOffline();
+    for (QToolBar* bar : {frame->RuleFrame()->ToolBar(), frame->SubjectFrame()->ToolBar()}) {
+        ASSERT_NE(bar, nullptr);
+        int commands = 0;
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator())
+                continue;
+            std::vector<QAction*> all{action};
+            if (QMenu* menu = action->menu())
+                for (QAction* item : menu->actions())
+                    all.push_back(item);
+            for (QAction* command : all) {
+                ++commands;
+                EXPECT_FALSE(command->icon().isNull())
+                    << command->text().toStdString() << ": breeze-icon-theme (scripts/setup.sh)";
+            }
+        }
+        EXPECT_GE(commands, 9);
+    }
+    for (QAction* menu : frame->menuBar()->actions())
+        for (QAction* item : menu->menu()->actions())
+            if (!item->isCheckable())
+                EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
+    EXPECT_FALSE(frame->RuleView()->Tree().RootItem()->icon(0).isNull());
+    const QImage* strip = RuleIconStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->isNull());
+}
+
 TEST_F(OfflineTest, TheRuleHeadGroupsNamesByTheTreesCatalogue) {
     StartOffline();
     auto* grade = Head()->findChild<QComboBox*>(QString::number(IDC_RH_GRADE));

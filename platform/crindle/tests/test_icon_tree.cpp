@@ -1,6 +1,11 @@
 // The rule tree control's stored text and the textbook list's text: round trips, and stored
-// texts from outside refused whole.
+// texts from outside refused whole; the pictures of the icon strip and the samples' tool tips.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include "platform/crindle/CIconCtreeCtrl.h"
 #include "platform/crindle/JiaoCaiData.h"
@@ -132,6 +137,7 @@ TEST_F(IconTree, UserItemsAreRenamedAndDeletedAfterTheQuestion) {
         bool GetRuleItemIcon(const std::string&, int*, std::vector<int>*) override { return false; }
         void OnShowRule(QTreeWidgetItem*) override {}
         void OnOpenRule(QTreeWidgetItem*) override {}
+        QImage GetRuleSample(const std::string&) override { return {}; }
         std::vector<std::string> changed;
     } owner;
     CIconCtreeCtrl tree;
@@ -173,6 +179,75 @@ TEST_F(IconTree, UserItemsAreRenamedAndDeletedAfterTheQuestion) {
     EXPECT_EQ(boxes.Entries().size(), 2u);
     EXPECT_EQ(owner.changed, std::vector<std::string>(3, "BOOK"));
     EXPECT_EQ(tree._GenerateTree("BOOK").find("\xE7\xBB\x83"), std::string::npos);  // 练
+}
+
+// Folders and rule items show their tiles of the strip (the owner names them); resting on a rule
+// item with a sample shows the sample as the tool tip, scaled down when wide; a folder and a rule
+// without a sample keep the tree's own tip.
+TEST_F(IconTree, TilesOfTheStripAndTheSampleAsToolTip) {
+    struct Owner : iIconTreeOwner {
+        void OnTreeChanged(const std::string&) override {}
+        bool GetFolderIcon(int, int* packed) override {
+            *packed = 24 | (25 << 16);
+            return true;
+        }
+        bool GetRuleItemIcon(const std::string& key, int* icon, std::vector<int>*) override {
+            *icon = key == kKeyA ? 4 : 39;
+            return true;
+        }
+        void OnShowRule(QTreeWidgetItem*) override {}
+        void OnOpenRule(QTreeWidgetItem*) override {}
+        QImage GetRuleSample(const std::string& key) override {
+            asked.push_back(key);
+            if (key != kKeyA)
+                return {};
+            QImage sample(1000, 300, QImage::Format_RGB32);
+            sample.fill(Qt::blue);
+            return sample;
+        }
+        std::vector<std::string> asked;
+    } owner;
+    QImage strip(200, 80, QImage::Format_RGB32);
+    strip.fill(Qt::white);
+    CIconCtreeCtrl tree;
+    tree.SetOwner(&owner);
+    tree.SetIcons(strip);
+    tree.resize(300, 300);
+    ASSERT_TRUE(tree._LoadTree(Sample(), 3, "BOOK", L""));
+    tree.expandAll();
+    QTreeWidgetItem* book = tree._GetActiveTree();
+    QTreeWidgetItem* unit = book->child(0);
+    QTreeWidgetItem* rule = unit->child(0)->child(0);
+    QTreeWidgetItem* other = book->child(1);
+    EXPECT_FALSE(unit->icon(0).isNull());
+    EXPECT_EQ(CIconCtreeCtrl::ItemIcon(unit), 24);
+    EXPECT_EQ(CIconCtreeCtrl::ItemIcon(unit, true), 25);
+    EXPECT_EQ(CIconCtreeCtrl::ItemIcon(rule), 4);
+    EXPECT_FALSE(rule->icon(0).isNull());
+
+    EXPECT_TRUE(tree.RuleSample(unit).isNull());
+    EXPECT_TRUE(owner.asked.empty()) << "folders have no sample";
+    EXPECT_EQ(tree.RuleSample(rule).size(), QSize(1000, 300));
+    EXPECT_TRUE(tree.RuleSample(other).isNull());
+    EXPECT_TRUE(tree.RuleSample(nullptr).isNull());
+
+    // The tip holds the picture, no wider than the tip's width.
+    const QString tip = CIconCtreeCtrl::SampleToolTip(tree.RuleSample(rule));
+    const QString head = QStringLiteral("<img src=\"data:image/png;base64,");
+    ASSERT_TRUE(tip.startsWith(head));
+    const QByteArray png = QByteArray::fromBase64(tip.mid(head.size()).chopped(2).toLatin1());
+    const QImage shown = QImage::fromData(png, "PNG");
+    EXPECT_EQ(shown.size(), QSize(CIconCtreeCtrl::kSampleTipWidth, 144));
+    EXPECT_TRUE(CIconCtreeCtrl::SampleToolTip(QImage()).isEmpty());
+
+    // Resting the pointer on the rule item shows it.
+    tree.show();
+    tree.scrollToItem(rule);
+    const QPoint at = tree.visualItemRect(rule).center();
+    QHelpEvent event(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree.viewport(), &event);
+    EXPECT_EQ(QToolTip::text(), tip);
+    QToolTip::hideText();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The Qt key table, the Qt menu made from menu items, the menu answer filter, the Qt modal
-// runner and message boxes, and Qt's texts in Chinese.
+// runner and message boxes, Qt's texts in Chinese and the icon theme.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -19,6 +19,7 @@
 #include "platform/runtime/VirtualKeys.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/QtFileShower.h"
+#include "platform/ui/QtIconTheme.h"
 #include "platform/ui/QtKeys.h"
 #include "platform/ui/QtMenuHandler.h"
 #include "platform/ui/QtTranslations.h"
@@ -62,6 +63,22 @@ TEST(QtTranslations, StandardButtonsReadChinese) {
     delete translator;
     QDialogButtonBox english(QDialogButtonBox::Cancel);
     EXPECT_EQ(english.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+}
+
+// Standard commands find their pictures once the theme is installed, also on a platform
+// without a desktop theme (offscreen): breeze is the fallback theme.
+TEST(QtIconTheme, StandardPicturesFromTheFallbackTheme) {
+    plat::InstallIconTheme();
+    EXPECT_EQ(QIcon::fallbackThemeName(), QString::fromLatin1(plat::kFallbackIconTheme));
+    EXPECT_FALSE(QIcon::themeName().isEmpty());
+    for (const char* name : {"document-save", "document-print", "edit-delete", "format-text-bold"})
+        EXPECT_FALSE(plat::ThemeIcon(name).isNull())
+            << name << ": breeze-icon-theme (scripts/setup.sh)";
+    EXPECT_TRUE(plat::ThemeIcon("no-such-picture-in-any-theme").isNull());
+    // Installing again adds no folder twice.
+    const QStringList paths = QIcon::themeSearchPaths();
+    plat::InstallIconTheme();
+    EXPECT_EQ(QIcon::themeSearchPaths(), paths);
 }
 
 TEST(QtKeys, TranslationTable) {
