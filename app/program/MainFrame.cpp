@@ -29,7 +29,6 @@
 #include "app/shell/RunMarker.h"
 #include "app/shell/ServiceMessages.h"
 #include "app/shell/ShellRegistry.h"
-#include "app/store/db_global.h"
 #include "foundation/LogBinding.h"
 #include "foundation/ProgramDir.h"
 #include "foundation/ShellStores.h"
@@ -44,8 +43,8 @@
 #include "platform/qthost/QtBusHost.h"
 #include "platform/qthost/QtDesktop.h"
 #include "platform/runtime/MessageBox.h"
-#include "rulecommon/ostrel/RuleHead.h"
 #include "rulecommon/interface/RulesMap.h"
+#include "rulecommon/ostrel/RuleHead.h"
 #include "rulecommon/ostrel/db_map.h"
 #include "services/tablestore/db_global.h"
 
