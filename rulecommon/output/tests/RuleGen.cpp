@@ -160,7 +160,8 @@ int RunRuleGen(const char* tool, int argc, char** argv, const FactoryChooser& ch
         bus->Unsubscribe(MSG_NOTICE_TEXT, &shell);
         bus->Unsubscribe(MSG_SUBJECTS_READY, &shell);
         bus->Unsubscribe(MSG_LOCAL_READ_BOOL, &shell);
-        ReleaseTivolkPtr();  // the bus ends before its host
+        host.Stop();         // no delivery through the proxy released next
+        ReleaseTivolkPtr();  // the bus ends before the host object it may still call
     }
     SetLogInstance(nullptr);
     return status;
