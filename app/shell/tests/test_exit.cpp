@@ -42,7 +42,7 @@ TEST_F(ExitTest, StopsEverythingFirstThenRecordsAVerifiedBackup) {
     rule.SetText(RuleText(1, L"Long", 100));
     rule.Behaviour().hold->store(3);
     ASSERT_TRUE(services->Generation().RequestGeneration(&rule));
-    ASSERT_TRUE(WaitFor([&] { return services->Core().Progress() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return services->Core().Progress() == 3 * 1000 / 200; }));
     const int five = 5;
     const std::string path = "APP\\N";
     bus->Dispatch(MSG_LOCAL_WRITE_INT, reinterpret_cast<uintptr_t>(path.c_str()),
