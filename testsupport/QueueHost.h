@@ -1,6 +1,10 @@
 #pragma once
 // A bus host for tests and benchmarks: a thread with its own message queue, standing in for
 // the program's user-interface thread. It keeps the host contract of iBusHost.h.
+//
+// The host thread calls DeliverRecord of the proxy it was given, so the loop must have ended
+// before that proxy is released; the object itself must outlive the bus, which may still call
+// it. An owner ends it in this order: Stop(), release the bus, destroy the host.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -14,16 +18,15 @@
 
 class QueueHost final : public iBusHost {
 public:
-    explicit QueueHost(iTivolkProxy* proxy) : proxy_(proxy), thread_([this] { Loop(); }) {}
+    explicit QueueHost(iTivolkProxy* proxy) : proxy_(proxy), thread_([this] { Loop(); }) {
+        hostId_ = thread_.get_id();
+    }
     QueueHost(const QueueHost&) = delete;
     QueueHost& operator=(const QueueHost&) = delete;
-    ~QueueHost() {
-        Stop();
-        thread_.join();
-    }
+    ~QueueHost() { Stop(); }
 
     int SendRecord(EventRecord* record) override {
-        if (std::this_thread::get_id() == thread_.get_id())
+        if (std::this_thread::get_id() == hostId_)
             return proxy_->DeliverRecord(record, 0);
         auto item = std::make_shared<Item>();
         item->record = record;
@@ -60,13 +63,19 @@ public:
     }
 
     // Ends the loop: waiting senders get 0, queued posts are discarded, later work is refused.
+    // Called from another thread it returns once the host thread has ended, so nothing is
+    // delivered afterwards.
     void Stop() {
-        std::lock_guard<std::mutex> lock(mu_);
-        stopping_ = true;
-        cv_.notify_all();
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            stopping_ = true;
+            cv_.notify_all();
+        }
+        if (std::this_thread::get_id() != hostId_ && thread_.joinable())
+            thread_.join();
     }
 
-    std::thread::id ThreadId() const { return thread_.get_id(); }
+    std::thread::id ThreadId() const { return hostId_; }
 
 private:
     struct Item {
@@ -136,5 +145,6 @@ private:
     std::deque<std::shared_ptr<Item>> queue_;
     bool held_ = false;
     bool stopping_ = false;
-    std::thread thread_;  // last: starts once everything above is made
+    std::thread thread_;      // starts once everything above is made
+    std::thread::id hostId_;  // thread_'s, kept after the join
 };

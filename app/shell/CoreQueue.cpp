@@ -218,6 +218,13 @@ bool CoreQueue::State::Run(const std::string& text) {
     } catch (...) {
         LogError("Core queue: the rule failed to destroy its engine");
     }
+    // The answer is handled: a stop from now on finds nothing to stop, also once the done
+    // message has been posted.
+    {
+        std::lock_guard<std::mutex> lock(engineMutex);
+        handling = false;
+        stopAsked = false;
+    }
     ReleaseMemory();
     if (done)
         PostDone();

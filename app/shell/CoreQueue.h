@@ -75,7 +75,9 @@ public:
     // The running engine's progress (per mille); -1 when no engine runs.
     int Progress() const;
     // Stops the running engine (its output then holds what was made so far), or the engine of
-    // the answer being handled as soon as it exists. False when no answer is being handled.
+    // the answer being handled as soon as it exists. False when no answer is being handled;
+    // an answer's handling ends when its engine is destroyed, before MSG_GENERATION_DONE is
+    // posted.
     bool StopCurrent();
     // Runs fn(engine) under the engine lock when an engine runs; false when none does. fn
     // must be short and must not wait for the core queue's worker.

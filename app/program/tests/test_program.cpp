@@ -723,6 +723,13 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     ASSERT_TRUE(frame->RuleFrame()->Action(CRightRuleFrame::ID_EXPORT_RULE)->isEnabled());
     frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_EXPORT_RULE);
     ASSERT_TRUE(fs::exists(ruleFile.toStdString()));
+    // The export's notice is shown from the event loop (here, before the frame closes).
+    ASSERT_TRUE(Pump([&] { return !boxes.Entries().empty(); }));
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    const std::wstring exported = boxes.Entries()[0].text;
+    EXPECT_EQ(exported.rfind(L"规则 ", 0), 0u) << exported;
+    EXPECT_NE(exported.find(L"导出的规则 已导出到 " + ruleFile.toStdWString()), std::wstring::npos)
+        << exported;
 
     frame.reset();
     StartOffline();
@@ -733,15 +740,15 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     emit tree->itemClicked(item, 0);
     EXPECT_EQ(Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE))->text(),
               QStringLiteral("我的加法"));
-    EXPECT_TRUE(boxes.Entries().empty());
+    EXPECT_EQ(boxes.Entries().size(), 1u);  // nothing more was shown
 
     EXPECT_EQ(RuleItem(*frame, L"导出的规则"), nullptr);
     frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
     EXPECT_EQ(RuleItems(*frame).size(), rules + 2);
     ASSERT_NE(RuleItem(*frame, L"导出的规则"), nullptr);
     EXPECT_EQ(tree->CurRuleItem(), RuleItem(*frame, L"导出的规则"));
-    ASSERT_EQ(boxes.Entries().size(), 1u);
-    EXPECT_EQ(boxes.Entries()[0].text, L"导入成功！");
+    ASSERT_EQ(boxes.Entries().size(), 2u);
+    EXPECT_EQ(boxes.Entries()[1].text, L"导入成功！");
 }
 
 // The first screen: the rule head alone, its panel hidden; expanded, the panel sits below the

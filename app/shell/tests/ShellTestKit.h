@@ -301,7 +301,8 @@ protected:
     ~RealBusTest() override {
         observer.reset();
         g_pRulesMap.store(nullptr);
-        ReleaseTivolkPtr();  // the bus ends before its host
+        host->Stop();        // no delivery through the proxy released next
+        ReleaseTivolkPtr();  // the bus ends before the host object it may still call
         host.reset();
         g_pDbMap.store(nullptr);
         db_global::SetDatabaseFolder("");

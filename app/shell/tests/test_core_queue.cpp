@@ -30,8 +30,10 @@ protected:
     void MakeQueue() {
         CoreQueueOptions options;
         options.postDone = [this](std::chrono::milliseconds delay) {
+            const bool stoppable = queue->StopCurrent();
             std::lock_guard<std::mutex> lock(doneMutex);
             done.push_back({delay, observer->SetCount()});
+            stoppableAtDone.push_back(stoppable);
         };
         options.releaseMemory = [this] {
             std::lock_guard<std::mutex> lock(doneMutex);
@@ -49,6 +51,7 @@ protected:
     std::vector<int> released;  // the engines destroyed at each release
     std::mutex doneMutex;
     std::vector<Done> done;
+    std::vector<bool> stoppableAtDone;  // StopCurrent's answer as each done message went
     std::unique_ptr<CoreQueue> queue;
 };
 
@@ -160,6 +163,11 @@ TEST_F(CoreQueueTest, AStoppedRunHandsOnWhatItMadeWithoutTheShortfallNotice) {
     ASSERT_TRUE(WaitFor([&] { return DonePosts().size() == 2; }));
     EXPECT_EQ(observer->Sets().at(1).cells, 7);
     EXPECT_EQ(observer->Notices().size(), 1u);
+    {
+        // Once its done message goes, a run has nothing left to stop.
+        std::lock_guard<std::mutex> lock(doneMutex);
+        EXPECT_EQ(stoppableAtDone, (std::vector<bool>{false, false}));
+    }
     EXPECT_TRUE(WaitFor([&] { return Idle(); }));
     EXPECT_FALSE(queue->StopCurrent());  // nothing runs
 }

@@ -42,15 +42,15 @@ TEST_F(ExitTest, StopsEverythingFirstThenRecordsAVerifiedBackup) {
     rule.SetText(RuleText(1, L"Long", 100));
     rule.Behaviour().hold->store(3);
     ASSERT_TRUE(services->Generation().RequestGeneration(&rule));
-    ASSERT_TRUE(WaitFor([&] { return services->Core().Progress() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return services->Core().Progress() == 3 * 1000 / 200; }));
     const int five = 5;
     const std::string path = "APP\\N";
     bus->Dispatch(MSG_LOCAL_WRITE_INT, reinterpret_cast<uintptr_t>(path.c_str()),
                   reinterpret_cast<intptr_t>(&five));
 
-    const auto start = std::chrono::steady_clock::now();
     const ShellServices::ExitReport report = services->Exit();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Each thread was stopped and ended, none waited out its stop wait and was abandoned.
+    EXPECT_EQ(log.CountContaining("was abandoned"), 0u);
     EXPECT_TRUE(report.settingsSaved);
     EXPECT_TRUE(report.backedUp);
     EXPECT_TRUE(report.recorded);

@@ -185,12 +185,19 @@ TEST_F(GenerationTest, AnswersThatStartNoGeneration) {
 // The service closes the connection while the engine runs: the client connects again and says
 // hello once more, and the run still hands on its whole set.
 TEST_F(GenerationTest, TheServiceClosingDuringARun) {
-    NetClientTiming timing = Fast();
-    timing.heartbeat = 50ms;  // the third frame of a connection, after which the service closes
     rule.Behaviour().hold->store(4);
-    Start({"--close-after=3"}, timing);
+    // The service closes a connection after its third frame: the hello, the generation request
+    // and a diagnostic report sent once the engine runs.
+    Start({"--close-after=3"});
     ASSERT_TRUE(services->Generation().RequestGeneration(&rule));
     ASSERT_TRUE(WaitFor([&] { return services->Core().Progress() > 0; }));
+    ASSERT_TRUE(service->WaitForCount("request 1 1251", 1));
+    serialize_utf8 report("HEAD");
+    report.set_attr("ASSERT", "[CoreQueue.cpp::Run:1]-[report]");
+    ASSERT_TRUE(
+        services->Messages().SendRequest(ServiceMessages::kAssertReport, report.generate(false)));
+    ASSERT_TRUE(service->WaitForCount("request 1 1266", 1));
+    ASSERT_TRUE(service->WaitForCount("closing 1", 1));
     ASSERT_TRUE(service->WaitForCount("request 2 1251", 1));
     ASSERT_TRUE(WaitFor([&] { return services->Messages().ClientReady(); }));
     rule.Behaviour().hold->store(INT_MAX);

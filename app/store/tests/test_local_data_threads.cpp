@@ -91,7 +91,8 @@ TEST(SettingsOnTheRealBus, TheDelayedSaveRunsOnTheHostThread) {
                        stored.generate() == expected.generate();
             }));
         }
-        ReleaseTivolkPtr();  // the bus ends before its host
+        host.Stop();         // no delivery through the proxy released next
+        ReleaseTivolkPtr();  // the bus ends before the host object it may still call
     }
     SetProgramDir("");
     db_global::SetDatabaseFolder("");

@@ -168,7 +168,8 @@ int RunRuleGen(const char* tool, int argc, char** argv, const FactoryChooser& ch
                 std::fprintf(stderr, "%s\n", ToUtf8(notice).c_str());
             std::fflush(stdout);
         }
-        ReleaseTivolkPtr();  // the bus ends before its host
+        host.Stop();         // no delivery through the proxy released next
+        ReleaseTivolkPtr();  // the bus ends before the host object it may still call
     }
     SetLogInstance(nullptr);
     return status;
