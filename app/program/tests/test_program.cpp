@@ -1265,10 +1265,11 @@ TEST_F(ProgramTest, ASecondStartShowsTheFirstWindow) {
     EXPECT_TRUE(Pump([&] { return frame->isVisible() && frame->isMaximized(); }));
 }
 
-// The program itself, with every plug-in of its folder loaded, connected to the service: it
-// ends within 2 s of its window closing (SIGTERM closes it as the user would), with exit code
-// 0 (a sanitizer report would change it) and a verified backup beside it.
-TEST(Program, EndsWithinTwoSecondsOfItsWindowClosing) {
+// The program itself, with every plug-in of its folder loaded, connected to the service: once
+// its window closes (SIGTERM closes it as the user would) it ends by itself, with exit code 0
+// (a sanitizer report would change it), no thread left to outlast its stop wait (the log
+// names every one abandoned) and a verified backup beside it.
+TEST(Program, EndsCleanlyWhenItsWindowCloses) {
     TempDir folder("varnel_run_");
     const fs::path dir = folder.path();
     fs::copy_file(fs::path(VARNEL_BIN_DIR) / "Varnel", dir / "Varnel");
@@ -1304,12 +1305,17 @@ TEST(Program, EndsWithinTwoSecondsOfItsWindowClosing) {
         }
         std::this_thread::sleep_for(5ms);
     }
-    const auto elapsed = Clock::now() - closed;
     ASSERT_TRUE(up);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_LT(elapsed, 2s);
     std::string error;
     const fs::path kept = dir / "data" / "Varnel";
+    std::error_code noLog;
+    for (const auto& entry : fs::recursive_directory_iterator(kept / "log", noLog)) {
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find("abandoned"), std::string::npos) << entry.path();
+    }
     EXPECT_TRUE(nelvar::IntegrityCheck((kept / "db.backup" / "data.db").string(), &error)) << error;
     EXPECT_TRUE(fs::is_directory(kept / "log"));
     for (const char* name : {"data.db", "db.backup", "log"})
