@@ -4,17 +4,13 @@
 
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/serialize_utf8.h"
+#include "rulecommon/engine/RuleNode.h"
 #include "rules/wendak/Candidate9x9.h"
 #include "rules/wendak/ResultData.h"
 #include "rules/wendak/SudokuBoard.h"
 
 namespace {
 
-// "此规则最多只有%d道不同的题目可生成!"
-std::wstring ShortfallNotice(int produced) {
-    return L"\u6B64\u89C4\u5219\u6700\u591A\u53EA\u6709" + std::to_wstring(produced) +
-           L"\u9053\u4E0D\u540C\u7684\u9898\u76EE\u53EF\u751F\u6210!";
-}
 // "此题无解！"
 const wchar_t kNoAnswer[] = L"\u6B64\u9898\u65E0\u89E3\uFF01";
 // "只生成%d道随机不同的答案!"
@@ -45,18 +41,9 @@ bool SudokuEngineCore::Init(serialize_utf8* rule) {
         head.finished = 1;
         return false;
     };
-    if (!rule)
-        return refuse("no rule node");
-    serialize_utf8* rh = rule->find_child("RH");
-    serialize_utf8* core = rule->find_child("CORE");
-    if (!rh || !core)
-        return refuse("the rule node has no \"RH\" or no \"CORE\"");
-
     SudokuCore loaded;
-    if (!loaded.m_RHData.Load(rh, 0))
-        return refuse("the rule head does not load");
-    if (!loaded.Load(core))
-        return refuse("the settings do not load");
+    if (const std::string why = LoadRuleNode(rule, loaded); !why.empty())
+        return refuse(why);
     if (loaded.m_nGenerateType != SudokuCore::kRandomPuzzles &&
         loaded.m_nGenerateType != SudokuCore::kAllAnswers)
         return refuse("the generation mode is neither 1 nor 2");

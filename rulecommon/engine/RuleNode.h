@@ -1,0 +1,33 @@
+#pragma once
+// What every engine's Init begins with: the "RULE" node's head and settings loaded into a
+// fresh settings record; and the notice of a run that made fewer problems than wanted.
+#include <string>
+
+#include "foundation/serialize_utf8.h"
+
+// Loads "RH" into core.m_RHData and "CORE" into the record (Core::Load(serialize_utf8*)).
+// "" when both load, else why; integers that the number kinds throw count as a refusal.
+template <class Core>
+std::string LoadRuleNode(serialize_utf8* rule, Core& core) {
+    if (!rule)
+        return "no rule node";
+    serialize_utf8* head = rule->find_child("RH");
+    serialize_utf8* settings = rule->find_child("CORE");
+    if (!head || !settings)
+        return "the rule node has no \"RH\" or no \"CORE\"";
+    try {
+        if (!core.m_RHData.Load(head, 0))
+            return "the rule head does not load";
+        if (!core.Load(settings))
+            return "the settings do not load";
+    } catch (int code) {
+        return "the rule text holds an invalid number (" + std::to_string(code) + ")";
+    }
+    return {};
+}
+
+// "此规则最多只有%d道不同的题目可生成!"
+inline std::wstring ShortfallNotice(int produced) {
+    return L"\u6B64\u89C4\u5219\u6700\u591A\u53EA\u6709" + std::to_wstring(produced) +
+           L"\u9053\u4E0D\u540C\u7684\u9898\u76EE\u53EF\u751F\u6210!";
+}
