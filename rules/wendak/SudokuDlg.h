@@ -11,6 +11,7 @@
 
 #include "rulecommon/interface/iRule.h"
 #include "rules/wendak/SudokuBoard.h"
+#include "rules/wendak/SudokuTemplete.h"
 
 class QPushButton;
 class SudokuButton;
@@ -35,7 +36,10 @@ public:
     std::string GenerateStr() override;
     RuleGUIId GetRuleGUIId() override { return RULE_SUDOKU; }
     IconMap GetRuleIcon() override { return ICON_SUDOKU; }
-    void GetCellTempletes(std::vector<CellBaseTemplete*>&) override {}
+    // Appends "SuDokuTemplete", which lives as long as the rule.
+    void GetCellTempletes(std::vector<CellBaseTemplete*>& templates) override {
+        templates.push_back(&m_Templete);
+    }
     RHData* GetRHDataPtr() override { return &m_Board.m_RHData; }
     QWidget* GetDlgEx() override { return this; }
     iEngine* CreateEngine(serialize_utf8* rule) override;
@@ -70,6 +74,7 @@ private:
 
     std::wstring m_strModule;
     SudokuBoardData m_Board;
+    SudokuTemplete m_Templete;
     std::array<SudokuButton*, 81> m_cells{};
     QPushButton* m_pStep = nullptr;
     QPushButton* m_pSolve = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // The service of the sudoku tests: pools that run each task on a thread of its own, and the
-// notices and cells the rule sends to the shell, kept.
+// notices, rule texts and cells the rule sends to the shell, kept.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +21,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         if (id == MSG_NOTICE_TEXT)
             notices.push_back(*reinterpret_cast<const std::wstring*>(wparam));
+        if (id == MSG_LOAD_RULE_STR)
+            ruleTexts.push_back(*reinterpret_cast<const std::string*>(wparam));
         if (id == MSG_SUBJECTS_READY) {
             auto* set = reinterpret_cast<CellDataOneSet*>(wparam);
             title = set->GetTitleData_OS()->GetTimu(0);
@@ -36,6 +38,7 @@ public:
     }
 
     std::vector<std::wstring> notices;
+    std::vector<std::string> ruleTexts;
     std::vector<Cell> cells;
     std::wstring title, titleAnswer;
     int showsQuestions = -1;
