@@ -17,6 +17,13 @@ public:
 
     explicit SudokuTestBus(int cpus = 4) : RecordingTivolk(cpus) {}
 
+    // The rule view's answer to the solve query (MSG_SERVICE_STATE) when dispatched.
+    int Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) override {
+        if (id == MSG_SERVICE_STATE)
+            return serviceState;
+        return RecordingTivolk::Dispatch(id, wparam, lparam);
+    }
+
     int SendViaHost(unsigned int id, uintptr_t wparam, intptr_t) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (id == MSG_NOTICE_TEXT)
@@ -38,6 +45,7 @@ public:
     }
 
     std::vector<std::wstring> notices;
+    int serviceState = 0;
     std::vector<std::string> ruleTexts;
     std::vector<Cell> cells;
     std::wstring title, titleAnswer;
