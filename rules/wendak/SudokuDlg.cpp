@@ -8,10 +8,13 @@
 
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
+#include "platform/crindle/ExchangeResourceHandle.h"
 #include "platform/crindle/SudokuButton.h"
+#include "platform/runtime/ModalDialog.h"
 #include "rulecommon/ostrel/DialogPlace.h"
 #include "rulecommon/plugin/GenerateCount.h"
 #include "rulecommon/plugin/PluginBus.h"
+#include "rules/wendak/CSudokuAdvanced.h"
 #include "rules/wendak/SudokuEngine.h"
 
 namespace {
@@ -27,6 +30,10 @@ SudokuDlg::SudokuDlg(std::wstring moduleFileName, QWidget* parent)
     m_Board.m_RHData.RULE_ID = RULE_SUDOKU;
     BuildControls();
     Sync();
+    connect(&m_timer1, &QTimer::timeout, this, [this] { OnTimer(kAssistTimer); });
+    connect(&m_timer2, &QTimer::timeout, this, [this] { OnTimer(kStateTimer); });
+    m_timer1.start(30);
+    m_timer2.start(500);
 }
 
 void SudokuDlg::BuildControls() {
@@ -46,6 +53,12 @@ void SudokuDlg::BuildControls() {
     QFrame* top = line({29, 8, 637, 1}, IDC_BOARD_TOP);
     QFrame* bottom = line({29, 212, 637, 1}, IDC_BOARD_BOTTOM);
     PlaceControl(new QGroupBox(Text(L"\u89E3\u9898\u533A"), this), du, {358, 27, 81, 85});
+    // 输入辅助区
+    QGroupBox* assist = PlaceControl(new QGroupBox(Text(L"\u8F93\u5165\u8F85\u52A9\u533A"), this),
+                                     du, {279, 27, 62, 64}, IDC_ASSIST);
+    m_pOptions = button(L"\u51FA\u9898\u9009\u9879", {448, 45, 63, 14}, IDC_OPTIONS);  // 出题选项
+    m_pOptions->setEnabled(false);
+    connect(m_pOptions, &QPushButton::clicked, this, [this] { OnBtnOptions(); });
     QPushButton* clear = button(L"\u6E05\u96F6", {283, 103, 56, 24}, IDC_CLEAR);
     m_pStep = button(L"\u5355\u6B65\u89E3\u9898", {372, 45, 56, 24}, IDC_STEP);
     m_pSolve = button(L"\u4E00\u952E\u89E3\u9898", {372, 77, 56, 24}, IDC_SOLVE);
@@ -63,11 +76,16 @@ void SudokuDlg::BuildControls() {
         cell->setGeometry(top->geometry().left() + 5 + side * (i % 9),
                           top->geometry().bottom() + 6 + side * (i / 9), side, side);
         cell->setObjectName(QStringLiteral("cell%1").arg(i));
-        cell->onActivated = [this, i](SudokuButton*) { m_Board.m_nFocused = i; };
+        cell->onActivated = [this](SudokuButton* b) { OnCellActivated(b); };
         cell->onInput = [this, i](SudokuButton*, int digit) { OnCellInput(i, digit); };
         cell->installEventFilter(this);
         m_cells[i] = cell;
     }
+    const int a = height / 12;
+    m_pAssist = std::make_unique<InputAssist>(this, assist->geometry().left() + 6,
+                                              assist->geometry().top() + 16, a);
+    for (int k = 0; k < 9; ++k)
+        m_pAssist->Button(k)->onActivated = [this](SudokuButton* b) { OnCellActivated(b); };
     setFixedSize(du.Rect(0, 0, 703, 224).size());
 }
 
@@ -155,8 +173,51 @@ void SudokuDlg::OnCellInput(int idx, int digit) {
 void SudokuDlg::MoveFocus(int idx) {
     if (idx < 0 || idx >= 81)
         return;
-    m_Board.m_nFocused = idx;
     m_cells[idx]->setFocus(Qt::OtherFocusReason);
+    m_Board.m_nFocused = idx;
+    m_pAssist->Paint(m_Board.m_Ori.UsedDigits(idx));
+}
+
+void SudokuDlg::OnCellActivated(SudokuButton* button) {
+    const int k = m_pAssist->IndexOf(button);
+    if (k >= 0) {
+        const int focused = m_Board.m_nFocused;
+        if (focused >= 0 && focused < 81)
+            OnCellInput(focused, k + 1);
+        return;
+    }
+    for (int i = 0; i < 81; ++i) {
+        if (m_cells[i] == button) {
+            m_Board.m_nFocused = i;
+            m_pAssist->Paint(m_Board.m_Ori.UsedDigits(i));
+            return;
+        }
+    }
+    m_pAssist->Paint(0);
+}
+
+int SudokuDlg::FocusedCell() const {
+    for (int i = 0; i < 81; ++i)
+        if (m_cells[i]->hasFocus())
+            return i;
+    return 81;
+}
+
+void SudokuDlg::OnTimer(int id) {
+    if (id == kAssistTimer) {
+        m_pAssist->Tick(FocusedCell());
+    } else if (id == kStateTimer) {
+        const bool allowed = BusDispatch<MSG_SERVICE_STATE>(GetTivolkPtr()) != kSolveRefused;
+        m_pStep->setEnabled(allowed);
+        m_pSolve->setEnabled(allowed);
+        m_pUndo->setEnabled(!m_Board.UndoStack().empty());
+    }
+}
+
+void SudokuDlg::OnBtnOptions() {
+    const ExchangeResourceHandle resources(m_strModule);
+    CSudokuAdvanced dialog(this);
+    plat::RunModal(dialog);
 }
 
 bool SudokuDlg::MoveFocusBy(int step) {

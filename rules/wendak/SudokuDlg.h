@@ -4,13 +4,21 @@
 // arrow keys move between cells, "清零" clears, "单步解题" solves one step, "上一步" undoes and
 // "一键解题" asks the rule view to generate the board's answers (mode 2). The board's grid is
 // the rule's setting; rule texts load into a copy that is kept only when it loads whole.
+// Beside the board the input-assist area (InputAssist) writes a digit into the focused cell; a
+// 30 ms timer (1) reveals or hides it as a board cell has the focus, a 500 ms timer (2) asks the
+// rule view whether solving is allowed now and enables "单步解题", "一键解题" and "上一步" by it.
+// The options button "出题选项" stays disabled (its dialog CSudokuAdvanced changes nothing).
+#include <QTimer>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "rulecommon/interface/iRule.h"
+#include "rules/wendak/InputAssist.h"
 #include "rules/wendak/SudokuBoard.h"
+#include "rules/wendak/SudokuTemplete.h"
 
 class QPushButton;
 class SudokuButton;
@@ -20,11 +28,14 @@ public:
     enum Control : int {
         IDC_BOARD_BOTTOM = 8058,
         IDC_BOARD_TOP = 8059,
+        IDC_OPTIONS = 8061,
         IDC_CLEAR = 8106,
         IDC_STEP = 8107,
         IDC_UNDO = 8108,
         IDC_SOLVE = 8109,
+        IDC_ASSIST = 8110,
     };
+    enum Timer : int { kAssistTimer = 1, kStateTimer = 2 };
     // The rule view's answer to the solve query while solving is not allowed.
     static constexpr int kSolveRefused = 0xFFFFFF;
 
@@ -35,7 +46,10 @@ public:
     std::string GenerateStr() override;
     RuleGUIId GetRuleGUIId() override { return RULE_SUDOKU; }
     IconMap GetRuleIcon() override { return ICON_SUDOKU; }
-    void GetCellTempletes(std::vector<CellBaseTemplete*>&) override {}
+    // Appends "SuDokuTemplete", which lives as long as the rule.
+    void GetCellTempletes(std::vector<CellBaseTemplete*>& templates) override {
+        templates.push_back(&m_Templete);
+    }
     RHData* GetRHDataPtr() override { return &m_Board.m_RHData; }
     QWidget* GetDlgEx() override { return this; }
     iEngine* CreateEngine(serialize_utf8* rule) override;
@@ -49,6 +63,15 @@ public:
     void OnBtnStep();
     void OnBtnSolve();
     void OnBtnUndo();
+    // Shows CSudokuAdvanced modally; nothing changes.
+    void OnBtnOptions();
+    // An assist button writes its digit into the focused board cell; a board cell becomes the
+    // focused one and the assist buttons show the digits its peers hold.
+    void OnCellActivated(SudokuButton* button);
+    // Timer 1: one reveal step of the assist area; timer 2: the solve query.
+    void OnTimer(int id);
+    // The board cell with the keyboard focus, 81 for none.
+    int FocusedCell() const;
     // A digit typed into board cell idx (0 clears).
     void OnCellInput(int idx, int digit);
     // Moves the focus by an arrow key's step (-1, -9, +1, +9), wrapping round the board; false
@@ -58,6 +81,7 @@ public:
 
     const SudokuBoardData& Board() const { return m_Board; }
     SudokuButton* Cell(int idx) const { return m_cells[idx]; }
+    const InputAssist& Assist() const { return *m_pAssist; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -70,8 +94,13 @@ private:
 
     std::wstring m_strModule;
     SudokuBoardData m_Board;
+    SudokuTemplete m_Templete;
     std::array<SudokuButton*, 81> m_cells{};
     QPushButton* m_pStep = nullptr;
     QPushButton* m_pSolve = nullptr;
     QPushButton* m_pUndo = nullptr;
+    QPushButton* m_pOptions = nullptr;
+    std::unique_ptr<InputAssist> m_pAssist;
+    QTimer m_timer1;
+    QTimer m_timer2;
 };

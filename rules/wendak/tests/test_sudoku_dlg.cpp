@@ -1,16 +1,21 @@
 // The sudoku panel: rule texts in and out (a refused text keeps the board), the board's cells
-// driven through the panel, the arrow keys, and the entry points.
+// driven through the panel, the arrow keys, the input-assist area, the timers' checks, the
+// options dialog, and the entry points.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "platform/crindle/SudokuButton.h"
+#include "platform/runtime/ModalDialog.h"
 #include "rulecommon/interface/RulePlugin.h"
 #include "rules/wendak/SudokuDlg.h"
 #include "rules/wendak/tests/SudokuTestBus.h"
@@ -102,6 +107,101 @@ TEST_F(Panel, ArrowKeysWrapRoundTheBoard) {
     QKeyEvent seven(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier);
     QCoreApplication::sendEvent(dlg_.Cell(40), &seven);
     EXPECT_EQ(dlg_.Board().m_Ori.GetData(40), 7);
+}
+
+// The assist buttons shown, by digit index 0..8.
+std::vector<int> Shown(const InputAssist& assist) {
+    std::vector<int> shown;
+    for (int k = 0; k < 9; ++k)
+        if (!assist.Button(k)->isHidden())
+            shown.push_back(k);
+    return shown;
+}
+
+TEST(InputAssistReveal, SpiralsInWithAFocusLingersAndGoesInReverse) {
+    QWidget parent;
+    InputAssist assist(&parent, 0, 0, 20);
+    EXPECT_TRUE(Shown(assist).empty());
+    assist.Tick(81);  // no focus: nothing
+    EXPECT_EQ(assist.Counter(), -1);
+    assist.Tick(5);  // a focus starts the count
+    EXPECT_TRUE(Shown(assist).empty());
+    std::vector<int> expected;
+    for (int step = 0; step < 9; ++step) {
+        assist.Tick(5);
+        expected.push_back(InputAssist::kRevealOrder[step]);
+        std::vector<int> sorted = expected;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(Shown(assist), sorted) << step;
+    }
+    assist.Tick(5);  // all shown: nothing changes while focused
+    EXPECT_EQ(Shown(assist).size(), 9u);
+    for (int tick = 0; tick < 21; ++tick)
+        assist.Tick(81);
+    EXPECT_EQ(Shown(assist).size(), 9u);
+    for (int step = 8; step >= 0; --step) {
+        assist.Tick(81);
+        EXPECT_TRUE(assist.Button(InputAssist::kRevealOrder[step])->isHidden()) << step;
+        EXPECT_EQ(Shown(assist).size(), static_cast<size_t>(step));
+    }
+    EXPECT_EQ(assist.Counter(), -1);
+    assist.Tick(81);
+    EXPECT_TRUE(Shown(assist).empty());
+}
+
+TEST_F(Panel, AssistShowsUsedDigitsAndWritesIntoTheFocusedCell) {
+    dlg_.OnCellInput(1, 3);   // same row as 0
+    dlg_.OnCellInput(9, 7);   // same column
+    dlg_.OnCellInput(10, 9);  // same box
+    dlg_.OnCellInput(80, 1);  // no peer of 0
+    dlg_.OnCellActivated(dlg_.Cell(0));
+    EXPECT_EQ(dlg_.Board().m_nFocused, 0);
+    for (int k = 0; k < 9; ++k) {
+        const bool used = k + 1 == 3 || k + 1 == 7 || k + 1 == 9;
+        EXPECT_EQ(dlg_.Assist().Button(k)->BkColor(),
+                  used ? InputAssist::kUsed : InputAssist::kFree)
+            << k;
+        EXPECT_EQ(dlg_.Assist().Button(k)->text(), QString::number(k + 1));
+    }
+    dlg_.OnCellActivated(dlg_.Assist().Button(4));  // digit 5 into cell 0
+    EXPECT_EQ(dlg_.Board().m_Ori.GetData(0), 5);
+    EXPECT_EQ(dlg_.Cell(0)->text(), "5");
+    dlg_.OnCellActivated(nullptr);  // not a board cell: all free
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(dlg_.Assist().Button(k)->BkColor(), InputAssist::kFree);
+}
+
+TEST_F(Panel, TimerChecksWhetherSolvingIsAllowedAndOptionsChangeNothing) {
+    auto control = [&](int id) { return dlg_.findChild<QPushButton*>(QString::number(id)); };
+    bus_.serviceState = SudokuDlg::kSolveRefused;
+    dlg_.OnTimer(SudokuDlg::kStateTimer);
+    EXPECT_FALSE(control(SudokuDlg::IDC_STEP)->isEnabled());
+    EXPECT_FALSE(control(SudokuDlg::IDC_SOLVE)->isEnabled());
+    EXPECT_FALSE(control(SudokuDlg::IDC_UNDO)->isEnabled());
+    bus_.serviceState = 0;
+    dlg_.OnCellInput(4, 6);
+    dlg_.OnTimer(SudokuDlg::kStateTimer);
+    EXPECT_TRUE(control(SudokuDlg::IDC_STEP)->isEnabled());
+    EXPECT_TRUE(control(SudokuDlg::IDC_SOLVE)->isEnabled());
+    EXPECT_TRUE(control(SudokuDlg::IDC_UNDO)->isEnabled());
+    dlg_.OnTimer(SudokuDlg::kAssistTimer);  // no board cell focused: the assist stays hidden
+    EXPECT_EQ(dlg_.Assist().Counter(), -1);
+
+    QPushButton* options = control(SudokuDlg::IDC_OPTIONS);
+    ASSERT_NE(options, nullptr);
+    EXPECT_FALSE(options->isEnabled());
+    EXPECT_EQ(options->text(), QString::fromStdWString(L"\u51FA\u9898\u9009\u9879"));
+    const std::string before = dlg_.GenerateStr();
+    for (int button : {plat::IDOK, plat::IDCANCEL}) {
+        plat::ModalRunnerStub runner([&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), QString::fromStdWString(L"\u9AD8\u7EA7\u9009\u9879"));
+            d.findChild<QPushButton*>(QString::number(button))->click();
+            return d.result();
+        });
+        dlg_.OnBtnOptions();
+        EXPECT_EQ(runner.Runs(), 1);
+        EXPECT_EQ(dlg_.GenerateStr(), before);
+    }
 }
 
 TEST_F(Panel, EntryPointsAndEngines) {
