@@ -20,6 +20,11 @@ namespace {
 constexpr int kDialogWidth = 260;
 constexpr int kDialogHeight = 110;
 constexpr unsigned kCentredLine = 0x8025;
+// 提示：若X直接或间接依赖Y,则这里不能出现Y再直接或间接地依赖X
+constexpr wchar_t kHint[] =
+    L"\u63D0\u793A\uFF1A\u82E5X\u76F4\u63A5\u6216\u95F4\u63A5\u4F9D\u8D56Y,\u5219\u8FD9"
+    L"\u91CC\u4E0D\u80FD\u51FA\u73B0Y\u518D\u76F4\u63A5\u6216\u95F4\u63A5\u5730\u4F9D"
+    L"\u8D56X";
 
 std::wstring DoubledAmpersands(const std::wstring& text) {
     std::wstring out;
@@ -55,14 +60,7 @@ void CZYLSConditionDlg::BuildControls() {
     kinds->addButton(m_dependencyKind);
     m_range = PlaceControl(new CXButton(this), du, Place{80, 8, 172, 18}, IDC_RANGE);
     m_dependency = PlaceControl(new CXButton(this), du, Place{80, 32, 172, 18}, IDC_DEPENDENCY);
-    auto* hint = PlaceControl(
-        new QLabel(
-            Text(
-                L"\u63D0\u793A\uFF1A\u82E5X\u76F4\u63A5\u6216\u95F4\u63A5\u4F9D\u8D56Y,"
-                L"\u5219\u8FD9\u91CC\u4E0D\u80FD\u51FA\u73B0Y\u518D\u76F4\u63A5\u6216"
-                L"\u95F4\u63A5\u5730\u4F9D\u8D56X"),  // 提示：若X直接或间接依赖Y,则这里不能出现Y再直接或间接地依赖X
-            this),
-        du, Place{8, 56, 244, 20});
+    auto* hint = PlaceControl(new QLabel(Text(kHint), this), du, Place{8, 56, 244, 20});
     hint->setWordWrap(true);
     auto* ok = PlaceControl(new QPushButton(Text(L" " + std::wstring(lumdar::kSave)), this), du,
                             Place{60, 88, 50, 14}, 1);

@@ -142,8 +142,8 @@ void CZYLSRelationDlg::OnBnClickedOk() {
     const std::wstring relation = m_edit->Text();
     if (!m_allowed.empty()) {
         if (relation.find_first_of(m_allowed) == std::wstring::npos) {
-            SendUserNotice(
-                L"\u81F3\u5C11\u9700\u8981\u4F9D\u8D56\u4E00\u4E2A\u7B26\u53F7\uFF01");  // 至少需要依赖一个符号！
+            // 至少需要依赖一个符号！
+            SendUserNotice(L"\u81F3\u5C11\u9700\u8981\u4F9D\u8D56\u4E00\u4E2A\u7B26\u53F7\uFF01");
             return;
         }
         m_relation = relation;

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -110,6 +111,23 @@ TEST_F(FormulaRowTest, TheButtonShowsTheRow) {
     row.Generate(out);
     EXPECT_EQ(out.GetText(), L"B\uFF1Df(A)\uFF1DA\uFF0B1&&1/2");
     EXPECT_EQ(out.m_allowed, L"AC");
+}
+
+TEST_F(FormulaRowTest, NeitherEnterNorEscapeEndsTheDialogThatHoldsTheRow) {
+    struct Holding : QDialog {
+        void accept() override { ++ended; }
+        void reject() override { ++ended; }
+        int ended = 0;
+    } dialog;
+    auto* row = new CFormulaRow(&dialog);
+    for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(row, &press);
+    }
+    EXPECT_EQ(dialog.ended, 0);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog, &escape);
+    EXPECT_EQ(dialog.ended, 1);  // the dialog itself still ends on it
 }
 
 TEST_F(FormulaRowTest, ADependencyIsTypedThroughTheConditionAndRelationDialogs) {
