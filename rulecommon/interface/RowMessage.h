@@ -5,6 +5,9 @@
 // carries the row window. The event types are QEvent::User plus the window message numbers
 // the rule dialogs know them by (WM_USER + 110, WM_USER + 111).
 //
+// A row that the user has edited tells the dialog so with kRowEditedEvent (WM_USER + 120),
+// posted: the dialog takes it from its event loop once the edit is over, and it carries no row.
+//
 // The request is sent from the row's own button handler: a receiver that removes the row hides
 // it and deletes it with deleteLater, never at once.
 #include <QCoreApplication>
@@ -13,6 +16,7 @@
 
 constexpr QEvent::Type kRowRemoveEvent = static_cast<QEvent::Type>(QEvent::User + 110);  // 0x46E
 constexpr QEvent::Type kRowCopyEvent = static_cast<QEvent::Type>(QEvent::User + 111);    // 0x46F
+constexpr QEvent::Type kRowEditedEvent = static_cast<QEvent::Type>(QEvent::User + 120);  // 0x478
 
 class RowMessageEvent final : public QEvent {
 public:
@@ -31,4 +35,13 @@ inline bool SendRowMessage(QWidget* row, QEvent::Type type) {
         return false;
     RowMessageEvent event(type, row);
     return QCoreApplication::sendEvent(parent, &event);
+}
+
+// Posts kRowEditedEvent to the row's parent; false without a parent.
+inline bool PostRowEdited(QWidget* row) {
+    QWidget* parent = row ? row->parentWidget() : nullptr;
+    if (!parent)
+        return false;
+    QCoreApplication::postEvent(parent, new QEvent(kRowEditedEvent));
+    return true;
 }

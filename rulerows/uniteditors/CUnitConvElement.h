@@ -30,7 +30,8 @@ public:
     enum { IDD = 8057 };
     enum Control : int { IDC_COMBINE = 8084, IDC_ALL = 8133 };
 
-    explicit CUnitConvElement(QWidget* parent, const UnitValueEditors& editors = {});
+    explicit CUnitConvElement(QWidget* parent,
+                              const UnitValueEditors& editors = LumdarValueEditors());
     ~CUnitConvElement() override;
 
     // Takes a copy of the series and makes its unit panels.

@@ -43,8 +43,9 @@ public:
     enum Term : int { kLL, kLR, kRL, kRR, kTerms };
 
     // The row starts as a default UnitConvCoreRow. The editors serve the unit candidates
-    // dialog's range buttons.
-    explicit CUnitConvRowUI(QWidget* parent, const UnitValueEditors& editors = {});
+    // dialog's range buttons (by default Lumdar's number-kind dialogs, UnitValueEditors.h).
+    explicit CUnitConvRowUI(QWidget* parent,
+                            const UnitValueEditors& editors = LumdarValueEditors());
     ~CUnitConvRowUI() override;
 
     void Init(const UnitConvCoreRow& row);

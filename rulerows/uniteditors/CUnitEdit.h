@@ -11,6 +11,9 @@
 // of a name the series holds is replaced (moving to its new rate's place). "-" removes the unit
 // shown unless it is fixed, or it is the base unit while other units have other rates.
 //
+// Rates and default ranges are edited with the given editors (by default Lumdar's number-kind
+// dialogs, UnitValueEditors.h).
+//
 // Refused with a notice (bus MSG_NOTICE_TEXT), changing nothing: "+" without a current series,
 // with a unit the series holds, with a rate that is not a number above 0, or into a full
 // series; a name holding a character that problem texts use as a separator ("#", "|", "＝",
@@ -46,7 +49,7 @@ public:
         IDC_STYLE = 8134,
     };
 
-    explicit CUnitEdit(QWidget* parent, const UnitValueEditors& editors = {});
+    explicit CUnitEdit(QWidget* parent, const UnitValueEditors& editors = LumdarValueEditors());
     ~CUnitEdit() override;
 
     // Loads the configuration from a node-tree text whose root is "SU"; any other text (or

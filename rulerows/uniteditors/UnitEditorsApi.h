@@ -1,4 +1,7 @@
 #pragma once
-// The classes of the unit editors that the row-editor library exports to the unit conversion
-// rule. Marked here so that, compiled into the shared library, they are exported from it.
-#define UNIT_EDITORS_API __attribute__((visibility("default")))
+// The classes of the unit editors that the row-editor library libLumdar.so exports to the unit
+// conversion rule. Their sources are compiled into that library itself (not into a static
+// library that the link hides), so they are exported as its own classes are (LUMDAR_API).
+#include "rulerows/lumdar/LumdarApi.h"
+
+#define UNIT_EDITORS_API LUMDAR_API

@@ -235,7 +235,7 @@ TEST_F(CandidatesTest, TheRangeButtonEditsThroughTheGivenEditor) {
     EXPECT_EQ(dialog.GetGroup().m_Units[1].RG.m_ZS.m_to, 0);
     EXPECT_EQ(calls, 2);
 
-    CUnitConvElement without(nullptr);
+    CUnitConvElement without(nullptr, UnitValueEditors{});
     without.SetGroup(Series(1));
     EXPECT_FALSE(ControlOf<QWidget>(*without.Panels()[0], COneUnit::IDC_RANGE)->isEnabled());
 }
