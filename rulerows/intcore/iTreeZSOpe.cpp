@@ -48,7 +48,11 @@ struct Signature {
 }  // namespace
 
 iTreeZSOpe::iTreeZSOpe(const std::vector<int>& sequence, const std::vector<int>& codes) {
-    if (sequence.empty() || sequence.size() > static_cast<size_t>(kMaxSteps))
+    if (sequence.empty()) {
+        m_leaf = true;
+        return;
+    }
+    if (sequence.size() > static_cast<size_t>(kMaxSteps))
         return;
     m_nodes.resize(sequence.size());
     m_classes.resize(sequence.size());
@@ -120,12 +124,14 @@ iTreeZSOpe::Node* iTreeZSOpe::Build(int lo, int hi, uint64_t rank, Node* parent)
 }
 
 uint64_t iTreeZSOpe::GetShapeCount() const {
+    if (m_leaf)
+        return 1;
     return m_nodes.empty() ? 0 : kCatalan[m_nodes.size()];
 }
 
 void iTreeZSOpe::SetShape(uint64_t index) {
     const uint64_t count = GetShapeCount();
-    if (count == 0)
+    if (count == 0 || m_leaf)
         return;
     m_shape = index % count;
     m_root = Build(0, static_cast<int>(m_nodes.size()), (m_firstRank + m_shape) % count, nullptr);
@@ -181,6 +187,8 @@ std::wstring ShapeText(const iTreeZSOpe::Node* node) {
 }  // namespace
 
 std::wstring iTreeZSOpe::GetShapeText() const {
+    if (m_leaf)
+        return L"#";
     return m_root ? ShapeText(m_root) : std::wstring();
 }
 
@@ -421,7 +429,26 @@ bool iTreeZSOpe::NextSolution(Node* start, Node* stop) {
     }
 }
 
+bool iTreeZSOpe::FillLeaf() {
+    m_shapeText = GetShapeText();
+    if (IsTried(m_shapeText))
+        return false;
+    ZSRange range(GetFinalRange());
+    int v;
+    for (bool more = range.Rand(v); more && !IsDone(); more = range.Next(v)) {
+        if (IsTried(m_shapeText + std::to_wstring(v)))
+            continue;
+        m_leafValue = v;
+        if (Accept())
+            return true;
+        MarkValueTried();
+    }
+    return false;
+}
+
 bool iTreeZSOpe::FillNumbers() {
+    if (m_leaf)
+        return FillLeaf();
     if (!m_root)
         return false;
     m_shapeText = GetShapeText();

@@ -62,7 +62,11 @@ public:
     static constexpr int kMaxSteps = 10;
 
     // The tree of the sequence (row indices) in shape 0; codes holds each row's operation
-    // code, by row index. An empty sequence or one longer than kMaxSteps gives an empty tree.
+    // code, by row index. An empty sequence gives a single leaf: an expression that is one
+    // number of the final-result range (one shape, shape text "#", no brackets; its filling
+    // walks the final-result range, and ToExpr gives an empty expression: LeafValue holds the
+    // number). Only a rule that asks for it builds one; the integer rule never draws an
+    // empty sequence. A sequence longer than kMaxSteps gives an empty tree.
     iTreeZSOpe(const std::vector<int>& sequence, const std::vector<int>& codes);
     virtual ~iTreeZSOpe() = default;
     iTreeZSOpe(const iTreeZSOpe&) = delete;
@@ -87,7 +91,11 @@ public:
     virtual const YouHuaSt& GetYouHua() const = 0;
 
     // ---- shapes
-    bool Empty() const { return m_nodes.empty(); }
+    bool Empty() const { return m_nodes.empty() && !m_leaf; }
+    // The tree is a single leaf (built from an empty sequence).
+    bool IsLeaf() const { return m_leaf; }
+    // The leaf's number in the current filling.
+    int LeafValue() const { return m_leafValue; }
     // The number of shapes of the sequence.
     uint64_t GetShapeCount() const;
     // The next shape of the cycle (after the last comes shape 0).
@@ -132,6 +140,7 @@ private:
     bool TrySolve(Node* node, int right);
     bool AssignValue(Node* node, int value);
     bool NextSolution(Node* start, Node* stop);
+    bool FillLeaf();
 
     std::vector<Node> m_nodes;   // by sequence position; links never move them
     std::vector<int> m_classes;  // precedence class by sequence position
@@ -140,4 +149,6 @@ private:
     uint64_t m_firstRank = 0;  // rank of shape 0 among the shapes
     std::wstring m_shapeText;
     int m_failedAttempts = 0;
+    bool m_leaf = false;  // built from an empty sequence
+    int m_leafValue = 0;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -170,6 +172,34 @@ TEST(OperationTree, TheCycleVisitsEveryShapeOnceFromTheBracketFreeOne) {
         EXPECT_EQ(bracketFree, 1);
         EXPECT_EQ(tree.GetShapeIndex(), 0u);
     }
+}
+
+// An empty sequence is a single leaf: one shape without brackets, whose filling offers every
+// value of the final-result range once.
+TEST(OperationTree, AnEmptySequenceIsOneLeafWalkingTheFinalRange) {
+    class LeafTree : public ShapeTree {
+    public:
+        LeafTree() : ShapeTree({}, {gCmd::kAdd}) {}
+        bool Accept() override {
+            seen.push_back(LeafValue());
+            return false;
+        }
+        std::vector<int> seen;
+    } tree;
+    EXPECT_TRUE(tree.IsLeaf());
+    EXPECT_FALSE(tree.Empty());
+    EXPECT_EQ(tree.GetShapeCount(), 1u);
+    EXPECT_EQ(tree.GetBracketSignature(), 0);
+    EXPECT_EQ(tree.GetShapeText(), L"#");
+    EXPECT_TRUE(tree.ToExpr().Empty());
+    EXPECT_FALSE(tree.TryShapes(0));
+    std::vector<int> sorted = tree.seen;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<int> all(101);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(sorted, all);
+    EXPECT_FALSE(ShapeTree(std::vector<int>(11, 0), {gCmd::kAdd}).IsLeaf());
+    EXPECT_TRUE(ShapeTree(std::vector<int>(11, 0), {gCmd::kAdd}).Empty());
 }
 
 TEST(OperationTree, TheFirstShapeReadsLeftToRightByPrecedence) {

@@ -1,0 +1,404 @@
+#include "rules/yestra/ZZSBiDlg.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <algorithm>
+#include <utility>
+
+#include "foundation/serialize_utf8.h"
+#include "platform/crindle/CDropDownBtn.h"
+#include "platform/crindle/ExchangeResourceHandle.h"
+#include "platform/runtime/MessageBox.h"
+#include "platform/runtime/ModalDialog.h"
+#include "rulecommon/engine/iEngine.h"
+#include "rulecommon/interface/RowMessage.h"
+#include "rulecommon/ostrel/CBracket.h"
+#include "rulecommon/ostrel/DialogPlace.h"
+#include "rulecommon/ostrel/DialogUnits.h"
+#include "rulecommon/ostrel/RuleHead.h"
+#include "rulerows/tessik/CZSUnitDlg.h"
+#include "rulerows/tessik/CZZSRow.h"
+#include "rules/yestra/CZZSBiOption.h"
+#include "rules/yestra/ZZSBiEngine.h"
+
+namespace {
+
+// 太多运算规则！
+const wchar_t kTooManyRows[] = L"\u592A\u591A\u8FD0\u7B97\u89C4\u5219\uFF01";
+
+QString Text(const std::wstring& text) {
+    return QString::fromStdWString(text);
+}
+
+// Positions of dialog 7301, in dialog units.
+constexpr int kDialogWidth = 789;
+constexpr int kDialogHeight = 140;
+constexpr DialogPlace kLeftHeading{8, 9, 60, 9};
+constexpr DialogPlace kRightHeading{420, 9, 60, 9};
+constexpr DialogPlace kOptions{300, 7, 60, 14};
+constexpr DialogPlace kRowsTop{6, 40, 775, 1};
+constexpr DialogPlace kRowsBottom{6, 92, 775, 1};
+constexpr int kSideColumn = 412;  // dialog units from the left half's controls to the right's
+constexpr DialogPlace kStepLabel{8, 100, 40, 9};
+constexpr DialogPlace kStep{50, 98, 30, 13};
+constexpr DialogPlace kBracket{90, 98, 120, 14};
+constexpr DialogPlace kResultLabel{8, 118, 150, 9};
+constexpr DialogPlace kResult{160, 116, 180, 14};
+constexpr int kRowIndent = 10;  // pixels a row window sits left of line 8059
+constexpr int kRowGap = 2;      // pixels between line 8059 and the first row window
+constexpr int kBottomGap = 10;  // pixels between line 8059 and line 8058 without rows
+
+DialogPlace Right(DialogPlace at) {
+    at.x += kSideColumn;
+    return at;
+}
+
+struct AddCommand {
+    int id;
+    bool left;
+    int op;
+    const wchar_t* text;
+};
+constexpr AddCommand kAddCommands[] = {
+    {ZZSBiDlg::ID_LEFT_PLUS, true, gCmd::kAdd, L"\u52A0\u6CD5\u8FD0\u7B97"},      // 加法运算
+    {ZZSBiDlg::ID_LEFT_MINUS, true, gCmd::kSub, L"\u51CF\u6CD5\u8FD0\u7B97"},     // 减法运算
+    {ZZSBiDlg::ID_LEFT_TIMES, true, gCmd::kMul, L"\u4E58\u6CD5\u8FD0\u7B97"},     // 乘法运算
+    {ZZSBiDlg::ID_LEFT_DIVIDE, true, gCmd::kDiv, L"\u9664\u6CD5\u8FD0\u7B97"},    // 除法运算
+    {ZZSBiDlg::ID_RIGHT_PLUS, false, gCmd::kAdd, L"\u52A0\u6CD5\u8FD0\u7B97"},    // 加法运算
+    {ZZSBiDlg::ID_RIGHT_MINUS, false, gCmd::kSub, L"\u51CF\u6CD5\u8FD0\u7B97"},   // 减法运算
+    {ZZSBiDlg::ID_RIGHT_TIMES, false, gCmd::kMul, L"\u4E58\u6CD5\u8FD0\u7B97"},   // 乘法运算
+    {ZZSBiDlg::ID_RIGHT_DIVIDE, false, gCmd::kDiv, L"\u9664\u6CD5\u8FD0\u7B97"},  // 除法运算
+};
+
+int Bottom(const QWidget* control) {
+    return control->y() + control->height();
+}
+
+}  // namespace
+
+ZZSBiDlg::ZZSBiDlg(std::wstring moduleFileName, QWidget* parent)
+    : QWidget(parent), m_strModule(std::move(moduleFileName)) {
+    BuildControls();
+}
+
+ZZSBiDlg::~ZZSBiDlg() {
+    for (CZZSRow* row : m_vecLeft)
+        delete row;
+    for (CZZSRow* row : m_vecRight)
+        delete row;
+}
+
+void ZZSBiDlg::BuildControls() {
+    setFont(DialogFont());
+    const DialogUnits du(font());
+    auto label = [&](const wchar_t* text, const DialogPlace& at) {
+        return PlaceControl(new QLabel(Text(text), this), du, at);
+    };
+    auto button = [&](const wchar_t* text, const DialogPlace& at, int id) {
+        return PlaceControl(new QPushButton(Text(text), this), du, at, id);
+    };
+    auto line = [&](const DialogPlace& at, int id) {
+        auto* frame = new QFrame(this);
+        frame->setFrameShape(QFrame::HLine);
+        frame->setFrameShadow(QFrame::Sunken);
+        return PlaceControl(frame, du, at, id);
+    };
+    label(L"\u4E0D\u7B49\u5F0F\u5DE6\u8FB9", kLeftHeading);   // 不等式左边
+    label(L"\u4E0D\u7B49\u5F0F\u53F3\u8FB9", kRightHeading);  // 不等式右边
+    m_pOptions = button(L"\u4E0D\u7B49\u5F0F\u7C7B\u578B", kOptions, IDC_OPTIONS);  // 不等式类型
+    m_pRowsTop = line(kRowsTop, IDC_ROWS_TOP);
+    m_pRowsBottom = line(kRowsBottom, IDC_ROWS_BOTTOM);
+
+    label(L"\u5DE6\u8FB9\u603B\u6B65\u6570", kStepLabel);  // 左边总步数
+    m_pLeftStep = PlaceControl(new QSpinBox(this), du, kStep, IDC_LEFT_STEP);
+    m_pLeftBracket = button(L"\u62EC\u53F7\u8BBE\u5B9A", kBracket, IDC_LEFT_BRACKET);  // 括号设定
+    // 左边最终算式结果取值范围 (默认限定)
+    label(
+        L"\u5DE6\u8FB9\u6700\u7EC8\u7B97\u5F0F\u7ED3\u679C\u53D6\u503C\u8303\u56F4 "
+        L"(\u9ED8\u8BA4\u9650\u5B9A)",
+        kResultLabel);
+    // 不等式左边最终结果
+    m_pLeftResult =
+        button(L"\u4E0D\u7B49\u5F0F\u5DE6\u8FB9\u6700\u7EC8\u7ED3\u679C", kResult, IDC_LEFT_RESULT);
+
+    label(L"\u53F3\u8FB9\u603B\u6B65\u6570", Right(kStepLabel));  // 右边总步数
+    m_pRightStep = PlaceControl(new QSpinBox(this), du, Right(kStep), IDC_RIGHT_STEP);
+    m_pRightBracket = button(L"\u62EC\u53F7\u8BBE\u5B9A", Right(kBracket), IDC_RIGHT_BRACKET);
+    // 右边最终算式结果取值范围 (默认限定)
+    label(
+        L"\u53F3\u8FB9\u6700\u7EC8\u7B97\u5F0F\u7ED3\u679C\u53D6\u503C\u8303\u56F4 "
+        L"(\u9ED8\u8BA4\u9650\u5B9A)",
+        Right(kResultLabel));
+    // 不等式右边最终结果
+    m_pRightResult = button(L"\u4E0D\u7B49\u5F0F\u53F3\u8FB9\u6700\u7EC8\u7ED3\u679C",
+                            Right(kResult), IDC_RIGHT_RESULT);
+    resize(du.X(kDialogWidth), du.Y(kDialogHeight));
+
+    for (QSpinBox* step : {m_pLeftStep, m_pRightStep}) {
+        step->setRange(0, kMaxStep);
+        step->setValue(0);
+    }
+    connect(m_pLeftResult, &QPushButton::clicked, this, [this] { OnFinalResult(true); });
+    connect(m_pRightResult, &QPushButton::clicked, this, [this] { OnFinalResult(false); });
+    connect(m_pLeftBracket, &QPushButton::clicked, this, [this] { OnBracket(true); });
+    connect(m_pRightBracket, &QPushButton::clicked, this, [this] { OnBracket(false); });
+    connect(m_pOptions, &QPushButton::clicked, this, [this] { OnOptions(); });
+
+    m_rcDlg = CRect{0, 0, width(), height()};
+    ShiftControls(m_pRowsTop->y() - m_pRowsBottom->y() + kBottomGap);
+
+    for (bool left : {true, false}) {
+        auto* dropDown = new CDropDownBtn(this);
+        dropDown->setFont(m_pOptions->font());
+        const CRect& at = left ? kLeftButtonRect : kRightButtonRect;
+        dropDown->setGeometry(at.left, at.top, at.Width(), at.Height());
+        dropDown->SetText(left ? L"\u5DE6\u8FD0\u7B97" : L"\u53F3\u8FD0\u7B97");  // 左运算 / 右运算
+        dropDown->SetCommand(left ? ID_LEFT_PLUS : ID_RIGHT_PLUS);
+        for (const AddCommand& command : kAddCommands) {
+            if (command.left != left)
+                continue;
+            if (command.op == gCmd::kMul)
+                dropDown->AddSeparator();
+            dropDown->AddMenuItem(command.text, command.id);
+        }
+        dropDown->SetCommandHandler([this](int id) { OnCommand(id); });
+        (left ? m_pLeftButton : m_pRightButton) = dropDown;
+    }
+    UpdateTexts();
+}
+
+void ZZSBiDlg::OnCommand(int id) {
+    for (const AddCommand& command : kAddCommands) {
+        if (command.id == id) {
+            OnAddOperation(command.left, command.op);
+            return;
+        }
+    }
+}
+
+// ---- layout and rows
+
+void ZZSBiDlg::ShiftControls(int dy) {
+    const int from = m_pRowsBottom->y();
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->y() >= from)
+            control->move(control->x(), control->y() + dy);
+    }
+    m_rcDlg.bottom += dy;
+    if (QWidget* parent = parentWidget()) {
+        QEvent request(kRequestLayoutEvent);
+        QCoreApplication::sendEvent(parent, &request);
+    }
+}
+
+bool ZZSBiDlg::AddRowWindow(bool left, const ZZSCoreRow& row) {
+    std::vector<CZZSRow*>& mine = left ? m_vecLeft : m_vecRight;
+    const std::vector<CZZSRow*>& other = left ? m_vecRight : m_vecLeft;
+    if (mine.size() >= ZZSBiSide::kMaxRows) {
+        plat::MessageBox(kTooManyRows, L"", plat::MB_OK | plat::MB_ICONWARNING);
+        return false;
+    }
+    auto* window = [&] {
+        const ExchangeResourceHandle resources(L"Tessik.dll");
+        auto* made = new CZZSRow(this);
+        made->SetFinalRange(Side(left).m_DisResult);
+        made->Init(row);
+        return made;
+    }();
+    const int height = window->height();
+    if (mine.size() >= other.size())
+        ShiftControls(height);
+    const int before = static_cast<int>(mine.size());
+    window->move(m_pRowsTop->x() - kRowIndent + (left ? 0 : kRightOffset),
+                 Bottom(m_pRowsTop) + kRowGap + height * before);
+    window->show();
+    mine.push_back(window);
+    return true;
+}
+
+void ZZSBiDlg::RemoveRowWindow(const QWidget* window, bool later) {
+    for (bool left : {true, false}) {
+        std::vector<CZZSRow*>& mine = left ? m_vecLeft : m_vecRight;
+        const std::vector<CZZSRow*>& other = left ? m_vecRight : m_vecLeft;
+        auto found = std::find(mine.begin(), mine.end(), window);
+        if (found == mine.end())
+            continue;
+        CZZSRow* row = *found;
+        const int height = row->height();
+        for (auto after = mine.erase(found); after != mine.end(); ++after)
+            (*after)->move((*after)->x(), (*after)->y() - height);
+        if (later) {
+            row->hide();
+            row->deleteLater();
+        } else {
+            delete row;
+        }
+        if (mine.size() >= other.size())
+            ShiftControls(-height);
+        return;
+    }
+}
+
+void ZZSBiDlg::RemoveAllRowWindows() {
+    while (!m_vecLeft.empty() || !m_vecRight.empty()) {
+        // The longer side first, so that the controls close up row by row.
+        const bool left = m_vecLeft.size() >= m_vecRight.size();
+        RemoveRowWindow((left ? m_vecLeft : m_vecRight).back(), false);
+    }
+}
+
+void ZZSBiDlg::CopyRowWindow(const QWidget* window) {
+    for (bool left : {true, false}) {
+        const std::vector<CZZSRow*>& mine = left ? m_vecLeft : m_vecRight;
+        auto found = std::find(mine.begin(), mine.end(), window);
+        if (found == mine.end())
+            continue;
+        ZZSCoreRow copy;
+        (*found)->Generate(copy);
+        copy.m_bEnabled = false;
+        AddRowWindow(left, copy);
+        return;
+    }
+}
+
+bool ZZSBiDlg::OnAddOperation(bool left, int op) {
+    ZZSCoreRow row;
+    row.m_nOpe = op;
+    row.m_nCount = 1;
+    row.m_bEnabled = false;
+    if (op == gCmd::kDiv) {
+        row.DR = ZSRange(1, row.DR.m_to);
+        row.MR = ZSRange(1, row.MR.m_to);
+    }
+    return AddRowWindow(left, row);
+}
+
+bool ZZSBiDlg::event(QEvent* event) {
+    if (event->type() == kRowRemoveEvent || event->type() == kRowCopyEvent) {
+        const QWidget* row = static_cast<RowMessageEvent*>(event)->Row();
+        if (event->type() == kRowRemoveEvent)
+            RemoveRowWindow(row, true);  // the request comes from the row's own button
+        else
+            CopyRowWindow(row);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// ---- the settings' dialogs
+
+void ZZSBiDlg::OnFinalResult(bool left) {
+    const ExchangeResourceHandle resources(L"Tessik.dll");
+    CZSUnitDlg editor(nullptr);
+    editor.Init(Side(left).m_DisResult, CZSUnitDlg::kPlain);
+    if (plat::RunModal(editor) != plat::IDCANCEL) {
+        editor.Generate(Side(left).m_DisResult);
+        UpdateTexts();
+    }
+}
+
+void ZZSBiDlg::OnBracket(bool left) {
+    const ExchangeResourceHandle resources(L"Ostrel.dll");
+    CBracket dialog(nullptr);
+    dialog.m_Bracket = Side(left).m_Bracket;
+    if (dialog.DoModal() == plat::IDOK) {
+        Side(left).m_Bracket = dialog.m_Bracket;
+        UpdateTexts();
+    }
+}
+
+void ZZSBiDlg::OnOptions() {
+    const ExchangeResourceHandle resources(m_strModule);
+    CZZSBiOption dialog(nullptr);
+    dialog.SetData(m_Core.m_Ad);
+    if (plat::RunModal(dialog) != plat::IDCANCEL)
+        m_Core.m_Ad = dialog.GetData();
+}
+
+void ZZSBiDlg::UpdateTexts() {
+    m_pLeftResult->setText(Text(m_Core.m_Left.m_DisResult.GetText()));
+    m_pRightResult->setText(Text(m_Core.m_Right.m_DisResult.GetText()));
+    for (CZZSRow* row : m_vecLeft)
+        row->SetFinalRange(m_Core.m_Left.m_DisResult);
+    for (CZZSRow* row : m_vecRight)
+        row->SetFinalRange(m_Core.m_Right.m_DisResult);
+    m_pLeftBracket->setText(Text(m_Core.m_Left.m_Bracket.GetText()));
+    m_pRightBracket->setText(Text(m_Core.m_Right.m_Bracket.GetText()));
+}
+
+void ZZSBiDlg::ReadControls() {
+    for (bool left : {true, false}) {
+        QSpinBox* step = left ? m_pLeftStep : m_pRightStep;
+        step->interpretText();
+        ZZSBiSide& side = Side(left);
+        side.m_nStep = step->value();  // the box holds 0 to 4 only
+        side.m_vecRows.clear();
+        for (const CZZSRow* window : left ? m_vecLeft : m_vecRight) {
+            ZZSCoreRow row;
+            window->Generate(row);
+            side.m_vecRows.push_back(row);
+        }
+    }
+}
+
+// ---- iRule
+
+bool ZZSBiDlg::LoadStr(const std::string& ruleText) {
+    serialize_utf8 root;
+    if (!root.load(ruleText) || root.get_name() != "RULE")
+        return false;
+    serialize_utf8* head = root.find_child("RH");
+    serialize_utf8* core = root.find_child("CORE");
+    if (!head || !core)
+        return false;
+    // Both parts load into a copy, so that a refused text changes nothing.
+    ZZSBiCore loaded(m_Core);
+    try {
+        if (!loaded.m_RHData.Load(head, GetRuleGUIId()) || !loaded.Load(core))
+            return false;
+    } catch (int) {
+        return false;
+    }
+    m_Core = loaded;
+
+    RemoveAllRowWindows();
+    for (const ZZSCoreRow& row : m_Core.m_Left.m_vecRows)
+        AddRowWindow(true, row);
+    for (const ZZSCoreRow& row : m_Core.m_Right.m_vecRows)
+        AddRowWindow(false, row);
+    m_pLeftStep->setValue(m_Core.m_Left.m_nStep);
+    m_pRightStep->setValue(m_Core.m_Right.m_nStep);
+    UpdateTexts();
+    return true;
+}
+
+std::string ZZSBiDlg::GenerateStr() {
+    ReadControls();
+    if (!m_Core.Check())
+        return std::string();
+    serialize_utf8 root("RULE");
+    m_Core.m_RHData.RULE_ID = GetRuleGUIId();
+    try {
+        m_Core.m_RHData.Generate(root.add_child("RH"));
+        if (!m_Core.update_sz(&root))
+            return std::string();
+    } catch (int) {
+        return std::string();
+    }
+    return root.generate();
+}
+
+void ZZSBiDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {
+    templates.push_back(&m_Templete);
+}
+
+iEngine* ZZSBiDlg::CreateEngine(serialize_utf8* rule) {
+    return CreateEngineBy(ZZSBiEngineFactory(), rule);
+}
+
+void ZZSBiDlg::DestroyEngine(iEngine* engine) {
+    DestroyEngineBy(ZZSBiEngineFactory(), engine);
+}

@@ -1,0 +1,282 @@
+// The comparison engine against an evaluator written apart from it: each side's value and
+// range, the relation and the difference, the answer's text, distinct questions, the brute
+// force set for bare numbers, and the run's notices.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/serialize_utf8.h"
+#include "interfaces/BusIds.h"
+#include "page/CellDataOneSet.h"
+#include "rulerows/intcore/tests/ExprOracle.h"
+#include "rulerows/intcore/tests/RowTestSupport.h"
+#include "rules/yestra/ZZSBiEngine.h"
+#include "testsupport/RecordingTivolk.h"
+
+namespace {
+
+const std::wstring kEq = L"\uFF1D", kLt = L"\uFF1C", kGt = L"\uFF1E";
+
+std::string RuleText(const ZZSBiCore& core) {
+    serialize_utf8 rule("RULE");
+    core.m_RHData.Generate(rule.add_child("RH"));
+    core.Generate(rule.add_child("CORE"));
+    return rule.generate();
+}
+
+ZZSBiCore BareCore(ZSRange l, ZSRange r, int wanted) {
+    ZZSBiCore core;
+    core.m_RHData.RULE_ID = 3;
+    core.m_RHData.wanted = wanted;
+    core.m_Left.m_DisResult = l;
+    core.m_Right.m_DisResult = r;
+    return core;
+}
+
+// Pools, the "Dup" answer (no repeats), and the notices sent.
+class BiBus : public RecordingTivolk {
+public:
+    int Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) override {
+        if (id == MSG_LOCAL_READ_BOOL) {
+            *reinterpret_cast<bool*>(lparam) = false;
+            return 0;
+        }
+        return RecordingTivolk::Dispatch(id, wparam, lparam);
+    }
+    int SendViaHost(unsigned int id, uintptr_t wparam, intptr_t) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (id == MSG_NOTICE_TEXT)
+            notices.push_back(*reinterpret_cast<const std::wstring*>(wparam));
+        if (id == MSG_SUBJECTS_READY) {
+            auto* set = reinterpret_cast<CellDataOneSet*>(wparam);
+            for (int i = 0; i < set->GetDataSize_OS(); ++i)
+                templates.push_back(set->GetCell_OS(i)->GetCellTmpltName());
+        }
+        return 0;
+    }
+    std::vector<std::wstring> notices;
+    std::vector<std::wstring> templates;
+
+private:
+    std::mutex mutex_;
+};
+
+struct Deleter {
+    void operator()(ZZSBiEngine* engine) const { iEngine::Destroy(engine); }
+};
+using EnginePtr = std::unique_ptr<ZZSBiEngine, Deleter>;
+
+class BiEngine : public ::testing::Test {
+protected:
+    void SetUp() override { SetTivolkPtr(&bus_); }
+    void TearDown() override {
+        bus_.JoinAll();
+        SetTivolkPtr(nullptr);
+    }
+    EnginePtr Make(const ZZSBiCore& core) {
+        EnginePtr engine(new ZZSBiEngine(&bus_));
+        engine->SetMasterPause(
+            [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+        serialize_utf8 rule;
+        EXPECT_TRUE(rule.load(RuleText(core)));
+        EXPECT_TRUE(engine->Init(&rule)) << engine->GetInitError();
+        return engine;
+    }
+    ProblemSet Run(ZZSBiEngine& engine) {
+        engine.Start();
+        engine.m_Task.Wait();
+        return engine.MakeProblemSet();
+    }
+    BiBus bus_;
+};
+
+// "此规则最多只有n道不同的题目可生成!"
+std::wstring Shortfall(int n) {
+    return L"\u6B64\u89C4\u5219\u6700\u591A\u53EA\u6709" + std::to_wstring(n) +
+           L"\u9053\u4E0D\u540C\u7684\u9898\u76EE\u53EF\u751F\u6210!";
+}
+
+bool IsBare(const std::wstring& text) {
+    return !text.empty() && text.find_first_not_of(L"0123456789") == std::wstring::npos;
+}
+
+// Checks one problem from its texts alone: each side's value in its loaded range, the relation
+// allowed with its difference, and the answer as the options ask. "" when it holds.
+std::string CheckProblem(const ZZSBiCore& core, const Problem& p) {
+    const ZZSBiAd& ad = core.m_Ad;
+    const size_t at = p.question.find(ad.m_strReplace);
+    if (at == std::wstring::npos)
+        return "no fill marker";
+    const std::wstring left = p.question.substr(0, at);
+    const std::wstring right = p.question.substr(at + ad.m_strReplace.size());
+    const auto l = oracle::EvalText(left);
+    const auto r = oracle::EvalText(right);
+    if (!l || !r)
+        return "a side does not evaluate";
+    if (!core.m_Left.m_DisResult.Contains(*l) || !core.m_Right.m_DisResult.Contains(*r))
+        return "a value outside its side's range";
+    if ((core.m_Left.m_nStep == 0) != IsBare(left) || (core.m_Right.m_nStep == 0) != IsBare(right))
+        return "a side's steps";
+    std::wstring sign;
+    if (*l < *r) {
+        if (!ad.m_bSmall || !ad.m_SmallRange.Contains(*r - *l))
+            return "smaller not allowed or its difference";
+        sign = kLt;
+    } else if (*l == *r) {
+        if (!ad.m_bEqual)
+            return "equal not allowed";
+        sign = kEq;
+    } else {
+        if (!ad.m_bBig || !ad.m_BigRange.Contains(*l - *r))
+            return "larger not allowed or its difference";
+        sign = kGt;
+    }
+    const bool show = ad.m_bDisCalcResult;
+    const std::wstring answer =
+        (show && !IsBare(left) ? left + kEq + std::to_wstring(*l) : left) + sign +
+        (show && !IsBare(right) ? std::to_wstring(*r) + kEq + right : right);
+    if (p.answer != answer)
+        return "answer text";
+    return "";
+}
+
+void CheckSet(const ZZSBiCore& core, const ProblemSet& set) {
+    std::set<std::wstring> questions;
+    for (const Problem& p : set.problems) {
+        EXPECT_EQ(CheckProblem(core, p), "")
+            << testing::PrintToString(p.question) << " / " << testing::PrintToString(p.answer);
+        EXPECT_TRUE(questions.insert(p.question).second) << "question repeated";
+    }
+}
+
+TEST_F(BiEngine, ExpressionsOnBothSidesHoldTheirRelationAndTexts) {
+    for (bool show : {true, false}) {
+        ZZSBiCore core = BareCore({0, 40}, {5, 30}, 60);
+        core.m_Left.m_vecRows = {MakeRow(gCmd::kAdd, {0, 20}, {0, 20}, {0, 40}),
+                                 MakeRow(gCmd::kMul, {1, 6}, {1, 6}, {0, 36})};
+        core.m_Left.m_nStep = 2;
+        core.m_Right.m_vecRows = {MakeRow(gCmd::kSub, {0, 50}, {0, 50}, {0, 50})};
+        core.m_Right.m_nStep = 1;
+        core.m_Ad.m_SmallRange = {0, 4};  // a difference 0 never makes "＜"
+        core.m_Ad.m_BigRange = {2, 6};
+        core.m_Ad.m_bDisCalcResult = show;
+        core.m_Ad.m_strReplace = L"\uFF08  \uFF09";
+        EnginePtr engine = Make(core);
+        const ProblemSet set = Run(*engine);
+        EXPECT_EQ(set.problems.size(), 60u);
+        EXPECT_EQ(set.templateName, L"ZZSTemplete");
+        EXPECT_TRUE(set.notice.empty());
+        CheckSet(core, set);
+    }
+}
+
+// Bare numbers: the whole set of distinct problems is the brute-force set.
+TEST_F(BiEngine, BareNumbersGiveTheBruteForceSetAndTheShortfallCountsIt) {
+    struct Case {
+        ZSRange l, r, s, b;
+        bool small, equal, big;
+    };
+    const Case cases[] = {
+        {{0, 3}, {0, 3}, {1, 2}, {1, 1}, true, true, true},
+        {{0, 10}, {5, 20}, {1, 9}, {1, 9}, false, true, false},
+        {{2, 9}, {0, 4}, {0, 3}, {3, 5}, true, false, true},
+        {{0, 5}, {20, 30}, {1, 2}, {1, 2}, false, true, true},  // nothing can be met
+    };
+    for (const Case& c : cases) {
+        ZZSBiCore core = BareCore(c.l, c.r, 200);
+        core.m_Ad.m_SmallRange = c.s;
+        core.m_Ad.m_BigRange = c.b;
+        core.m_Ad.m_bSmall = c.small;
+        core.m_Ad.m_bEqual = c.equal;
+        core.m_Ad.m_bBig = c.big;
+        std::set<std::wstring> expected;
+        for (int64_t a = c.l.m_from; a <= c.l.m_to; ++a) {
+            for (int64_t b = c.r.m_from; b <= c.r.m_to; ++b) {
+                const bool ok = (a < b && c.small && b - a >= std::max<int64_t>(1, c.s.m_from) &&
+                                 b - a <= c.s.m_to) ||
+                                (a == b && c.equal) ||
+                                (a > b && c.big && a - b >= c.b.m_from && a - b <= c.b.m_to);
+                if (ok)
+                    expected.insert(std::to_wstring(a) + L"\u25CB" + std::to_wstring(b));
+            }
+        }
+        EnginePtr engine = Make(core);
+        const ProblemSet set = Run(*engine);
+        std::set<std::wstring> got;
+        for (const Problem& p : set.problems)
+            got.insert(p.question);
+        EXPECT_EQ(got, expected);
+        CheckSet(core, set);
+        EXPECT_EQ(set.notice, Shortfall(static_cast<int>(expected.size())));
+
+        bus_.notices.clear();
+        engine->Output(L"T", "", nullptr);
+        EXPECT_EQ(bus_.notices,
+                  std::vector<std::wstring>{Shortfall(static_cast<int>(expected.size()))});
+    }
+}
+
+TEST_F(BiEngine, OnlyEqualNarrowsBothRangesToTheirIntersection) {
+    ZZSBiCore core = BareCore({0, 30}, {10, 60}, 15);
+    core.m_Left.m_vecRows = {MakeRow(gCmd::kAdd, {0, 100}, {0, 100}, {0, 100}, true)};
+    core.m_Left.m_nStep = 1;
+    core.m_Ad.m_bSmall = core.m_Ad.m_bBig = false;
+    EnginePtr engine = Make(core);
+    EXPECT_EQ(engine->GetLeft().m_DisResult.m_from, 10);
+    EXPECT_EQ(engine->GetLeft().m_DisResult.m_to, 30);
+    EXPECT_EQ(engine->GetRight().m_DisResult.m_from, 10);
+    EXPECT_EQ(engine->GetRight().m_DisResult.m_to, 30);
+    const ProblemSet set = Run(*engine);
+    EXPECT_EQ(set.problems.size(), 15u);
+    CheckSet(core, set);  // only "＝" is allowed
+}
+
+TEST_F(BiEngine, AStoppedRunSendsNoNoticeAndRefusedTextsMakeNoEngine) {
+    EnginePtr engine = Make(BareCore({0, 3}, {0, 3}, 100));
+    engine->Stop();
+    engine->Output(L"T", "", nullptr);
+    EXPECT_TRUE(bus_.notices.empty());
+
+    ZZSBiCore negative = BareCore({0, 3}, {0, 3}, 10);
+    negative.m_Right.m_vecRows = {MakeRow(gCmd::kAdd, {0, 3}, {0, 3}, {0, 3})};
+    negative.m_Right.m_vecRows[0].DL = {0, 3};
+    negative.m_Right.m_nStep = 2;  // more steps than the row holds
+    ZZSBiCore badOp = BareCore({0, 3}, {0, 3}, 10);
+    badOp.m_Left.m_vecRows = {MakeRow(99, {0, 3}, {0, 3}, {0, 3})};
+    badOp.m_Left.m_nStep = 1;
+    ZZSBiCore tooMany = BareCore({0, 3}, {0, 3}, 500);
+    ZZSBiCore brackets = BareCore({0, 3}, {0, 3}, 10);
+    brackets.m_Left.m_Bracket.m_small = 1;
+    const std::pair<const char*, std::string> bad[] = {{"not a rule", "garbage"},
+                                                       {"steps", RuleText(negative)},
+                                                       {"operation", RuleText(badOp)},
+                                                       {"count", RuleText(tooMany)},
+                                                       {"brackets", RuleText(brackets)}};
+    for (const auto& [what, text] : bad) {
+        std::string why;
+        serialize_utf8 rule;
+        rule.load(text);
+        iEngine* made = ZZSBiEngineFactory().CreateEngine(&rule, &why);
+        EXPECT_EQ(made, nullptr) << what;
+        EXPECT_FALSE(why.empty()) << what;
+    }
+    EXPECT_EQ(ZZSBiEngineFactory().GetRuleId(), 3);
+    bus_.ClearDiagnostics();
+}
+
+TEST_F(BiEngine, OutputNamesThePlainIntegerTemplate) {
+    EnginePtr engine = Make(BareCore({0, 9}, {0, 9}, 5));
+    engine->Start();
+    engine->m_Task.Wait();
+    engine->Output(L"T", "", nullptr);
+    EXPECT_EQ(bus_.templates, std::vector<std::wstring>(5, L"ZZSTemplete"));
+    EXPECT_TRUE(bus_.notices.empty());
+}
+
+}  // namespace
