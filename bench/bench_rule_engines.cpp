@@ -1,0 +1,123 @@
+// The remainder and comparison rules' engines: distinct problems per second, with one worker
+// and with one worker per processor. Each iteration makes the engine afresh through the rule's
+// factory from its rule text (not timed) and runs the engine's worker body until the wanted
+// count exists or nothing new is found; the workers run on threads of their own from the start
+// (the engine's master would add them one per cycle).
+//   remainder   divisors 2 to 9, dividends up to 100, 200 problems asked for
+//   comparison  two two-step ＋/－ expressions over [0, 100], 200 problems asked for
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/TivolkBinding.h"
+#include "foundation/serialize_utf8.h"
+#include "rulecommon/engine/iEngine.h"
+#include "rulecommon/engine/iEngineFactory.h"
+#include "rulecommon/plugin/gCmd.h"
+#include "rules/pravik/ZZSYuEngine.h"
+#include "rules/yestra/ZZSBiEngine.h"
+#include "services/tivolk/TivolkProxy.h"
+
+namespace {
+
+constexpr int kProblems = 200;
+
+template <class Core>
+std::string RuleText(const Core& core) {
+    serialize_utf8 rule("RULE");
+    core.m_RHData.Generate(rule.add_child("RH"));
+    core.Generate(rule.add_child("CORE"));
+    return rule.generate();
+}
+
+std::string RemainderRule() {
+    ZZSYuCore core;
+    core.m_RHData.RULE_ID = 2;
+    core.m_RHData.wanted = kProblems;
+    ZZSYuCoreRow row;
+    row.L = ZSRange(0, 100);
+    row.R = ZSRange(2, 9);
+    row.V = ZSRange(0, 100);
+    row.Y = ZSRange(0, 8);
+    core.m_vecRows = {row};
+    return RuleText(core);
+}
+
+ZZSCoreRow Follow(int op, int count) {
+    ZZSCoreRow row;  // every range follows the side's final result
+    row.m_nOpe = op;
+    row.m_nCount = count;
+    return row;
+}
+
+std::string ComparisonRule() {
+    ZZSBiCore core;
+    core.m_RHData.RULE_ID = 3;
+    core.m_RHData.wanted = kProblems;
+    for (ZZSBiSide* side : {&core.m_Left, &core.m_Right}) {
+        side->m_vecRows = {Follow(gCmd::kAdd, 2), Follow(gCmd::kSub, 2)};
+        side->m_nStep = 2;
+        side->m_DisResult = ZSRange(0, 100);
+    }
+    return RuleText(core);
+}
+
+// The process's service instance for the engines' own needs (processor count, diagnostics).
+TivolkProxy& Service() {
+    static TivolkProxy proxy;
+    static const bool installed = (SetTivolkPtr(&proxy), true);
+    (void)installed;
+    return proxy;
+}
+
+void Run(benchmark::State& state, iEngineFactory& factory, const std::string& text) {
+    const int workers = state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency())
+                                            : static_cast<int>(state.range(0));
+    Service();
+    serialize_utf8 rule;
+    if (!rule.load(text)) {
+        state.SkipWithError("the rule text does not load");
+        return;
+    }
+    int64_t produced = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string why;
+        iEngine* engine = factory.CreateEngine(&rule, &why);
+        if (!engine) {
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        engine->SetLimit(kProblems);
+        state.ResumeTiming();
+        std::vector<std::thread> threads;
+        for (int i = 1; i < workers; ++i)
+            threads.emplace_back([engine] { engine->_StartRunning(); });
+        engine->_StartRunning();
+        for (auto& t : threads)
+            t.join();
+        state.PauseTiming();
+        produced += engine->GetProduced();
+        factory.DestroyEngine(engine);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(produced);
+    state.counters["workers"] = workers;
+    state.counters["problems_per_run"] =
+        state.iterations() ? static_cast<double>(produced) / static_cast<double>(state.iterations())
+                           : 0;
+}
+
+void BM_Remainder_Divisors2To9UpTo100(benchmark::State& state) {
+    Run(state, ZZSYuEngineFactory(), RemainderRule());
+}
+void BM_Comparison_TwoStepSides(benchmark::State& state) {
+    Run(state, ZZSBiEngineFactory(), ComparisonRule());
+}
+
+}  // namespace
+
+BENCHMARK(BM_Remainder_Divisors2To9UpTo100)->Arg(1)->Arg(0)->UseRealTime();
+BENCHMARK(BM_Comparison_TwoStepSides)->Arg(1)->Arg(0)->UseRealTime();
