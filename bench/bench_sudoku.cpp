@@ -6,6 +6,7 @@
 // puzzles exist. scripts/bench-sudoku.sh runs this program and Debian's qqwing side by side.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
