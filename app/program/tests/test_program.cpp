@@ -31,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -77,6 +78,7 @@
 #include "platform/ui/QtIconTheme.h"
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/ostrel/RuleHead.h"
+#include "rules/wendak/SudokuCore.h"
 #include "services/tablestore/db_global.h"
 #include "testsupport/DataHome.h"
 #include "testsupport/ServiceProcess.h"
@@ -331,6 +333,58 @@ protected:
         }
     }
 };
+
+// A sudoku rule (level 2, three puzzles on an empty board) shown in the rule head and generated
+// with "生成题目" through the service and libWendak.so's engine onto the page: every cell a
+// puzzle whose givens its answer keeps, the answer a complete grid.
+TEST_F(ProgramTest, GenerateASudokuPage) {
+    Arrivals arrivals;
+    Start();
+    frame->show();
+    SudokuCore core;
+    core.m_RHData.RULE_ID = RULE_SUDOKU;
+    core.m_RHData.wanted = 3;
+    core.m_RHData.TT.DL.m_level.m_FengZi = 2;
+    serialize_utf8 rule("RULE");
+    core.m_RHData.Generate(rule.add_child("RH"));
+    core.Generate(rule.add_child("CORE"));
+    ASSERT_TRUE(Head()->LoadRuleStr(rule.generate(), L"数独练习"));
+    ASSERT_EQ(Head()->GetRuleGUIId(), RULE_SUDOKU);
+
+    ClickGenerate();
+    ASSERT_TRUE(Pump([&] { return !arrivals.done.empty(); }));
+    ASSERT_EQ(arrivals.sets.size(), 1u);
+    ASSERT_EQ(Blocks().size(), 1u);
+    CellDataOneSet* block = Blocks()[0];
+    ASSERT_EQ(block->GetDataSize_OS(), 3);
+    for (int i = 0; i < block->GetDataSize_OS(); ++i) {
+        const std::wstring puzzle = block->GetCell_OS(i)->GetTimu(0);
+        const std::wstring answer = block->GetCell_OS(i)->GetDaan(0);
+        ASSERT_EQ(puzzle.size(), 81u) << puzzle;
+        ASSERT_EQ(answer.size(), 81u) << answer;
+        int blanks = 0;
+        for (size_t c = 0; c < 81; ++c) {
+            ASSERT_TRUE(answer[c] >= L'1' && answer[c] <= L'9') << answer;
+            if (puzzle[c] == L'0')
+                ++blanks;
+            else
+                EXPECT_EQ(puzzle[c], answer[c]) << puzzle << " " << answer;
+        }
+        EXPECT_GT(blanks, 0) << puzzle;
+        // Each row, column and box of the answer holds every digit once.
+        for (int unit = 0; unit < 9; ++unit) {
+            std::set<wchar_t> row, column, box;
+            for (int k = 0; k < 9; ++k) {
+                row.insert(answer[unit * 9 + k]);
+                column.insert(answer[k * 9 + unit]);
+                box.insert(answer[(unit / 3 * 3 + k / 3) * 9 + unit % 3 * 3 + k % 3]);
+            }
+            EXPECT_EQ(row.size(), 9u) << answer;
+            EXPECT_EQ(column.size(), 9u) << answer;
+            EXPECT_EQ(box.size(), 9u) << answer;
+        }
+    }
+}
 
 // Notices sent from another thread are shown only after the send has returned; a received
 // rule is offered and, declined, not stored; the layout switches and switches back.
@@ -696,7 +750,8 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     ASSERT_EQ(frame->RuleView()->Textbooks().size(), 1u);
     EXPECT_EQ(frame->RuleView()->Textbooks()[0].m_key, CLeftRuleView::kBuiltInKey);
     ASSERT_NE(tree->_GetTmpltItem(), nullptr);
-    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 1);
+    // One template per rule the program folder holds: the integer and the sudoku rule.
+    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 2);
     const size_t rules = RuleItems(*frame).size();
 
     NameRule(QStringLiteral("[二年级]我的加法"));
@@ -765,8 +820,15 @@ TEST_F(OfflineTest, TheRulePanelShowsBelowTheHeadOnlyWhenExpanded) {
     ASSERT_TRUE(panel && collapse);
     const CRect own = head->GetDlgRect();  // collapsed: the head's own controls alone
     const QRect headRect(own.left, own.top, own.Width(), own.Height());
+    // Every loaded rule's panel (the shown one and the hidden ones) is a child of the head too.
+    auto isPanel = [&](QWidget* control) {
+        for (const auto& entry : *head->RulesMapPtr())
+            if (entry.second->GetDlgEx() == control)
+                return true;
+        return false;
+    };
     for (QWidget* control : head->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (control == panel)
+        if (control == panel || isPanel(control))
             continue;
         EXPECT_TRUE(headRect.contains(control->geometry())) << control->objectName().toStdString();
     }
