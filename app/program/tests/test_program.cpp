@@ -78,7 +78,9 @@
 #include "platform/ui/QtIconTheme.h"
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/ostrel/RuleHead.h"
+#include "rules/pravik/ZZSYuCore.h"
 #include "rules/wendak/SudokuCore.h"
+#include "rules/yestra/ZZSBiCore.h"
 #include "services/tablestore/db_global.h"
 #include "testsupport/DataHome.h"
 #include "testsupport/ServiceProcess.h"
@@ -382,6 +384,66 @@ TEST_F(ProgramTest, GenerateASudokuPage) {
             EXPECT_EQ(row.size(), 9u) << answer;
             EXPECT_EQ(column.size(), 9u) << answer;
             EXPECT_EQ(box.size(), 9u) << answer;
+        }
+    }
+}
+
+// The remainder and comparison rules generate through the program and the stand-in service:
+// every division holds with its remainder below the divisor, and every comparison's answer
+// holds its relation sign.
+TEST_F(ProgramTest, GenerateRemainderAndComparisonPages) {
+    Arrivals arrivals;
+    Start();
+    frame->show();
+    ZZSYuCore division;
+    division.m_RHData.RULE_ID = RULE_REMAINDER;
+    division.m_RHData.wanted = 5;
+    ZZSYuCoreRow row;
+    row.L = ZSRange(0, 100);
+    row.R = ZSRange(2, 9);
+    row.V = ZSRange(0, 100);
+    row.Y = ZSRange(0, 8);
+    division.m_vecRows = {row};
+    ZZSBiCore comparison;
+    comparison.m_RHData.RULE_ID = RULE_COMPARE;
+    comparison.m_RHData.wanted = 5;
+    comparison.m_Left.m_DisResult = ZSRange(0, 40);
+    comparison.m_Right.m_DisResult = ZSRange(5, 30);
+    auto textOf = [](const auto& core) {
+        serialize_utf8 rule("RULE");
+        core.m_RHData.Generate(rule.add_child("RH"));
+        core.Generate(rule.add_child("CORE"));
+        return rule.generate();
+    };
+    const struct {
+        RuleGUIId id;
+        std::string text;
+    } cases[] = {{RULE_REMAINDER, textOf(division)}, {RULE_COMPARE, textOf(comparison)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(Head()->LoadRuleStr(c.text, L"\u7EC3\u4E60"));
+        ASSERT_EQ(Head()->GetRuleGUIId(), c.id);
+        const size_t before = arrivals.done.size();
+        ClickGenerate();
+        ASSERT_TRUE(Pump([&] { return arrivals.done.size() > before; }));
+        ASSERT_FALSE(Blocks().empty());
+        // The sheet is not cleared between the two: each set adds its five cells.
+        CellDataOneSet* block = Blocks().back();
+        ASSERT_EQ(block->GetDataSize_OS(), c.id == RULE_REMAINDER ? 5 : 10);
+        for (int i = block->GetDataSize_OS() - 5; i < block->GetDataSize_OS(); ++i) {
+            const std::wstring answer = block->GetCell_OS(i)->GetDaan(0);
+            if (c.id == RULE_REMAINDER) {
+                // d÷s＝q……r with s > r and d = s·q + r
+                long long d = 0, s = 0, q = 0, r = 0;
+                EXPECT_EQ(swscanf(answer.c_str(), L"%lld\u00F7%lld\uFF1D%lld\u2026\u2026%lld", &d,
+                                  &s, &q, &r),
+                          4)
+                    << answer;
+                EXPECT_TRUE(s > r && d == s * q + r) << answer;
+            }
+            else
+                EXPECT_NE(answer.find_first_of(L"\uFF1E\uFF1C\uFF1D><="), std::wstring::npos)
+                    << answer;
         }
     }
 }
