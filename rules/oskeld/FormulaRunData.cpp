@@ -383,10 +383,15 @@ struct FormulaRunData::Search {
             return false;
         if (run.m_RHData.finished.load() != 0 || run.m_RHData.stopped.load() != 0)
             return false;
-        const std::wstring answer = tree->Text(shown, false);
+        // The result options first: the duplicate test sees the final answer text.
+        tree->ApplyOptions(run.m_YouHua);
+        ShownValues final = shown;
+        for (YLS& value : final)
+            value.ApplyYouHua(run.m_YouHua);
+        const std::wstring answer = tree->Text(final, false);
         if (!run.m_SaveData.InsertKey(answer))
             return false;
-        run.m_SaveData.AddProblem(tree->Key(shown), tree->Text(shown, true), answer);
+        run.m_SaveData.AddProblem(tree->Key(final), tree->Text(final, true), answer);
         return true;
     }
 };

@@ -1,5 +1,6 @@
 #include "rules/oskeld/YLSFormulaTree.h"
 
+#include "platform/runtime/crt_rand.h"
 #include "rulecommon/plugin/ExprSplit.h"
 
 namespace {
@@ -130,4 +131,20 @@ std::wstring YLSFormulaTree::Key(const ShownValues& shown) const {
     key += m_right->IsLeaf() || m_right->m_hidden ? m_op + m_right->LeafText(shown) + L";"
                                                   : m_right->Key(shown);
     return key;
+}
+
+void YLSFormulaTree::ApplyOptions(const YouHuaSt& options) {
+    if (IsLeaf()) {
+        if (!m_letter)
+            m_constant.ApplyYouHua(options);
+        return;
+    }
+    if (m_hidden)
+        return;
+    const bool swappable = (m_op == L'\uFF0B' && options.IsOn(YouHuaSt::kPX)) ||
+                           (m_op == L'\u00D7' && options.IsOn(YouHuaSt::kMX));
+    if (swappable && (crt_rand() & 1) != 0)
+        std::swap(m_left, m_right);
+    m_left->ApplyOptions(options);
+    m_right->ApplyOptions(options);
 }

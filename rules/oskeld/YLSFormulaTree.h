@@ -11,6 +11,7 @@
 #include <string>
 
 #include "numkinds/YLS.h"
+#include "numkinds/YouHuaSt.h"
 #include "rules/oskeld/FormulaTerms.h"
 
 // The letters' values as shown (index letter − 'A').
@@ -27,6 +28,11 @@ public:
     // After Evaluate.
     std::wstring Text(const ShownValues& shown, bool question) const;
     std::wstring Key(const ShownValues& shown) const;
+
+    // The result options applied once to an accepted tree, from the root: with "PX" a ＋ node,
+    // with "MX" a × node swaps its operands when a draw of one half succeeds (a node hidden by
+    // « » stays as it is); every constant takes YLS::ApplyYouHua. Number-kind integers pass out.
+    void ApplyOptions(const YouHuaSt& options);
 
     // The value of an exact result as shown: an integer when whole, else the lowest fraction.
     static YLS Shown(const FengShu& f);

@@ -54,8 +54,11 @@ struct Letter {
     std::wstring relation = L"";  // a dependency row when set
 };
 
-std::string RuleText(const std::wstring& formula, const std::vector<Letter>& letters, int wanted) {
+std::string RuleText(const std::wstring& formula, const std::vector<Letter>& letters, int wanted,
+                     std::vector<YouHuaSt::Switch> options = {}) {
     FormulaCore core;
+    for (YouHuaSt::Switch option : options)
+        core.m_YouHua.Set(option, 1);
     core.m_RHData.RULE_ID = RULE_FORMULA;
     core.m_RHData.wanted = wanted;
     core.m_strFormula = formula;
@@ -203,6 +206,22 @@ TEST_F(FormulaEngineTest, ProductsAndQuotientsAgainstBruteForce) {
                 EXPECT_LE(v, c.to);
         }
     }
+}
+
+TEST_F(FormulaEngineTest, WithPXTheSumShowsBothOrders) {
+    // A below 10, B from 10: the first number tells the order.
+    iEngine* engine =
+        Make(RuleText(L"A" + kAdd + L"B" + kEq + L"C",
+                      {{L'A', 0, 3}, {L'B', 10, 40}, {L'C', 10, 50}}, 30, {YouHuaSt::kPX}));
+    ASSERT_NE(engine, nullptr) << why_;
+    const ProblemSet set = Run(engine);
+    EXPECT_EQ(set.problems.size(), 30u);  // C takes 30 of its 34 reachable values once
+    ExpectSound(set);
+    int aFirst = 0, bFirst = 0;
+    for (const Problem& p : set.problems)
+        (Numbers(p.answer)[0] < 10 ? aFirst : bFirst) += 1;
+    EXPECT_GT(aFirst, 0);
+    EXPECT_GT(bFirst, 0);
 }
 
 TEST_F(FormulaEngineTest, DependencyRowsAreSubstitutedAndChecked) {
