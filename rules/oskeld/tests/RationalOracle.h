@@ -1,7 +1,7 @@
 #pragma once
 // An evaluator of formula texts written apart from the engine: a recursive-descent reading of
-// ＋ － × ÷ ＝ and brackets over integers and fractions "w&n/d", with exact rationals in long
-// long. Used to check every problem the engine makes and the term form.
+// ＋ － × ÷ ＝ and brackets over integers, decimals "2.5" and fractions "w&n/d", with exact
+// rationals in long long. Used to check every problem the engine makes and the term form.
 #include <cstdlib>
 #include <numeric>
 #include <optional>
@@ -91,6 +91,17 @@ private:
         long long whole = 0, num = 0, den = 1;
         if (!Digits(whole))
             return std::nullopt;
+        if (at_ < text_.size() && text_[at_] == L'.') {  // a terminating decimal
+            ++at_;
+            const size_t start = at_;
+            long long places = 0;
+            if (!Digits(places))
+                return std::nullopt;
+            long long scale = 1;
+            for (size_t i = start; i < at_; ++i)
+                scale *= 10;
+            return Rational::Make(whole * scale + places, scale);
+        }
         if (at_ < text_.size() && text_[at_] == L'&') {
             ++at_;
             if (!Digits(num) || at_ >= text_.size() || text_[at_++] != L'/' || !Digits(den) ||

@@ -224,6 +224,28 @@ TEST_F(FormulaEngineTest, WithPXTheSumShowsBothOrders) {
     EXPECT_GT(bFirst, 0);
 }
 
+TEST_F(FormulaEngineTest, ConstantsAndMergedParts) {
+    // A decimal constant: A = C ÷ 0.5.
+    iEngine* engine =
+        Make(RuleText(L"A" + kMul + L"0.5" + kEq + L"C", {{L'A', 0, 10}, {L'C', 0, 10}}, 6));
+    ASSERT_NE(engine, nullptr) << why_;
+    ProblemSet set = Run(engine);
+    EXPECT_EQ(set.problems.size(), 6u);  // C 0 to 5
+    ExpectSound(set);
+
+    // « » around B＋C: the question shows a blank for the merged part, the answer its value.
+    engine = Make(RuleText(L"D" + kEq + L"A" + kMul + L"\u00ABB" + kAdd + L"C\u00BB",
+                           {{L'A', 1, 3}, {L'B', 0, 3}, {L'C', 0, 3}, {L'D', 0, 30}}, 10));
+    ASSERT_NE(engine, nullptr) << why_;
+    set = Run(engine);
+    EXPECT_FALSE(set.problems.empty());
+    ExpectSound(set);
+    for (const Problem& p : set.problems) {
+        EXPECT_EQ(p.question.substr(p.question.size() - 3), kMul + L"__");
+        EXPECT_EQ(Numbers(p.answer).size(), 3u);  // D, A and the value of B＋C
+    }
+}
+
 TEST_F(FormulaEngineTest, DependencyRowsAreSubstitutedAndChecked) {
     // C depends on D, D on A: C = 2A + 1; A＋B＝C.
     iEngine* engine = Make(RuleText(L"A" + kAdd + L"B" + kEq + L"C",
