@@ -247,21 +247,31 @@ TEST_F(FormulaEngineTest, ConstantsAndMergedParts) {
 }
 
 TEST_F(FormulaEngineTest, DependencyRowsAreSubstitutedAndChecked) {
-    // C depends on D, D on A: C = 2A + 1; A＋B＝C.
-    iEngine* engine = Make(RuleText(L"A" + kAdd + L"B" + kEq + L"C",
-                                    {{L'A', 0, 9},
-                                     {L'B', 0, 30},
-                                     {L'C', 0, 0, L"D" + kAdd + L"1"},
-                                     {L'D', 0, 0, L"A" + kMul + L"2"}},
-                                    8));
-    ASSERT_NE(engine, nullptr) << why_;
-    const ProblemSet set = Run(engine);
-    EXPECT_EQ(set.problems.size(), 8u);
-    ExpectSound(set);
-    for (const Problem& p : set.problems) {
-        const std::vector<long long> n = Numbers(p.answer);
-        ASSERT_EQ(n.size(), 3u);
-        EXPECT_EQ(n[2], 2 * n[0] + 1);
+    // The result letter is 2A + 1 through two dependency rows, in either letter order (a
+    // single pass in letter order would leave the second one unsubstituted).
+    const std::vector<std::pair<std::wstring, std::vector<Letter>>> cases = {
+        {L"A" + kAdd + L"B" + kEq + L"C",
+         {{L'A', 0, 9},
+          {L'B', 0, 30},
+          {L'C', 0, 0, L"D" + kAdd + L"1"},
+          {L'D', 0, 0, L"A" + kMul + L"2"}}},
+        {L"A" + kAdd + L"B" + kEq + L"D",
+         {{L'A', 0, 9},
+          {L'B', 0, 30},
+          {L'C', 0, 0, L"A" + kMul + L"2"},
+          {L'D', 0, 0, L"C" + kAdd + L"1"}}},
+    };
+    for (const auto& [formula, letters] : cases) {
+        iEngine* engine = Make(RuleText(formula, letters, 8));
+        ASSERT_NE(engine, nullptr) << why_;
+        const ProblemSet set = Run(engine);
+        EXPECT_EQ(set.problems.size(), 8u);
+        ExpectSound(set);
+        for (const Problem& p : set.problems) {
+            const std::vector<long long> n = Numbers(p.answer);
+            ASSERT_EQ(n.size(), 3u);
+            EXPECT_EQ(n[2], 2 * n[0] + 1);
+        }
     }
 }
 
