@@ -316,7 +316,7 @@ TEST_F(FormulaEngineTest, ASparseButSolvableFormulaFillsItsCount) {
     iEngine* engine = Make(RuleText(L"A" + kAdd + L"B" + kEq + L"C",
                                     {{L'A', 0, 1000}, {L'B', 0, 1000}, {L'C', 0, 5}}, 5));
     ASSERT_NE(engine, nullptr) << why_;
-    const ProblemSet set = Run(engine, std::chrono::milliseconds(200));
+    const ProblemSet set = Run(engine);  // the usual idle limit
     EXPECT_EQ(set.problems.size(), 5u);
     EXPECT_TRUE(set.notice.empty());
     ExpectSound(set);
