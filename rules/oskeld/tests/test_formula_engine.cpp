@@ -344,6 +344,14 @@ TEST_F(FormulaEngineTest, TextsThatCannotRunMakeNoEngine) {
          cycle},
         {"zero denominator", RuleText(L"A" + kDiv + L"(B" + kSub + L"B)" + kEq + L"C", abc, 5),
          zero},
+        {"self dependency",
+         RuleText(L"A" + kAdd + L"B" + kEq + L"C",
+                  {{L'A', 0, 5}, {L'B', 0, 5}, {L'C', 0, 0, L"C" + kAdd + L"1"}}, 5),
+         cycle},
+        {"malformed relation",
+         RuleText(L"A" + kAdd + L"B" + kEq + L"C",
+                  {{L'A', 0, 5}, {L'B', 0, 5}, {L'C', 0, 0, L"A" + kAdd}}, 5),
+         L"\u53D8\u91CF C \u7684\u4F9D\u8D56\u5173\u7CFB\u6709\u8BEF\uFF01"},
         {"two equals", RuleText(L"A" + kEq + L"B" + kEq + L"C", abc, 5), L""},
         {"letter without a row", RuleText(L"A" + kAdd + L"D" + kEq + L"C", abc, 5), L""},
         {"count out of range", RuleText(L"A" + kAdd + L"B" + kEq + L"C", abc, 500), L""},
@@ -358,4 +366,15 @@ TEST_F(FormulaEngineTest, TextsThatCannotRunMakeNoEngine) {
         }
     }
     EXPECT_EQ(FormulaEngineFactory().GetRuleId(), RULE_FORMULA);
+}
+
+TEST_F(FormulaEngineTest, AStoppedRunHasNoNotice) {
+    iEngine* engine = Make(
+        RuleText(L"A" + kAdd + L"B" + kEq + L"C", {{L'A', 0, 2}, {L'B', 0, 2}, {L'C', 0, 2}}, 10));
+    ASSERT_NE(engine, nullptr) << why_;
+    engine->Stop();
+    const ProblemSet set = dynamic_cast<FormulaEngineCore&>(*engine).MakeProblemSet();
+    EXPECT_TRUE(set.problems.empty());
+    EXPECT_TRUE(set.notice.empty());
+    FormulaEngineFactory().DestroyEngine(engine);
 }
