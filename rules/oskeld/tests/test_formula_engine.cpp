@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -377,4 +379,31 @@ TEST_F(FormulaEngineTest, AStoppedRunHasNoNotice) {
     EXPECT_TRUE(set.problems.empty());
     EXPECT_TRUE(set.notice.empty());
     FormulaEngineFactory().DestroyEngine(engine);
+}
+
+// Random formulas over A, B, C and small constants: whatever the engine makes holds under the
+// tests' own evaluator, with the brackets its texts need.
+TEST_F(FormulaEngineTest, RandomFormulasMakeOnlyTrueProblems) {
+    std::mt19937 gen(11);
+    const std::vector<std::wstring> ops = {kAdd, kSub, kMul, kDiv};
+    std::function<std::wstring(int)> expr = [&](int depth) -> std::wstring {
+        if (depth == 0 || gen() % 3 == 0) {
+            const int pick = gen() % 5;
+            return pick < 3 ? std::wstring(1, static_cast<wchar_t>(L'A' + pick))
+                            : std::to_wstring(gen() % 3 + 1);
+        }
+        const std::wstring inner = expr(depth - 1) + ops[gen() % 4] + expr(depth - 1);
+        return gen() % 2 ? L"(" + inner + L")" : inner;
+    };
+    int made = 0;
+    for (int i = 0; i < 25; ++i) {
+        const std::wstring formula = expr(2) + kEq + expr(2);
+        iEngine* engine = Make(RuleText(formula, {{L'A', 0, 4}, {L'B', 0, 4}, {L'C', 0, 4}}, 20));
+        if (!engine)
+            continue;  // refused (a divisor that is always 0, say): nothing to check
+        const ProblemSet set = Run(engine, std::chrono::seconds(2));
+        ExpectSound(set);
+        made += static_cast<int>(set.problems.size());
+    }
+    EXPECT_GT(made, 0);
 }
