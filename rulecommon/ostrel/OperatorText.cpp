@@ -25,14 +25,6 @@ bool IsCloser(wchar_t c) {
     return kClosers.find(c) != std::wstring_view::npos;
 }
 
-// The binding class of a scanner operator. The ellipsis is the loosest and no symbol error.
-int OperatorClass(wchar_t c) {
-    if (c == kEllipsis)
-        return 0;
-    const wchar_t symbol[2] = {c, L'\0'};
-    return gCmd::GetOpeValueBySymbol(symbol) >> 3;
-}
-
 // The index of the closer that matches the opener at `begin`, looking no further than `last`;
 // npos when it is not matched there.
 size_t MatchingCloser(const std::wstring& text, size_t begin, size_t last) {
@@ -97,34 +89,6 @@ bool HasOperator(const std::wstring& text) {
     return false;
 }
 
-bool SplitAtMainOperator(const std::wstring& expression, wchar_t& op, std::wstring& left,
-                         std::wstring& right) {
-    const std::wstring text = StripEnclosingBrackets(expression);
-    int depth = 0;
-    size_t at = std::wstring::npos;
-    int mainClass = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const wchar_t c = text[i];
-        if (IsOpener(c)) {
-            ++depth;
-        } else if (IsCloser(c)) {
-            --depth;
-        } else if (depth == 0 && IsOperator(c)) {
-            const int own = OperatorClass(c);
-            if (at == std::wstring::npos || mainClass >= own) {
-                at = i;
-                mainClass = own;
-            }
-        }
-    }
-    if (at == std::wstring::npos)
-        return false;
-    op = text[at];
-    left = text.substr(0, at);
-    right = text.substr(at + 1);
-    return true;
-}
-
 std::wstring StripOuterBrackets(const std::wstring& text, std::wstring& opener,
                                 std::wstring& closer) {
     constexpr std::wstring_view kBlanks = L" \t\n";
@@ -136,17 +100,6 @@ std::wstring StripOuterBrackets(const std::wstring& text, std::wstring& opener,
         opener.assign(1, inner.front());
         closer.assign(1, inner.back());
         inner = Trimmed(inner.substr(1, inner.size() - 2), kBlanks);
-    }
-    return inner;
-}
-
-std::wstring StripEnclosingBrackets(const std::wstring& text, int* flag) {
-    std::wstring inner = Trimmed(text);
-    while (inner.size() >= 2 && IsOpener(inner.front()) &&
-           MatchingCloser(inner, 0, inner.size() - 1) == inner.size() - 1) {
-        if (flag && inner.front() == L'\u00AB')
-            *flag = 1;
-        inner = Trimmed(inner.substr(1, inner.size() - 2));
     }
     return inner;
 }

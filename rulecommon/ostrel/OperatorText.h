@@ -12,6 +12,7 @@
 #include <string>
 
 #include "rulecommon/ostrel/OstrelApi.h"
+#include "rulecommon/plugin/ExprSplit.h"  // SplitAtMainOperator, StripEnclosingBrackets
 
 namespace gCmd {
 
@@ -24,21 +25,10 @@ OSTREL_API int GetOpeValueBySymbol(const wchar_t* symbol);
 // True when the text holds any of ＋ － × ÷ ＝ ≠ ＜ ≤ ＞ ≥ ….
 OSTREL_API bool HasOperator(const std::wstring& text);
 
-// Splits an expression at its main operator: enclosing brackets are removed first, and the
-// main operator is the rightmost operator outside brackets of the loosest class. False when
-// there is none (op, left and right then stay as they were).
-OSTREL_API bool SplitAtMainOperator(const std::wstring& expression, wchar_t& op, std::wstring& left,
-                                    std::wstring& right);
-
 // The text without blanks, tabs and line feeds at both ends and without every bracket pair
 // that encloses all of it; opener and closer receive the innermost pair removed ("" when none).
 OSTREL_API std::wstring StripOuterBrackets(const std::wstring& text, std::wstring& opener,
                                            std::wstring& closer);
-
-// The text trimmed and without enclosing brackets: a text is enclosed when its first character
-// is an opener whose matching closer is its last character. *flag becomes 1 when a pair
-// removed opened with "«" (it is never reset).
-OSTREL_API std::wstring StripEnclosingBrackets(const std::wstring& text, int* flag = nullptr);
 
 // Trims the text; a leading operator character is removed and returned ("" when none).
 OSTREL_API std::wstring TakeLeadingOperator(std::wstring& text);

@@ -1,0 +1,123 @@
+// The formula rule's engine: distinct problems per second for two formulas, with one worker
+// and with one worker per processor, and the time an unsolvable formula takes to end with the
+// shortfall notice. Each iteration loads the rule afresh (not timed) and runs the engine's
+// worker body until 100 distinct problems exist; the workers run on threads of their own.
+//   a  A＋B＝C over [0, 100]
+//   b  A＋B＝C with B depending on A (B = A×2), A over [0, 100], C over [0, 1000]
+//   c  A×A＝B×B＋1 over [1, 100000]: no solution, no solving letter; ends at the idle limit
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/TivolkBinding.h"
+#include "foundation/serialize_utf8.h"
+#include "rulecommon/engine/RuleIds.h"
+#include "rules/oskeld/FormulaEngine.h"
+#include "services/tivolk/TivolkProxy.h"
+
+namespace {
+
+constexpr int kProblems = 100;
+
+FormulaCoreRow Range(wchar_t letter, int from, int to) {
+    FormulaCoreRow row;
+    row.m_letter = letter;
+    row.m_bInUse = true;
+    row.m_range = YLSRange(ZSRange(from, to));
+    return row;
+}
+
+FormulaCore RuleOf(char which) {
+    FormulaCore core;
+    core.m_RHData.RULE_ID = RULE_FORMULA;
+    core.m_RHData.wanted = kProblems;
+    switch (which) {
+        case 'a':
+            core.m_strFormula = L"A\uFF0BB\uFF1DC";
+            core.m_vecRows = {Range(L'A', 0, 100), Range(L'B', 0, 100), Range(L'C', 0, 100)};
+            break;
+        case 'b': {
+            core.m_strFormula = L"A\uFF0BB\uFF1DC";
+            FormulaCoreRow b = Range(L'B', 0, 0);
+            b.m_nKind = FormulaCoreRow::kDependency;
+            b.m_relation = L"A\u00D72";
+            core.m_vecRows = {Range(L'A', 0, 100), b, Range(L'C', 0, 1000)};
+            break;
+        }
+        default:
+            core.m_strFormula = L"A\u00D7A\uFF1DB\u00D7B\uFF0B1";
+            core.m_vecRows = {Range(L'A', 1, 100000), Range(L'B', 1, 100000)};
+            break;
+    }
+    return core;
+}
+
+struct EngineDeleter {
+    void operator()(FormulaEngine* engine) const { iEngine::Destroy(engine); }
+};
+
+// The process's service instance for the engine's own needs (processor count, diagnostics).
+TivolkProxy& Service() {
+    static TivolkProxy proxy;
+    static const bool installed = (SetTivolkPtr(&proxy), true);
+    (void)installed;
+    return proxy;
+}
+
+void RunRule(benchmark::State& state, char which) {
+    const int workers = state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency())
+                                            : static_cast<int>(state.range(0));
+    TivolkProxy& service = Service();
+    serialize_utf8 rule("RULE");
+    const FormulaCore core = RuleOf(which);
+    core.m_RHData.Generate(rule.add_child("RH"));
+    core.Generate(rule.add_child("CORE"));
+    std::unique_ptr<FormulaEngine, EngineDeleter> engine(new FormulaEngine(&service));
+
+    int64_t produced = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!engine->Init(&rule)) {
+            state.SkipWithError(engine->GetInitError().c_str());
+            break;
+        }
+        engine->SetLimit(kProblems);
+        engine->GetRunData().StartIdleClock();
+        state.ResumeTiming();
+        if (workers == 1) {
+            engine->_StartRunning();
+        } else {
+            std::vector<std::thread> threads;
+            for (int i = 0; i < workers; ++i)
+                threads.emplace_back([&] { engine->_StartRunning(); });
+            for (auto& t : threads)
+                t.join();
+        }
+        produced += engine->GetProduced();
+    }
+    state.SetItemsProcessed(produced);
+    state.counters["workers"] = workers;
+}
+
+void BM_a_Sum(benchmark::State& state) {
+    RunRule(state, 'a');
+}
+void BM_b_SumWithDependency(benchmark::State& state) {
+    RunRule(state, 'b');
+}
+void BM_c_UnsolvableToShortfall(benchmark::State& state) {
+    RunRule(state, 'c');
+}
+
+BENCHMARK(BM_a_Sum)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_b_SumWithDependency)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_c_UnsolvableToShortfall)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

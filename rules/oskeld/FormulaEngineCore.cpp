@@ -1,0 +1,107 @@
+#include "rules/oskeld/FormulaEngineCore.h"
+
+#include <algorithm>
+
+#include "foundation/MsgCenter/Msg.h"
+#include "foundation/RHData.h"
+#include "foundation/serialize_utf8.h"
+#include "rulecommon/plugin/PluginBus.h"
+
+namespace {
+
+// "此规则最多只有%d道不同的题目可生成!"
+std::wstring ShortfallNotice(int produced) {
+    return L"\u6B64\u89C4\u5219\u6700\u591A\u53EA\u6709" + std::to_wstring(produced) +
+           L"\u9053\u4E0D\u540C\u7684\u9898\u76EE\u53EF\u751F\u6210!";
+}
+
+}  // namespace
+
+FormulaEngineCore::FormulaEngineCore(iTivolkProxy* pools) : iEngine(pools) {
+    m_pRunData = &m_RunData.m_RHData;
+}
+
+bool FormulaEngineCore::Init(serialize_utf8* rule) {
+    m_initError.clear();
+    if (!m_Task.IsDone()) {
+        m_initError = "the engine is running";
+        return false;
+    }
+    auto refuse = [this](const std::string& why) {
+        m_initError = why;
+        SendDiagnostic("FormulaEngineCore", "FormulaEngineCore::Init", __LINE__, why.c_str());
+        m_RunData.Prepare(FormulaCore());
+        return false;
+    };
+    if (!rule)
+        return refuse("no rule node");
+    serialize_utf8* head = rule->find_child("RH");
+    serialize_utf8* core = rule->find_child("CORE");
+    if (!head || !core)
+        return refuse("the rule node has no \"RH\" or no \"CORE\"");
+    FormulaCore loaded;
+    try {
+        if (!loaded.m_RHData.Load(head, 0))
+            return refuse("the rule head does not load");
+        if (!loaded.Load(core))
+            return refuse("the settings do not load");
+    } catch (int code) {
+        return refuse("the rule text holds an invalid number (" + std::to_string(code) + ")");
+    }
+    if (!RHData::IsWantedAllowed(loaded.m_RHData.wanted.load()))
+        return refuse("the problem count is out of range");
+    const std::wstring notice = m_RunData.Prepare(loaded);
+    if (!notice.empty()) {
+        SendUserNotice(notice);
+        return refuse("the formula cannot run");
+    }
+    m_started.store(false);
+    return true;
+}
+
+void FormulaEngineCore::SetWanted(int n) {
+    iEngine::SetWanted(std::clamp(n, 0, RHData::kMaxWanted));
+    m_started.store(false);
+}
+
+int FormulaEngineCore::GetWeight(std::wstring) {
+    const TiType& type = m_RunData.m_RHData.TT;
+    const int signs = FormulaCore::SignCount(m_RunData.m_strFormula) + (type.TX == 2 ? 1 : 0);
+    return signs * (type.TX == 1 ? 3 : 1) * 3;
+}
+
+void FormulaEngineCore::_StartRunning() {
+    if (!m_started.exchange(true))
+        m_RunData.StartIdleClock();
+    RHData& head = m_RunData.m_RHData;
+    for (;;) {
+        bool more;
+        try {
+            more = m_RunData.GenerateStep();
+        } catch (int) {
+            more = true;  // a number-kind error ended the step
+        }
+        if (!more || head.produced.load() >= head.limit.load() || head.stopped.load() != 0 ||
+            head.finished.load() != 0)
+            break;
+    }
+    head.finished.store(1);
+}
+
+ProblemSet FormulaEngineCore::MakeProblemSet() {
+    SaveData& store = m_RunData.m_SaveData;
+    RHData& head = m_RunData.m_RHData;
+    store.Prune();
+    if (head.TT.TX == 2)
+        store.MakeFillIn();
+    ProblemSet set;
+    set.templateName = L"FormulaTemplete";
+    set.problems.reserve(store.GetSize());
+    for (size_t i = 0; i < store.GetSize(); ++i) {
+        const auto& [question, answer] = store.GetProblem(i);
+        set.problems.push_back({question, answer, GetWeight(question)});
+    }
+    if (head.stopped.load() == 0 && head.produced.load() < head.wanted.load())
+        set.notice = ShortfallNotice(head.produced.load());
+    return set;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// FormulaRunData: one run of the formula rule's engine: a working copy of the settings
+// (FormulaCore), the prepared equation and the problem store bound to the copy's rule head.
+//
+// Preparing (Prepare): the formula must pass CheckValid and every letter in it needs a row in
+// use; every dependency relation must pass CheckRelationValid, name only letters with rows in
+// use, and the dependencies must not form a cycle. The working text is
+// "(" + left side + ")－(" + right side + ")" (so that a right side with a top-level ＋ or －
+// keeps its sign); each dependency letter is replaced by "(" + its relation + ")" until none is
+// left. The text is parsed into the term form (FormulaTerms.h); a denominator that is 0 for
+// every value ("A÷(B－B)") is refused; then simplified. The solving letter is one that occurs
+// at most once in every numerator term and in 1 to 7 terms (w, the count of terms), the one
+// with the largest (size of its range − w + 9), the first in letter order on ties; none when
+// no letter qualifies.
+//
+// A step (GenerateStep) searches depth first over the letters with ranges (the numerator's
+// letters first), each walked from a random value through its whole range (a common-factor
+// letter never takes 0). At the end of a path: the dependent letters are computed (a zero
+// denominator or a negative value ends the branch); the solving letter X is computed as
+// X = −Q ÷ P from N = X·P + Q (P zero ends the branch) and must fit X's range with a value
+// text not yet used in this run (YLSRange::FitValue, the run's used texts under a lock);
+// without a solving letter the numerator must be 0; the denominator must not be 0; the formula
+// as typed must evaluate with every intermediate value non-negative and both sides equal. Then
+// the answer text must be new to the store. Any number-kind error ends the branch, so no
+// false problem is ever made. A step that walks every path without a new problem reports
+// false, which ends the run; so does a run that produced nothing for the idle limit.
+//
+// Thread-safety: workers call GenerateStep at the same time; the prepared data is read-only
+// then, each step builds its own tree, the used texts and the store take their locks.
+// Prepare runs while no worker runs.
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "rulerows/intcore/SaveData.h"
+#include "rules/oskeld/FormulaCore.h"
+#include "rules/oskeld/FormulaTerms.h"
+
+class FormulaRunData : public FormulaCore {
+public:
+    static constexpr std::chrono::milliseconds kIdleLimit{10000};
+    static constexpr wchar_t kNoLetter = 32;
+
+    FormulaRunData();
+    FormulaRunData(const FormulaRunData&) = delete;
+    FormulaRunData& operator=(const FormulaRunData&) = delete;
+
+    // Makes the loaded settings this run's: counters, store and used texts reset, the equation
+    // prepared. "" when it can run; otherwise the notice that says why not (nothing will be
+    // generated then).
+    std::wstring Prepare(const FormulaCore& loaded);
+    bool IsPrepared() const { return m_prepared; }
+
+    // One step: true when a problem was offered to the store; false when every path is
+    // walked, or the run is stopped, finished or idle too long.
+    bool GenerateStep();
+
+    void StartIdleClock();
+    void SetIdleLimit(std::chrono::milliseconds limit) { m_idleLimitMs.store(limit.count()); }
+
+    wchar_t SolvingLetter() const { return m_solving; }
+    const TermForm& Terms() const { return m_terms; }
+    std::wstring WorkingText() const { return m_working; }
+
+    SaveData m_SaveData;
+
+private:
+    struct Search;
+    bool Done();
+    bool IdleTooLong();
+
+    bool m_prepared = false;
+    std::wstring m_working;          // the working text after substitution
+    TermForm m_terms;                // the equation's term form, simplified
+    std::array<TermForm, 8> m_deps;  // per dependency letter: its value over the free letters
+    std::string m_depLetters;        // the dependency letters in use
+    std::string m_freeOrder;         // the letters with ranges, in search order
+    wchar_t m_solving = kNoLetter;
+
+    std::mutex m_usedLock;          // guards m_used and the end of a path
+    std::set<std::wstring> m_used;  // the fitted value texts of this run
+
+    std::atomic<long long> m_idleLimitMs{kIdleLimit.count()};
+    std::atomic<long long> m_lastProgressMs{0};
+    std::atomic<int> m_lastProduced{0};
+};

@@ -1,0 +1,409 @@
+// The formula engine through its factory, on pools, against oracles written apart from it:
+// brute force over small ranges and an independent rational evaluator (RationalOracle.h).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/TivolkBinding.h"
+#include "foundation/serialize_utf8.h"
+#include "interfaces/BusIds.h"
+#include "rulecommon/engine/RuleIds.h"
+#include "rules/oskeld/FormulaEngine.h"
+#include "rules/oskeld/tests/RationalOracle.h"
+#include "testsupport/RecordingTivolk.h"
+
+namespace {
+
+// ＝ \uFF1D, ＋ \uFF0B, － \uFF0D, × \u00D7, ÷ \u00F7
+const std::wstring kEq = L"\uFF1D";
+const std::wstring kAdd = L"\uFF0B";
+const std::wstring kSub = L"\uFF0D";
+const std::wstring kMul = L"\u00D7";
+const std::wstring kDiv = L"\u00F7";
+// "此规则最多只有%d道不同的题目可生成!"
+std::wstring Shortfall(int n) {
+    return L"\u6B64\u89C4\u5219\u6700\u591A\u53EA\u6709" + std::to_wstring(n) +
+           L"\u9053\u4E0D\u540C\u7684\u9898\u76EE\u53EF\u751F\u6210!";
+}
+
+class Bus : public RecordingTivolk {
+public:
+    int Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) override {
+        if (id == MSG_LOCAL_READ_BOOL) {
+            *reinterpret_cast<bool*>(lparam) = false;  // no repeats
+            return 0;
+        }
+        return RecordingTivolk::Dispatch(id, wparam, lparam);
+    }
+    int SendViaHost(unsigned int id, uintptr_t wparam, intptr_t) override {
+        if (id == MSG_NOTICE_TEXT)
+            notices.push_back(*reinterpret_cast<const std::wstring*>(wparam));
+        return 0;
+    }
+    std::vector<std::wstring> notices;
+};
+
+struct Letter {
+    wchar_t letter;
+    int from, to;                 // a range row over the integers
+    std::wstring relation = L"";  // a dependency row when set
+};
+
+std::string RuleText(const std::wstring& formula, const std::vector<Letter>& letters, int wanted,
+                     std::vector<YouHuaSt::Switch> options = {}) {
+    FormulaCore core;
+    for (YouHuaSt::Switch option : options)
+        core.m_YouHua.Set(option, 1);
+    core.m_RHData.RULE_ID = RULE_FORMULA;
+    core.m_RHData.wanted = wanted;
+    core.m_strFormula = formula;
+    for (const Letter& l : letters) {
+        FormulaCoreRow row;
+        row.m_letter = l.letter;
+        row.m_bInUse = true;
+        row.m_range = YLSRange(ZSRange(l.from, l.to));
+        if (!l.relation.empty()) {
+            row.m_nKind = FormulaCoreRow::kDependency;
+            row.m_relation = l.relation;
+        }
+        core.m_vecRows.push_back(row);
+    }
+    serialize_utf8 rule("RULE");
+    core.m_RHData.Generate(rule.add_child("RH"));
+    core.Generate(rule.add_child("CORE"));
+    return rule.generate();
+}
+
+class FormulaEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetTivolkPtr(&bus_); }
+    void TearDown() override {
+        bus_.JoinAll();
+        SetTivolkPtr(nullptr);
+    }
+
+    // The engine the factory makes for the text, or null (why in why_).
+    iEngine* Make(const std::string& text) {
+        serialize_utf8 rule;
+        rule.load(text);
+        return FormulaEngineFactory().CreateEngine(&rule, &why_);
+    }
+    ProblemSet Run(iEngine* engine, std::chrono::milliseconds idle = std::chrono::seconds(10)) {
+        auto& core = dynamic_cast<FormulaEngineCore&>(*engine);
+        core.GetRunData().SetIdleLimit(idle);
+        engine->Start();
+        engine->m_Task.Wait();
+        ProblemSet set = core.MakeProblemSet();
+        FormulaEngineFactory().DestroyEngine(engine);
+        return set;
+    }
+
+    Bus bus_;
+    std::string why_;
+};
+
+// The values of "a＋b＝c" style answers: the numbers between the signs.
+std::vector<long long> Numbers(const std::wstring& text) {
+    std::vector<long long> out;
+    long long n = -1;
+    for (wchar_t c : text) {
+        if (c >= L'0' && c <= L'9') {
+            n = (n < 0 ? 0 : n * 10) + (c - L'0');
+        } else if (n >= 0) {
+            out.push_back(n);
+            n = -1;
+        }
+    }
+    if (n >= 0)
+        out.push_back(n);
+    return out;
+}
+
+// Every answer holds, the answers are distinct, and each question is its answer with the last
+// operand blanked.
+void ExpectSound(const ProblemSet& set) {
+    std::set<std::wstring> answers;
+    for (const Problem& p : set.problems) {
+        EXPECT_TRUE(RationalOracle::Holds(p.answer)) << p.answer.size();
+        EXPECT_TRUE(answers.insert(p.answer).second);
+        const size_t eq = p.answer.find(L'\uFF1D');
+        EXPECT_EQ(p.question.substr(0, eq + 1), p.answer.substr(0, eq + 1));
+    }
+}
+
+}  // namespace
+
+TEST_F(FormulaEngineTest, SumOverZeroToTwoIsBruteForceBoundByTheSolvedLettersTexts) {
+    iEngine* engine = Make(
+        RuleText(L"A" + kAdd + L"B" + kEq + L"C", {{L'A', 0, 2}, {L'B', 0, 2}, {L'C', 0, 2}}, 10));
+    ASSERT_NE(engine, nullptr) << why_;
+    EXPECT_EQ(dynamic_cast<FormulaEngineCore&>(*engine).GetRunData().SolvingLetter(), L'A');
+    const ProblemSet set = Run(engine);
+
+    std::set<std::wstring> brute;  // every valid assignment
+    for (int a = 0; a <= 2; ++a)
+        for (int b = 0; b <= 2; ++b)
+            for (int c = 0; c <= 2; ++c)
+                if (a + b == c)
+                    brute.insert(std::to_wstring(a) + kAdd + std::to_wstring(b) + kEq +
+                                 std::to_wstring(c));
+    ASSERT_EQ(brute.size(), 6u);
+    ExpectSound(set);
+    std::set<long long> aValues;
+    for (const Problem& p : set.problems) {
+        EXPECT_EQ(brute.count(p.answer), 1u);
+        EXPECT_TRUE(aValues.insert(Numbers(p.answer)[0]).second);  // no fitted text twice
+        EXPECT_EQ(p.question.substr(p.question.size() - 3), kEq + L"  ");
+    }
+    EXPECT_EQ(set.problems.size(), 3u);  // A takes each of 0, 1, 2 once
+    EXPECT_EQ(set.templateName, L"FormulaTemplete");
+    EXPECT_EQ(set.notice, Shortfall(3));
+    EXPECT_EQ(set.problems[0].weight, 2 * 3);  // two signs, one-line form
+}
+
+TEST_F(FormulaEngineTest, ARightSideSumKeepsItsSignWithOrWithoutBrackets) {
+    for (const std::wstring& right : {L"A" + kAdd + L"B", L"(A" + kAdd + L"B)"}) {
+        iEngine* engine =
+            Make(RuleText(L"C" + kEq + right, {{L'A', 0, 20}, {L'B', 0, 20}, {L'C', 0, 20}}, 15));
+        ASSERT_NE(engine, nullptr) << why_;
+        const ProblemSet set = Run(engine);
+        EXPECT_EQ(set.problems.size(), 15u);
+        ExpectSound(set);
+        for (const Problem& p : set.problems) {
+            const std::vector<long long> n = Numbers(p.answer);
+            ASSERT_EQ(n.size(), 3u);
+            EXPECT_EQ(n[0], n[1] + n[2]);  // C = A + B
+        }
+    }
+}
+
+TEST_F(FormulaEngineTest, ProductsAndQuotientsAgainstBruteForce) {
+    struct Case {
+        std::wstring formula;
+        int to;
+    };
+    const Case cases[] = {
+        {L"A" + kMul + L"B" + kEq + L"C", 4},  // A = C ÷ B: B 0 ends the branch
+        {L"A" + kDiv + L"B" + kEq + L"C", 6},
+        {L"A" + kSub + L"B" + kEq + L"C", 4},
+        {L"(A" + kAdd + L"B)" + kMul + L"2" + kEq + L"C", 8},
+    };
+    for (const Case& c : cases) {
+        iEngine* engine =
+            Make(RuleText(c.formula, {{L'A', 0, c.to}, {L'B', 0, c.to}, {L'C', 0, c.to}}, 200));
+        ASSERT_NE(engine, nullptr) << why_;
+        const ProblemSet set = Run(engine);
+        EXPECT_FALSE(set.problems.empty());
+        ExpectSound(set);
+        std::set<std::wstring> solved;
+        for (const Problem& p : set.problems) {
+            for (long long v : Numbers(p.answer))
+                EXPECT_LE(v, c.to);
+        }
+    }
+}
+
+TEST_F(FormulaEngineTest, WithPXTheSumShowsBothOrders) {
+    // A below 10, B from 10: the first number tells the order.
+    iEngine* engine =
+        Make(RuleText(L"A" + kAdd + L"B" + kEq + L"C",
+                      {{L'A', 0, 3}, {L'B', 10, 40}, {L'C', 10, 50}}, 30, {YouHuaSt::kPX}));
+    ASSERT_NE(engine, nullptr) << why_;
+    const ProblemSet set = Run(engine);
+    EXPECT_EQ(set.problems.size(), 30u);  // C takes 30 of its 34 reachable values once
+    ExpectSound(set);
+    int aFirst = 0, bFirst = 0;
+    for (const Problem& p : set.problems)
+        (Numbers(p.answer)[0] < 10 ? aFirst : bFirst) += 1;
+    EXPECT_GT(aFirst, 0);
+    EXPECT_GT(bFirst, 0);
+}
+
+TEST_F(FormulaEngineTest, ConstantsAndMergedParts) {
+    // A decimal constant: A = C ÷ 0.5.
+    iEngine* engine =
+        Make(RuleText(L"A" + kMul + L"0.5" + kEq + L"C", {{L'A', 0, 10}, {L'C', 0, 10}}, 6));
+    ASSERT_NE(engine, nullptr) << why_;
+    ProblemSet set = Run(engine);
+    EXPECT_EQ(set.problems.size(), 6u);  // C 0 to 5
+    ExpectSound(set);
+
+    // « » around B＋C: the question shows a blank for the merged part, the answer its value.
+    engine = Make(RuleText(L"D" + kEq + L"A" + kMul + L"\u00ABB" + kAdd + L"C\u00BB",
+                           {{L'A', 1, 3}, {L'B', 0, 3}, {L'C', 0, 3}, {L'D', 0, 30}}, 10));
+    ASSERT_NE(engine, nullptr) << why_;
+    set = Run(engine);
+    EXPECT_FALSE(set.problems.empty());
+    ExpectSound(set);
+    for (const Problem& p : set.problems) {
+        EXPECT_EQ(p.question.substr(p.question.size() - 3), kMul + L"__");
+        EXPECT_EQ(Numbers(p.answer).size(), 3u);  // D, A and the value of B＋C
+    }
+}
+
+TEST_F(FormulaEngineTest, DependencyRowsAreSubstitutedAndChecked) {
+    // The result letter is 2A + 1 through two dependency rows, in either letter order (a
+    // single pass in letter order would leave the second one unsubstituted).
+    const std::vector<std::pair<std::wstring, std::vector<Letter>>> cases = {
+        {L"A" + kAdd + L"B" + kEq + L"C",
+         {{L'A', 0, 9},
+          {L'B', 0, 30},
+          {L'C', 0, 0, L"D" + kAdd + L"1"},
+          {L'D', 0, 0, L"A" + kMul + L"2"}}},
+        {L"A" + kAdd + L"B" + kEq + L"D",
+         {{L'A', 0, 9},
+          {L'B', 0, 30},
+          {L'C', 0, 0, L"A" + kMul + L"2"},
+          {L'D', 0, 0, L"C" + kAdd + L"1"}}},
+    };
+    for (const auto& [formula, letters] : cases) {
+        iEngine* engine = Make(RuleText(formula, letters, 8));
+        ASSERT_NE(engine, nullptr) << why_;
+        const ProblemSet set = Run(engine);
+        EXPECT_EQ(set.problems.size(), 8u);
+        ExpectSound(set);
+        for (const Problem& p : set.problems) {
+            const std::vector<long long> n = Numbers(p.answer);
+            ASSERT_EQ(n.size(), 3u);
+            EXPECT_EQ(n[2], 2 * n[0] + 1);
+        }
+    }
+}
+
+TEST_F(FormulaEngineTest, AnUnusedRowIsNeverTheSolvingLetter) {
+    iEngine* engine =
+        Make(RuleText(L"A" + kAdd + L"B" + kEq + L"C",
+                      {{L'A', 0, 5}, {L'B', 0, 5}, {L'C', 0, 5}, {L'D', 0, 1000}}, 5));
+    ASSERT_NE(engine, nullptr) << why_;
+    EXPECT_EQ(dynamic_cast<FormulaEngineCore&>(*engine).GetRunData().SolvingLetter(), L'A');
+    const ProblemSet set = Run(engine);
+    EXPECT_EQ(set.problems.size(), 5u);
+    ExpectSound(set);
+
+    // A squared letter is never solved for: B is (first of the equal B and C).
+    engine = Make(RuleText(L"A" + kMul + L"A" + kAdd + L"B" + kEq + L"C",
+                           {{L'A', 0, 3}, {L'B', 0, 3}, {L'C', 0, 3}}, 5));
+    ASSERT_NE(engine, nullptr) << why_;
+    EXPECT_EQ(dynamic_cast<FormulaEngineCore&>(*engine).GetRunData().SolvingLetter(), L'B');
+    ExpectSound(Run(engine));
+}
+
+TEST_F(FormulaEngineTest, UnsolvableFormulasEndWithTheShortfallNotice) {
+    // Exhausted: A = C − B is always negative.
+    iEngine* engine = Make(RuleText(L"A" + kAdd + L"B" + kEq + L"C",
+                                    {{L'A', 10, 20}, {L'B', 10, 20}, {L'C', 0, 5}}, 10));
+    ASSERT_NE(engine, nullptr) << why_;
+    ProblemSet set = Run(engine);
+    EXPECT_TRUE(set.problems.empty());
+    EXPECT_EQ(set.notice, Shortfall(0));
+
+    // Wide ranges and no solving letter: A×A＝B×B＋1 has no solution from 1; the run ends
+    // after the idle limit.
+    engine = Make(RuleText(L"A" + kMul + L"A" + kEq + L"B" + kMul + L"B" + kAdd + L"1",
+                           {{L'A', 1, 100000}, {L'B', 1, 100000}}, 10));
+    ASSERT_NE(engine, nullptr) << why_;
+    set = Run(engine, std::chrono::milliseconds(200));
+    EXPECT_TRUE(set.problems.empty());
+    EXPECT_EQ(set.notice, Shortfall(0));
+}
+
+TEST_F(FormulaEngineTest, ASparseButSolvableFormulaFillsItsCount) {
+    iEngine* engine = Make(RuleText(L"A" + kAdd + L"B" + kEq + L"C",
+                                    {{L'A', 0, 1000}, {L'B', 0, 1000}, {L'C', 0, 5}}, 5));
+    ASSERT_NE(engine, nullptr) << why_;
+    const ProblemSet set = Run(engine);  // the usual idle limit
+    EXPECT_EQ(set.problems.size(), 5u);
+    EXPECT_TRUE(set.notice.empty());
+    ExpectSound(set);
+}
+
+TEST_F(FormulaEngineTest, TextsThatCannotRunMakeNoEngine) {
+    // "请先设置出题公式！", "变量的依赖关系不能循环！", "出题公式的除数不能为0！"
+    const std::wstring noFormula = L"\u8BF7\u5148\u8BBE\u7F6E\u51FA\u9898\u516C\u5F0F\uFF01";
+    const std::wstring cycle =
+        L"\u53D8\u91CF\u7684\u4F9D\u8D56\u5173\u7CFB\u4E0D\u80FD\u5FAA\u73AF\uFF01";
+    const std::wstring zero =
+        L"\u51FA\u9898\u516C\u5F0F\u7684\u9664\u6570\u4E0D\u80FD\u4E3A0\uFF01";
+    struct Bad {
+        const char* what;
+        std::string text;
+        std::wstring notice;
+    };
+    const std::vector<Letter> abc = {{L'A', 0, 5}, {L'B', 0, 5}, {L'C', 0, 5}};
+    const Bad bad[] = {
+        {"not a rule", "garbage", L""},
+        {"empty formula", RuleText(L"", abc, 5), noFormula},
+        {"cycle",
+         RuleText(L"A" + kAdd + L"B" + kEq + L"C",
+                  {{L'A', 0, 5}, {L'B', 0, 0, L"C" + kAdd + L"1"}, {L'C', 0, 0, L"B"}}, 5),
+         cycle},
+        {"zero denominator", RuleText(L"A" + kDiv + L"(B" + kSub + L"B)" + kEq + L"C", abc, 5),
+         zero},
+        {"self dependency",
+         RuleText(L"A" + kAdd + L"B" + kEq + L"C",
+                  {{L'A', 0, 5}, {L'B', 0, 5}, {L'C', 0, 0, L"C" + kAdd + L"1"}}, 5),
+         cycle},
+        {"malformed relation",
+         RuleText(L"A" + kAdd + L"B" + kEq + L"C",
+                  {{L'A', 0, 5}, {L'B', 0, 5}, {L'C', 0, 0, L"A" + kAdd}}, 5),
+         L"\u53D8\u91CF C \u7684\u4F9D\u8D56\u5173\u7CFB\u6709\u8BEF\uFF01"},
+        {"two equals", RuleText(L"A" + kEq + L"B" + kEq + L"C", abc, 5), L""},
+        {"letter without a row", RuleText(L"A" + kAdd + L"D" + kEq + L"C", abc, 5), L""},
+        {"count out of range", RuleText(L"A" + kAdd + L"B" + kEq + L"C", abc, 500), L""},
+    };
+    for (const Bad& b : bad) {
+        bus_.notices.clear();
+        EXPECT_EQ(Make(b.text), nullptr) << b.what;
+        EXPECT_FALSE(why_.empty()) << b.what;
+        if (!b.notice.empty()) {
+            ASSERT_EQ(bus_.notices.size(), 1u) << b.what;
+            EXPECT_EQ(bus_.notices[0], b.notice) << b.what;
+        }
+    }
+    EXPECT_EQ(FormulaEngineFactory().GetRuleId(), RULE_FORMULA);
+}
+
+TEST_F(FormulaEngineTest, AStoppedRunHasNoNotice) {
+    iEngine* engine = Make(
+        RuleText(L"A" + kAdd + L"B" + kEq + L"C", {{L'A', 0, 2}, {L'B', 0, 2}, {L'C', 0, 2}}, 10));
+    ASSERT_NE(engine, nullptr) << why_;
+    engine->Stop();
+    const ProblemSet set = dynamic_cast<FormulaEngineCore&>(*engine).MakeProblemSet();
+    EXPECT_TRUE(set.problems.empty());
+    EXPECT_TRUE(set.notice.empty());
+    FormulaEngineFactory().DestroyEngine(engine);
+}
+
+// Random formulas over A, B, C and small constants: whatever the engine makes holds under the
+// tests' own evaluator, with the brackets its texts need.
+TEST_F(FormulaEngineTest, RandomFormulasMakeOnlyTrueProblems) {
+    std::mt19937 gen(11);
+    const std::vector<std::wstring> ops = {kAdd, kSub, kMul, kDiv};
+    std::function<std::wstring(int)> expr = [&](int depth) -> std::wstring {
+        if (depth == 0 || gen() % 3 == 0) {
+            const int pick = gen() % 5;
+            return pick < 3 ? std::wstring(1, static_cast<wchar_t>(L'A' + pick))
+                            : std::to_wstring(gen() % 3 + 1);
+        }
+        const std::wstring inner = expr(depth - 1) + ops[gen() % 4] + expr(depth - 1);
+        return gen() % 2 ? L"(" + inner + L")" : inner;
+    };
+    int made = 0;
+    for (int i = 0; i < 25; ++i) {
+        const std::wstring formula = expr(2) + kEq + expr(2);
+        iEngine* engine = Make(RuleText(formula, {{L'A', 0, 4}, {L'B', 0, 4}, {L'C', 0, 4}}, 20));
+        if (!engine)
+            continue;  // refused (a divisor that is always 0, say): nothing to check
+        const ProblemSet set = Run(engine, std::chrono::seconds(2));
+        ExpectSound(set);
+        made += static_cast<int>(set.problems.size());
+    }
+    EXPECT_GT(made, 0);
+}
