@@ -397,3 +397,88 @@ TEST_F(UnitModel, FirstAndNextDataVisitEverySumInTheTarget) {
 }
 
 }  // namespace
+
+#include "rulerows/unitrows/SetUnit.h"
+#include "rulerows/unitrows/UnitConvCoreRow.h"
+
+namespace {
+
+TEST_F(UnitModel, RowTextsRoundTripAndMalformedTextsStillParse) {
+    const std::wstring km = L"#[3@" + kKilometre + L"]|";
+    const std::wstring m = L"#[20@" + kMetre + L"]|";
+    const std::wstring a = kLength + km;
+    const std::wstring b = kLength + m;
+    const std::wstring blankM = kLength + L"#[___@" + kMetre + L"]|";
+    struct Case {
+        std::wstring text;
+        int lp, rp;
+        std::wstring blank;  // the text with blanks
+    };
+    const std::vector<Case> cases = {
+        {a + L"\uFF1D" + b, 0, 0, a + L"\uFF1D" + blankM},
+        {a + L"\uFF0B" + b + L"\uFF1D" + a + L"\uFF0D" + b, 16, 17,
+         a + L"\uFF0B" + b + L"\uFF1D" + a + L"\uFF0D" + blankM},
+        {a + L"\uFF0D" + b + L"\uFF1D" + b, 17, 0, a + L"\uFF0D" + b + L"\uFF1D" + blankM},
+    };
+    for (const Case& c : cases) {
+        UnitConvCoreRow row;
+        row.LoadFromStr(c.text);
+        EXPECT_EQ(row.LP, c.lp);
+        EXPECT_EQ(row.RP, c.rp);
+        EXPECT_EQ(row.ToString(false), c.text);
+        EXPECT_EQ(row.ToString(true), c.blank);
+    }
+    UnitConvCoreRow two;
+    two.LoadFromStr(cases[1].text);
+    EXPECT_EQ(two.ValueText(), L"3;" + kKilometre + L";20;" + kMetre + L";3;" + kKilometre +
+                                   L";20;" + kMetre + L";");
+    EXPECT_TRUE(diagnostics_.texts.empty());
+
+    // Without ＝, or with ＝ first: diagnosed, the right side parsed from the rest.
+    for (const std::wstring& t : {b, L"\uFF1D" + b}) {
+        diagnostics_.texts.clear();
+        UnitConvCoreRow row;
+        row.LoadFromStr(t);
+        EXPECT_TRUE(Diagnosed("nEql > 0"));
+        EXPECT_EQ(row.m_GU_RL.ToString(false), b);
+    }
+    // Hostile texts never crash.
+    for (const std::wstring& t :
+         {std::wstring(), std::wstring(L"\uFF1D\uFF1D\uFF0B\uFF0D"),
+          std::wstring(L"\uFF0B#|\uFF1D\uFF0D[@]|"), std::wstring(L"a#[1@\uFF0B]|")}) {
+        UnitConvCoreRow row;
+        row.LoadFromStr(t);
+        row.ToString(true);
+        row.ValueText();
+    }
+}
+
+TEST_F(UnitModel, RowSyncWithTheUnitSetDisablesRowsOfAMissingSeries) {
+    GroupUnit configured =
+        Group({Ranged(kMetre, L"1", 1, 9999), Ranged(kKilometre, L"1000", 1, 9)});
+    configured.m_Units[0].T = 1;
+    SetUnit set;
+    set.m_Groups = {configured};
+    UnitConvCoreRow row;
+    row.m_GU_LL = row.m_GU_LR = row.m_GU_RL = row.m_GU_RR =
+        Group({Ranged(kMetre, L"2", 1, 9999), Ranged(kKilometre, L"1000", 1, 9),
+               Ranged(kCentimetre, L"0.01", 1, 9)},
+              2);
+    EXPECT_TRUE(row.SyncWithUnitSet(set, UnitConvCoreRow::SyncForm::kRates));
+    EXPECT_EQ(row.m_GU_RR.m_Units[1].RT.GetText(), L"1");
+    EXPECT_EQ(RangeText(row.m_GU_RR.m_Units[1].RG.GetIntRange()), L"[1,999]");
+    EXPECT_TRUE(row.SyncWithUnitSet(set, UnitConvCoreRow::SyncForm::kPrune));
+    EXPECT_EQ(Names(row.m_GU_LR.m_Units), kMetre + L" " + kKilometre);
+    row.m_GU_RL.LoadFromStr(kLength + L"#[2@" + kMetre + L"]|");
+    EXPECT_TRUE(row.SyncWithUnitSet(set, UnitConvCoreRow::SyncForm::kStyles));
+    EXPECT_EQ(row.m_GU_RL.m_RandOU[0].T, 1);
+    EXPECT_TRUE(row.V);
+
+    set.m_Groups[0].NAME = L"other";
+    EXPECT_TRUE(row.SyncWithUnitSet(set, UnitConvCoreRow::SyncForm::kStyles));
+    EXPECT_TRUE(row.V);
+    EXPECT_FALSE(row.SyncWithUnitSet(set, UnitConvCoreRow::SyncForm::kRates));
+    EXPECT_FALSE(row.V);
+}
+
+}  // namespace
