@@ -1,5 +1,7 @@
 #include "rulerows/unitrows/OneUnit.h"
 
+#include <algorithm>
+
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/serialize_utf8.h"
 #include "rulerows/unitrows/UnitSearch.h"
@@ -179,7 +181,7 @@ bool OneUnit::SetTargetRg(const ZSRange& src) {
     if (!m_bHasValue) {
         const ZSRange r = ZSRange::Intersect(GetValueRange(), src);
         m_TargetRg = ZSRange(r.m_from, r.m_to);
-    } else if (!ZSRange::Intersect(m_TargetRg, src).IsValid()) {
+    } else if (std::max(m_TargetRg.m_from, src.m_from) > std::min(m_TargetRg.m_to, src.m_to)) {
         SendDiagnostic(kSource, "OneUnit::SetTargetRg", 124, "(m_TargetRg & src).IsValid()");
     }
     return m_TargetRg.IsValid();
