@@ -1,8 +1,12 @@
 #include "rulerows/unitrows/GroupUnit.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
+#include "foundation/MsgCenter/Msg.h"
 #include "foundation/serialize_utf8.h"
+#include "rulerows/unitrows/UnitSearch.h"
 
 namespace {
 
@@ -121,4 +125,328 @@ bool GroupUnit::GetUnitByName(const std::wstring& name, OneUnit& out) const {
         return false;
     out = *found;
     return true;
+}
+
+namespace {
+
+constexpr const char* kGroupSource = "GroupUnit";
+
+bool Within(const ZSRange& inner, const ZSRange& outer) {
+    return inner.m_from >= outer.m_from && inner.m_to <= outer.m_to;
+}
+
+std::wstring Trimmed(const std::wstring& text) {
+    const auto first = text.find_first_not_of(L" \t\r\n");
+    if (first == std::wstring::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(L" \t\r\n") - first + 1);
+}
+
+const OneUnit* FindByName(const std::vector<OneUnit>& units, const std::wstring& name) {
+    for (const OneUnit& u : units)
+        if (u.NAME == name)
+            return &u;
+    return nullptr;
+}
+
+}  // namespace
+
+std::wstring GroupUnit::ToString(bool blank) const {
+    std::wstring s = NAME + L"#";
+    for (auto it = m_RandOU.rbegin(); it != m_RandOU.rend(); ++it) {
+        const std::wstring unit = it->ToString(blank);
+        if (unit.find(L'|') != std::wstring::npos)
+            SendDiagnostic(kGroupSource, "GroupUnit::ToString", 456, "strOu.Find(Sp) < 0");
+        s += unit + L"|";
+    }
+    return s;
+}
+
+bool GroupUnit::LoadFromStr(const std::wstring& text) {
+    const std::wstring str = Trimmed(text);
+    const auto hash = str.find(L'#');
+    NAME = str.substr(0, hash);
+    std::wstring rest = hash == std::wstring::npos ? std::wstring() : str.substr(hash + 1);
+    std::vector<OneUnit> parsed;
+    for (auto bar = rest.find(L'|'); bar != std::wstring::npos && bar >= 1; bar = rest.find(L'|')) {
+        OneUnit ou;
+        if (!ou.LoadFromStr(rest.substr(0, bar)))
+            SendDiagnostic(kGroupSource, "GroupUnit::LoadFromStr", 495,
+                           "ou.LoadFromStr(str.Left(nPos))");
+        parsed.push_back(ou);
+        rest = rest.substr(bar + 1);
+    }
+    m_RandOU.assign(parsed.rbegin(), parsed.rend());
+    if (m_RandOU.empty())
+        SendDiagnostic(kGroupSource, "GroupUnit::LoadFromStr", 508, "m_RandOU.size() > 0");
+    return true;
+}
+
+std::wstring GroupUnit::GetKey() const {
+    std::wstring s;
+    for (const OneUnit& u : m_RandOU)
+        s += u.m_RandData.GetText() + L";" + u.NAME + L";";
+    return s;
+}
+
+std::wstring GroupUnit::GetUnitsText() const {
+    std::wstring s;
+    for (auto it = m_RandOU.rbegin(); it != m_RandOU.rend(); ++it)
+        s += L"[" + it->NAME + L"]";
+    return s;
+}
+
+void GroupUnit::SyncStyles(const GroupUnit& configured) {
+    for (OneUnit& u : m_RandOU)
+        if (const OneUnit* c = FindByName(configured.m_Units, u.NAME))
+            u.T = c->T;
+}
+
+void GroupUnit::SyncRates(const GroupUnit& configured) {
+    for (OneUnit& u : m_Units) {
+        if (const OneUnit* c = FindByName(configured.m_Units, u.NAME)) {
+            u.RT = c->RT;
+            try {
+                u.UpdateScaledRange();
+            } catch (int) {
+            }
+        }
+    }
+    // A changed rate may break the ascending order: re-place, equal rates in arrival order.
+    std::stable_sort(m_Units.begin(), m_Units.end(),
+                     [](const OneUnit& a, const OneUnit& b) { return a.RT < b.RT; });
+    if (m_nCombine <= 1)
+        return;
+    for (size_t i = 0; i < m_Units.size(); ++i) {
+        OneUnit& u = m_Units[i];
+        try {
+            const ZSRange own = u.RG.GetIntRange();
+            size_t v = i + 1;
+            YLS ratio;
+            for (; v < m_Units.size(); ++v) {
+                ratio = YLS::Div(m_Units[v].RT, u.RT);
+                if (!ratio.IsOne())
+                    break;
+            }
+            if (v == m_Units.size()) {
+                u.RG = YLSRange(ZSRange(own.m_from, own.m_to));
+            } else {
+                const ZSRange r(1, ZSRange(ratio).m_to - 1);
+                const ZSRange both = ZSRange::Intersect(own, r);
+                u.RG = YLSRange(both.IsValid() ? both : r);
+            }
+            u.UpdateScaledRange();
+        } catch (int) {
+            // a rate of 0 or a range the number kinds refuse keeps the unit's range
+        }
+    }
+}
+
+void GroupUnit::PruneUnits(const GroupUnit& configured) {
+    std::erase_if(m_Units, [&](const OneUnit& u) {
+        return FindByName(configured.m_Units, u.NAME) == nullptr;
+    });
+}
+
+void GroupUnit::RemoveDisabledUnits() {
+    std::erase_if(m_Units, [](const OneUnit& u) { return !u.V; });
+}
+
+bool GroupUnit::SameChoice(const GroupUnit& other) const {
+    if (m_RandOU.size() != other.m_RandOU.size())
+        return false;
+    return std::all_of(other.m_RandOU.begin(), other.m_RandOU.end(),
+                       [&](const OneUnit& u) { return FindByName(m_RandOU, u.NAME) != nullptr; });
+}
+
+void GroupUnit::Swap(GroupUnit& other) {
+    std::swap(m_Units, other.m_Units);
+    std::swap(NAME, other.NAME);
+    std::swap(V, other.V);
+    std::swap(m_nCombine, other.m_nCombine);
+    std::swap(m_CombRg, other.m_CombRg);
+    std::swap(m_RandOU, other.m_RandOU);
+    std::swap(m_TargetRg, other.m_TargetRg);
+}
+
+bool GroupUnit::RandUnits() {
+    const size_t n = m_Units.size();
+    const auto k = static_cast<size_t>(std::clamp(m_nCombine, 1, 3));
+    m_RandOU.clear();
+    if (k > n) {
+        SendDiagnostic(kGroupSource, "GroupUnit::RandUnits", 332, "m_nCombine <= m_Units.size()");
+        return false;  // no choice exists
+    }
+    int64_t low = 0;
+    int64_t high = 0;
+    for (size_t d = 0; d < k; ++d) {  // most significant digit first
+        low = low * static_cast<int64_t>(n) + static_cast<int64_t>(d);
+        high = high * static_cast<int64_t>(n) + static_cast<int64_t>(n - k + d);
+    }
+    m_CombRg = ZSRange(low, high);
+    int code = 0;
+    if (!m_CombRg.Rand(code))
+        return false;
+    return DecodeChoice();
+}
+
+bool GroupUnit::NextChoice() {
+    if (m_Units.size() < static_cast<size_t>(std::clamp(m_nCombine, 1, 3)))
+        return false;
+    if (!m_CombRg._AutoNext())
+        return false;
+    return DecodeChoice();
+}
+
+bool GroupUnit::DecodeChoice() {
+    const auto n = static_cast<int64_t>(m_Units.size());
+    const auto k = static_cast<size_t>(std::clamp(m_nCombine, 1, 3));
+    for (;;) {
+        int64_t code = m_CombRg.GetCurRand();
+        std::set<size_t> digits;
+        bool distinct = true;
+        for (size_t d = 0; d < k; ++d) {
+            const auto digit = static_cast<size_t>(code % n);
+            code /= n;
+            if (!digits.insert(digit).second) {
+                distinct = false;
+                break;
+            }
+        }
+        if (distinct) {
+            FillData(std::vector<size_t>(digits.begin(), digits.end()));
+            return true;
+        }
+        if (!m_CombRg._AutoNext())
+            return false;
+    }
+}
+
+void GroupUnit::FillData(const std::vector<size_t>& savePos) {
+    if (savePos.size() != static_cast<size_t>(m_nCombine))
+        SendDiagnostic(kGroupSource, "GroupUnit::FillData", 671, "SavePos.size() == m_nCombine");
+    m_RandOU.clear();
+    for (size_t i : savePos)
+        if (i < m_Units.size())
+            m_RandOU.push_back(m_Units[i]);
+    if (m_RandOU.size() != static_cast<size_t>(m_nCombine))
+        SendDiagnostic(kGroupSource, "GroupUnit::FillData", 690, "m_RandOU.size() == m_nCombine");
+}
+
+YLS GroupUnit::GetSum() const {
+    YLS sum(0);
+    for (const OneUnit& u : m_RandOU)
+        sum = YLS::Add(sum, u.GetBaseValue());
+    return sum;
+}
+
+ZSRange GroupUnit::GetValueRange() const {
+    ZSRange sum(0, 0);
+    for (const OneUnit& u : m_RandOU)
+        sum = ZSRange::Add(sum, u.GetValueRange());
+    return sum;
+}
+
+bool GroupUnit::SetTargetRg(const ZSRange& src) {
+    const ZSRange target = ZSRange::Intersect(GetValueRange(), src);
+    if (!target.IsValid())
+        return false;
+    m_TargetRg = ZSRange(target.m_from, target.m_to);
+    for (size_t i = 0; i < m_RandOU.size(); ++i) {
+        ZSRange own(target.m_from, target.m_to);
+        for (size_t j = 0; j < m_RandOU.size(); ++j)
+            if (j != i)
+                own = ZSRange::Sub(own, m_RandOU[j].GetValueRange());
+        if (!m_RandOU[i].SetTargetRg(own))
+            return false;
+    }
+    return true;
+}
+
+YLS GroupUnit::GetMinRate() const {
+    YLS least(1);
+    for (const OneUnit& u : m_RandOU)
+        if (u.RT < least)
+            least = u.RT;
+    return least;
+}
+
+void GroupUnit::DivideRates(const YLS& d) {
+    for (OneUnit& u : m_RandOU) {
+        YLS rate = YLS::Div(u.RT, d);
+        // An integer-valued quotient becomes an integer.
+        if (rate.FractionToDecimal() && rate.WO == YLS::kDecimal && !rate.XS.BF && rate.XS.X == 0)
+            rate = YLS(rate.XS.Z);
+        u.RT = rate;
+        u.UpdateScaledRange();
+    }
+}
+
+bool GroupUnit::SumFits() const {
+    return Within(ZSRange(GetSum()), m_TargetRg);
+}
+
+bool GroupUnit::FirstData(UnitSearch& row) {
+    for (OneUnit& u : m_RandOU)
+        if (!u.FirstValue(row))
+            return false;
+    if (m_RandOU.empty())
+        return false;
+    return SumFits() || NextData(row);
+}
+
+bool GroupUnit::Advance(size_t j, UnitSearch& row) {
+    if (m_RandOU[j].NextValue(row))
+        return true;
+    if (j == 0)
+        return false;
+    return Advance(j - 1, row) && m_RandOU[j].FirstValue(row);
+}
+
+bool GroupUnit::NextData(UnitSearch& row) {
+    if (m_RandOU.empty()) {
+        SendDiagnostic(kGroupSource, "GroupUnit::NextData", 379, "m_RandOU.size() > 0");
+        return false;
+    }
+    const size_t i = m_RandOU.size() - 1;
+    for (;;) {
+        if (!m_RandOU[i].NextValue(row)) {
+            if (i == 0)
+                return false;
+            if (!Advance(i - 1, row) || !m_RandOU[i].FirstValue(row))
+                return false;
+        }
+        if (SumFits())
+            return true;
+    }
+}
+
+bool GroupUnit::Contain(UnitSearch& row, const YLS& total) {
+    if (!Within(ZSRange(total), m_TargetRg))
+        return false;
+    if (m_RandOU.empty()) {
+        SendDiagnostic(kGroupSource, "GroupUnit::Contain", 540, "m_RandOU.size() > 0");
+        return false;
+    }
+    return Split(row, total, m_RandOU.size() - 1);
+}
+
+bool GroupUnit::Split(UnitSearch& row, const YLS& rest, size_t i) {
+    OneUnit& u = m_RandOU[i];
+    if (i == 0) {
+        YLS work;
+        if (!u.RG.Contains(YLS::Div(rest, u.RT), work))
+            return false;
+        u.m_RandData = work;
+        u.m_bHasValue = true;
+        return row.EmitProblem();
+    }
+    if (!u.FirstValue(row))
+        return false;
+    while (u.m_bHasValue) {
+        if (Split(row, YLS::Sub(rest, u.GetBaseValue()), i - 1))
+            return true;
+        u.NextValue(row);
+    }
+    return false;
 }

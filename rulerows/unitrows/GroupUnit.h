@@ -17,6 +17,7 @@
 #include "rulerows/unitrows/OneUnit.h"
 
 class serialize_utf8;
+class UnitSearch;
 
 class GroupUnit {
 public:
@@ -47,6 +48,52 @@ public:
     // Copies the first unit of that name into out; false (out unchanged) when there is none.
     bool GetUnitByName(const std::wstring& name, OneUnit& out) const;
 
+    // Text form: name "#", then each chosen unit from the largest to the smallest followed by
+    // "|" ("长度#[3@千米]|[20@米]|"); with blank every value written "___".
+    std::wstring ToString(bool blank) const;
+    // Parses a group text into the name and the chosen units (value and name only), ascending
+    // again; failed checks send diagnostics; always true.
+    bool LoadFromStr(const std::wstring& text);
+    // "20;米;3;千米;": each chosen unit's value text and name, smallest first.
+    std::wstring GetKey() const;
+    // "[千米][米]": the chosen units' names, largest first.
+    std::wstring GetUnitsText() const;
+
+    // Alignment with the configured series of the same name: chosen units take the style of
+    // their configured namesake; units take its rate (re-placed in rate order) and, when
+    // combining, the value ranges of combined quantities; units it does not hold are removed.
+    void SyncStyles(const GroupUnit& configured);
+    void SyncRates(const GroupUnit& configured);
+    void PruneUnits(const GroupUnit& configured);
+    // Removes the units that are switched off.
+    void RemoveDisabledUnits();
+    // Both chose the same number of units with the same names (values and order aside).
+    bool SameChoice(const GroupUnit& other) const;
+    // Exchanges the whole content of two series.
+    void Swap(GroupUnit& other);
+
+    // Unit choice: a random combination of m_nCombine units, the next one (false when the
+    // walk is back at its start, or no choice exists), and the filling from unit indices.
+    bool RandUnits();
+    bool NextChoice();
+    void FillData(const std::vector<size_t>& savePos);
+
+    // Sum of the chosen units' base values (exact) and of their ranges in base units.
+    YLS GetSum() const;
+    ZSRange GetValueRange() const;
+    // Narrows the series and every chosen unit to src; false when nothing is left.
+    bool SetTargetRg(const ZSRange& src);
+    // The smallest chosen rate below 1 (else 1), and every chosen rate divided by d.
+    YLS GetMinRate() const;
+    void DivideRates(const YLS& d);
+
+    // The first and next value combinations of the chosen units whose sum fits the target.
+    bool FirstData(UnitSearch& row);
+    bool NextData(UnitSearch& row);
+    // Fills the chosen units with values whose base sum is total, offering each filling to
+    // the row (EmitProblem); true when the row took one.
+    bool Contain(UnitSearch& row, const YLS& total);
+
     std::vector<OneUnit> m_Units;  // "OU": ascending by rate
     std::wstring NAME;             // "NAME": unique within a SetUnit when not empty
     int V = 1;                     // "V": the series is enabled (a flag: above 0)
@@ -56,4 +103,10 @@ public:
     ZSRange m_CombRg;               // combination codes of the random unit choice
     std::vector<OneUnit> m_RandOU;  // the units chosen for the current problem
     ZSRange m_TargetRg;             // the base-unit range of the chosen units' sum
+
+private:
+    bool DecodeChoice();
+    bool Advance(size_t j, UnitSearch& row);
+    bool SumFits() const;
+    bool Split(UnitSearch& row, const YLS& rest, size_t i);
 };

@@ -1,6 +1,10 @@
 #include "rulerows/unitrows/OneUnit.h"
 
+#include <algorithm>
+
+#include "foundation/MsgCenter/Msg.h"
 #include "foundation/serialize_utf8.h"
+#include "rulerows/unitrows/UnitSearch.h"
 
 namespace {
 
@@ -112,4 +116,133 @@ void OneUnit::UpdateScaledRange() {
 bool OneUnit::SameAs(const OneUnit& other) const {
     return !NAME.empty() && NAME == other.NAME && RT == other.RT && SameRange(DR, other.DR) &&
            T == other.T;
+}
+
+namespace {
+
+constexpr const char* kSource = "OneUnit";
+
+// The value's text, an integer-valued decimal or a fraction without numerator shortened to
+// its integer part.
+std::wstring ShortText(const YLS& v) {
+    if (v.WO == YLS::kDecimal && !v.XS.BF && v.XS.X == 0)
+        return std::to_wstring(v.XS.Z);
+    if (v.WO == YLS::kFraction && !v.FS.m_bText && v.FS.m_FengZi == 0)
+        return std::to_wstring(v.FS.m_ZhengShu);
+    return v.GetText();
+}
+
+bool Within(const ZSRange& inner, const ZSRange& outer) {
+    return inner.m_from >= outer.m_from && inner.m_to <= outer.m_to;
+}
+
+}  // namespace
+
+std::wstring OneUnit::ToString(bool blank) const {
+    return L"[" + (blank ? std::wstring(L"___") : ShortText(m_RandData)) + L"@" + NAME + L"]";
+}
+
+bool OneUnit::LoadFromStr(const std::wstring& text) {
+    const auto first = text.find_first_not_of(L" \t\r\n");
+    const auto last = text.find_last_not_of(L" \t\r\n");
+    const std::wstring str =
+        first == std::wstring::npos ? std::wstring() : text.substr(first, last - first + 1);
+    if (str.size() <= 2)
+        SendDiagnostic(kSource, "OneUnit::LoadFromStr", 231, "str.GetLength() > 2");
+    if (str.empty() || str.front() != L'[')
+        SendDiagnostic(kSource, "OneUnit::LoadFromStr", 232, "str.GetAt(0) == L'['");
+    if (str.empty() || str.back() != L']')
+        SendDiagnostic(kSource, "OneUnit::LoadFromStr", 233,
+                       "str.GetAt(str.GetLength() - 1) == L']'");
+    const auto at = str.find(L'@');
+    if (at == std::wstring::npos || at < 2) {
+        SendDiagnostic(kSource, "OneUnit::LoadFromStr", 236, "nPos > 1");
+        return true;
+    }
+    if (!m_RandData.Parse(str.substr(1, at - 1)))
+        SendDiagnostic(kSource, "OneUnit::LoadFromStr", 238,
+                       "m_RandData.LoadFromStr(str.Mid(1, nPos - 1))");
+    const size_t end = !str.empty() && str.back() == L']' ? str.size() - 1 : str.size();
+    NAME = str.substr(at + 1, end > at + 1 ? end - at - 1 : 0);
+    return true;
+}
+
+YLS OneUnit::GetBaseValue() const {
+    return YLS::Mul(m_RandData, RT);
+}
+
+ZSRange OneUnit::GetValueRange() const {
+    if (m_bHasValue)
+        return ZSRange(GetBaseValue());
+    return ZSRange(m_ScaledRg.m_from, m_ScaledRg.m_to);
+}
+
+bool OneUnit::SetTargetRg(const ZSRange& src) {
+    if (!m_bHasValue) {
+        const ZSRange r = ZSRange::Intersect(GetValueRange(), src);
+        m_TargetRg = ZSRange(r.m_from, r.m_to);
+    } else if (std::max(m_TargetRg.m_from, src.m_from) > std::min(m_TargetRg.m_to, src.m_to)) {
+        SendDiagnostic(kSource, "OneUnit::SetTargetRg", 124, "(m_TargetRg & src).IsValid()");
+    }
+    return m_TargetRg.IsValid();
+}
+
+bool OneUnit::FirstValue(UnitSearch& row) {
+    bool drawn = false;
+    switch (RG.Kind()) {
+        case YLS::kInteger: {
+            int n = 0;
+            drawn = RG.m_ZS.Rand(n);
+            if (drawn)
+                m_RandData = YLS(n);
+            break;
+        }
+        case YLS::kDecimal: {
+            XiaoShu d;
+            drawn = RG.m_XS.Rand(d);
+            if (drawn)
+                m_RandData.SetXiaoShu(d);
+            break;
+        }
+        default: {
+            FengShu f;
+            drawn = RG.m_FS.Rand(f);
+            if (drawn)
+                m_RandData = YLS(f);
+            break;
+        }
+    }
+    if (!drawn)
+        return false;
+    m_bHasValue = true;
+    row.increace();
+    if (Within(ZSRange(GetBaseValue()), m_TargetRg) && row.AcceptValue())
+        return true;
+    return NextValue(row);
+}
+
+bool OneUnit::NextValue(UnitSearch& row) {
+    for (;;) {
+        bool stepped = false;
+        if (m_RandData.WO == RG.Kind()) {
+            switch (RG.Kind()) {
+                case YLS::kInteger:
+                    stepped = RG.m_ZS.Next(m_RandData.ZS);
+                    break;
+                case YLS::kDecimal:
+                    stepped = RG.m_XS.Next(m_RandData.XS);
+                    break;
+                default:
+                    stepped = RG.m_FS.Next(m_RandData.FS);
+                    break;
+            }
+        }
+        if (!stepped) {
+            m_bHasValue = false;
+            row.decreace();
+            return false;
+        }
+        if (Within(ZSRange(GetBaseValue()), m_TargetRg) && row.AcceptValue())
+            return true;
+    }
 }

@@ -20,6 +20,7 @@
 #include "numkinds/ZSRange.h"
 
 class serialize_utf8;
+class UnitSearch;
 
 class OneUnit {
 public:
@@ -45,6 +46,24 @@ public:
     // The empty integer range [0, 0] that stands for "take the default range".
     static bool IsEmptyRange(const YLSRange& range);
     static YLSRange EmptyRange();
+
+    // Text form "[" value "@" name "]" (a decimal with only zero places and a fraction with
+    // numerator 0 written as their integer part); with blank "[___@" name "]".
+    std::wstring ToString(bool blank) const;
+    // Parses a unit text into the value and the name; failed checks send diagnostics and the
+    // parse goes on; always true.
+    bool LoadFromStr(const std::wstring& text);
+
+    // The value in base units: value × rate (exact).
+    YLS GetBaseValue() const;
+    // With a value the integer range of the base value, without the scaled range.
+    ZSRange GetValueRange() const;
+    // Narrows the target range to src (without a value); true when it is not empty.
+    bool SetTargetRg(const ZSRange& src);
+    // The first value of the value range that fits the target range and the row's step, and
+    // the next one; false when the range is exhausted (the value flag then clears).
+    bool FirstValue(UnitSearch& row);
+    bool NextValue(UnitSearch& row);
 
     YLS RT;       // "RT": how many base units one of this unit is worth
     YLSRange RG;  // "RG": the values the unit may carry

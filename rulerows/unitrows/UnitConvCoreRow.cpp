@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "foundation/MsgCenter/Msg.h"
 #include "foundation/serialize_utf8.h"
+#include "rulerows/unitrows/SetUnit.h"
 
 namespace {
 
@@ -71,4 +73,123 @@ void UnitConvCoreRow::SwapSides() {
     std::swap(m_GU_LL, m_GU_RL);
     std::swap(m_GU_LR, m_GU_RR);
     std::swap(LP, RP);
+}
+
+namespace {
+
+constexpr const char* kRowSource = "UnitConvCoreRow";
+constexpr wchar_t kEquals = L'\uFF1D';  // ＝
+constexpr wchar_t kPlus = L'\uFF0B';    // ＋
+constexpr wchar_t kMinus = L'\uFF0D';   // －
+
+std::wstring Symbol(int op) {
+    return op == UnitConvCoreRow::kPlus    ? std::wstring(1, kPlus)
+           : op == UnitConvCoreRow::kMinus ? std::wstring(1, kMinus)
+                                           : std::wstring();
+}
+
+// Splits a side at its first ＋ (else －) standing after its start: the operator, or kNone.
+int SplitSide(const std::wstring& side, std::wstring& first, std::wstring& second) {
+    for (const auto& [sign, op] : {std::pair{kPlus, int{UnitConvCoreRow::kPlus}},
+                                   std::pair{kMinus, int{UnitConvCoreRow::kMinus}}}) {
+        const auto at = side.find(sign);
+        if (at != std::wstring::npos && at > 0) {
+            first = side.substr(0, at);
+            second = side.substr(at + 1);
+            return op;
+        }
+    }
+    return UnitConvCoreRow::kNone;
+}
+
+}  // namespace
+
+std::wstring UnitConvCoreRow::ToString(bool blank) const {
+    std::wstring s = m_GU_LL.ToString(false);
+    if (LP != kNone)
+        s += Symbol(LP) + m_GU_LR.ToString(false);
+    s += kEquals;
+    if (RP == kNone)
+        return s + m_GU_RL.ToString(blank);
+    return s + m_GU_RL.ToString(false) + Symbol(RP) + m_GU_RR.ToString(blank);
+}
+
+void UnitConvCoreRow::LoadFromStr(const std::wstring& text) {
+    const auto eq = text.find(kEquals);
+    if (eq == std::wstring::npos || eq < 1)
+        SendDiagnostic(kRowSource, "UnitConvCoreRow::LoadFromStr", 0, "nEql > 0");
+    ParseLeft(eq == std::wstring::npos ? std::wstring() : text.substr(0, eq));
+    ParseRight(eq == std::wstring::npos ? text : text.substr(eq + 1));
+}
+
+void UnitConvCoreRow::ParseLeft(const std::wstring& left) {
+    std::wstring first, second;
+    LP = SplitSide(left, first, second);
+    if (LP == kNone) {
+        if (!m_GU_LL.LoadFromStr(left))
+            SendDiagnostic(kRowSource, "UnitConvCoreRow::ParseLeft", 0,
+                           "m_GU_LL.LoadFromStr(strLeft)");
+        return;
+    }
+    if (!m_GU_LL.LoadFromStr(first))
+        SendDiagnostic(kRowSource, "UnitConvCoreRow::ParseLeft", 0, "m_GU_LL.LoadFromStr(strLL)");
+    if (!m_GU_LR.LoadFromStr(second))
+        SendDiagnostic(kRowSource, "UnitConvCoreRow::ParseLeft", 0, "m_GU_LR.LoadFromStr(strLR)");
+}
+
+void UnitConvCoreRow::ParseRight(const std::wstring& right) {
+    std::wstring first, second;
+    RP = SplitSide(right, first, second);
+    if (RP == kNone) {
+        if (!m_GU_RL.LoadFromStr(right))
+            SendDiagnostic(kRowSource, "UnitConvCoreRow::ParseRight", 0,
+                           "m_GU_RL.LoadFromStr(strRight)");
+        return;
+    }
+    if (!m_GU_RL.LoadFromStr(first))
+        SendDiagnostic(kRowSource, "UnitConvCoreRow::ParseRight", 0, "m_GU_RL.LoadFromStr(strRL)");
+    if (!m_GU_RR.LoadFromStr(second))
+        SendDiagnostic(kRowSource, "UnitConvCoreRow::ParseRight", 0, "m_GU_RR.LoadFromStr(strRR)");
+}
+
+std::wstring UnitConvCoreRow::ValueText() const {
+    std::wstring s = m_GU_LL.GetKey();
+    if (LP != kNone)
+        s += m_GU_LR.GetKey();
+    s += m_GU_RL.GetKey();
+    if (RP != kNone)
+        s += m_GU_RR.GetKey();
+    return s;
+}
+
+bool UnitConvCoreRow::SyncWithUnitSet(const SetUnit& units, SyncForm form) {
+    bool found = false;
+    for (const GroupUnit& configured : units.m_Groups) {
+        if (configured.NAME != m_GU_LL.NAME)
+            continue;
+        found = true;
+        for (GroupUnit* g : {&m_GU_LL, &m_GU_LR, &m_GU_RL, &m_GU_RR}) {
+            if (form == SyncForm::kRates)
+                g->SyncRates(configured);
+            else if (form == SyncForm::kPrune)
+                g->PruneUnits(configured);
+            else
+                g->SyncStyles(configured);
+        }
+        if (form != SyncForm::kStyles)
+            break;  // the first series of that name
+    }
+    if (!found && form != SyncForm::kStyles)
+        V = false;
+    return found || form == SyncForm::kStyles;
+}
+
+void UnitConvCoreRow::increace() {
+    if (++m_nDepth > 20)
+        SendDiagnostic(kRowSource, "UnitConvCoreRow::increace", 0, "0");
+}
+
+void UnitConvCoreRow::decreace() {
+    if (--m_nDepth < 0)
+        SendDiagnostic(kRowSource, "UnitConvCoreRow::decreace", 0, "0");
 }

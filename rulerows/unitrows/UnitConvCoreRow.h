@@ -17,6 +17,7 @@
 #include "rulerows/unitrows/GroupUnit.h"
 
 class serialize_utf8;
+class SetUnit;
 
 class UnitConvCoreRow {
 public:
@@ -36,6 +37,27 @@ public:
 
     // Exchanges the sides: LL with RL, LR with RR, LP with RP; V stays.
     void SwapSides();
+
+    // Text form: LL [op LR] ＝ RL [op RR], each series as GroupUnit::ToString with values;
+    // with blank the last right-hand term shows blanks.
+    std::wstring ToString(bool blank) const;
+    // Parses a text made by ToString back into the series and operators; failed checks send
+    // diagnostics and the parse goes on with what was read.
+    void LoadFromStr(const std::wstring& text);
+    void ParseLeft(const std::wstring& left);
+    void ParseRight(const std::wstring& right);
+    // The chosen values of the used terms as GroupUnit::GetKey texts, LL, LR, RL, RR.
+    std::wstring ValueText() const;
+
+    // Alignment with the unit set through the series named as LL: rates (with the ranges of
+    // combined quantities), pruning of units the set no longer has, or the styles. The first
+    // two switch the row off (V false) and give false when the set has no such series.
+    enum class SyncForm { kRates, kPrune, kStyles };
+    bool SyncWithUnitSet(const SetUnit& units, SyncForm form);
+
+    // The nesting depth of the unit-value search; a depth above 20 or below 0 is diagnosed.
+    void increace();
+    void decreace();
 
     GroupUnit m_GU_LL;  // "LL"
     int LP = kNone;     // "LP"

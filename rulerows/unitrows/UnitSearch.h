@@ -1,0 +1,15 @@
+#pragma once
+// UnitSearch: what a unit value search asks of the conversion row that drives it: the depth
+// counter moved by each first value and each exhausted unit, the row's range step that
+// accepts or refuses a unit's new value, and the row's finishing of a complete filling.
+class UnitSearch {
+public:
+    virtual ~UnitSearch() = default;
+    // One unit more (or less) carries a value.
+    virtual void increace() = 0;
+    virtual void decreace() = 0;
+    // The row's range step after a unit's value was fixed; false refuses the value.
+    virtual bool AcceptValue() = 0;
+    // Every unit of the asked term has its value: true when the row takes the problem.
+    virtual bool EmitProblem() = 0;
+};

@@ -1,0 +1,69 @@
+#pragma once
+// UnitRowSearch: one worker's copy of a conversion row with its search context: the run's
+// problem store and rule head, the simplification switches, the row key and the attempt's
+// start. TryRow runs one attempt: a depth-first search that chooses the units of every term
+// (LL, LR when LP is set, RL, RR when RP is set), then values for the known terms, computes the
+// asked term (the last one on the right) and splits it over its units; each new problem is
+// filed in the store. Choices and values that lead nowhere are remembered in the store's tried
+// set under keys built from the row key, so later attempts skip them.
+//
+// All sizes are compared in amounts of the smallest chosen unit: before the value phase every
+// used series' rates are divided by the smallest chosen rate, afterwards restored.
+//
+// TryRow is true when a problem was filed or the attempt used up its time (more than 2
+// seconds); false when the row has nothing new left or the run is over (limit reached,
+// stopped or done; the done flag is then set). Integers thrown by the number kinds pass on.
+//
+// A problem's duplicate key is its final answer text, taken after the simplification and the
+// random "PX" exchange, so the same problem is never filed twice; the search's own state is
+// never touched by them (they work on a copy).
+#include <ctime>
+#include <string>
+
+#include "numkinds/YouHuaSt.h"
+#include "numkinds/ZSRange.h"
+#include "rulerows/unitrows/UnitConvCoreRow.h"
+#include "rulerows/unitrows/UnitSearch.h"
+
+class RHData;
+class SaveData;
+
+class UnitRowSearch final : public UnitSearch {
+public:
+    UnitRowSearch(const UnitConvCoreRow& row, SaveData* store, RHData* head,
+                  const YouHuaSt& youHua);
+
+    // One attempt under the row key (see above).
+    bool TryRow(const std::wstring& rowKey);
+
+    // UnitSearch: the depth counter, the range step and the filing of a filled asked term.
+    void increace() override { m_row.increace(); }
+    void decreace() override { m_row.decreace(); }
+    bool AcceptValue() override { return CheckRanges(); }
+    bool EmitProblem() override;
+
+    // The range step: both sides' ranges must meet, and every term is narrowed to what it can
+    // still take.
+    bool CheckRanges();
+    // The second right-hand term from the left total and the first right-hand term.
+    bool CalcDataRR();
+
+    const UnitConvCoreRow& Row() const { return m_row; }
+
+private:
+    enum class Check { kGo, kEndTrue, kEndFalse };
+    Check StandingChecks();
+    bool UnitLevel(int term, const std::wstring& parentKey);
+    bool ValuePhase(const std::wstring& unitKey);
+    bool ValuesLL(const std::wstring& unitKey);
+    bool ValuesLR(const std::wstring& valueKey);
+    bool ValuesRL(const std::wstring& valueKey);
+    GroupUnit& Term(int term);
+    bool Used(int term) const;
+
+    UnitConvCoreRow m_row;
+    SaveData* m_pStore;
+    RHData* m_pHead;
+    YouHuaSt m_YouHua;
+    std::time_t m_start = 0;
+};

@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/serialize_utf8.h"
+#include "interfaces/BusIds.h"
+#include "page/CellDataOneSet.h"
+#include "rulecommon/engine/RuleIds.h"
+#include "rules/brennic/UnitConvEngine.h"
+#include "testsupport/RecordingTivolk.h"
+
+namespace {
+
+// ---- an exact reading of the answers, written apart from the engine
+
+struct Rational {
+    long long n = 0, d = 1;
+    static Rational Make(long long n, long long d) {
+        if (d < 0)
+            n = -n, d = -d;
+        const long long g = std::gcd(n < 0 ? -n : n, d);
+        return {n / (g ? g : 1), d / (g ? g : 1)};
+    }
+    Rational operator+(const Rational& o) const { return Make(n * o.d + o.n * d, d * o.d); }
+    Rational operator-(const Rational& o) const { return Make(n * o.d - o.n * d, d * o.d); }
+    Rational operator*(const Rational& o) const { return Make(n * o.n, d * o.d); }
+    bool operator==(const Rational& o) const { return n == o.n && d == o.d; }
+};
+
+std::optional<long long> Digits(const std::wstring& s) {
+    if (s.empty() || s.size() > 12)
+        return std::nullopt;
+    long long v = 0;
+    for (wchar_t c : s) {
+        if (c < L'0' || c > L'9')
+            return std::nullopt;
+        v = v * 10 + (c - L'0');
+    }
+    return v;
+}
+
+// "12", "0.25" or "1&1/4".
+std::optional<Rational> ReadNumber(const std::wstring& s) {
+    if (const auto amp = s.find(L'&'); amp != std::wstring::npos) {
+        const auto slash = s.find(L'/', amp);
+        const auto w = Digits(s.substr(0, amp));
+        const auto n =
+            slash == std::wstring::npos ? std::nullopt : Digits(s.substr(amp + 1, slash - amp - 1));
+        const auto d = slash == std::wstring::npos ? std::nullopt : Digits(s.substr(slash + 1));
+        if (!w || !n || !d || *d == 0)
+            return std::nullopt;
+        return Rational::Make(*w * *d + *n, *d);
+    }
+    if (const auto dot = s.find(L'.'); dot != std::wstring::npos) {
+        const auto w = Digits(s.substr(0, dot));
+        const std::wstring frac = s.substr(dot + 1);
+        const auto f = Digits(frac);
+        if (!w || !f)
+            return std::nullopt;
+        long long p = 1;
+        for (size_t i = 0; i < frac.size(); ++i)
+            p *= 10;
+        return Rational::Make(*w * p + *f, p);
+    }
+    if (const auto v = Digits(s))
+        return Rational::Make(*v, 1);
+    return std::nullopt;
+}
+
+struct UnitSpec {
+    Rational rate;
+    long long from, to;
+};
+using Units = std::map<std::wstring, UnitSpec>;
+
+struct Term {
+    std::wstring group;
+    std::vector<std::pair<Rational, std::wstring>> units;  // largest first
+};
+
+// "name#[v@u]|[v@u]|" with every value known.
+std::optional<Term> ReadTerm(const std::wstring& s) {
+    const auto hash = s.find(L'#');
+    if (hash == std::wstring::npos)
+        return std::nullopt;
+    Term t{s.substr(0, hash), {}};
+    size_t at = hash + 1;
+    while (at < s.size()) {
+        const auto close = s.find(L"]|", at);
+        if (s[at] != L'[' || close == std::wstring::npos)
+            return std::nullopt;
+        const std::wstring unit = s.substr(at + 1, close - at - 1);
+        const auto sign = unit.find(L'@');
+        if (sign == std::wstring::npos)
+            return std::nullopt;
+        const auto v = ReadNumber(unit.substr(0, sign));
+        if (!v)
+            return std::nullopt;
+        t.units.emplace_back(*v, unit.substr(sign + 1));
+        at = close + 2;
+    }
+    if (t.units.empty())
+        return std::nullopt;
+    return t;
+}
+
+// Checks one answer: every value in its unit's range, the sides equal in base units. Returns
+// "" or what is wrong.
+std::string CheckAnswer(const std::wstring& answer, const Units& units,
+                        const Units* combined = nullptr) {
+    const auto eq = answer.find(L'\uFF1D');
+    if (eq == std::wstring::npos)
+        return "no equals sign";
+    auto side = [&](const std::wstring& text, std::string& why) -> std::optional<Rational> {
+        size_t op = std::wstring::npos;
+        for (size_t i = 1; i < text.size(); ++i)
+            if (text[i] == L'\uFF0B' || text[i] == L'\uFF0D') {
+                op = i;
+                break;
+            }
+        std::vector<std::wstring> parts = {text.substr(0, op)};
+        if (op != std::wstring::npos)
+            parts.push_back(text.substr(op + 1));
+        Rational total;
+        for (size_t p = 0; p < parts.size(); ++p) {
+            const auto term = ReadTerm(parts[p]);
+            if (!term) {
+                why = "unreadable term";
+                return std::nullopt;
+            }
+            Rational value;
+            const Units& table = combined && term->units.size() > 1 ? *combined : units;
+            for (const auto& [v, name] : term->units) {
+                const auto spec = table.find(name);
+                if (spec == table.end()) {
+                    why = "unknown unit";
+                    return std::nullopt;
+                }
+                if (v.d != 1 || v.n < spec->second.from || v.n > spec->second.to) {
+                    why = "value outside its unit's range";
+                    return std::nullopt;
+                }
+                value = value + v * spec->second.rate;
+            }
+            total = p == 0 ? value : text[op] == L'\uFF0B' ? total + value : total - value;
+        }
+        return total;
+    };
+    std::string why;
+    const auto left = side(answer.substr(0, eq), why);
+    if (!left)
+        return why;
+    const auto right = side(answer.substr(eq + 1), why);
+    if (!right)
+        return why;
+    return *left == *right ? "" : "sides differ";
+}
+
+// ---- rules
+
+const std::wstring kKm = L"\u5343\u7C73";   // 千米
+const std::wstring kM = L"\u7C73";          // 米
+const std::wstring kCm = L"\u5398\u7C73";   // 厘米
+const std::wstring kDm = L"\u5206\u7C73";   // 分米
+const std::wstring kLen = L"\u957F\u5EA6";  // 长度
+
+OneUnit MakeUnit(const std::wstring& name, const std::wstring& rate, int from, int to) {
+    OneUnit u;
+    u.NAME = name;
+    EXPECT_TRUE(u.RT.Parse(rate));
+    u.RG = YLSRange(ZSRange(from, to));
+    u.UpdateScaledRange();
+    return u;
+}
+
+GroupUnit MakeGroup(const std::vector<OneUnit>& units, int combine) {
+    GroupUnit g;
+    g.NAME = kLen;
+    g.m_nCombine = combine;
+    for (const OneUnit& u : units)
+        EXPECT_TRUE(g.AddUnit(u));
+    return g;
+}
+
+UnitConvCoreRow MakeRow(const GroupUnit& ll, int lp, const GroupUnit& lr, const GroupUnit& rl,
+                        int rp, const GroupUnit& rr) {
+    UnitConvCoreRow row;
+    row.m_GU_LL = ll;
+    row.LP = lp;
+    row.m_GU_LR = lr;
+    row.m_GU_RL = rl;
+    row.RP = rp;
+    row.m_GU_RR = rr;
+    return row;
+}
+
+std::string RuleText(const std::vector<UnitConvCoreRow>& rows, int wanted) {
+    UnitConvCore core;
+    core.m_RHData.RULE_ID = RULE_UNIT_CONVERSION;
+    core.m_RHData.wanted = wanted;
+    core.m_vecRows = rows;
+    serialize_utf8 rule("RULE");
+    core.m_RHData.Generate(rule.add_child("RH"));
+    core.Generate(rule.add_child("CORE"));
+    return rule.generate();
+}
+
+// Pools, the "Dup" answer (no repeats), and the notices sent.
+class UnitBus : public RecordingTivolk {
+public:
+    int Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) override {
+        if (id == MSG_LOCAL_READ_BOOL) {
+            *reinterpret_cast<bool*>(lparam) = false;
+            return 0;
+        }
+        return RecordingTivolk::Dispatch(id, wparam, lparam);
+    }
+    int SendViaHost(unsigned int id, uintptr_t wparam, intptr_t) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (id == MSG_NOTICE_TEXT)
+            notices.push_back(*reinterpret_cast<const std::wstring*>(wparam));
+        if (id == MSG_SUBJECTS_READY)
+            cells += reinterpret_cast<CellDataOneSet*>(wparam)->GetDataSize_OS();
+        return 0;
+    }
+    std::vector<std::wstring> notices;
+    int cells = 0;
+
+private:
+    std::mutex mutex_;
+};
+
+struct EngineDeleter {
+    void operator()(iEngine* engine) const { UnitConvEngineFactory().DestroyEngine(engine); }
+};
+using EnginePtr = std::unique_ptr<iEngine, EngineDeleter>;
+
+class UnitEngine : public ::testing::Test {
+protected:
+    void SetUp() override { SetTivolkPtr(&bus_); }
+    void TearDown() override {
+        bus_.JoinAll();
+        SetTivolkPtr(nullptr);
+    }
+    EnginePtr Make(const std::string& text) {
+        serialize_utf8 rule;
+        EXPECT_TRUE(rule.load(text));
+        std::string why;
+        EnginePtr engine(UnitConvEngineFactory().CreateEngine(&rule, &why));
+        EXPECT_NE(engine, nullptr) << why;
+        return engine;
+    }
+    static ProblemSet Run(iEngine& engine) {
+        engine.Start();
+        engine.m_Task.Wait();
+        return dynamic_cast<UnitConvEngineCore&>(engine).MakeProblemSet();
+    }
+    UnitBus bus_;
+};
+
+// Every unit may carry 1 to 99999; combined in one quantity (the rows' rates synchronised, as
+// the dialog does) a unit below the largest carries at most one less than the ratio to the
+// next larger one.
+const Units kLengths = {{kKm, {Rational::Make(1000, 1), 1, 99999}},
+                        {kM, {Rational::Make(1, 1), 1, 99999}},
+                        {kCm, {Rational::Make(1, 100), 1, 99999}}};
+const Units kCombined = {{kKm, {Rational::Make(1000, 1), 1, 99999}},
+                         {kM, {Rational::Make(1, 1), 1, 999}},
+                         {kCm, {Rational::Make(1, 100), 1, 99}}};
+
+GroupUnit Lengths(int combine) {
+    GroupUnit g = MakeGroup({MakeUnit(kKm, L"1000", 1, 99999), MakeUnit(kM, L"1", 1, 99999),
+                             MakeUnit(kCm, L"0.01", 1, 99999)},
+                            combine);
+    g.SyncRates(g);
+    return g;
+}
+
+TEST_F(UnitEngine, ARowWithThreeProblemsGivesThreeAndTheNotice) {
+    const GroupUnit km = MakeGroup({MakeUnit(kKm, L"1000", 1, 3)}, 1);
+    const GroupUnit m = MakeGroup({MakeUnit(kM, L"1", 1, 99999)}, 1);
+    // A disabled row, and a disabled unit in the enabled row, never appear.
+    GroupUnit withDm = MakeGroup({MakeUnit(kM, L"1", 1, 99999), MakeUnit(kDm, L"0.1", 1, 99)}, 1);
+    withDm.m_Units[0].V = false;  // 分米 sorts first
+    UnitConvCoreRow off = MakeRow(m, 0, m, km, 0, km);
+    off.V = false;
+    EnginePtr engine = Make(RuleText({MakeRow(km, 0, km, withDm, 0, withDm), off}, 10));
+    ASSERT_NE(engine, nullptr);
+    engine->Start();
+    engine->m_Task.Wait();
+    engine->Output(L"T", "", nullptr);
+    EXPECT_EQ(bus_.cells, 3);
+    ASSERT_EQ(bus_.notices.size(), 1u);
+    EXPECT_EQ(bus_.notices[0],
+              L"\u6B64\u89C4\u5219\u6700\u591A\u53EA\u6709"
+              L"3\u9053\u4E0D\u540C\u7684\u9898\u76EE\u53EF\u751F\u6210!");
+
+    bus_.notices.clear();
+    engine->Start();
+    engine->m_Task.Wait();
+    const ProblemSet set = dynamic_cast<UnitConvEngineCore&>(*engine).MakeProblemSet();
+    ASSERT_EQ(set.problems.size(), 3u);
+    for (const Problem& p : set.problems) {
+        EXPECT_EQ(CheckAnswer(p.answer, {{kKm, {Rational::Make(1000, 1), 1, 3}},
+                                         {kM, {Rational::Make(1, 1), 1, 99999}}}),
+                  "");
+        EXPECT_EQ(p.answer.find(kDm), std::wstring::npos);
+        EXPECT_NE(p.answer.find(L"@" + kKm + L"]|\uFF1D"), std::wstring::npos);  // not the off row
+    }
+}
+
+TEST_F(UnitEngine, StoppedRunsNoRowsAndUnusableRates) {
+    EnginePtr engine =
+        Make(RuleText({MakeRow(Lengths(2), 0, Lengths(1), Lengths(1), 0, Lengths(1))}, 50));
+    ASSERT_NE(engine, nullptr);
+    engine->Stop();
+    engine->Output(L"T", "", nullptr);
+    EXPECT_TRUE(bus_.notices.empty());
+
+    // No enabled row: the run ends with the notice of 0.
+    UnitConvCoreRow off = MakeRow(Lengths(1), 0, Lengths(1), Lengths(1), 0, Lengths(1));
+    off.V = false;
+    EnginePtr none = Make(RuleText({off}, 5));
+    ASSERT_NE(none, nullptr);
+    const ProblemSet empty = Run(*none);
+    EXPECT_TRUE(empty.problems.empty());
+    EXPECT_NE(empty.notice.find(L"0"), std::wstring::npos);
+
+    // A unit of rate 0 is left out; a series with fewer units than it combines gives nothing.
+    GroupUnit zero = MakeGroup({MakeUnit(kKm, L"1000", 1, 3), MakeUnit(kM, L"0", 1, 9)}, 1);
+    GroupUnit tooFew = MakeGroup({MakeUnit(kM, L"1", 1, 9)}, 2);
+    const GroupUnit m = MakeGroup({MakeUnit(kM, L"1", 1, 99999)}, 1);
+    EnginePtr dropped =
+        Make(RuleText({MakeRow(zero, 0, zero, m, 0, m), MakeRow(tooFew, 0, tooFew, m, 0, m)}, 10));
+    ASSERT_NE(dropped, nullptr);
+    const ProblemSet set = Run(*dropped);
+    EXPECT_EQ(set.problems.size(), 3u);
+    for (const Problem& p : set.problems)
+        EXPECT_NE(p.answer.find(kKm), std::wstring::npos);
+}
+
+TEST_F(UnitEngine, TheFactoryRefusesTextsThatCannotRun) {
+    EXPECT_EQ(UnitConvEngineFactory().GetRuleId(), RULE_UNIT_CONVERSION);
+    UnitConvCore wrong;
+    serialize_utf8 noCore("RULE");
+    wrong.m_RHData.Generate(noCore.add_child("RH"));
+    const std::vector<std::string> bad = {"garbage", noCore.generate(),
+                                          RuleText(std::vector<UnitConvCoreRow>(21), 5),
+                                          RuleText({}, 100000)};
+    for (const std::string& text : bad) {
+        serialize_utf8 rule;
+        rule.load(text);
+        std::string why;
+        EXPECT_EQ(UnitConvEngineFactory().CreateEngine(&rule, &why), nullptr);
+        EXPECT_FALSE(why.empty());
+    }
+}
+
+}  // namespace
