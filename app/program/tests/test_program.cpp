@@ -193,18 +193,29 @@ protected:
     // What a user does first with the integer rule, which starts without operations: the
     // panel is opened, "增加运算" adds an addition row (operands and result 0 to 100), which is
     // enabled, and the rule takes one step.
+    // The integer rule's panel among the panels of every loaded rule (other rules have
+    // "增加运算" buttons of their own).
+    QWidget* IntegerPanel() { return Head()->RulesMapPtr()->at(RULE_INTEGER)->GetDlgEx(); }
+    // The integer panel's "增加运算".
+    QPushButton* AddOperationButton() {
+        QWidget* panel = IntegerPanel();
+        if (!panel)
+            return nullptr;
+        for (QPushButton* button : panel->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("增加运算"))
+                return button;
+        return nullptr;
+    }
     void AddAdditionRow() {
         auto* expand = Head()->findChild<QPushButton*>(QString::number(IDC_RH_COLLAPSE));
         ASSERT_NE(expand, nullptr);
         expand->click();
-        QPushButton* add = nullptr;
-        for (QPushButton* button : Head()->findChildren<QPushButton*>())
-            if (button->text() == QStringLiteral("增加运算"))
-                add = button;
+        QPushButton* add = AddOperationButton();
         ASSERT_NE(add, nullptr);
         add->click();
-        auto* enabled = Head()->findChild<QCheckBox*>(QStringLiteral("8000"));  // the row's
-        auto* steps = Head()->findChild<QSpinBox*>(QStringLiteral("8098"));     // the rule's
+        QWidget* panel = IntegerPanel();
+        auto* enabled = panel->findChild<QCheckBox*>(QStringLiteral("8000"));  // the row's
+        auto* steps = panel->findChild<QSpinBox*>(QStringLiteral("8098"));     // the rule's
         ASSERT_TRUE(enabled && steps);
         enabled->setChecked(true);
         steps->setValue(1);
@@ -440,8 +451,7 @@ TEST_F(ProgramTest, GenerateRemainderAndComparisonPages) {
                           4)
                     << answer;
                 EXPECT_TRUE(s > r && d == s * q + r) << answer;
-            }
-            else
+            } else
                 EXPECT_NE(answer.find_first_of(L"\uFF1E\uFF1C\uFF1D><="), std::wstring::npos)
                     << answer;
         }
@@ -812,8 +822,9 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     ASSERT_EQ(frame->RuleView()->Textbooks().size(), 1u);
     EXPECT_EQ(frame->RuleView()->Textbooks()[0].m_key, CLeftRuleView::kBuiltInKey);
     ASSERT_NE(tree->_GetTmpltItem(), nullptr);
-    // One template per rule the program folder holds: the integer and the sudoku rule.
-    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 2);
+    // One template per rule the program folder holds: the integer, remainder, comparison and
+    // sudoku rules.
+    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 4);
     const size_t rules = RuleItems(*frame).size();
 
     NameRule(QStringLiteral("[二年级]我的加法"));
@@ -911,10 +922,7 @@ TEST_F(OfflineTest, TheRulePanelShowsBelowTheHeadOnlyWhenExpanded) {
     }
 
     // Rows beyond the view's height: the view scrolls to the last of them.
-    QPushButton* add = nullptr;
-    for (QPushButton* button : head->findChildren<QPushButton*>())
-        if (button->text() == QStringLiteral("增加运算"))
-            add = button;
+    QPushButton* add = AddOperationButton();
     ASSERT_NE(add, nullptr);
     for (int i = 0; i < 8; ++i)
         add->click();
