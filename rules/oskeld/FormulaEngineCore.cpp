@@ -5,17 +5,8 @@
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/RHData.h"
 #include "foundation/serialize_utf8.h"
+#include "rulecommon/engine/RuleNode.h"
 #include "rulecommon/plugin/PluginBus.h"
-
-namespace {
-
-// "此规则最多只有%d道不同的题目可生成!"
-std::wstring ShortfallNotice(int produced) {
-    return L"\u6B64\u89C4\u5219\u6700\u591A\u53EA\u6709" + std::to_wstring(produced) +
-           L"\u9053\u4E0D\u540C\u7684\u9898\u76EE\u53EF\u751F\u6210!";
-}
-
-}  // namespace
 
 FormulaEngineCore::FormulaEngineCore(iTivolkProxy* pools) : iEngine(pools) {
     m_pRunData = &m_RunData.m_RHData;
@@ -33,21 +24,9 @@ bool FormulaEngineCore::Init(serialize_utf8* rule) {
         m_RunData.Prepare(FormulaCore());
         return false;
     };
-    if (!rule)
-        return refuse("no rule node");
-    serialize_utf8* head = rule->find_child("RH");
-    serialize_utf8* core = rule->find_child("CORE");
-    if (!head || !core)
-        return refuse("the rule node has no \"RH\" or no \"CORE\"");
     FormulaCore loaded;
-    try {
-        if (!loaded.m_RHData.Load(head, 0))
-            return refuse("the rule head does not load");
-        if (!loaded.Load(core))
-            return refuse("the settings do not load");
-    } catch (int code) {
-        return refuse("the rule text holds an invalid number (" + std::to_string(code) + ")");
-    }
+    if (const std::string why = LoadRuleNode(rule, loaded); !why.empty())
+        return refuse(why);
     if (!RHData::IsWantedAllowed(loaded.m_RHData.wanted.load()))
         return refuse("the problem count is out of range");
     const std::wstring notice = m_RunData.Prepare(loaded);
