@@ -140,16 +140,16 @@ std::string CheckAnswer(const std::wstring& answer, const Units& units,
             Rational value;
             const Units& table = combined && term->units.size() > 1 ? *combined : units;
             for (const auto& [v, name] : term->units) {
-                const auto spec = table.find(name);
-                if (spec == table.end()) {
+                const auto known = table.find(name);
+                if (known == table.end()) {
                     why = "unknown unit";
                     return std::nullopt;
                 }
-                if (v.d != 1 || v.n < spec->second.from || v.n > spec->second.to) {
+                if (v.d != 1 || v.n < known->second.from || v.n > known->second.to) {
                     why = "value outside its unit's range";
                     return std::nullopt;
                 }
-                value = value + v * spec->second.rate;
+                value = value + v * known->second.rate;
             }
             total = p == 0 ? value : text[op] == L'\uFF0B' ? total + value : total - value;
         }
