@@ -7,45 +7,8 @@
 
 namespace {
 
-constexpr wchar_t kEllipsis = L'\u2026';  // …
-// The operators of the scanners: × ÷ … ≠ ≤ ≥ ＋ － ＜ ＝ ＞.
-constexpr std::wstring_view kOperators =
-    L"\u00D7\u00F7\u2026\u2260\u2264\u2265\uFF0B\uFF0D\uFF1C\uFF1D\uFF1E";
-constexpr std::wstring_view kOpeners = L"([{\u00AB\u3016";   // ( [ { « 〖
-constexpr std::wstring_view kClosers = L")]}\u00BB\u3017";   // ) ] } » 〗
-constexpr std::wstring_view kSpaces = L" \t\n\v\f\r\u3000";  // trimmed from texts
-
-bool IsOperator(wchar_t c) {
-    return kOperators.find(c) != std::wstring_view::npos;
-}
-bool IsOpener(wchar_t c) {
-    return kOpeners.find(c) != std::wstring_view::npos;
-}
-bool IsCloser(wchar_t c) {
-    return kClosers.find(c) != std::wstring_view::npos;
-}
-
-// The index of the closer that matches the opener at `begin`, looking no further than `last`;
-// npos when it is not matched there.
-size_t MatchingCloser(const std::wstring& text, size_t begin, size_t last) {
-    int depth = 0;
-    for (size_t i = begin; i <= last; ++i) {
-        if (IsOpener(text[i])) {
-            ++depth;
-        } else if (IsCloser(text[i]) && --depth == 0) {
-            return i;
-        }
-    }
-    return std::wstring::npos;
-}
-
-std::wstring Trimmed(const std::wstring& text, std::wstring_view spaces = kSpaces) {
-    const size_t first = text.find_first_not_of(spaces.data(), 0, spaces.size());
-    if (first == std::wstring::npos)
-        return std::wstring();
-    const size_t last = text.find_last_not_of(spaces.data(), std::wstring::npos, spaces.size());
-    return text.substr(first, last - first + 1);
-}
+using ExprChars::IsOperator;
+using ExprChars::Trimmed;
 
 }  // namespace
 
@@ -95,8 +58,8 @@ std::wstring StripOuterBrackets(const std::wstring& text, std::wstring& opener,
     opener.clear();
     closer.clear();
     std::wstring inner = Trimmed(text, kBlanks);
-    while (inner.size() >= 2 && IsOpener(inner.front()) &&
-           MatchingCloser(inner, 0, inner.size() - 1) == inner.size() - 1) {
+    while (inner.size() >= 2 && ExprChars::IsOpener(inner.front()) &&
+           ExprChars::MatchingCloser(inner, 0, inner.size() - 1) == inner.size() - 1) {
         opener.assign(1, inner.front());
         closer.assign(1, inner.back());
         inner = Trimmed(inner.substr(1, inner.size() - 2), kBlanks);

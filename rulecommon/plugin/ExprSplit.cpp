@@ -2,14 +2,16 @@
 
 #include <string_view>
 
+namespace ExprChars {
 namespace {
 
 // × ÷ … ≠ ≤ ≥ ＋ － ＜ ＝ ＞
 constexpr std::wstring_view kOperators =
     L"\u00D7\u00F7\u2026\u2260\u2264\u2265\uFF0B\uFF0D\uFF1C\uFF1D\uFF1E";
-constexpr std::wstring_view kOpeners = L"([{\u00AB\u3016";   // ( [ { « 〖
-constexpr std::wstring_view kClosers = L")]}\u00BB\u3017";   // ) ] } » 〗
-constexpr std::wstring_view kSpaces = L" \t\n\v\f\r\u3000";  // trimmed from texts
+constexpr std::wstring_view kOpeners = L"([{\u00AB\u3016";  // ( [ { « 〖
+constexpr std::wstring_view kClosers = L")]}\u00BB\u3017";  // ) ] } » 〗
+
+}  // namespace
 
 bool IsOperator(wchar_t c) {
     return kOperators.find(c) != std::wstring_view::npos;
@@ -20,6 +22,32 @@ bool IsOpener(wchar_t c) {
 bool IsCloser(wchar_t c) {
     return kClosers.find(c) != std::wstring_view::npos;
 }
+
+size_t MatchingCloser(const std::wstring& text, size_t begin, size_t last) {
+    int depth = 0;
+    for (size_t i = begin; i <= last; ++i) {
+        if (IsOpener(text[i])) {
+            ++depth;
+        } else if (IsCloser(text[i]) && --depth == 0) {
+            return i;
+        }
+    }
+    return std::wstring::npos;
+}
+
+std::wstring Trimmed(const std::wstring& text, std::wstring_view spaces) {
+    const size_t first = text.find_first_not_of(spaces.data(), 0, spaces.size());
+    if (first == std::wstring::npos)
+        return std::wstring();
+    const size_t last = text.find_last_not_of(spaces.data(), std::wstring::npos, spaces.size());
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace ExprChars
+
+namespace {
+
+using namespace ExprChars;
 
 // The binding class of an operator: … 0, relations 1, ＋ － 2, × ÷ 32.
 int OperatorClass(wchar_t c) {
@@ -35,28 +63,6 @@ int OperatorClass(wchar_t c) {
         default:
             return 1;
     }
-}
-
-// The index of the closer that matches the opener at `begin`, looking no further than `last`;
-// npos when it is not matched there.
-size_t MatchingCloser(const std::wstring& text, size_t begin, size_t last) {
-    int depth = 0;
-    for (size_t i = begin; i <= last; ++i) {
-        if (IsOpener(text[i])) {
-            ++depth;
-        } else if (IsCloser(text[i]) && --depth == 0) {
-            return i;
-        }
-    }
-    return std::wstring::npos;
-}
-
-std::wstring Trimmed(const std::wstring& text) {
-    const size_t first = text.find_first_not_of(kSpaces.data(), 0, kSpaces.size());
-    if (first == std::wstring::npos)
-        return std::wstring();
-    const size_t last = text.find_last_not_of(kSpaces.data(), std::wstring::npos, kSpaces.size());
-    return text.substr(first, last - first + 1);
 }
 
 }  // namespace
