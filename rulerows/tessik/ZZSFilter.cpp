@@ -1,17 +1,5 @@
 #include "rulerows/tessik/ZZSFilter.h"
 
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
-
-#include "numkinds/ZSRange.h"
-#include "platform/runtime/MessageBox.h"
-#include "rulerows/tessik/TessikControls.h"
-
-using Place = DialogPlace;
-using tessik::Text;
-
 namespace {
 
 // The names of the places, units first: 个, 十, 百, 千, 万, 十万, 百万, 千万, 亿, 十亿.
@@ -19,108 +7,19 @@ const wchar_t* const kPlaceNames[ZZSFilter::kPlaces] = {
     L"\u4E2A",       L"\u5341",       L"\u767E",       L"\u5343", L"\u4E07",
     L"\u5341\u4E07", L"\u767E\u4E07", L"\u5343\u4E07", L"\u4EBF", L"\u5341\u4EBF",
 };
-constexpr wchar_t kPlaceSuffix[] = L"\u4F4D";  // 位
-constexpr int kAllDigits = 1023;
 
-// Layout in dialog units: one column per place, the highest place on the left.
-constexpr int kColumnLeft = 14;
-constexpr int kColumnStep = 31;
-constexpr int kDialogWidth = 340;
-constexpr int kDialogHeight = 202;
+const DigitFilterDlg::Look kLook{
+    L"\u6574\u6570 \u6570\u5B57\u8FC7\u6EE4\u89C4\u5219",  // 整数 数字过滤规则
+    kPlaceNames,
+    ZZSFilter::kPlaces,
+    14,    // column left
+    31,    // column step
+    30,    // label width
+    true,  // highest place on the left
+    nullptr,
+    true,  // Enter presses OK
+};
 
 }  // namespace
 
-ZZSFilter::ZZSFilter(QWidget* parent) : QDialog(parent) {
-    BuildControls();
-    init_str();
-}
-
-ZZSFilter::~ZZSFilter() = default;
-
-void ZZSFilter::BuildControls() {
-    setFont(DialogFont());
-    setWindowTitle(
-        Text(L"\u6574\u6570 \u6570\u5B57\u8FC7\u6EE4\u89C4\u5219"));  // 整数 数字过滤规则
-    const DialogUnits du(font());
-    PlaceControl(
-        new QGroupBox(Text(L"\u9009\u62E9 \u5BF9\u5E94\u7684\u4F4D\u4E0A "
-                           L"\u9700\u8981\u7684\u6570\u5B57"),  // 选择 对应的位上 需要的数字
-                      this),
-        du, Place{7, 7, 326, 165});
-    for (int p = 0; p < kPlaces; ++p) {
-        const int x = kColumnLeft + kColumnStep * (kPlaces - 1 - p);
-        const int id = kFreeBoxId + 11 * p;
-        PlaceControl(new QLabel(Text(std::wstring(kPlaceNames[p]) + kPlaceSuffix), this), du,
-                     Place{x, 20, 30, 8});
-        m_free[p] = PlaceControl(new QCheckBox(Text(L"\u4E0D\u9650"), this), du,  // 不限
-                                 Place{x, 32, 30, 10}, id);
-        connect(m_free[p], &QCheckBox::clicked, this, [this] { OnClickedCheckAll(); });
-        for (int d = 0; d < 10; ++d)
-            m_digit[p][d] = PlaceControl(new QCheckBox(QString::number(d), this), du,
-                                         Place{x, 46 + 12 * d, 24, 10}, id + 1 + d);
-    }
-    auto* ok = PlaceControl(new QPushButton(Text(L"\u4FDD\u5B58"), this), du,  // 保存
-                            Place{100, 180, 50, 14}, 1);
-    auto* cancel = PlaceControl(new QPushButton(Text(L"\u53D6\u6D88"), this), du,  // 取消
-                                Place{190, 180, 50, 14}, 2);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { OnBnClickedOk(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    setFixedSize(du.X(kDialogWidth), du.Y(kDialogHeight));
-}
-
-void ZZSFilter::load_str(const std::string& text) {
-    m_generated = text;
-    init_str();
-}
-
-void ZZSFilter::init_str() {
-    for (int p = 0; p < kPlaces; ++p) {
-        m_free[p]->setChecked(true);
-        for (QCheckBox* box : m_digit[p])
-            box->setChecked(false);
-    }
-    for (const auto& [p, m] : ZSRange::ReadDigitFilter(m_generated)) {
-        if (p < 0 || p >= kPlaces)
-            continue;
-        m_free[p]->setChecked(false);
-        for (int d = 0; d < 10; ++d)
-            m_digit[p][d]->setChecked((m >> d) & 1);
-    }
-    OnClickedCheckAll();
-}
-
-void ZZSFilter::OnClickedCheckAll() {
-    for (int p = 0; p < kPlaces; ++p) {
-        for (QCheckBox* box : m_digit[p])
-            box->setEnabled(!m_free[p]->isChecked());
-    }
-}
-
-void ZZSFilter::OnBnClickedOk() {
-    std::string text;
-    for (int p = 0; p < kPlaces; ++p) {
-        if (m_free[p]->isChecked())
-            continue;
-        int mask = 0;
-        for (int d = 0; d < 10; ++d) {
-            if (m_digit[p][d]->isChecked())
-                mask |= 1 << d;
-        }
-        if (mask == 0) {
-            // "请选择 " + place + " 位需要过滤的数字！"
-            plat::MessageBox(L"\u8BF7\u9009\u62E9 " + std::wstring(kPlaceNames[p]) +
-                                 L" \u4F4D\u9700\u8981\u8FC7\u6EE4\u7684\u6570\u5B57\uFF01",
-                             windowTitle().toStdWString(), plat::MB_OK);
-            return;
-        }
-        if (mask != kAllDigits)
-            text += std::to_string(p) + "_" + std::to_string(mask) + ";";
-    }
-    m_generated = text;
-    done(plat::IDOK);
-}
-
-void ZZSFilter::reject() {
-    done(plat::IDCANCEL);
-}
+ZZSFilter::ZZSFilter(QWidget* parent) : DigitFilterDlg(kLook, parent) {}
