@@ -54,3 +54,31 @@ bool iCore::update_sz(serialize_utf8* rule) const {
         core.release();
     return true;
 }
+
+bool LoadRuleTextInto(const std::string& ruleText, long ruleId, iCore& record) {
+    serialize_utf8 root;
+    if (!root.load(ruleText) || root.get_name() != "RULE")
+        return false;
+    serialize_utf8* head = root.find_child("RH");
+    serialize_utf8* core = root.find_child(kCoreName);
+    if (!head || !core)
+        return false;
+    try {
+        return record.m_RHData.Load(head, ruleId) && record.Load(core);
+    } catch (int) {
+        return false;
+    }
+}
+
+std::string GenerateRuleText(iCore& record, long ruleId) {
+    serialize_utf8 root("RULE");
+    record.m_RHData.RULE_ID = ruleId;
+    try {
+        record.m_RHData.Generate(root.add_child("RH"));
+        if (!record.update_sz(&root))
+            return std::string();
+    } catch (int) {
+        return std::string();
+    }
+    return root.generate();
+}

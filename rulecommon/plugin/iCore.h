@@ -2,6 +2,9 @@
 // The base of every rule's settings record: the record's core type and its rule head. A rule
 // text is a node "RULE" with the children "RH" (the head) and "CORE" (the settings record,
 // whose node value is the core type written "%d").
+#include <string>
+#include <utility>
+
 #include "foundation/RHData.h"
 
 class serialize_utf8;
@@ -30,3 +33,23 @@ public:
     int m_CoreType;
     RHData m_RHData;
 };
+
+// A rule text's head and record read into `record`: the text must be a node "RULE" with the
+// children "RH", whose head must name `ruleId`, and "CORE". False on any refusal (an exception
+// of a Load counts as one); `record` may then be partly loaded, so load into a copy (below).
+bool LoadRuleTextInto(const std::string& ruleText, long ruleId, iCore& record);
+
+// The same into a copy of `record`, which replaces it only when both parts load: a refused text
+// changes nothing.
+template <class Record>
+bool LoadRuleText(const std::string& ruleText, long ruleId, Record& record) {
+    Record loaded(record);
+    if (!LoadRuleTextInto(ruleText, ruleId, loaded))
+        return false;
+    record = std::move(loaded);
+    return true;
+}
+
+// The rule text of `record` under `ruleId` (which becomes its head's RULE_ID): "RULE" with "RH"
+// and "CORE". "" when the record cannot be written (its Generate throws).
+std::string GenerateRuleText(iCore& record, long ruleId);

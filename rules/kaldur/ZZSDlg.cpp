@@ -13,12 +13,12 @@
 #include "platform/crindle/ExchangeResourceHandle.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
+#include "rulecommon/engine/iEngine.h"
+#include "rulecommon/interface/RowMessage.h"
 #include "rulecommon/ostrel/CBracket.h"
 #include "rulecommon/ostrel/CYouHua.h"
 #include "rulecommon/ostrel/DialogPlace.h"
-#include "rulecommon/interface/RowMessage.h"
 #include "rulecommon/ostrel/RuleHead.h"
-#include "rulecommon/engine/iEngine.h"
 #include "rulerows/tessik/CZSUnitDlg.h"
 #include "rulerows/tessik/CZZSRow.h"
 #include "rules/kaldur/ZZSEngine.h"
@@ -319,22 +319,9 @@ void ZZSDlg::ReadControls() {
 // ---- iRule
 
 bool ZZSDlg::LoadStr(const std::string& ruleText) {
-    serialize_utf8 root;
-    if (!root.load(ruleText) || root.get_name() != "RULE")
+    // A refused text changes nothing.
+    if (!LoadRuleText(ruleText, GetRuleGUIId(), m_Core))
         return false;
-    serialize_utf8* head = root.find_child("RH");
-    serialize_utf8* core = root.find_child("CORE");
-    if (!head || !core)
-        return false;
-    // Both parts load into a copy, so that a refused text changes nothing.
-    ZZSCore loaded(m_Core);
-    try {
-        if (!loaded.m_RHData.Load(head, GetRuleGUIId()) || !loaded.Load(core))
-            return false;
-    } catch (int) {
-        return false;
-    }
-    m_Core = loaded;
 
     RemoveAllRowWindows();
     for (const ZZSCoreRow& row : m_Core.m_vecRows)
@@ -348,16 +335,7 @@ std::string ZZSDlg::GenerateStr() {
     ReadControls();
     if (!m_Core.Check())
         return std::string();
-    serialize_utf8 root("RULE");
-    m_Core.m_RHData.RULE_ID = GetRuleGUIId();
-    try {
-        m_Core.m_RHData.Generate(root.add_child("RH"));
-        if (!m_Core.update_sz(&root))
-            return std::string();
-    } catch (int) {
-        return std::string();
-    }
-    return root.generate();
+    return GenerateRuleText(m_Core, GetRuleGUIId());
 }
 
 void ZZSDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {

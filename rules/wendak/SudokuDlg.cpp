@@ -100,16 +100,9 @@ void SudokuDlg::Sync() {
 }
 
 bool SudokuDlg::LoadStr(const std::string& ruleText) {
-    serialize_utf8 root;
-    if (!root.load(ruleText.c_str()) || root.get_name() != "RULE")
-        return false;
-    serialize_utf8* head = root.find_child("RH");
-    serialize_utf8* core = root.find_child("CORE");
-    if (!head || !core)
-        return false;
     // Both parts load into a copy: a refused text leaves the board and its rule as they were.
     SudokuCore loaded(m_Board);
-    if (!loaded.m_RHData.Load(head, RULE_SUDOKU) || !loaded.Load(core))
+    if (!LoadRuleTextInto(ruleText, RULE_SUDOKU, loaded))
         return false;
     loaded.m_RHData.TT.DL.m_level.m_FengMu = SudokuCore::kMaxLevel;
     static_cast<SudokuCore&>(m_Board) = loaded;
@@ -121,12 +114,7 @@ bool SudokuDlg::LoadStr(const std::string& ruleText) {
 std::string SudokuDlg::GenerateStr() {
     if (!CheckGenerateCount(m_Board.m_RHData))
         return std::string();
-    serialize_utf8 root("RULE");
-    m_Board.m_RHData.RULE_ID = RULE_SUDOKU;
-    m_Board.m_RHData.Generate(root.add_child("RH"));
-    if (!m_Board.update_sz(&root))
-        return std::string();
-    return root.generate();
+    return GenerateRuleText(m_Board, RULE_SUDOKU);
 }
 
 iEngine* SudokuDlg::CreateEngine(serialize_utf8* rule) {

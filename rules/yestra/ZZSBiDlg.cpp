@@ -347,22 +347,9 @@ void ZZSBiDlg::ReadControls() {
 // ---- iRule
 
 bool ZZSBiDlg::LoadStr(const std::string& ruleText) {
-    serialize_utf8 root;
-    if (!root.load(ruleText) || root.get_name() != "RULE")
+    // A refused text changes nothing.
+    if (!LoadRuleText(ruleText, GetRuleGUIId(), m_Core))
         return false;
-    serialize_utf8* head = root.find_child("RH");
-    serialize_utf8* core = root.find_child("CORE");
-    if (!head || !core)
-        return false;
-    // Both parts load into a copy, so that a refused text changes nothing.
-    ZZSBiCore loaded(m_Core);
-    try {
-        if (!loaded.m_RHData.Load(head, GetRuleGUIId()) || !loaded.Load(core))
-            return false;
-    } catch (int) {
-        return false;
-    }
-    m_Core = loaded;
 
     RemoveAllRowWindows();
     for (const ZZSCoreRow& row : m_Core.m_Left.m_vecRows)
@@ -379,16 +366,7 @@ std::string ZZSBiDlg::GenerateStr() {
     ReadControls();
     if (!m_Core.Check())
         return std::string();
-    serialize_utf8 root("RULE");
-    m_Core.m_RHData.RULE_ID = GetRuleGUIId();
-    try {
-        m_Core.m_RHData.Generate(root.add_child("RH"));
-        if (!m_Core.update_sz(&root))
-            return std::string();
-    } catch (int) {
-        return std::string();
-    }
-    return root.generate();
+    return GenerateRuleText(m_Core, GetRuleGUIId());
 }
 
 void ZZSBiDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {
