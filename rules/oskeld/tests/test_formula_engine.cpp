@@ -56,29 +56,41 @@ struct Letter {
     std::wstring relation = L"";  // a dependency row when set
 };
 
-std::string RuleText(const std::wstring& formula, const std::vector<Letter>& letters, int wanted,
-                     std::vector<YouHuaSt::Switch> options = {}) {
+std::string RuleText(const std::wstring& formula, const std::vector<FormulaCoreRow>& rows,
+                     int wanted, std::vector<YouHuaSt::Switch> options = {}) {
     FormulaCore core;
     for (YouHuaSt::Switch option : options)
         core.m_YouHua.Set(option, 1);
     core.m_RHData.RULE_ID = RULE_FORMULA;
     core.m_RHData.wanted = wanted;
     core.m_strFormula = formula;
-    for (const Letter& l : letters) {
-        FormulaCoreRow row;
-        row.m_letter = l.letter;
-        row.m_bInUse = true;
-        row.m_range = YLSRange(ZSRange(l.from, l.to));
-        if (!l.relation.empty()) {
-            row.m_nKind = FormulaCoreRow::kDependency;
-            row.m_relation = l.relation;
-        }
-        core.m_vecRows.push_back(row);
-    }
+    core.m_vecRows = rows;
     serialize_utf8 rule("RULE");
     core.m_RHData.Generate(rule.add_child("RH"));
     core.Generate(rule.add_child("CORE"));
     return rule.generate();
+}
+
+FormulaCoreRow RangeRow(wchar_t letter, const YLSRange& range) {
+    FormulaCoreRow row;
+    row.m_letter = letter;
+    row.m_bInUse = true;
+    row.m_range = range;
+    return row;
+}
+
+std::string RuleText(const std::wstring& formula, const std::vector<Letter>& letters, int wanted,
+                     std::vector<YouHuaSt::Switch> options = {}) {
+    std::vector<FormulaCoreRow> rows;
+    for (const Letter& l : letters) {
+        FormulaCoreRow row = RangeRow(l.letter, YLSRange(ZSRange(l.from, l.to)));
+        if (!l.relation.empty()) {
+            row.m_nKind = FormulaCoreRow::kDependency;
+            row.m_relation = l.relation;
+        }
+        rows.push_back(row);
+    }
+    return RuleText(formula, rows, wanted, options);
 }
 
 class FormulaEngineTest : public ::testing::Test {
@@ -510,4 +522,25 @@ TEST_F(FormulaEngineTest, ResultOptionsKeepEveryAnswerTrueAndDistinct) {
     ExpectSound(set);
     for (const Problem& p : set.problems)
         EXPECT_EQ(p.answer.find(kMul), std::wstring::npos);  // no factor 1 left
+}
+
+// Decimal and fraction letters: their spans are wider than their values, and no solution is
+// lost. A in 0.0 to 3.9, B a proper lowest fraction with whole part 0 to 2 and denominator 2
+// to 4, C = A＋B solved: it is whole only for A x.5 and B w&1/2, so C takes 1 to 6.
+TEST_F(FormulaEngineTest, DecimalAndFractionLettersReachEverySolvedValue) {
+    const std::vector<FormulaCoreRow> rows = {
+        RangeRow(L'A', YLSRange(XSRange(1, 0, ZSRange(0, 3), ZSRange(0, 9)))),
+        RangeRow(L'B', YLSRange(FSRange(ZSRange(0, 2), ZSRange(1, 3), ZSRange(2, 4)))),
+        RangeRow(L'C', YLSRange(ZSRange(0, 100))),
+    };
+    iEngine* engine = Make(RuleText(L"A" + kAdd + L"B" + kEq + L"C", rows, 20));
+    ASSERT_NE(engine, nullptr) << why_;
+    EXPECT_EQ(dynamic_cast<FormulaEngineCore&>(*engine).GetRunData().SolvingLetter(), L'C');
+    const ProblemSet set = Run(engine);
+    ExpectSound(set);
+    std::set<std::wstring> results;
+    for (const Problem& p : set.problems)
+        results.insert(p.answer.substr(p.answer.find(kEq) + 1));
+    EXPECT_EQ(results, (std::set<std::wstring>{L"1", L"2", L"3", L"4", L"5", L"6"}));
+    EXPECT_EQ(set.notice, Shortfall(6));
 }
