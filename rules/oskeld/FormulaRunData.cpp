@@ -292,25 +292,44 @@ struct FormulaRunData::Search {
     std::array<std::unique_ptr<YLSFormulaTree>, 8> relations;
     SpanContext spans;
     unsigned assigned = 0;  // bit (letter − 'A') for each letter on the path
+    bool narrowing = true;  // whether the range passes run
     LetterValues values;
     ShownValues shown;
 
     // The letters' first spans (their ranges' integer spans, a dependent letter unbounded) and
-    // the trees of the relations; false when no value can satisfy the formula.
+    // the trees of the relations; false when no value can satisfy the formula. The passes
+    // take every value to be non-negative: a relation with a － (whose steps may go below 0
+    // while its value does not) passes nothing, and a range that reaches below 0 turns the
+    // passes off (its letters walk their whole ranges).
     bool Begin() {
         for (char c : run.m_depLetters) {
-            relations[c - 'A'] = YLSFormulaTree::Build(run.RowOf(c)->m_relation);
+            const std::wstring& relation = run.RowOf(c)->m_relation;
+            if (relation.find(L'\uFF0D') != std::wstring::npos)
+                continue;
+            relations[c - 'A'] = YLSFormulaTree::Build(relation);
             spans.relations[c - 'A'] = relations[c - 'A'].get();
         }
         try {
             for (char c : run.m_freeOrder + std::string(1, static_cast<char>(run.m_solving))) {
                 if (const FormulaCoreRow* row = run.RowOf(c))
                     spans.spans[c - 'A'] = Span::Of(row->m_range);
+                else
+                    continue;
+                if (spans.spans[c - 'A'].lo < 0)
+                    narrowing = false;
             }
-            return tree->NarrowSpans(spans);
+            return !narrowing || tree->NarrowSpans(spans);
         } catch (int) {
             return false;
         }
+    }
+
+    // The spans once the letter at index i has its value; false when they cannot hold.
+    bool Narrow(int i, const Span& before) {
+        if (!narrowing)
+            return true;
+        spans.spans[i] = Span::Intersect(before, Span::Of(values[i]));
+        return !spans.spans[i].Empty() && tree->NarrowSpans(spans);
     }
 
     bool Walk(size_t level) {
@@ -322,8 +341,10 @@ struct FormulaRunData::Search {
         YLSRange range;
         YLS value;
         try {  // the row's range cut to the letter's span; empty ends the branch
-            range = run.RowOf(letter)->m_range.NarrowToIntRange(
-                ZSRange(now.lo, std::min<int64_t>(now.hi, INT32_MAX)));
+            range = run.RowOf(letter)->m_range;
+            if (narrowing)
+                range =
+                    range.NarrowToIntRange(ZSRange(now.lo, std::min<int64_t>(now.hi, INT32_MAX)));
             range.IsValid();
             if (!range.Rand(value))
                 return false;
@@ -340,10 +361,9 @@ struct FormulaRunData::Search {
                 try {
                     shown[i] = value;
                     values[i] = value.ToFengShu();
-                    spans.spans[i] = Span::Intersect(now, Span::Of(values[i]));
                     assigned |= 1u << i;
                     found =
-                        !spans.spans[i].Empty() && tree->NarrowSpans(spans) &&
+                        Narrow(i, now) &&
                         tree->EvaluatePartial(values, assigned) != YLSFormulaTree::Partial::kFail &&
                         Walk(level + 1);
                 } catch (int) {
@@ -447,7 +467,7 @@ struct FormulaRunData::Search {
 bool FormulaRunData::GenerateStep() {
     if (!m_prepared || m_RHData.finished.load() != 0 || m_RHData.stopped.load() != 0)
         return false;
-    Search search{*this, YLSFormulaTree::Build(m_strFormula), {}, {}, 0, {}, {}};
+    Search search{*this, YLSFormulaTree::Build(m_strFormula), {}, {}, 0, true, {}, {}};
     if (!search.tree || !search.Begin())
         return false;
     return search.Walk(0);

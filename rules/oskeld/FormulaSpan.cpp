@@ -35,7 +35,7 @@ Span Span::Of(const FengShu& value) {
 
 Span Span::Of(const YLSRange& range) {
     const ZSRange r = range.GetIntRange();
-    return {std::max<int64_t>(r.m_from, 0), std::min(r.m_to, kInf)};
+    return {std::max(r.m_from, -kInf), std::min(r.m_to, kInf)};
 }
 
 Span Span::Add(const Span& a, const Span& b) {

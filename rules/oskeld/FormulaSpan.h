@@ -21,7 +21,8 @@ struct Span {
 
     // [floor, ceiling] of a value (throws the number kinds' integers for an invalid one).
     static Span Of(const FengShu& value);
-    // The integer span of a range in its kind (throws the range's code when it is invalid).
+    // The integer span of a range in its kind, which may reach below 0 (throws the range's
+    // code when it is invalid).
     static Span Of(const YLSRange& range);
 
     static Span Intersect(const Span& a, const Span& b) {
