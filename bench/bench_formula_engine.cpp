@@ -5,6 +5,10 @@
 //   a  A＋B＝C over [0, 100]
 //   b  A＋B＝C with B depending on A (B = A×2), A over [0, 100], C over [0, 1000]
 //   c  A×A＝B×B＋1 over [1, 100000]: no solution, no solving letter; ends at the idle limit
+//   d  A＋B＝C, A and B over [500000, 1000000], C over [0, 100000]: no solution; the letters'
+//      spans end the search before the first value (time to the shortfall notice)
+//   e  A＋B＋C＝D, A to C over [0, 1000000], D over [0, 200]: sparse; the spans lead the walks
+//      to the few solutions
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -47,6 +51,16 @@ FormulaCore RuleOf(char which) {
             core.m_vecRows = {Range(L'A', 0, 100), b, Range(L'C', 0, 1000)};
             break;
         }
+        case 'd':
+            core.m_strFormula = L"A\uFF0BB\uFF1DC";
+            core.m_vecRows = {Range(L'A', 500000, 1000000), Range(L'B', 500000, 1000000),
+                              Range(L'C', 0, 100000)};
+            break;
+        case 'e':
+            core.m_strFormula = L"A\uFF0BB\uFF0BC\uFF1DD";
+            core.m_vecRows = {Range(L'A', 0, 1000000), Range(L'B', 0, 1000000),
+                              Range(L'C', 0, 1000000), Range(L'D', 0, 200)};
+            break;
         default:
             core.m_strFormula = L"A\u00D7A\uFF1DB\u00D7B\uFF0B1";
             core.m_vecRows = {Range(L'A', 1, 100000), Range(L'B', 1, 100000)};
@@ -111,9 +125,17 @@ void BM_b_SumWithDependency(benchmark::State& state) {
 void BM_c_UnsolvableToShortfall(benchmark::State& state) {
     RunRule(state, 'c');
 }
+void BM_d_UnsolvableEndedBySpans(benchmark::State& state) {
+    RunRule(state, 'd');
+}
+void BM_e_SparseSumOfThree(benchmark::State& state) {
+    RunRule(state, 'e');
+}
 
 BENCHMARK(BM_a_Sum)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_b_SumWithDependency)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_d_UnsolvableEndedBySpans)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_e_SparseSumOfThree)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_c_UnsolvableToShortfall)
     ->Arg(0)
     ->Iterations(1)

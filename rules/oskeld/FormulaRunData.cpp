@@ -1,6 +1,8 @@
 #include "rules/oskeld/FormulaRunData.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -229,15 +231,27 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
         }
     }
 
-    // The search order: the numerator's letters, then the other letters with ranges.
-    std::string order = LettersOf(m_terms.num);
-    for (char c : letters) {
-        if (order.find(c) == std::string::npos)
-            order += c;
-    }
-    for (char c : order) {
-        if (c != static_cast<char>(m_solving) && m_depLetters.find(c) == std::string::npos)
-            m_freeOrder += c;
+    // The search order: the numerator's letters, then the other letters with ranges; each
+    // group widest integer span first (the first named on ties).
+    auto chain = [this](const std::string& from) {
+        std::string out;
+        for (char c : from) {
+            if (c != static_cast<char>(m_solving) && m_depLetters.find(c) == std::string::npos &&
+                m_freeOrder.find(c) == std::string::npos && out.find(c) == std::string::npos)
+                out += c;
+        }
+        std::stable_sort(out.begin(), out.end(), [this](char a, char b) {
+            const ZSRange ra = RowOf(a)->m_range.GetIntRange();
+            const ZSRange rb = RowOf(b)->m_range.GetIntRange();
+            return ra.m_to - ra.m_from > rb.m_to - rb.m_from;
+        });
+        m_freeOrder += out;
+    };
+    try {
+        chain(LettersOf(m_terms.num));
+        chain(letters);
+    } catch (int) {
+        return kBadFormula;  // a row's range that does not hold
     }
     m_prepared = true;
     return std::wstring();
@@ -271,38 +285,92 @@ bool FormulaRunData::Done() {
     return true;
 }
 
-// One step's search: its own tree, the drawn values and the walks.
+// One step's search: its own trees, the letters' spans, the drawn values and the walks.
 struct FormulaRunData::Search {
     FormulaRunData& run;
     std::unique_ptr<YLSFormulaTree> tree;
+    std::array<std::unique_ptr<YLSFormulaTree>, 8> relations;
+    SpanContext spans;
+    unsigned assigned = 0;  // bit (letter − 'A') for each letter on the path
+    bool narrowing = true;  // whether the range passes run
     LetterValues values;
     ShownValues shown;
+
+    // The letters' first spans (their ranges' integer spans, a dependent letter unbounded) and
+    // the trees of the relations; false when no value can satisfy the formula. The passes
+    // take every value to be non-negative: a relation with a － (whose steps may go below 0
+    // while its value does not) passes nothing, and a range that reaches below 0 turns the
+    // passes off (its letters walk their whole ranges).
+    bool Begin() {
+        for (char c : run.m_depLetters) {
+            const std::wstring& relation = run.RowOf(c)->m_relation;
+            if (relation.find(L'\uFF0D') != std::wstring::npos)
+                continue;
+            relations[c - 'A'] = YLSFormulaTree::Build(relation);
+            spans.relations[c - 'A'] = relations[c - 'A'].get();
+        }
+        try {
+            for (char c : run.m_freeOrder + std::string(1, static_cast<char>(run.m_solving))) {
+                if (const FormulaCoreRow* row = run.RowOf(c))
+                    spans.spans[c - 'A'] = Span::Of(row->m_range);
+                else
+                    continue;
+                if (spans.spans[c - 'A'].lo < 0)
+                    narrowing = false;
+            }
+            return !narrowing || tree->NarrowSpans(spans);
+        } catch (int) {
+            return false;
+        }
+    }
+
+    // The spans once the letter at index i has its value; false when they cannot hold.
+    bool Narrow(int i, const Span& before) {
+        if (!narrowing)
+            return true;
+        spans.spans[i] = Span::Intersect(before, Span::Of(values[i]));
+        return !spans.spans[i].Empty() && tree->NarrowSpans(spans);
+    }
 
     bool Walk(size_t level) {
         if (level == run.m_freeOrder.size())
             return EndOfPath();
         const char letter = run.m_freeOrder[level];
-        YLSRange range = run.RowOf(letter)->m_range;
+        const int i = letter - 'A';
+        const Span now = spans.spans[i];
+        YLSRange range;
         YLS value;
-        try {
+        try {  // the row's range cut to the letter's span; empty ends the branch
+            range = run.RowOf(letter)->m_range;
+            if (narrowing)
+                range =
+                    range.NarrowToIntRange(ZSRange(now.lo, std::min<int64_t>(now.hi, INT32_MAX)));
+            range.IsValid();
             if (!range.Rand(value))
                 return false;
         } catch (int) {
             return false;
         }
         const bool common = run.m_terms.common.find(letter) != std::string::npos;
+        const std::array<Span, 8> saved = spans.spans;
         for (;;) {
             if (run.Done())
                 return false;
             if (!(common && value.IsZero())) {
-                shown[letter - 'A'] = value;
                 bool found = false;
                 try {
-                    values[letter - 'A'] = value.ToFengShu();
-                    found = Walk(level + 1);
+                    shown[i] = value;
+                    values[i] = value.ToFengShu();
+                    assigned |= 1u << i;
+                    found =
+                        Narrow(i, now) &&
+                        tree->EvaluatePartial(values, assigned) != YLSFormulaTree::Partial::kFail &&
+                        Walk(level + 1);
                 } catch (int) {
                     found = false;  // a number-kind error ends this branch
                 }
+                assigned &= ~(1u << i);
+                spans.spans = saved;
                 if (found)
                     return true;
             }
@@ -383,15 +451,15 @@ struct FormulaRunData::Search {
             return false;
         if (run.m_RHData.finished.load() != 0 || run.m_RHData.stopped.load() != 0)
             return false;
-        // The result options first: the duplicate test sees the final answer text.
-        tree->ApplyOptions(run.m_YouHua);
+        // The result options first, on a copy: the duplicate test sees the final answer text.
         ShownValues final = shown;
         for (YLS& value : final)
             value.ApplyYouHua(run.m_YouHua);
-        const std::wstring answer = tree->Text(final, false);
+        const std::unique_ptr<YLSFormulaTree> shaped = tree->Shaped(run.m_YouHua, final);
+        const std::wstring answer = shaped->Text(final, false);
         if (!run.m_SaveData.InsertKey(answer))
             return false;
-        run.m_SaveData.AddProblem(tree->Key(final), tree->Text(final, true), answer);
+        run.m_SaveData.AddProblem(shaped->Key(final), shaped->Text(final, true), answer);
         return true;
     }
 };
@@ -399,8 +467,8 @@ struct FormulaRunData::Search {
 bool FormulaRunData::GenerateStep() {
     if (!m_prepared || m_RHData.finished.load() != 0 || m_RHData.stopped.load() != 0)
         return false;
-    Search search{*this, YLSFormulaTree::Build(m_strFormula), {}, {}};
-    if (!search.tree)
+    Search search{*this, YLSFormulaTree::Build(m_strFormula), {}, {}, 0, true, {}, {}};
+    if (!search.tree || !search.Begin())
         return false;
     return search.Walk(0);
 }

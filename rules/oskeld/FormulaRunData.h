@@ -13,15 +13,21 @@
 // with the largest (size of its range − w + 9), the first in letter order on ties; none when
 // no letter qualifies.
 //
-// A step (GenerateStep) searches depth first over the letters with ranges (the numerator's
-// letters first), each walked from a random value through its whole range (a common-factor
-// letter never takes 0). At the end of a path: the dependent letters are computed (a zero
-// denominator or a negative value ends the branch); the solving letter X is computed as
+// A step (GenerateStep) searches depth first over the letters with ranges: first the
+// numerator's letters, then the others, each group widest integer span first. Every letter
+// has a span (YLSFormulaTree::NarrowSpans), first its range's integer span; the spans are
+// narrowed over the formula's tree (a dependent letter's through its relation's tree) before
+// the first letter and after each value drawn, and a letter walks its range cut to its span
+// from a random value. A span that empties, or a determined part of the formula that is
+// negative, ends the branch; spans that are empty before the first letter end the step. A
+// common-factor letter never takes 0. At the end of a path: the dependent letters are computed
+// (a zero denominator or a negative value ends the branch); the solving letter X is computed as
 // X = −Q ÷ P from N = X·P + Q (P zero ends the branch) and must fit X's range with a value
 // text not yet used in this run (YLSRange::FitValue, the run's used texts under a lock);
 // without a solving letter the numerator must be 0; the denominator must not be 0; the formula
 // as typed must evaluate with every intermediate value non-negative and both sides equal. Then
-// the answer text must be new to the store. Any number-kind error ends the branch, so no
+// the result options shape a copy of the tree (YLSFormulaTree::Shaped) and its answer text
+// must be new to the store. Any number-kind error ends the branch, so no
 // false problem is ever made. A step that walks every path without a new problem reports
 // false, which ends the run; so does a run that produced nothing for the idle limit.
 //

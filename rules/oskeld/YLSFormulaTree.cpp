@@ -6,6 +6,15 @@
 namespace {
 
 constexpr wchar_t kEqual = L'\uFF1D';
+constexpr wchar_t kPlus = L'\uFF0B';
+constexpr wchar_t kMinus = L'\uFF0D';
+constexpr wchar_t kTimes = L'\u00D7';
+constexpr wchar_t kDivide = L'\u00F7';
+const Span kAll{0, Span::kInf};
+
+bool Draw() {
+    return (crt_rand() & 1) != 0;
+}
 const std::wstring kBlankAfterEqual = L"  ";
 const std::wstring kBlank = L"__";
 
@@ -133,18 +142,245 @@ std::wstring YLSFormulaTree::Key(const ShownValues& shown) const {
     return key;
 }
 
-void YLSFormulaTree::ApplyOptions(const YouHuaSt& options) {
+std::unique_ptr<YLSFormulaTree> YLSFormulaTree::Clone() const {
+    auto copy = std::make_unique<YLSFormulaTree>();
+    copy->m_op = m_op;
+    copy->m_hidden = m_hidden;
+    copy->m_letter = m_letter;
+    copy->m_constant = m_constant;
+    copy->m_value = m_value;
+    copy->m_span = m_span;
+    if (m_left)
+        copy->m_left = m_left->Clone();
+    if (m_right)
+        copy->m_right = m_right->Clone();
+    return copy;
+}
+
+bool YLSFormulaTree::IsArithmetic() const {
+    return m_op == kPlus || m_op == kMinus || m_op == kTimes || m_op == kDivide;
+}
+
+YLSFormulaTree::Partial YLSFormulaTree::EvaluatePartial(const LetterValues& values,
+                                                        unsigned assigned) {
+    if (IsLeaf()) {
+        if (!m_letter) {
+            m_value = m_constant.ToFengShu();
+            return Partial::kOk;
+        }
+        if ((assigned & (1u << (m_letter - L'A'))) == 0)
+            return Partial::kUndetermined;
+        m_value = values[m_letter - L'A'];
+        return Partial::kOk;
+    }
+    const Partial l = m_left->EvaluatePartial(values, assigned);
+    const Partial r = m_right->EvaluatePartial(values, assigned);
+    if (l == Partial::kFail || r == Partial::kFail)
+        return Partial::kFail;
+    if (l != Partial::kOk || r != Partial::kOk)
+        return Partial::kUndetermined;
+    const FengShu& a = m_left->m_value;
+    const FengShu& b = m_right->m_value;
+    switch (m_op) {
+        case kPlus:
+            m_value = a.Add(b);
+            break;
+        case kMinus:
+            m_value = a.Sub(b);
+            break;
+        case kTimes:
+            m_value = a.Mul(b);
+            break;
+        case kDivide:
+            if (IsZero(b))
+                return Partial::kFail;
+            m_value = a.Div(b);
+            break;
+        case kEqual:
+            m_value = a;
+            return IsZero(a.Sub(b)) ? Partial::kOk : Partial::kFail;
+        default:  // another relation: no value to test
+            return Partial::kOk;
+    }
+    return YLS(m_value).IsNegative() ? Partial::kFail : Partial::kOk;
+}
+
+bool YLSFormulaTree::NarrowSpans(SpanContext& ctx) {
+    return BottomUp(ctx) && TopDown(ctx, kAll);
+}
+
+bool YLSFormulaTree::BottomUp(SpanContext& ctx) {
+    if (IsLeaf()) {
+        if (!m_letter) {
+            m_span = Span::Of(m_constant.ToFengShu());
+            return !m_span.Empty();
+        }
+        const int i = m_letter - L'A';
+        if (YLSFormulaTree* relation = ctx.relations[i]) {
+            if (!relation->BottomUp(ctx))
+                return false;
+            ctx.spans[i] = Span::Intersect(ctx.spans[i], relation->m_span);
+        }
+        m_span = ctx.spans[i];
+        return !m_span.Empty();
+    }
+    if (!m_left->BottomUp(ctx) || !m_right->BottomUp(ctx))
+        return false;
+    const Span& a = m_left->m_span;
+    const Span& b = m_right->m_span;
+    switch (m_op) {
+        case kPlus:
+            m_span = Span::Add(a, b);
+            break;
+        case kMinus:
+            m_span = Span::Sub(a, b);
+            break;
+        case kTimes:
+            m_span = Span::Mul(a, b);
+            break;
+        case kDivide:
+            m_span = Span::Div(a, b);
+            break;
+        case kEqual:
+            m_span = Span::Intersect(a, b);
+            break;
+        default:
+            m_span = kAll;
+            break;
+    }
+    m_span = Span::Intersect(m_span, kAll);  // every value of a problem is non-negative
+    return !m_span.Empty();
+}
+
+bool YLSFormulaTree::TopDown(SpanContext& ctx, const Span& allowed) {
+    m_span = Span::Intersect(m_span, allowed);
+    if (m_span.Empty())
+        return false;
     if (IsLeaf()) {
         if (!m_letter)
-            m_constant.ApplyYouHua(options);
-        return;
+            return true;
+        const int i = m_letter - L'A';
+        const Span narrowed = Span::Intersect(ctx.spans[i], m_span);
+        if (narrowed.Empty())
+            return false;
+        if (narrowed == ctx.spans[i])
+            return true;
+        ctx.spans[i] = narrowed;
+        YLSFormulaTree* relation = ctx.relations[i];
+        return !relation || relation->TopDown(ctx, narrowed);
     }
-    if (m_hidden)
-        return;
-    const bool swappable = (m_op == L'\uFF0B' && options.IsOn(YouHuaSt::kPX)) ||
-                           (m_op == L'\u00D7' && options.IsOn(YouHuaSt::kMX));
-    if (swappable && (crt_rand() & 1) != 0)
-        std::swap(m_left, m_right);
-    m_left->ApplyOptions(options);
-    m_right->ApplyOptions(options);
+    const Span& r = m_span;
+    switch (m_op) {
+        case kPlus:
+            return m_left->TopDown(ctx, Span::Sub(r, m_right->m_span)) &&
+                   m_right->TopDown(ctx, Span::Sub(r, m_left->m_span));
+        case kMinus:
+            return m_left->TopDown(ctx, Span::Add(r, m_right->m_span)) &&
+                   m_right->TopDown(ctx, Span::Sub(m_left->m_span, r));
+        case kTimes:
+            return m_left->TopDown(ctx, Span::Factor(r, m_right->m_span)) &&
+                   m_right->TopDown(ctx, Span::Factor(r, m_left->m_span));
+        case kDivide:
+            // x ÷ y = r: x = r × y; y = x ÷ r, anything non-zero when r can only be 0.
+            return m_left->TopDown(ctx, Span::Mul(r, m_right->m_span)) &&
+                   m_right->TopDown(ctx, r.hi <= 0 ? kAll : Span::Div(m_left->m_span, r));
+        case kEqual:
+            return m_left->TopDown(ctx, r) && m_right->TopDown(ctx, r);
+        default:
+            return true;
+    }
+}
+
+bool YLSFormulaTree::PlainValue(const ShownValues& shown, YLS& out) const {
+    if (!IsLeaf() || m_hidden)
+        return false;
+    out = m_letter ? shown[m_letter - L'A'] : m_constant;
+    return true;
+}
+
+std::unique_ptr<YLSFormulaTree> YLSFormulaTree::Shaped(const YouHuaSt& options,
+                                                       const ShownValues& shown) const {
+    return Shape(Clone(), options, shown, true);
+}
+
+std::unique_ptr<YLSFormulaTree> YLSFormulaTree::Shape(std::unique_ptr<YLSFormulaTree> node,
+                                                      const YouHuaSt& options,
+                                                      const ShownValues& shown, bool root) {
+    if (node->IsLeaf()) {
+        if (!node->m_letter)
+            node->m_constant.ApplyYouHua(options);
+        return node;
+    }
+    if (node->m_hidden && !root) {  // the merged part: one value, in the values' number forms
+        auto value = std::make_unique<YLSFormulaTree>();
+        value->m_hidden = true;
+        value->m_value = node->m_value;
+        value->m_constant = Shown(node->m_value);
+        value->m_constant.ApplyYouHua(options);
+        return value;
+    }
+    const wchar_t op = node->m_op;
+    const bool swappable = (op == kPlus && options.IsOn(YouHuaSt::kPX)) ||
+                           (op == kTimes && options.IsOn(YouHuaSt::kMX));
+    const bool regroup = (op == kMinus && options.IsOn(YouHuaSt::kSX)) ||
+                         (op == kDivide && options.IsOn(YouHuaSt::kDX));
+    const wchar_t inner = op == kMinus ? kPlus : kTimes;  // the sign of the regrouped right part
+    if (swappable) {
+        if (Draw())
+            std::swap(node->m_left, node->m_right);
+    } else if (regroup) {
+        YLSFormulaTree* l = node->m_left.get();
+        YLSFormulaTree* r = node->m_right.get();
+        if (l->m_op == op && !l->m_hidden && Draw()) {
+            // (a－b)－c becomes a－(b＋c); (a÷b)÷c becomes a÷(b×c).
+            std::unique_ptr<YLSFormulaTree> part = std::move(node->m_left);
+            node->m_left = std::move(part->m_left);
+            part->m_left = std::move(part->m_right);
+            part->m_right = std::move(node->m_right);
+            part->m_op = inner;
+            part->m_value = op == kMinus ? part->m_left->m_value.Add(part->m_right->m_value)
+                                         : part->m_left->m_value.Mul(part->m_right->m_value);
+            node->m_right = std::move(part);
+        } else if (r->m_op == inner && !r->m_hidden && Draw()) {
+            // a－(b＋c) becomes (a－b)－c; a÷(b×c) becomes (a÷b)÷c.
+            std::unique_ptr<YLSFormulaTree> part = std::move(node->m_right);
+            node->m_right = std::move(part->m_right);
+            part->m_right = std::move(part->m_left);
+            part->m_left = std::move(node->m_left);
+            part->m_op = op;
+            part->m_value = op == kMinus ? part->m_left->m_value.Sub(part->m_right->m_value)
+                                         : part->m_left->m_value.Div(part->m_right->m_value);
+            node->m_left = std::move(part);
+        }
+    }
+    node->m_left = Shape(std::move(node->m_left), options, shown, false);
+    node->m_right = Shape(std::move(node->m_right), options, shown, false);
+    if (root)
+        return node;
+
+    auto zero = [] {
+        auto leaf = std::make_unique<YLSFormulaTree>();
+        leaf->m_constant = YLS(0);
+        leaf->m_value = FengShu(0, 0, 1);
+        return leaf;
+    };
+    YLS value;
+    if (node->m_left->PlainValue(shown, value)) {
+        if ((value.IsZero() && op == kPlus && options.IsOn(YouHuaSt::k0A)) ||
+            (value.IsOne() && op == kTimes && options.IsOn(YouHuaSt::k1M)))
+            return std::move(node->m_right);
+        if (value.IsZero() && ((op == kTimes && options.IsOn(YouHuaSt::k0M)) ||
+                               (op == kDivide && options.IsOn(YouHuaSt::k0D))))
+            return zero();
+    }
+    if (node->m_right->PlainValue(shown, value)) {
+        if ((value.IsZero() && op == kPlus && options.IsOn(YouHuaSt::kA0)) ||
+            (value.IsZero() && op == kMinus && options.IsOn(YouHuaSt::kS0)) ||
+            (value.IsOne() && op == kTimes && options.IsOn(YouHuaSt::kM1)) ||
+            (value.IsOne() && op == kDivide && options.IsOn(YouHuaSt::kD1)))
+            return std::move(node->m_left);
+        if (value.IsZero() && op == kTimes && options.IsOn(YouHuaSt::kM0))
+            return zero();
+    }
+    return node;
 }

@@ -56,29 +56,41 @@ struct Letter {
     std::wstring relation = L"";  // a dependency row when set
 };
 
-std::string RuleText(const std::wstring& formula, const std::vector<Letter>& letters, int wanted,
-                     std::vector<YouHuaSt::Switch> options = {}) {
+std::string RuleText(const std::wstring& formula, const std::vector<FormulaCoreRow>& rows,
+                     int wanted, std::vector<YouHuaSt::Switch> options = {}) {
     FormulaCore core;
     for (YouHuaSt::Switch option : options)
         core.m_YouHua.Set(option, 1);
     core.m_RHData.RULE_ID = RULE_FORMULA;
     core.m_RHData.wanted = wanted;
     core.m_strFormula = formula;
-    for (const Letter& l : letters) {
-        FormulaCoreRow row;
-        row.m_letter = l.letter;
-        row.m_bInUse = true;
-        row.m_range = YLSRange(ZSRange(l.from, l.to));
-        if (!l.relation.empty()) {
-            row.m_nKind = FormulaCoreRow::kDependency;
-            row.m_relation = l.relation;
-        }
-        core.m_vecRows.push_back(row);
-    }
+    core.m_vecRows = rows;
     serialize_utf8 rule("RULE");
     core.m_RHData.Generate(rule.add_child("RH"));
     core.Generate(rule.add_child("CORE"));
     return rule.generate();
+}
+
+FormulaCoreRow RangeRow(wchar_t letter, const YLSRange& range) {
+    FormulaCoreRow row;
+    row.m_letter = letter;
+    row.m_bInUse = true;
+    row.m_range = range;
+    return row;
+}
+
+std::string RuleText(const std::wstring& formula, const std::vector<Letter>& letters, int wanted,
+                     std::vector<YouHuaSt::Switch> options = {}) {
+    std::vector<FormulaCoreRow> rows;
+    for (const Letter& l : letters) {
+        FormulaCoreRow row = RangeRow(l.letter, YLSRange(ZSRange(l.from, l.to)));
+        if (!l.relation.empty()) {
+            row.m_nKind = FormulaCoreRow::kDependency;
+            row.m_relation = l.relation;
+        }
+        rows.push_back(row);
+    }
+    return RuleText(formula, rows, wanted, options);
 }
 
 class FormulaEngineTest : public ::testing::Test {
@@ -406,4 +418,139 @@ TEST_F(FormulaEngineTest, RandomFormulasMakeOnlyTrueProblems) {
         made += static_cast<int>(set.problems.size());
     }
     EXPECT_GT(made, 0);
+}
+
+// Ranges far too wide to walk: the spans end an unsolvable formula at once and lead a sparse
+// one straight to its few solutions. The idle limit is out of reach, so only the search's own
+// end can finish these runs.
+TEST_F(FormulaEngineTest, WideRangesEndOrFillThroughTheSpans) {
+    constexpr int kM = 1000000;
+    struct Case {
+        const char* what;
+        std::wstring formula;
+        std::vector<Letter> letters;
+        int wanted;
+        size_t made;
+    };
+    const Case cases[] = {
+        {"sum out of reach",
+         L"A" + kAdd + L"B" + kEq + L"C",
+         {{L'A', kM / 2, kM}, {L'B', kM / 2, kM}, {L'C', 0, kM / 10}},
+         10,
+         0},
+        {"difference below 0",
+         L"A" + kSub + L"B" + kEq + L"C",
+         {{L'A', 0, 10}, {L'B', 20, kM}, {L'C', 0, kM}},
+         10,
+         0},
+        {"product too large",
+         L"A" + kMul + L"B" + kEq + L"C",
+         {{L'A', 1000, kM}, {L'B', 1000, kM}, {L'C', 0, 999}},
+         10,
+         0},
+        {"through a dependency",
+         L"A" + kAdd + L"B" + kEq + L"C",
+         {{L'A', 0, kM}, {L'B', 0, 0, L"D" + kAdd + L"1000"}, {L'C', 0, 50}, {L'D', 0, kM}},
+         10,
+         0},
+        // B's relation goes below 0 on the way (D－E) and still gives 0 to 10.
+        {"a relation with a negative step",
+         L"A" + kAdd + L"B" + kEq + L"C",
+         {{L'A', 0, kM},
+          {L'B', 0, 0, L"D" + kSub + L"E" + kAdd + L"5"},
+          {L'C', 0, 3},
+          {L'D', 0, 5},
+          {L'E', 0, 5}},
+         4,
+         4},
+        {"sparse sum of three",
+         L"A" + kAdd + L"B" + kAdd + L"C" + kEq + L"D",
+         {{L'A', 0, kM}, {L'B', 0, kM}, {L'C', 0, kM}, {L'D', 0, 10}},
+         10,
+         10},
+        {"sparse through a dependency",
+         L"A" + kAdd + L"B" + kEq + L"C",
+         {{L'A', 0, kM}, {L'B', 0, 0, L"D" + kMul + L"3"}, {L'C', 0, 50}, {L'D', 0, kM}},
+         20,
+         20},
+    };
+    for (const Case& c : cases) {
+        iEngine* engine = Make(RuleText(c.formula, c.letters, c.wanted));
+        ASSERT_NE(engine, nullptr) << c.what << why_;
+        const ProblemSet set = Run(engine, std::chrono::hours(24));
+        EXPECT_EQ(set.problems.size(), c.made) << c.what;
+        EXPECT_EQ(set.notice, c.made < static_cast<size_t>(c.wanted) ? Shortfall(0) : L"")
+            << c.what;
+        ExpectSound(set);
+    }
+}
+
+// The result options through the engine: every answer still holds, the shapes appear, and
+// duplicates are told apart on the final text (1×2＝2 and 2×1＝2 both read 2＝2).
+TEST_F(FormulaEngineTest, ResultOptionsKeepEveryAnswerTrueAndDistinct) {
+    struct Case {
+        const char* what;
+        std::wstring formula;
+        int to;
+        std::vector<YouHuaSt::Switch> on;
+        std::wstring shape;  // a text that some answer shows
+    };
+    const Case cases[] = {
+        {"removals", L"A" + kMul + L"B" + kEq + L"C", 3, {YouHuaSt::kM1, YouHuaSt::k1M}, L""},
+        {"regrouping",
+         L"A" + kSub + L"B" + kSub + L"C" + kEq + L"D",
+         6,
+         {YouHuaSt::kSX},
+         kSub + L"("},
+        {"both ways",
+         L"A" + kDiv + L"(B" + kMul + L"C)" + kEq + L"D",
+         8,
+         {YouHuaSt::kDX, YouHuaSt::kD1},
+         kDiv},
+    };
+    for (const Case& c : cases) {
+        iEngine* engine = Make(RuleText(
+            c.formula, {{L'A', 0, c.to}, {L'B', 0, c.to}, {L'C', 0, c.to}, {L'D', 0, c.to}}, 100,
+            c.on));
+        ASSERT_NE(engine, nullptr) << c.what << why_;
+        const ProblemSet set = Run(engine);
+        EXPECT_FALSE(set.problems.empty()) << c.what;
+        ExpectSound(set);
+        int shaped = 0;
+        for (const Problem& p : set.problems)
+            shaped += !c.shape.empty() && p.answer.find(c.shape) != std::wstring::npos;
+        if (!c.shape.empty())
+            EXPECT_GT(shaped, 0) << c.what;
+    }
+    // A×B＝C over [1, 3] with 1×a and a×1 removed: every answer reads "x＝x", and 1×2＝2 and
+    // 2×1＝2 (A 1 and A 2, both new to the run) must not both be kept.
+    iEngine* engine =
+        Make(RuleText(L"A" + kMul + L"B" + kEq + L"C", {{L'A', 1, 3}, {L'B', 1, 3}, {L'C', 1, 3}},
+                      20, {YouHuaSt::kM1, YouHuaSt::k1M}));
+    ASSERT_NE(engine, nullptr) << why_;
+    const ProblemSet set = Run(engine);
+    ExpectSound(set);
+    for (const Problem& p : set.problems)
+        EXPECT_EQ(p.answer.find(kMul), std::wstring::npos);  // no factor 1 left
+}
+
+// Decimal and fraction letters: their spans are wider than their values, and no solution is
+// lost. A in 0.0 to 3.9, B a proper lowest fraction with whole part 0 to 2 and denominator 2
+// to 4, C = A＋B solved: it is whole only for A x.5 and B w&1/2, so C takes 1 to 6.
+TEST_F(FormulaEngineTest, DecimalAndFractionLettersReachEverySolvedValue) {
+    const std::vector<FormulaCoreRow> rows = {
+        RangeRow(L'A', YLSRange(XSRange(1, 0, ZSRange(0, 3), ZSRange(0, 9)))),
+        RangeRow(L'B', YLSRange(FSRange(ZSRange(0, 2), ZSRange(1, 3), ZSRange(2, 4)))),
+        RangeRow(L'C', YLSRange(ZSRange(0, 100))),
+    };
+    iEngine* engine = Make(RuleText(L"A" + kAdd + L"B" + kEq + L"C", rows, 20));
+    ASSERT_NE(engine, nullptr) << why_;
+    EXPECT_EQ(dynamic_cast<FormulaEngineCore&>(*engine).GetRunData().SolvingLetter(), L'C');
+    const ProblemSet set = Run(engine);
+    ExpectSound(set);
+    std::set<std::wstring> results;
+    for (const Problem& p : set.problems)
+        results.insert(p.answer.substr(p.answer.find(kEq) + 1));
+    EXPECT_EQ(results, (std::set<std::wstring>{L"1", L"2", L"3", L"4", L"5", L"6"}));
+    EXPECT_EQ(set.notice, Shortfall(6));
 }
