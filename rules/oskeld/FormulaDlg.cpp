@@ -335,7 +335,9 @@ bool FormulaDlg::LoadStr(const std::string& ruleText) {
 
 std::string FormulaDlg::GenerateStr() {
     m_pEdit->OnEnChange();  // the rows follow the formula
-    if (!m_pEdit->CheckValid()) {
+    // An empty formula is stored as it is (a fresh panel's rule, which the program collects
+    // among the default rules at start): the engine answers it with its own notice.
+    if (!m_pEdit->Text().empty() && !m_pEdit->CheckValid()) {
         SendUserNotice(kMalformed);
         return std::string();
     }

@@ -17,7 +17,9 @@
 // one a default row). GenerateStr refuses, with its notice, a formula the editor does not
 // accept ("算式格式设置错误！"), a dependency row in use without a relation or naming a letter it
 // may not use (so a cycle of dependencies is refused), and a count the rule head does not
-// allow; then it answers "". It writes all eight rows in letter order.
+// allow; then it answers "". It writes all eight rows in letter order. An empty formula is no
+// fault here: a fresh panel gives its rule text silently (the program asks every rule for one
+// at start), and the engine refuses it with "请先设置出题公式！".
 //
 // User-interface thread only, except CreateEngine, DestroyEngine and the engine count.
 #include <QWidget>

@@ -291,6 +291,14 @@ TEST_F(FormulaDlgTest, GenerateStrNoticesAndRefusals) {
         if (!c.notice.empty())
             EXPECT_EQ(notices[0], c.notice);
     }
+    // An empty formula is stored silently (the engine refuses it); a fresh panel gives a text.
+    FormulaDlg fresh(L"libOskeld.so", &parent_);
+    const std::string empty = fresh.GenerateStr();
+    ASSERT_FALSE(empty.empty());
+    serialize_utf8 rule;
+    ASSERT_TRUE(rule.load(empty));
+    EXPECT_EQ(rule.find_child("CORE")->get_attr_w("FS"), L"");
+    EXPECT_TRUE(TakeNotices().empty());
     // A row not in use is not checked.
     ASSERT_TRUE(dlg_.LoadStr(RuleText(kSum, {DependencyRow(L'E', L"")})));
     EXPECT_NE(dlg_.GenerateStr(), "");
