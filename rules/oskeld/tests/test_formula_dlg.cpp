@@ -3,6 +3,7 @@
 // engines it makes.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulecommon/engine/iEngine.h"
+#include "rulecommon/ostrel/CYouHua.h"
 #include "rulerows/lumdar/CFormulaRow.h"
 #include "rulerows/lumdar/CZYLSValueDlg.h"
 #include "rules/oskeld/FormulaDlg.h"
@@ -251,6 +253,33 @@ TEST_F(FormulaDlgTest, TheConstantButtonReplacesTheSelection) {
     answer = plat::IDOK;
     Click(FormulaDlg::IDC_CONSTANT);
     EXPECT_EQ(dlg_.Editor()->Text(), L"A" + kAdd + L"12" + kEq + L"C");
+    EXPECT_EQ(runner.Runs(), 2);
+}
+
+// "结果优化" takes the result options only when accepted, and they reach the rule text.
+TEST_F(FormulaDlgTest, TheResultOptionsChangeOnlyWhenAccepted) {
+    bool accept = false;
+    plat::ModalRunnerStub runner([&](QDialog& dialog) {
+        EXPECT_NE(dynamic_cast<CYouHua*>(&dialog), nullptr);
+        dialog.findChild<QCheckBox*>(QString::number(CYouHua::kBoxIds[YouHuaSt::kPX]))->click();
+        if (!accept)
+            return int{plat::IDCANCEL};
+        dialog.findChild<QPushButton*>(QString::number(plat::IDOK))->click();
+        return dialog.result();
+    });
+    ASSERT_TRUE(dlg_.LoadStr(RuleText(kSum, {})));
+    for (bool accepted : {false, true}) {
+        accept = accepted;
+        Click(FormulaDlg::IDC_YOUHUA);
+        EXPECT_EQ(dlg_.GetCore().m_YouHua.IsOn(YouHuaSt::kPX), accepted);
+        EXPECT_EQ(static_cast<QPushButton*>(Control(FormulaDlg::IDC_YOUHUA))->text().toStdWString(),
+                  dlg_.GetCore().m_YouHua.GetText());
+    }
+    serialize_utf8 rule;
+    ASSERT_TRUE(rule.load(dlg_.GenerateStr()));
+    FormulaCore saved;
+    ASSERT_TRUE(saved.Load(rule.find_child("CORE")));
+    EXPECT_TRUE(saved.m_YouHua.IsOn(YouHuaSt::kPX));
     EXPECT_EQ(runner.Runs(), 2);
 }
 
