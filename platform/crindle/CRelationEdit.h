@@ -29,12 +29,13 @@ constexpr QEvent::Type kRelationEditEvent = static_cast<QEvent::Type>(QEvent::Us
 
 class RelationEditEvent final : public QEvent {
 public:
-    enum Code : int { kMessage = 1, kState = 3 };
+    // kText: the formula editor (CFormulaRichEdit.h) reports its text with it.
+    enum Code : int { kMessage = 1, kText = 2, kState = 3 };
 
     RelationEditEvent(int code, std::wstring text, intptr_t value)
         : QEvent(kRelationEditEvent), code_(code), text_(std::move(text)), value_(value) {}
     int Code() const { return code_; }
-    // kMessage: the text to show.
+    // kMessage: the text to show; kText: the editor's text.
     const std::wstring& Text() const { return text_; }
     // kState: 0 the relation can be stored, 1 it cannot.
     intptr_t Value() const { return value_; }

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "foundation/MsgCenter/Msg.h"
-#include "rules/oskeld/FormulaGrammar.h"
+#include "platform/crindle/FormulaGrammar.h"
 #include "rules/oskeld/YLSFormulaTree.h"
 
 namespace {

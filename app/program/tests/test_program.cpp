@@ -78,6 +78,8 @@
 #include "platform/ui/QtIconTheme.h"
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/ostrel/RuleHead.h"
+#include "rules/oskeld/tests/FormulaTestSupport.h"
+#include "rules/oskeld/tests/RationalOracle.h"
 #include "rules/pravik/ZZSYuCore.h"
 #include "rules/wendak/SudokuCore.h"
 #include "rules/yestra/ZZSBiCore.h"
@@ -458,6 +460,34 @@ TEST_F(ProgramTest, GenerateRemainderAndComparisonPages) {
     }
 }
 
+// A formula rule generates through the program and the stand-in service with libOskeld.so's
+// engine: every answer holds by an evaluator written apart from the engine, and the answers
+// are distinct.
+TEST_F(ProgramTest, GenerateAFormulaPage) {
+    Arrivals arrivals;
+    Start();
+    frame->show();
+    const std::wstring formula = L"A\uFF0BB\uFF1DC";  // A＋B＝C
+    const std::string text =
+        RuleText(formula, {RangeRow(L'A', 1, 20), RangeRow(L'B', 1, 20), RangeRow(L'C', 2, 40)}, 6);
+    ASSERT_TRUE(Head()->LoadRuleStr(text, L"\u516C\u5F0F"));  // 公式
+    ASSERT_EQ(Head()->GetRuleGUIId(), RULE_FORMULA);
+    ClickGenerate();
+    ASSERT_TRUE(Pump([&] { return !arrivals.done.empty(); }));
+    ASSERT_EQ(Blocks().size(), 1u);
+    CellDataOneSet* block = Blocks()[0];
+    ASSERT_EQ(block->GetDataSize_OS(), 6);
+    std::set<std::wstring> answers;
+    for (int i = 0; i < block->GetDataSize_OS(); ++i) {
+        const std::wstring answer = block->GetCell_OS(i)->GetDaan(0);
+        EXPECT_TRUE(RationalOracle::Holds(answer)) << answer.size();
+        EXPECT_TRUE(answers.insert(answer).second);
+        EXPECT_EQ(answer.find(L'\uFF0B'), answer.find_first_not_of(L"0123456789"));
+        const size_t eq = answer.find(L'\uFF1D');  // the question: the answer up to its ＝
+        EXPECT_EQ(block->GetCell_OS(i)->GetTimu(0).substr(0, eq + 1), answer.substr(0, eq + 1));
+    }
+}
+
 // Notices sent from another thread are shown only after the send has returned; a received
 // rule is offered and, declined, not stored; the layout switches and switches back.
 TEST_F(OfflineTest, NoticesReceivedRulesAndTheLayout) {
@@ -822,9 +852,9 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     ASSERT_EQ(frame->RuleView()->Textbooks().size(), 1u);
     EXPECT_EQ(frame->RuleView()->Textbooks()[0].m_key, CLeftRuleView::kBuiltInKey);
     ASSERT_NE(tree->_GetTmpltItem(), nullptr);
-    // One template per rule the program folder holds: the integer, remainder, comparison and
-    // sudoku rules.
-    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 4);
+    // One template per rule the program folder holds: the integer, remainder, comparison,
+    // sudoku and formula rules.
+    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 5);
     const size_t rules = RuleItems(*frame).size();
 
     NameRule(QStringLiteral("[二年级]我的加法"));

@@ -13,7 +13,7 @@
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "rules/oskeld/FormulaCore.h"
-#include "rules/oskeld/FormulaGrammar.h"
+#include "platform/crindle/FormulaGrammar.h"
 #include "rules/oskeld/FormulaTerms.h"
 #include "rules/oskeld/YLSFormulaTree.h"
 #include "rules/oskeld/tests/RationalOracle.h"

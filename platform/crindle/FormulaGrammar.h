@@ -7,7 +7,8 @@
 // - no sign at either end of the text or of a bracketed part, and no two signs in a row;
 // - brackets and « » balanced and properly nested (« closes with », any other opener with any
 //   other closer), none empty.
-// Plain functions without Qt.
+// Plain functions without Qt, in the static target formula_grammar, which the formula editor
+// (CFormulaRichEdit) and the formula rule's engine both link.
 #include <string>
 
 // "" when the formula text is well formed; otherwise why not.

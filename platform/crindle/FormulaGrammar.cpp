@@ -1,4 +1,4 @@
-#include "rules/oskeld/FormulaGrammar.h"
+#include "platform/crindle/FormulaGrammar.h"
 
 #include <string_view>
 #include <vector>
