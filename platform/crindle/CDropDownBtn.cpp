@@ -37,6 +37,14 @@ void CDropDownBtn::AddMenuItem(const std::wstring& text, int id) {
     items_.push_back(std::move(item));
 }
 
+void CDropDownBtn::RemoveMenuItem(int id, const std::wstring& text) {
+    const auto found = std::find_if(items_.begin(), items_.end(), [&](const plat::MenuItem& item) {
+        return !item.separator && item.id == id && item.text == text;
+    });
+    if (found != items_.end())
+        items_.erase(found);
+}
+
 void CDropDownBtn::AddSeparator() {
     plat::MenuItem item;
     item.separator = true;

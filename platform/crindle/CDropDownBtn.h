@@ -31,6 +31,8 @@ public:
     // The menu's items, in order.
     void AddMenuItem(const std::wstring& text, int id);
     void AddSeparator();
+    // Removes the first item of that id and text; nothing when there is none.
+    void RemoveMenuItem(int id, const std::wstring& text);
     const plat::MenuItems& MenuItems() const { return items_; }
 
     // The face pressed: the button's command.

@@ -37,3 +37,12 @@ int gCmd::GetOpeValueBySymbol(wchar_t symbol) {
     SendDiagnostic("iFirst.cpp", "gCmd::GetOpeValueBySymbol", 46, "0");
     return kNone;
 }
+
+CRect gCmd::RectL_X(CRect& ref, int cx) {
+    if (ref.Width() < cx)
+        SendDiagnostic("iFirst", "gCmd::RectL_X", 0, "ref.Width() >= sz.cx");
+    CRect slice = ref;
+    slice.right = ref.left + cx;
+    ref.left += cx;
+    return slice;
+}

@@ -4,6 +4,8 @@
 //
 // A code's precedence class is the code with its three lowest bits cleared: 8 for the
 // relations, 16 for ＋ and －, 256 for × and ÷; a lower class binds looser.
+#include "platform/base/Geometry.h"
+
 class gCmd {
 public:
     enum Code : int {
@@ -26,4 +28,9 @@ public:
     static int GetOpeValueBySymbol(wchar_t symbol);
     // The precedence class of a code.
     static constexpr int GetPrecedenceClass(int op) { return op & ~7; }
+
+    // Cuts a slice cx wide from the left of ref: the slice is ref with its right edge at ref's
+    // left edge plus cx, and ref's left edge moves right by cx. A ref narrower than cx sends a
+    // diagnostic and is cut all the same.
+    static CRect RectL_X(CRect& ref, int cx);
 };

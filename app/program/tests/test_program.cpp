@@ -57,6 +57,7 @@
 #include "foundation/RHData.h"
 #include "foundation/RuleText.h"
 #include "foundation/TivolkBinding.h"
+#include "foundation/UserDataDir.h"
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusSend.h"
 #include "page/BmpDc.h"
@@ -80,6 +81,8 @@
 #include "rulecommon/ostrel/RuleHead.h"
 #include "rules/oskeld/tests/FormulaTestSupport.h"
 #include "rules/oskeld/tests/RationalOracle.h"
+#include "rules/brennic/UnitSetStore.h"
+#include "rules/brennic/tests/UnitConvTestSupport.h"
 #include "rules/pravik/ZZSYuCore.h"
 #include "rules/wendak/SudokuCore.h"
 #include "rules/yestra/ZZSBiCore.h"
@@ -488,6 +491,43 @@ TEST_F(ProgramTest, GenerateAFormulaPage) {
     }
 }
 
+// A unit conversion rule generates through the program and the stand-in service with the unit
+// configuration of data.db: its cells name the unit template, are measured by it, and every
+// answer reads exactly.
+TEST_F(ProgramTest, GenerateAUnitConversionPage) {
+    using namespace unittest;
+    SetUnit configured;
+    configured.m_Groups = {Lengths(1)};
+    serialize_utf8 config("SU");
+    configured.Generate(&config);
+    ASSERT_TRUE(MakeUserDataDir());  // as the program's first start makes it
+    ASSERT_TRUE(db_global::SaveGlobalData(unitsetstore::kSettingName, config.generate()));
+    Arrivals arrivals;
+    Start();
+    frame->show();
+    const GroupUnit km = MakeGroup({MakeUnit(kKm, L"1000", 1, 3)}, 1);
+    const GroupUnit m = MakeGroup({MakeUnit(kM, L"1", 1, 99999)}, 1);
+    const GroupUnit few = MakeGroup({MakeUnit(kM, L"1", 1, 9)}, 1);
+    ASSERT_TRUE(Head()->LoadRuleStr(
+        RuleText({MakeRow(km, UnitConvCoreRow::kPlus, few, m, 0, m)}, 5), L"\u7EC3\u4E60"));
+    ASSERT_EQ(Head()->GetRuleGUIId(), RULE_UNIT_CONVERSION);
+    ClickGenerate();
+    ASSERT_TRUE(Pump([&] { return !arrivals.done.empty(); }));
+    ASSERT_FALSE(Blocks().empty());
+    CellDataOneSet* block = Blocks().back();
+    ASSERT_EQ(block->GetDataSize_OS(), 5);
+    const Units units = {{kKm, {Rational::Make(1000, 1), 1, 3}},
+                         {kM, {Rational::Make(1, 1), 1, 99999}}};
+    for (int i = 0; i < block->GetDataSize_OS(); ++i) {
+        CellBaseData* cell = block->GetCell_OS(i);
+        const std::wstring answer = cell->GetDaan(0);
+        EXPECT_EQ(CheckAnswer(answer, units), "") << i;
+        EXPECT_NE(cell->GetTimu(0).find(L"[___@" + kM + L"]"), std::wstring::npos) << i;
+        EXPECT_EQ(cell->GetCellTmpltName(), L"UnitconvTemplete");
+        EXPECT_GT(cell->GetCellSize().cx, 0) << i;
+    }
+}
+
 // Notices sent from another thread are shown only after the send has returned; a received
 // rule is offered and, declined, not stored; the layout switches and switches back.
 TEST_F(OfflineTest, NoticesReceivedRulesAndTheLayout) {
@@ -853,8 +893,8 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     EXPECT_EQ(frame->RuleView()->Textbooks()[0].m_key, CLeftRuleView::kBuiltInKey);
     ASSERT_NE(tree->_GetTmpltItem(), nullptr);
     // One template per rule the program folder holds: the integer, remainder, comparison,
-    // sudoku and formula rules.
-    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 5);
+    // sudoku, formula and unit conversion rules.
+    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 6);
     const size_t rules = RuleItems(*frame).size();
 
     NameRule(QStringLiteral("[二年级]我的加法"));

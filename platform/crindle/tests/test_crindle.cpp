@@ -88,6 +88,13 @@ TEST(CDropDownBtn, FaceAndMenuGiveTheirCommands) {
     EXPECT_TRUE(shown[1].separator);
     EXPECT_EQ(shown[2].id, 9);
     EXPECT_EQ(shown, button.MenuItems());
+
+    // Removing takes the item of that id and text only; the rest keep their order.
+    button.RemoveMenuItem(9, L"one");
+    button.RemoveMenuItem(7, L"one");
+    ASSERT_EQ(button.MenuItems().size(), 2u);
+    EXPECT_TRUE(button.MenuItems()[0].separator);
+    EXPECT_EQ(button.MenuItems()[1].id, 9);
 }
 
 // A stored mode shows as its choice (a mode other than 0 and 1 prints as 2 does); the chosen
