@@ -106,8 +106,10 @@ void GRPRunData::RunSubEngines() {
                     chosen = engine;
                 }
             }
-            if (!chosen)
+            if (!chosen) {
+                shortfall = 0;  // no share can grow: the loop ends once none runs
                 continue;
+            }
             const std::vector<int> thirds = SplitCount(shortfall, 3);
             const int share = *std::max_element(thirds.begin(), thirds.end());
             chosen->SetWanted(least + share);

@@ -912,9 +912,9 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     ASSERT_EQ(frame->RuleView()->Textbooks().size(), 1u);
     EXPECT_EQ(frame->RuleView()->Textbooks()[0].m_key, CLeftRuleView::kBuiltInKey);
     ASSERT_NE(tree->_GetTmpltItem(), nullptr);
-    // One template per rule the program folder holds: the integer, remainder, comparison and
-    // sudoku rules.
-    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 4);
+    // One template per rule the program folder holds: the integer, remainder, comparison,
+    // sudoku and group rules.
+    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 5);
     const size_t rules = RuleItems(*frame).size();
 
     NameRule(QStringLiteral("[二年级]我的加法"));
