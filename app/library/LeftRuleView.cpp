@@ -1,5 +1,6 @@
 #include "app/library/LeftRuleView.h"
 
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <memory>
 
@@ -51,6 +52,8 @@ CLeftRuleView::CLeftRuleView(RuleViewHooks hooks, QWidget* parent)
         this);
     msg_.Subscribe<MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE,
                    &CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE>(this);
+    msg_.Subscribe<MSG_PICK_RULE_INSTANCE, &CLeftRuleView::f_MSG_PICK_RULE_INSTANCE>(this);
+    m_Tree->installEventFilter(this);
 }
 
 CLeftRuleView::~CLeftRuleView() {
@@ -285,11 +288,49 @@ bool CLeftRuleView::GetRuleItemIcon(const std::string& key, int* icon, std::vect
 }
 
 void CLeftRuleView::OnShowRule(QTreeWidgetItem* item) {
-    ShowRule(item);
+    if (PickPending())
+        AnswerPick(item);
+    else
+        ShowRule(item);
 }
 
 void CLeftRuleView::OnOpenRule(QTreeWidgetItem* item) {
-    f_MSG_CLEFT_RULE_VIEW_OPEN_RULE(item);
+    if (PickPending())
+        AnswerPick(item);
+    else
+        f_MSG_CLEFT_RULE_VIEW_OPEN_RULE(item);
+}
+
+intptr_t CLeftRuleView::f_MSG_PICK_RULE_INSTANCE(unsigned int answerId) {
+    if (answerId != MSG_GRP_ADD_INSTANCE && answerId != MSG_PG_ADD_INSTANCE)
+        return -1;
+    AnswerPick(nullptr);  // an earlier request is given up
+    m_pickAnswer = answerId;
+    return 0;
+}
+
+bool CLeftRuleView::AnswerPick(QTreeWidgetItem* item) {
+    const unsigned int answer = m_pickAnswer;
+    if (answer == 0)
+        return false;
+    m_pickAnswer = 0;
+    const bool picked = OwnItem(item) && !CIconCtreeCtrl::IsFolder(item);
+    const std::string key = picked ? CIconCtreeCtrl::ItemKey(item) : std::string();
+    const char* sent = picked ? key.c_str() : nullptr;
+    if (answer == MSG_GRP_ADD_INSTANCE)
+        BusSend<MSG_GRP_ADD_INSTANCE>(GetTivolkPtr(), sent);
+    else
+        BusSend<MSG_PG_ADD_INSTANCE>(GetTivolkPtr(), sent);
+    return true;
+}
+
+bool CLeftRuleView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_Tree && event->type() == QEvent::KeyPress && PickPending() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        AnswerPick(nullptr);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QImage CLeftRuleView::GetRuleSample(const std::string& key) {

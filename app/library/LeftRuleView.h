@@ -25,6 +25,12 @@
 // thread (app/library/RuleTreeCleanUp.h), over a list of the rules' keys taken on the
 // user-interface thread; the destructor stops it (cooperatively, within the stop wait).
 //
+// A combiner asks for a saved rule to be picked (MSG_PICK_RULE_INSTANCE, wparam the bus id of
+// the answer: MSG_GRP_ADD_INSTANCE or MSG_PG_ADD_INSTANCE). While the pick is pending, the rule
+// item the user clicks (or opens) is not shown: the view answers with the item's map key
+// instead. Escape in the tree, or a new request, cancels the pending pick, which is answered
+// too, with a null key, so the asking combiner always leaves its pick mode.
+//
 // What the view needs of the rest of the program is handed over as hooks (RuleViewHooks); a
 // missing hook does nothing. Bus handlers run on the user-interface thread.
 #include <QWidget>
@@ -101,12 +107,21 @@ public:
     intptr_t f_MSG_CLEFT_RULE_VIEW_SHOW_RULE(QTreeWidgetItem* item);
     intptr_t f_MSG_CLEFT_RULE_VIEW_ITEM_ICON(RuleItemData* record, int* out);
     intptr_t f_MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE(const std::string* mapKey, BmpDcArray* pictures);
+    // A pick request: 0, or -1 for an answer id that is not a combiner's.
+    intptr_t f_MSG_PICK_RULE_INSTANCE(unsigned int answerId);
+
+    // The pending pick answered with the rule item's key, or cancelled for null; false when
+    // no pick is pending.
+    bool AnswerPick(QTreeWidgetItem* item);
+    bool PickPending() const { return m_pickAnswer != 0; }
 
     // The packed icon pair of a folder type; false (with a diagnostic) for a type without one.
     static bool FolderIcon(int folderType, int* packed);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Escape in the tree cancels a pending pick.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // iIconTreeOwner
@@ -122,6 +137,7 @@ private:
     bool OwnItem(QTreeWidgetItem* item) const;
 
     RuleViewHooks hooks_;
+    unsigned int m_pickAnswer = 0;  // the answer id of the pending pick; 0 for none
     Msg<CLeftRuleView> msg_;
     CIconCtreeCtrl* m_Tree;
     std::set<std::wstring> m_tmpltNames;

@@ -34,11 +34,16 @@ public:
     int SendViaHost(unsigned int id, uintptr_t wparam, intptr_t) override {
         if (id == MSG_NOTICE_TEXT)
             notices.push_back(*BusWParam<MSG_NOTICE_TEXT>(wparam));
+        if (id == MSG_GRP_ADD_INSTANCE || id == MSG_PG_ADD_INSTANCE) {
+            const char* key = reinterpret_cast<const char*>(wparam);
+            picks.push_back({id, key ? key : "(none)"});
+        }
         return 0;
     }
     std::string KeyDigest(const std::string& text) override { return "KD" + DigestOf(text); }
 
     std::vector<std::wstring> notices;
+    std::vector<std::pair<unsigned int, std::string>> picks;  // answers to picks: id, key
 };
 
 // A rule text "RULE" with a head of the id and name and a core holding the value.

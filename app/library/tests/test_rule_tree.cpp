@@ -3,6 +3,8 @@
 // project's icon strip and a saved rule's sample shown by the tree.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <set>
 
 #include "app/library/LeftRuleView.h"
@@ -357,6 +359,36 @@ TEST_F(RuleTree, TheCleanUpKeepsEveryRowASavedRuleStillUses) {
     EXPECT_EQ(RunRuleCleanUp({{loadedKey, {}}}, stores, [] { return true; }),
               CleanUpResult::kStopped);
     EXPECT_FALSE(purged);
+}
+
+TEST_F(RuleTree, APendingPickIsAnsweredWithTheClickedRuleOrCancelled) {
+    StoreTextbooks({{L"Book", "BOOK", 3}});
+    auto view = Start();
+    view->Tree().setCurrentItem(view->Tree()._GetActiveTree());
+    QTreeWidgetItem* item = view->AddRuleItem(MakeRuleText(RULE_INTEGER, L"Picked", "p"), true);
+    ASSERT_NE(item, nullptr);
+    const std::string key = CIconCtreeCtrl::ItemKey(item);
+    shown.clear();
+    using Pick = std::pair<unsigned int, std::string>;
+
+    EXPECT_EQ(view->f_MSG_PICK_RULE_INSTANCE(MSG_IDLE), -1);  // not a combiner's answer id
+    EXPECT_FALSE(view->PickPending());
+    ASSERT_EQ(view->f_MSG_PICK_RULE_INSTANCE(MSG_GRP_ADD_INSTANCE), 0);
+    emit view->Tree().itemClicked(item, 0);
+    EXPECT_TRUE(shown.empty());  // answered, not shown
+    EXPECT_FALSE(view->PickPending());
+
+    // A new request gives up the pending one; Escape cancels; no pick, no answer.
+    view->f_MSG_PICK_RULE_INSTANCE(MSG_GRP_ADD_INSTANCE);
+    view->f_MSG_PICK_RULE_INSTANCE(MSG_PG_ADD_INSTANCE);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view->Tree(), &escape);
+    EXPECT_FALSE(view->AnswerPick(item));
+    EXPECT_EQ(bus.picks, (std::vector<Pick>{{MSG_GRP_ADD_INSTANCE, key},
+                                            {MSG_GRP_ADD_INSTANCE, "(none)"},
+                                            {MSG_PG_ADD_INSTANCE, "(none)"}}));
+    emit view->Tree().itemClicked(item, 0);  // no pick: the rule is shown again
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -83,6 +84,7 @@
 #include "rules/oskeld/tests/RationalOracle.h"
 #include "rules/brennic/UnitSetStore.h"
 #include "rules/brennic/tests/UnitConvTestSupport.h"
+#include "rules/jelmin/GRPCore.h"
 #include "rules/pravik/ZZSYuCore.h"
 #include "rules/wendak/SudokuCore.h"
 #include "rules/yestra/ZZSBiCore.h"
@@ -528,6 +530,94 @@ TEST_F(ProgramTest, GenerateAUnitConversionPage) {
     }
 }
 
+// A group of three saved rules (two remainder rules and a comparison rule): the group rule is
+// shown, each instance is picked in the rule tree through the group's "增加规则实例" and checked,
+// and the group generates through the service, the core queue and the three rules' own engines
+// onto the page: one block of nine problems from all three instances.
+TEST_F(ProgramTest, GenerateAGroupOfThreeSavedRules) {
+    Arrivals arrivals;
+    Start();
+    frame->show();
+    auto textOf = [](const auto& core) {
+        serialize_utf8 rule("RULE");
+        core.m_RHData.Generate(rule.add_child("RH"));
+        core.Generate(rule.add_child("CORE"));
+        return rule.generate();
+    };
+    auto division = [](int divisor, const wchar_t* name) {
+        ZZSYuCore core;
+        core.m_RHData.RULE_ID = RULE_REMAINDER;
+        core.m_RHData.RULE_NAME = name;
+        ZZSYuCoreRow row;
+        row.L = ZSRange(10, 99);
+        row.R = ZSRange(divisor, divisor);
+        row.V = ZSRange(0, 100);
+        row.Y = ZSRange(0, divisor - 1);
+        core.m_vecRows = {row};
+        return core;
+    };
+    ZZSBiCore comparison;
+    comparison.m_RHData.RULE_ID = RULE_COMPARE;
+    comparison.m_RHData.RULE_NAME = L"cmp";
+    comparison.m_Left.m_DisResult = ZSRange(0, 40);
+    comparison.m_Right.m_DisResult = ZSRange(5, 30);
+    std::vector<QTreeWidgetItem*> items;
+    for (const std::string& text :
+         {textOf(division(3, L"div3")), textOf(comparison), textOf(division(7, L"div7"))}) {
+        items.push_back(frame->RuleView()->AddRuleItem(text, true));
+        ASSERT_NE(items.back(), nullptr);
+    }
+
+    GRPCore group;
+    group.m_RHData.wanted = 9;
+    serialize_utf8 rule("RULE");
+    group.m_RHData.Generate(rule.add_child("RH"));
+    group.Generate(rule.add_child("CORE"));
+    ASSERT_TRUE(Head()->LoadRuleStr(rule.generate(), L"\u7EC3\u4E60"));
+    ASSERT_EQ(Head()->GetRuleGUIId(), RULE_GROUP_COMBINER);
+    QWidget* panel = Head()->RulesMapPtr()->at(RULE_GROUP_COMBINER)->GetDlgEx();
+    QPushButton* add = nullptr;  // the face of the panel's drop-down button
+    for (QPushButton* button : panel->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("\u589E\u52A0\u89C4\u5219\u5B9E\u4F8B"))
+            add = button;
+    ASSERT_NE(add, nullptr);
+    for (QTreeWidgetItem* item : items) {
+        add->click();  // the pick request reaches the rule tree
+        ASSERT_TRUE(frame->RuleView()->PickPending());
+        emit frame->RuleView()->Tree().itemClicked(item, 0);  // answered with the item's key
+        EXPECT_FALSE(frame->RuleView()->PickPending());
+    }
+    ASSERT_EQ(Head()->GetRuleGUIId(), RULE_GROUP_COMBINER);  // the clicks showed no other rule
+    const auto checks = panel->findChildren<QCheckBox*>(QStringLiteral("8000"));
+    ASSERT_EQ(checks.size(), 3u);
+    for (QCheckBox* check : checks) {
+        EXPECT_FALSE(check->isChecked());  // picked rows arrive unchecked
+        check->click();
+    }
+
+    ClickGenerate();
+    ASSERT_TRUE(Pump([&] { return !arrivals.done.empty(); }));
+    ASSERT_FALSE(Blocks().empty());
+    CellDataOneSet* block = Blocks().back();
+    ASSERT_EQ(block->GetDataSize_OS(), 9);
+    std::map<std::wstring, int> kinds;
+    for (int i = 0; i < block->GetDataSize_OS(); ++i) {
+        EXPECT_EQ(block->GetCell_OS(i)->GetIdx(), i + 1);
+        const std::wstring answer = block->GetCell_OS(i)->GetDaan(0);
+        long long d = 0, s = 0, q = 0, r = 0;
+        if (swscanf(answer.c_str(), L"%lld\u00F7%lld\uFF1D%lld\u2026\u2026%lld", &d, &s, &q, &r) ==
+            4) {
+            EXPECT_TRUE(s > r && d == s * q + r) << answer;
+            ++kinds[L"\u00F7" + std::to_wstring(s)];
+        } else {
+            EXPECT_NE(answer.find_first_of(L"\uFF1E\uFF1C\uFF1D><="), std::wstring::npos) << answer;
+            ++kinds[L"compare"];
+        }
+    }
+    EXPECT_EQ(kinds,
+              (std::map<std::wstring, int>{{L"\u00F73", 3}, {L"compare", 3}, {L"\u00F77", 3}}));
+}
+
 // Notices sent from another thread are shown only after the send has returned; a received
 // rule is offered and, declined, not stored; the layout switches and switches back.
 TEST_F(OfflineTest, NoticesReceivedRulesAndTheLayout) {
@@ -893,8 +983,8 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     EXPECT_EQ(frame->RuleView()->Textbooks()[0].m_key, CLeftRuleView::kBuiltInKey);
     ASSERT_NE(tree->_GetTmpltItem(), nullptr);
     // One template per rule the program folder holds: the integer, remainder, comparison,
-    // sudoku, formula and unit conversion rules.
-    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 6);
+    // sudoku, formula, unit conversion and group rules.
+    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 7);
     const size_t rules = RuleItems(*frame).size();
 
     NameRule(QStringLiteral("[二年级]我的加法"));
