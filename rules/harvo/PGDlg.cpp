@@ -71,7 +71,12 @@ PGDlg::PGDlg(std::wstring moduleFileName, QWidget* parent)
     LayoutPage();
 }
 
-PGDlg::~PGDlg() = default;
+PGDlg::~PGDlg() {
+    // The page's cells give their extra memory back through the templates, which are members
+    // and go before the child windows would.
+    delete m_pPage;
+    m_pPage = nullptr;
+}
 
 void PGDlg::LayoutPage() {
     const CSize page = m_pPage->GetPageSize();

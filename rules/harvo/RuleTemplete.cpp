@@ -22,8 +22,8 @@
 namespace {
 
 constexpr int kGap = 4;
-constexpr int kCheck = 18;
-constexpr int kIcon = 20;
+constexpr int kCheckSide = 18;
+constexpr int kIconSide = 20;
 constexpr int kLineHeight = 24;
 constexpr int kMargin = 30;
 constexpr int kButtonWidth = 50;
@@ -65,12 +65,12 @@ CRect RuleTemplete::AreaRect(Area area, const CRect& c) {
     edit.OffsetRect(-2 * (kButtonWidth + kGap), 0);
     switch (area) {
         case kCheck:
-            return Box(c.left + kGap, c.top + kGap, kCheck, kCheck);
+            return Box(c.left + kGap, c.top + kGap, kCheckSide, kCheckSide);
         case kIcon:
-            return Box(c.left + kCheck + 2 * kGap, c.top + kGap, kIcon, kIcon);
+            return Box(c.left + kCheckSide + 2 * kGap, c.top + kGap, kIconSide, kIconSide);
         case kName:
-            return {c.left + 3 * kGap + kCheck + kIcon, c.top + kGap, c.right - 2 * kGap - kMargin,
-                    c.top + kGap + kLineHeight};
+            return {c.left + 3 * kGap + kCheckSide + kIconSide, c.top + kGap,
+                    c.right - 2 * kGap - kMargin, c.top + kGap + kLineHeight};
         case kTiType:
             return {c.left + kGap, edit.top, edit.left - kGap, edit.bottom};
         case kEdit:
