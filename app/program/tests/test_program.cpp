@@ -458,6 +458,84 @@ TEST_F(ProgramTest, GenerateRemainderAndComparisonPages) {
     }
 }
 
+// A sheet of two sections, each of one saved remainder instance, generates through the
+// program and the service: the result page holds one block per section, titled by the
+// section's name, and with the group combiner loaded each block holds its section's count of
+// right answers.
+TEST_F(ProgramTest, GenerateASheetOfSections) {
+    Arrivals arrivals;
+    Start();
+    frame->show();
+    auto instance = [](ZSRange divisors, const std::wstring& name) {
+        ZZSYuCore division;
+        division.m_RHData.RULE_ID = RULE_REMAINDER;
+        division.m_RHData.RULE_NAME = name;
+        ZZSYuCoreRow row;
+        row.L = ZSRange(0, 100);
+        row.R = divisors;
+        row.V = ZSRange(0, 100);
+        row.Y = ZSRange(0, 8);
+        division.m_vecRows = {row};
+        serialize_utf8 rule("RULE");
+        division.m_RHData.Generate(rule.add_child("RH"));
+        division.Generate(rule.add_child("CORE"));
+        RHData head;
+        EXPECT_TRUE(SplitRuleText(rule.generate(), head));
+        return SaveRHToMap(head);
+    };
+    const struct {
+        std::wstring name;
+        int count;
+        std::string key;
+    } sections[] = {{L"\u9664\u6CD5\u4E00", 5, instance(ZSRange(2, 5), L"a")},
+                    {L"\u9664\u6CD5\u4E8C", 3, instance(ZSRange(6, 9), L"b")}};
+    serialize_utf8 sheet("RULE");
+    RHData head;
+    head.RULE_ID = RULE_SECTION_COMBINER;
+    head.RULE_NAME = L"\u677F\u5757";
+    head.Generate(sheet.add_child("RH"));
+    serialize_utf8* core = sheet.add_child("CORE");
+    core->set_attr("CORE", "3060");
+    serialize_utf8* subject = core->add_child("SUBJECT");
+    for (int n = 0; n < 2; ++n) {
+        ASSERT_FALSE(sections[n].key.empty());
+        serialize_utf8* block = subject->add_child("DATAOS_" + std::to_string(n));
+        serialize_utf8* title = block->add_child("M_TITLEDATA");
+        title->set_attr_w("TM", sections[n].name);
+        title->set_attr_w("DA", std::to_wstring(sections[n].count));
+        title->set_attr_w("TPN", L"RuleTitleTemplete");
+        serialize_utf8* cell = block->add_child("CELL_0");
+        cell->set_attr("DA", sections[n].key);
+        cell->set_attr_w("TPN", L"RuleTemplete");
+    }
+    ASSERT_TRUE(Head()->LoadRuleStr(sheet.generate(), L"\u7EC3\u4E60"));
+    ASSERT_EQ(Head()->GetRuleGUIId(), RULE_SECTION_COMBINER);
+    ClickGenerate();
+    ASSERT_TRUE(Pump([&] { return !arrivals.done.empty(); }));
+    EXPECT_TRUE(arrivals.sets.empty()) << "sections reach their blocks, not the page's end";
+
+    const bool groups = FindRule(RULE_GROUP_COMBINER) != nullptr;
+    const std::vector<CellDataOneSet*> blocks = Blocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        CellDataOneSet* block = blocks[n];
+        EXPECT_EQ(block->GetTitleData_OS()->GetTimu(0), sections[n].name);
+        EXPECT_EQ(block->GetTitleData_OS()->GetDaan(0), sections[n].name + L" [\u7B54\u6848]");
+        ASSERT_EQ(block->GetDataSize_OS(), groups ? sections[n].count : 0);
+        for (int i = 0; i < block->GetDataSize_OS(); ++i) {
+            const std::wstring answer = block->GetCell_OS(i)->GetDaan(0);
+            long long d = 0, s = 0, q = 0, r = 0;
+            ASSERT_EQ(swscanf(answer.c_str(), L"%lld\u00F7%lld\uFF1D%lld\u2026\u2026%lld", &d, &s,
+                              &q, &r),
+                      4)
+                << answer;
+            EXPECT_TRUE(s > r && d == s * q + r) << answer;
+            EXPECT_TRUE(n == 0 ? s >= 2 && s <= 5 : s >= 6 && s <= 9) << answer;
+        }
+    }
+}
+
 // Notices sent from another thread are shown only after the send has returned; a received
 // rule is offered and, declined, not stored; the layout switches and switches back.
 TEST_F(OfflineTest, NoticesReceivedRulesAndTheLayout) {
@@ -823,8 +901,8 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     EXPECT_EQ(frame->RuleView()->Textbooks()[0].m_key, CLeftRuleView::kBuiltInKey);
     ASSERT_NE(tree->_GetTmpltItem(), nullptr);
     // One template per rule the program folder holds: the integer, remainder, comparison and
-    // sudoku rules.
-    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 4);
+    // sudoku rules and the section combiner.
+    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 5);
     const size_t rules = RuleItems(*frame).size();
 
     NameRule(QStringLiteral("[二年级]我的加法"));
