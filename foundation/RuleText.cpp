@@ -153,3 +153,23 @@ std::string DecryptRuleText(const std::string& buffer) {
     cipher.Decrypt(static_cast<int>(plain.size()), bytes, bytes);
     return BlowfishUnpad(bytes, plain.size());
 }
+
+std::string StoredRuleText(const serialize_utf8& rh, const RHData& head) {
+    serialize_utf8 core;
+    if (!core.load(ReadFromMap(head.COREMD6)) || core.get_name() != "CORE")
+        return std::string();
+    serialize_utf8 root("RULE");
+    root.add_child_copy(&rh);
+    root.add_child_copy(&core);
+    return root.generate(false);
+}
+
+std::string StoredRuleText(const RHData& head) {
+    serialize_utf8 rh("RH");
+    try {
+        head.Generate(&rh);
+    } catch (int) {
+        return std::string();
+    }
+    return StoredRuleText(rh, head);
+}

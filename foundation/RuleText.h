@@ -48,6 +48,13 @@ bool AddRefSample(const std::string& key);
 // The head stored under a map key, loaded for any id; false when missing or unreadable.
 bool ReadStoredHead(const std::string& key, RHData& head);
 
+// The rule text of a stored rule instance: "RULE" with a copy of the head node and of the
+// "CORE" stored in the map store under the record's COREMD6; "" when that core is missing or
+// is not a "CORE".
+std::string StoredRuleText(const serialize_utf8& rh, const RHData& head);
+// The same with the head node written from the record; "" when it cannot be written.
+std::string StoredRuleText(const RHData& head);
+
 // Rule files: the text with zero bytes added up to a multiple of 8 (at least 8 bytes),
 // enciphered with the rule file key; and back, up to the first zero byte. A buffer whose
 // length is not a multiple of 8 throws "Length must be 8 times".

@@ -8,7 +8,6 @@
 #include "rulecommon/ostrel/RuleDialog.h"
 #include "rulecommon/ostrel/RuleHead.h"
 #include "rulecommon/interface/RulesMap.h"
-#include "rulecommon/ostrel/StoredRuleText.h"
 #include "rulecommon/interface/iRule.h"
 
 namespace {

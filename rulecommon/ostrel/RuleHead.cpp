@@ -27,7 +27,6 @@
 #include "platform/talvery/Talvery.h"
 #include "rulecommon/ostrel/CTiTypeDlg.h"
 #include "rulecommon/ostrel/DialogPlace.h"
-#include "rulecommon/ostrel/StoredRuleText.h"
 
 namespace {
 

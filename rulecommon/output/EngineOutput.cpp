@@ -22,22 +22,26 @@ void WriteProblemSet(const ProblemSet& set, CellDataOneSet& block) {
     }
 }
 
+void HandOverBlock(CellDataOneSet& block, const std::wstring& title, const std::string& sampleKey) {
+    block.GetTitleData_OS()->SetText(title, title + kAnswerSuffix);
+    // The set is the rule's sample: the rule tree shows it as the rule's picture.
+    if (!sampleKey.empty())
+        block.SampleSave_OS(sampleKey);
+    SendTivolkMsg<MSG_SUBJECTS_READY>(&block);
+}
+
 void OutputProblemSet(const ProblemSet& set, CellDataOneSet* block) {
     if (block) {
         WriteProblemSet(set, *block);
         if (set.showAnswers)
             block->ShowTimu_OS(0);
-    } else {
-        CellDataOneSet local;
-        WriteProblemSet(set, local);
-        if (set.showAnswers)
-            local.ShowTimu_OS(0);
-        local.GetTitleData_OS()->SetText(set.title, set.title + kAnswerSuffix);
-        // The set is the rule's sample: the rule tree shows it as the rule's picture.
-        if (!set.sampleKey.empty())
-            local.SampleSave_OS(set.sampleKey);
-        SendTivolkMsg<MSG_SUBJECTS_READY>(&local);
+        return;
     }
+    CellDataOneSet local;
+    WriteProblemSet(set, local);
+    if (set.showAnswers)
+        local.ShowTimu_OS(0);
+    HandOverBlock(local, set.title, set.sampleKey);
     if (!set.notice.empty())
         SendUserNotice(set.notice);
 }

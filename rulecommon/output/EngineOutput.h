@@ -13,11 +13,16 @@ class CellDataOneSet;
 // the set's template name.
 void WriteProblemSet(const ProblemSet& set, CellDataOneSet& block);
 
-// The output of a run. With a caller's block the cells are appended to it. Without one, a
-// block of its own is titled with the set's title (answers: title + " [答案]"), stored as the
-// rule's sample under the set's sample key (when there is one) and handed to the shell
-// (MSG_SUBJECTS_READY, a synchronous send). The set's notice, when there is one, then reaches
-// the user (MSG_NOTICE_TEXT).
+// A finished block of the engine's own: titled (answers: title + " [答案]"), stored as the
+// rule's sample under the key (when there is one) and handed to the shell (MSG_SUBJECTS_READY,
+// a synchronous send).
+void HandOverBlock(CellDataOneSet& block, const std::wstring& title, const std::string& sampleKey);
+
+// The output of a run. With a caller's block (a combiner's) the cells are appended to it and
+// nothing else happens: the combiner tells the user about its whole result, so the set's
+// notice is not sent. Without one, a block of its own gets the cells and is handed over
+// (HandOverBlock) under the set's title and sample key; then the set's notice, when there is
+// one, reaches the user (MSG_NOTICE_TEXT).
 void OutputProblemSet(const ProblemSet& set, CellDataOneSet* block);
 
 // The thin engine of a rule: Core is the rule's engine core, an iEngine whose

@@ -1,7 +1,10 @@
 #include "rulecommon/output/tests/RuleGen.h"
 
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -12,13 +15,18 @@
 #include "foundation/LogBinding.h"
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/RHData.h"
+#include "foundation/ShellStores.h"
 #include "foundation/TivolkBinding.h"
+#include "foundation/UserDataDir.h"
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/CellBaseData.h"
 #include "page/CellDataOneSet.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rulecommon/engine/iEngineFactory.h"
+#include "rulecommon/interface/iRule.h"
+#include "rulecommon/ostrel/OperatorText.h"
+#include "rulecommon/ostrel/db_map.h"
 #include "testsupport/QueueHost.h"
 
 namespace {
@@ -81,9 +89,58 @@ private:
 };
 
 int Usage(const char* tool) {
-    std::fprintf(stderr, "usage: %s RULE_FILE [--dup on|off]\n", tool);
+    std::fprintf(stderr, "usage: %s RULE_FILE [--dup on|off] [--data-home DIR]\n", tool);
     return 2;
 }
+
+// A rule with no panel whose engines its factory makes: what a combiner finds in the rules map.
+class FactoryRule final : public iRule {
+public:
+    explicit FactoryRule(iEngineFactory& factory) : factory_(factory) {
+        head_.RULE_ID = factory.GetRuleId();
+    }
+    bool LoadStr(const std::string&) override { return false; }
+    std::string GenerateStr() override { return {}; }
+    RuleGUIId GetRuleGUIId() override { return static_cast<RuleGUIId>(factory_.GetRuleId()); }
+    IconMap GetRuleIcon() override { return ICON_NONE; }
+    void GetCellTempletes(std::vector<CellBaseTemplete*>&) override {}
+    RHData* GetRHDataPtr() override { return &head_; }
+    QWidget* GetDlgEx() override { return nullptr; }
+    iEngine* CreateEngine(serialize_utf8* rule) override { return CreateEngineBy(factory_, rule); }
+    void DestroyEngine(iEngine* engine) override { DestroyEngineBy(factory_, engine); }
+
+private:
+    iEngineFactory& factory_;
+    RHData head_;
+};
+
+// The rules map of the factories and the map store of the user's data folder, handed to every
+// factory while the run lasts.
+class CombinerShell {
+public:
+    explicit CombinerShell(const std::vector<iEngineFactory*>& factories) {
+        for (iEngineFactory* factory : factories) {
+            if (!factory)
+                continue;
+            rules_.push_back(std::make_unique<FactoryRule>(*factory));
+            map_[rules_.back()->GetRuleGUIId()] = rules_.back().get();
+        }
+        const std::string location = DatabaseLocation();
+        struct stat info {};
+        if (location.size() > 7 && stat(location.c_str() + 7, &info) == 0) {
+            store_ = std::make_unique<db_map>(location);
+            store_->LoadAll();
+        }
+        for (iEngineFactory* factory : factories)
+            if (factory)
+                factory->InitShellHelpers(store_.get(), &map_);
+    }
+
+private:
+    std::vector<std::unique_ptr<FactoryRule>> rules_;
+    RulesMap map_;
+    std::unique_ptr<db_map> store_;
+};
 
 // The rule id the text's head names; 0 when the head does not load.
 int HeadRuleId(serialize_utf8& rule) {
@@ -116,15 +173,23 @@ int Run(const char* tool, const char* path, serialize_utf8& rule, iEngineFactory
 
 }  // namespace
 
-int RunRuleGen(const char* tool, int argc, char** argv, const FactoryChooser& choose) {
-    if (argc != 2 && argc != 4)
+int RunRuleGen(const char* tool, int argc, char** argv, const FactoryChooser& choose,
+               const std::vector<iEngineFactory*>& rules) {
+    if (argc < 2 || argc % 2 != 0)
         return Usage(tool);
     Shell::Dup dup = Shell::kUnanswered;
-    if (argc == 4) {
-        const std::string option = argv[2], value = argv[3];
-        if (option != "--dup" || (value != "on" && value != "off"))
+    bool dupGiven = false, homeGiven = false;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const std::string option = argv[i], value = argv[i + 1];
+        if (option == "--dup" && !dupGiven && (value == "on" || value == "off")) {
+            dup = value == "on" ? Shell::kOn : Shell::kOff;
+            dupGiven = true;
+        } else if (option == "--data-home" && !homeGiven && !value.empty() && value[0] == '/') {
+            setenv("XDG_DATA_HOME", value.c_str(), 1);
+            homeGiven = true;
+        } else {
             return Usage(tool);
-        dup = value == "on" ? Shell::kOn : Shell::kOff;
+        }
     }
     const char* path = argv[1];
 
@@ -160,6 +225,7 @@ int RunRuleGen(const char* tool, int argc, char** argv, const FactoryChooser& ch
         bus->SetHostWnd(&host);
         {
             Shell shell(dup);
+            CombinerShell combiners(rules);
             status = Run(tool, path, rule, *factory);
             host.Flush();
             for (const auto& [question, answer] : shell.problems)

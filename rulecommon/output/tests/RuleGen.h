@@ -1,5 +1,6 @@
 #pragma once
-// The command-line runner of rule engines (rule_gen, integer_gen): TOOL RULE_FILE [--dup on|off]
+// The command-line runner of rule engines (rule_gen, integer_gen):
+//   TOOL RULE_FILE [--dup on|off] [--data-home DIR]
 //
 // Reads a rule text ("RULE" with "RH" and "CORE", as the rule head writes it), asks `choose`
 // for the factory of the rule id its head names, runs the engine on every worker of the
@@ -8,12 +9,21 @@
 // shell's question whether repeats may fill the set; without it nobody answers. No panel and no
 // QApplication are made. A rule text that cannot be read or run gives a message and exit status
 // 1; bad usage 2.
+//
+// Combiners: the factories given in `rules` are the rules a combiner's engine may run. Each is
+// wrapped in a rule without a panel (its CreateEngine and DestroyEngine go to the factory), the
+// wrappers form the rules map, and every factory is handed that map and the map store of the
+// user's data folder (InitShellHelpers): the saved instances a group names are read from the
+// table "map" of $XDG_DATA_HOME/Varnel/data.db, or of DIR/Varnel/data.db with --data-home DIR
+// (which sets XDG_DATA_HOME). Without a data.db there no store is opened.
 #include <functional>
 #include <string>
+#include <vector>
 
 class iEngineFactory;
 
 // The factory that runs a rule of this id; null when there is none (`why` then says why).
 using FactoryChooser = std::function<iEngineFactory*(int ruleId, std::string& why)>;
 
-int RunRuleGen(const char* tool, int argc, char** argv, const FactoryChooser& choose);
+int RunRuleGen(const char* tool, int argc, char** argv, const FactoryChooser& choose,
+               const std::vector<iEngineFactory*>& rules = {});

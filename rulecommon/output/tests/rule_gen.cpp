@@ -1,4 +1,4 @@
-// rule_gen RULE_FILE [--dup on|off]
+// rule_gen RULE_FILE [--dup on|off] [--data-home DIR]
 //
 // Runs any rule's engine headless (RuleGen.h): the rule plug-ins that the rule family names
 // are loaded from the program folder, and the one whose engine factory has the rule id of the
@@ -8,6 +8,7 @@
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/base/ModuleLoader.h"
 #include "platform/talvery/Talvery.h"
@@ -24,11 +25,9 @@ std::filesystem::path ProgramFolder() {
     return std::filesystem::path(std::string(path, static_cast<size_t>(n))).parent_path();
 }
 
-iEngineFactory* FactoryOf(int ruleId, std::string& why) {
-    if (ruleId == 0) {
-        why = "the rule head names no rule";
-        return nullptr;
-    }
+// The factories of the plug-ins of the program folder (their modules stay loaded).
+std::vector<iEngineFactory*> LoadFactories() {
+    std::vector<iEngineFactory*> factories;
     const std::filesystem::path folder = ProgramFolder();
     for (const char* name : kRulePlugins) {
         const std::filesystem::path file = folder / name;
@@ -37,17 +36,28 @@ iEngineFactory* FactoryOf(int ruleId, std::string& why) {
             continue;
         void* module = plat::LoadModule(file.string());
         auto get = plat::ModuleEntryAs<GetEngineFactoryFn>(module, kGetEngineFactoryName);
-        iEngineFactory* factory = get ? get() : nullptr;
-        if (factory && factory->GetRuleId() == ruleId)
-            return factory;
-        plat::ReleaseModule(module);
+        if (iEngineFactory* factory = get ? get() : nullptr)
+            factories.push_back(factory);
+        else
+            plat::ReleaseModule(module);
     }
-    why = "no rule plug-in of the program folder runs rule " + std::to_string(ruleId);
-    return nullptr;
+    return factories;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunRuleGen("rule_gen", argc, argv, FactoryOf);
+    const std::vector<iEngineFactory*> factories = LoadFactories();
+    auto choose = [&factories](int ruleId, std::string& why) -> iEngineFactory* {
+        if (ruleId == 0) {
+            why = "the rule head names no rule";
+            return nullptr;
+        }
+        for (iEngineFactory* factory : factories)
+            if (factory->GetRuleId() == ruleId)
+                return factory;
+        why = "no rule plug-in of the program folder runs rule " + std::to_string(ruleId);
+        return nullptr;
+    };
+    return RunRuleGen("rule_gen", argc, argv, choose, factories);
 }

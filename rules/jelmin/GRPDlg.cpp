@@ -1,0 +1,322 @@
+#include "rules/jelmin/GRPDlg.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <utility>
+
+#include "foundation/RuleText.h"
+#include "foundation/serialize_utf8.h"
+#include "interfaces/BusIds.h"
+#include "platform/crindle/CDropDownBtn.h"
+#include "platform/crindle/ExchangeResourceHandle.h"
+#include "platform/runtime/MessageBox.h"
+#include "platform/runtime/ModalDialog.h"
+#include "rulecommon/interface/RulesMap.h"
+#include "rulecommon/ostrel/CRuleEditDlg.h"
+#include "rulecommon/ostrel/DialogPlace.h"
+#include "rulecommon/ostrel/DialogUnits.h"
+#include "rulecommon/ostrel/RuleHead.h"
+#include "rulecommon/plugin/PluginBus.h"
+#include "rules/jelmin/CGRPAdvanced.h"
+#include "rules/jelmin/CGRPRow.h"
+#include "rules/jelmin/GRPEngine.h"
+
+namespace {
+
+const wchar_t kTooManyRows[] = L"\u592A\u591A\u8FD0\u7B97\u89C4\u5219\uFF01";  // 太多运算规则！
+const wchar_t kAddText[] = L"\u589E\u52A0\u89C4\u5219\u5B9E\u4F8B";            // 增加规则实例
+const wchar_t kPickText[] =
+    L"\u4ECE\u5DE6\u4FA7\u5B9E\u4F8B\u4E2D\u9009\u53D6";  // 从左侧实例中选取
+// 分节组卷的实例不能加入规则组！
+const wchar_t kNoSections[] =
+    L"\u5206\u8282\u7EC4\u5377\u7684\u5B9E\u4F8B\u4E0D\u80FD\u52A0\u5165\u89C4\u5219\u7EC4\uFF01";
+
+QString Text(const std::wstring& text) {
+    return QString::fromStdWString(text);
+}
+
+constexpr int kRowIndent = 14;  // pixels a row window sits left of line 8059
+constexpr int kRowGap = 2;      // pixels between line 8059 and the first row window
+constexpr int kBottomGap = 10;  // pixels between line 8059 and line 8058 without rows
+
+int Bottom(const QWidget* control) {
+    return control->y() + control->height();
+}
+
+// The group record stored under the "CORE" key of a group instance's head; false when it
+// does not load.
+bool LoadStoredGroup(const RHData& head, GRPCore& group) {
+    serialize_utf8 core;
+    return core.load(ReadFromMap(head.COREMD6)) && group.Load(&core);
+}
+
+}  // namespace
+
+GRPDlg::GRPDlg(std::wstring moduleFileName, QWidget* parent)
+    : QWidget(parent), m_strModule(std::move(moduleFileName)) {
+    setFont(DialogFont());
+    const DialogUnits du(font());
+    PlaceControl(new QLabel(Text(L"\u9009\u62E9"), this), du, {26, 11, 17, 8});  // 选择
+    auto line = [&](const DialogPlace& at, int id) {
+        auto* frame = new QFrame(this);
+        frame->setFrameShape(QFrame::HLine);
+        frame->setFrameShadow(QFrame::Sunken);
+        return PlaceControl(frame, du, at, id);
+    };
+    m_pRowsTop = line({29, 24, 422, 1}, IDC_ROWS_TOP);
+    m_pRowsBottom = line({29, 77, 422, 1}, IDC_ROWS_BOTTOM);
+    m_pAdvanced = PlaceControl(new QPushButton(Text(L"\u9AD8\u7EA7\u9009\u9879"), this), du,
+                               {210, 88, 63, 14}, IDC_ADVANCED);  // 高级选项
+    connect(m_pAdvanced, &QPushButton::clicked, this, [this] { OnAdvanced(); });
+    resize(du.X(485), du.Y(110));
+
+    m_rcDlg = CRect{0, 0, width(), height()};
+    ShiftControls(m_pRowsTop->y() - m_pRowsBottom->y() + kBottomGap);
+
+    m_pAddButton = new CDropDownBtn(this);
+    m_pAddButton->setFont(m_pAdvanced->font());
+    m_pAddButton->setGeometry(kAddButtonRect.left, kAddButtonRect.top, kAddButtonRect.Width(),
+                              kAddButtonRect.Height());
+    m_pAddButton->SetText(kAddText);
+    m_pAddButton->SetCommand(ID_ADD_INSTANCE);
+    m_pAddButton->SetCommandHandler([this](int id) {
+        if (id == ID_ADD_INSTANCE)
+            OnAddInstance();
+    });
+    m_pAdvanced->setEnabled(false);  // a group has no advanced options yet
+
+    m_msg.Subscribe<MSG_GRP_ADD_INSTANCE, &GRPDlg::AddRuleInstance>(this);
+}
+
+GRPDlg::~GRPDlg() {
+    m_msg.UnsubscribeAll();
+    for (CGRPRow* row : m_vecRows)
+        delete row;
+    m_vecRows.clear();
+}
+
+void GRPDlg::ShiftControls(int dy) {
+    const int from = m_pRowsBottom->y();
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->y() >= from && control != m_pAddButton) {
+            control->hide();
+            control->move(control->x(), control->y() + dy);
+            control->show();
+        }
+    }
+    m_rcDlg.bottom += dy;
+    if (QWidget* parent = parentWidget()) {
+        QEvent request(kRequestLayoutEvent);
+        QCoreApplication::sendEvent(parent, &request);
+    }
+}
+
+bool GRPDlg::AddRuleRow(const RHData& record) {
+    if (m_vecRows.size() >= GRPCore::kMaxRows) {
+        plat::MessageBox(kTooManyRows, L"", plat::MB_OK | plat::MB_ICONWARNING);
+        return false;
+    }
+    RHData shown = record;
+    iRule* rule = RuleOfHead(shown);
+    if (rule)
+        shown.TT.m_offer = rule->GetTiTypeOptions();
+    auto* window = [&] {
+        const ExchangeResourceHandle resources(m_strModule);
+        auto* made = new CGRPRow(this);
+        made->Init(shown, rule ? rule->GetRuleIcon() : 0);
+        return made;
+    }();
+    const int height = window->height();
+    ShiftControls(height);
+    const int before = static_cast<int>(m_vecRows.size());
+    window->move(m_pRowsTop->x() - kRowIndent, Bottom(m_pRowsTop) + kRowGap + height * before);
+    window->show();
+    m_vecRows.push_back(window);
+    return true;
+}
+
+void GRPDlg::RemoveRow(CGRPRow* row, bool later) {
+    auto found = std::find(m_vecRows.begin(), m_vecRows.end(), row);
+    if (found == m_vecRows.end())
+        return;
+    const int height = row->height();
+    for (auto after = m_vecRows.erase(found); after != m_vecRows.end(); ++after)
+        (*after)->move((*after)->x(), (*after)->y() - height);
+    if (later) {
+        row->hide();
+        row->deleteLater();
+    } else {
+        delete row;
+    }
+    ShiftControls(-height);
+}
+
+void GRPDlg::RemoveAllRows() {
+    while (!m_vecRows.empty())
+        RemoveRow(m_vecRows.back(), false);
+}
+
+void GRPDlg::OnRowDelete(CGRPRow* row) {
+    RemoveRow(row, true);  // the request comes from the row's own button
+}
+
+void GRPDlg::OnRowClone(CGRPRow* row) {
+    if (std::find(m_vecRows.begin(), m_vecRows.end(), row) == m_vecRows.end())
+        return;
+    row->ReadControls();
+    RHData copy = row->Record();
+    copy.V = false;
+    AddRuleRow(copy);
+}
+
+void GRPDlg::OnRowEdit(CGRPRow* row) {
+    if (std::find(m_vecRows.begin(), m_vecRows.end(), row) == m_vecRows.end())
+        return;
+    row->ReadControls();
+    RHData copy = row->Record();
+    {
+        const ExchangeResourceHandle resources(L"Ostrel.dll");
+        CRuleEditDlg dialog(nullptr);
+        if (dialog.init(&copy))
+            dialog.DoModal();
+    }
+    row->Init(copy, [&] {
+        iRule* rule = RuleOfHead(copy);
+        return rule ? static_cast<int>(rule->GetRuleIcon()) : 0;
+    }());
+}
+
+void GRPDlg::OnAdvanced() {
+    const ExchangeResourceHandle resources(m_strModule);
+    CGRPAdvanced dialog(nullptr);
+    plat::RunModal(dialog);
+}
+
+bool GRPDlg::event(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == kGrpRowDeleteEvent || type == kGrpRowEditEvent || type == kGrpRowCloneEvent) {
+        auto* row = static_cast<CGRPRow*>(static_cast<RowMessageEvent*>(event)->Row());
+        if (std::find(m_vecRows.begin(), m_vecRows.end(), row) != m_vecRows.end()) {
+            if (type == kGrpRowDeleteEvent)
+                OnRowDelete(row);
+            else if (type == kGrpRowEditEvent)
+                OnRowEdit(row);
+            else
+                OnRowClone(row);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void GRPDlg::OnAddInstance() {
+    if (m_bPickMode)
+        return;
+    m_bPickMode = true;
+    UpdateUIByFrame();
+    SendTivolkMsg<MSG_PICK_RULE_INSTANCE>(MSG_GRP_ADD_INSTANCE);
+}
+
+void GRPDlg::UpdateUIByFrame() {
+    if (m_bPickMode && m_pAddButton->isEnabled()) {
+        m_pAddButton->SetText(kPickText);
+        m_pAddButton->setEnabled(false);
+    } else if (!m_bPickMode && !m_pAddButton->isEnabled()) {
+        m_pAddButton->SetText(kAddText);
+        m_pAddButton->setEnabled(true);
+    }
+}
+
+intptr_t GRPDlg::AddRuleInstance(const char* key) {
+    if (!m_bPickMode)
+        return 0;
+    m_bPickMode = false;
+    UpdateUIByFrame();
+    RHData head;
+    if (!key || !ReadStoredHead(key, head))
+        return 0;  // a cancelled pick, or no head record under the key
+    if (head.RULE_ID == RULE_GROUP_COMBINER) {
+        GRPCore group;
+        if (!LoadStoredGroup(head, group))
+            return 0;
+        for (RHData& row : group.m_Rows) {
+            row.V = false;
+            if (!AddRuleRow(row))
+                break;
+        }
+    } else if (head.RULE_ID == RULE_SECTION_COMBINER) {
+        SendUserNotice(kNoSections);
+    } else {
+        head.V = false;
+        AddRuleRow(head);
+    }
+    return 0;
+}
+
+bool GRPDlg::CollectRows() {
+    m_Core.m_Rows.clear();
+    for (CGRPRow* row : m_vecRows) {
+        row->ReadControls();
+        m_Core.m_Rows.push_back(row->Record());
+    }
+    return m_Core.ValidateRows();
+}
+
+std::string GRPDlg::GenerateStr() {
+    if (!CollectRows())
+        return std::string();
+    serialize_utf8 root("RULE");
+    m_Core.m_RHData.RULE_ID = GetRuleGUIId();
+    try {
+        m_Core.m_RHData.Generate(root.add_child("RH"));
+        if (!m_Core.update_sz(&root))
+            return std::string();
+    } catch (int) {
+        return std::string();
+    }
+    return root.generate();
+}
+
+bool GRPDlg::LoadStr(const std::string& ruleText) {
+    serialize_utf8 root;
+    if (!root.load(ruleText) || root.get_name() != "RULE")
+        return false;
+    serialize_utf8* head = root.find_child("RH");
+    serialize_utf8* core = root.find_child("CORE");
+    if (!head || !core)
+        return false;
+    // Both parts load into a copy, so that a refused text changes nothing.
+    GRPCore loaded(m_Core);
+    try {
+        if (!loaded.m_RHData.Load(head, GetRuleGUIId()) || !loaded.Load(core))
+            return false;
+    } catch (int) {
+        return false;
+    }
+    m_Core = loaded;
+    RemoveAllRows();
+    for (const RHData& row : m_Core.m_Rows)
+        if (!AddRuleRow(row))
+            break;
+    return true;
+}
+
+void GRPDlg::TouchKey(std::string key, std::set<std::string>& keys) {
+    iRule::TouchKey(key, keys);
+    serialize_utf8 core;
+    GRPCore group;
+    if (core.load(ReadFromMap(key)) && group.Load(&core))
+        group.TouchRowKeys(keys);
+}
+
+iEngine* GRPDlg::CreateEngine(serialize_utf8* rule) {
+    return CreateEngineBy(GRPEngineFactory(), rule);
+}
+
+void GRPDlg::DestroyEngine(iEngine* engine) {
+    DestroyEngineBy(GRPEngineFactory(), engine);
+}

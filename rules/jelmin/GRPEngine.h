@@ -1,0 +1,36 @@
+#pragma once
+// GRPEngine: the engine the group rule hands out, its core (GRPEngineCore.h) with the group's
+// output; its sub-engines come from the rules map (RulesMapSource); and the rule's engine
+// factory, which needs no widget. Destroyed only through iEngine::Destroy.
+#include "rulecommon/engine/iEngineFactory.h"
+#include "rules/jelmin/GRPEngineCore.h"
+
+// The rules of this module's rules map as the source of sub-engines: a row's rule makes the
+// engine (iRule::CreateEngine, which makes it the engine's owner), the owner takes it back.
+class RulesMapSource final : public iSubEngineSource {
+public:
+    iEngine* CreateSubEngine(long ruleId, serialize_utf8* rule) override;
+    void DestroySubEngine(iEngine* engine) override;
+
+    static RulesMapSource& Instance();
+};
+
+class GRPEngine final : public GRPEngineCore {
+public:
+    explicit GRPEngine(iSubEngineSource& source = RulesMapSource::Instance(),
+                       iTivolkProxy* pools = nullptr)
+        : GRPEngineCore(source, pools) {}
+
+    // Every sub-engine appends its cells to one block (the caller's, or one of the engine's
+    // own), which is then shuffled and renumbered from 1; a block of its own is titled,
+    // stored as the sample under the key and handed to the shell. When the run was not
+    // stopped and the block holds fewer problems than the group wants, the user is told how
+    // many it holds (the sub-engines themselves tell nothing: their shortfall is made up).
+    void Output(std::wstring title, std::string sampleKey, CellDataOneSet* target) override;
+
+protected:
+    ~GRPEngine() override = default;
+};
+
+// The group rule's factory (rule id 1000), exported by the plug-in as "GetEngineFactory".
+iEngineFactory& GRPEngineFactory();

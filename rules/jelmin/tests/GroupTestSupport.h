@@ -1,0 +1,101 @@
+#pragma once
+// Helpers of the group tests: saved rule instances in a stand-in map store, stand-in
+// sub-engines whose rules can make a fixed number of different problems, and the source that
+// makes them.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/RuleText.h"
+#include "foundation/serialize_utf8.h"
+#include "page/CellBaseData.h"
+#include "page/CellDataOneSet.h"
+#include "rulecommon/engine/iEngine.h"
+#include "rules/jelmin/GRPRunData.h"
+
+// Stores a "CORE" text for the rule and returns the instance's head (checked or not).
+inline RHData SavedInstance(long ruleId, const std::wstring& name, bool checked = true,
+                            int count = 7) {
+    serialize_utf8 core("CORE");
+    core.set_attr("CORE", std::to_string(ruleId));
+    core.set_attr_w("NAME", name);
+    RHData head;
+    head.RULE_ID = ruleId;
+    head.RULE_NAME = name;
+    head.V = checked;
+    head.wanted = count;
+    head.COREMD6 = SaveNodeToMap(&core);
+    return head;
+}
+
+// A stand-in engine whose rule allows `capacity` different problems: a run produces
+// min(wanted, capacity); its output is "<tag><i>" with the answer "<tag><i>=".
+class FakeSubEngine final : public iEngine {
+public:
+    FakeSubEngine(std::wstring tag, int capacity, iTivolkProxy* pools)
+        : iEngine(pools), tag_(std::move(tag)), capacity_(capacity) {
+        m_pRunData = &head_;
+        SetMasterPause([](int) {});
+    }
+    bool Init(serialize_utf8*) override { return true; }
+    int GetWeight(std::wstring) override { return 0; }
+    void SetWanted(int n) override {
+        iEngine::SetWanted(n);
+        std::lock_guard<std::mutex> lock(mutex_);
+        wantedHistory.push_back(n);
+    }
+    void _StartRunning() override {
+        std::lock_guard<std::recursive_mutex> lock(head_.m_cs);
+        if (head_.stopped.load() == 0)
+            head_.produced.store(std::min(head_.wanted.load(), capacity_));
+        head_.finished.store(1);
+    }
+    void Output(std::wstring, std::string, CellDataOneSet* block) override {
+        CellBaseData cell;
+        for (int i = 0; block && i < std::min(head_.produced.load(), head_.wanted.load()); ++i) {
+            const std::wstring q = tag_ + std::to_wstring(i);
+            cell.SetText(q, std::wstring());
+            cell.SetDaan(q + L"=");
+            block->PushData_OS(cell);
+        }
+    }
+    std::vector<int> WantedHistory() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return wantedHistory;
+    }
+
+private:
+    std::wstring tag_;
+    int capacity_;
+    RHData head_;
+    std::mutex mutex_;
+    std::vector<int> wantedHistory;
+};
+
+// Rule id -> how many different problems that rule allows; the engines made and given back.
+class FakeSource final : public iSubEngineSource {
+public:
+    explicit FakeSource(iTivolkProxy* pools) : pools_(pools) {}
+    iEngine* CreateSubEngine(long ruleId, serialize_utf8* rule) override {
+        auto it = capacity.find(ruleId);
+        if (it == capacity.end() || !rule || !rule->find_child("CORE"))
+            return nullptr;
+        auto* engine =
+            new FakeSubEngine(rule->find_child("CORE")->get_attr_w("NAME"), it->second, pools_);
+        made.push_back(engine);
+        return engine;
+    }
+    void DestroySubEngine(iEngine* engine) override {
+        ++destroyed;
+        iEngine::Destroy(engine);
+    }
+    std::map<long, int> capacity;
+    std::vector<FakeSubEngine*> made;
+    int destroyed = 0;
+
+private:
+    iTivolkProxy* pools_;
+};

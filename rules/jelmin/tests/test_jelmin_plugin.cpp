@@ -1,0 +1,133 @@
+// The plug-in as the program loads it: libJelmin.so in a program folder, found by the rule
+// family libTalvery.so and used only through its entry points and the rule interface; and
+// rule_gen running a group whose instances are in the map store of a given data folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QWidget>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "foundation/RuleText.h"
+#include "foundation/ShellStores.h"
+#include "foundation/TivolkBinding.h"
+#include "platform/base/ModuleLoader.h"
+#include "platform/runtime/MessageBox.h"
+#include "platform/talvery/Talvery.h"
+#include "rulecommon/interface/RulePlugin.h"
+#include "rulecommon/interface/iRule.h"
+#include "rulecommon/ostrel/db_map.h"
+#include "rules/jelmin/GRPCore.h"
+#include "rules/pravik/tests/YuEngineTestSupport.h"
+#include "testsupport/FakeStores.h"
+#include "testsupport/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int RuleIdOf(void* rule) {
+    return static_cast<iRule*>(rule)->GetRuleGUIId();
+}
+
+// The rule text of a group of saved instances, the instances saved first (keys in the module's
+// map store).
+std::string GroupOf(const std::vector<std::string>& instanceTexts, int count) {
+    GRPCore group;
+    group.m_RHData.wanted = count;
+    for (const std::string& text : instanceTexts) {
+        serialize_utf8 rule;
+        EXPECT_TRUE(rule.load(text));
+        RHData head;
+        EXPECT_TRUE(ReadStoredHead(SaveRuleTreeToMap(&rule), head));
+        group.m_Rows.push_back(head);
+    }
+    serialize_utf8 rule("RULE");
+    group.m_RHData.Generate(rule.add_child("RH"));
+    group.Generate(rule.add_child("CORE"));
+    return rule.generate();
+}
+
+TEST(JelminPlugin, TheRuleFamilyLoadsTheGroupCombiner) {
+    plat::MessageBoxRecorder boxes;
+    FakeMapStore store;
+    g_pDbMap.store(&store);
+    TempDir dir("varnel_jelmin_");
+    fs::copy_file(fs::path(VARNEL_BIN_DIR) / "libJelmin.so", dir.path() / "libJelmin.so");
+    void* family = plat::LoadModule(VARNEL_BIN_DIR "/libTalvery.so");
+    auto create = plat::ModuleEntryAs<TalveryCreateFn>(family, "CreateDllInstance");
+    auto destroy = plat::ModuleEntryAs<TalveryDestroyFn>(family, "DestroyDllInstance");
+    ASSERT_TRUE(create && destroy);
+    void* plugin = plat::LoadModule((dir.path() / "libJelmin.so").string());
+    auto make = plat::ModuleEntryAs<RuleCreateDllInstanceFn>(plugin, "CreateDllInstance");
+    ASSERT_TRUE(make);
+    EXPECT_EQ(make(L"libJelmin.so", nullptr), nullptr);
+
+    QWidget parent;
+    const TalveryRuleMap* rules =
+        create((dir.path() / "libTalvery.so").wstring(), &parent, &RuleIdOf);
+    ASSERT_NE(rules, nullptr);
+    ASSERT_EQ(rules->size(), 1u);
+    ASSERT_EQ(rules->begin()->first, 1000);
+    auto* rule = static_cast<iRule*>(rules->begin()->second);
+    rule->InitMapHelper(&store);
+    const std::string text =
+        GroupOf({YuRuleText(YuCore({10, 99}, {3, 3}, {0, 100}, {0, 2}, 5))}, 6);
+    ASSERT_TRUE(rule->LoadStr(text));
+    serialize_utf8 node;
+    ASSERT_TRUE(node.load(rule->GenerateStr()));
+    iEngine* engine = rule->CreateEngine(&node);  // no remainder rule in the map: no sub-engine
+    ASSERT_NE(engine, nullptr);
+    rule->DestroyEngine(engine);
+    destroy();
+    plat::ReleaseModule(plugin);
+    plat::ReleaseModule(family);
+    g_pDbMap.store(nullptr);
+    EXPECT_TRUE(boxes.Entries().empty());
+}
+
+TEST(JelminPlugin, RuleGenRunsAGroupFromTheMapStoreOfADataFolder) {
+    TempDir dir("jelmin_rule_gen_");
+    fs::create_directories(dir.path() / "Varnel");
+    std::string group;
+    {
+        ASSERT_NE(GetTivolkPtr(), nullptr);  // the check digests of the store
+        db_map store("SQLITE:" + (dir.path() / "Varnel" / "data.db").string());
+        g_pDbMap.store(&store);
+        group = GroupOf({YuRuleText(YuCore({10, 99}, {3, 3}, {0, 100}, {0, 2}, 5)),
+                         YuRuleText(YuCore({10, 99}, {7, 7}, {0, 100}, {0, 6}, 5))},
+                        8);
+        g_pDbMap.store(nullptr);
+        ASSERT_EQ(store.UnsavedCount(), 0u);
+    }
+    ReleaseTivolkPtr();
+    const std::string path = (dir.path() / "group.rule").string();
+    std::ofstream(path, std::ios::binary) << group;
+    const std::string command = std::string(VARNEL_BIN_DIR) + "/rule_gen " + path +
+                                " --dup off --data-home " + dir.path().string() + " 2>" +
+                                (dir.path() / "err.txt").string();
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string printed;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, out))
+        printed.append(buffer, n);
+    EXPECT_EQ(WEXITSTATUS(pclose(out)), 0);
+    std::map<long long, int> perDivisor;
+    std::istringstream in(printed);
+    int lines = 0;
+    for (std::string line; std::getline(in, line); ++lines) {
+        const std::wstring answer = FromUtf8(line.substr(line.find('\t') + 1));
+        EXPECT_TRUE(DivisionWithRemainderHolds(answer)) << line;
+        if (const auto division = ReadDivision(answer))
+            ++perDivisor[division->s];
+    }
+    EXPECT_EQ(lines, 8) << printed;
+    EXPECT_EQ(perDivisor, (std::map<long long, int>{{3, 4}, {7, 4}})) << printed;
+}
+
+}  // namespace
