@@ -460,8 +460,7 @@ TEST_F(ProgramTest, GenerateRemainderAndComparisonPages) {
 
 // A sheet of two sections, each of one saved remainder instance, generates through the
 // program and the service: the result page holds one block per section, titled by the
-// section's name, and with the group combiner loaded each block holds its section's count of
-// right answers.
+// section's name and holding its section's count of right answers from its own instance.
 TEST_F(ProgramTest, GenerateASheetOfSections) {
     Arrivals arrivals;
     Start();
@@ -514,7 +513,7 @@ TEST_F(ProgramTest, GenerateASheetOfSections) {
     ASSERT_TRUE(Pump([&] { return !arrivals.done.empty(); }));
     EXPECT_TRUE(arrivals.sets.empty()) << "sections reach their blocks, not the page's end";
 
-    const bool groups = FindRule(RULE_GROUP_COMBINER) != nullptr;
+    ASSERT_NE(FindRule(RULE_GROUP_COMBINER), nullptr);
     const std::vector<CellDataOneSet*> blocks = Blocks();
     ASSERT_EQ(blocks.size(), 2u);
     for (int n = 0; n < 2; ++n) {
@@ -522,7 +521,7 @@ TEST_F(ProgramTest, GenerateASheetOfSections) {
         CellDataOneSet* block = blocks[n];
         EXPECT_EQ(block->GetTitleData_OS()->GetTimu(0), sections[n].name);
         EXPECT_EQ(block->GetTitleData_OS()->GetDaan(0), sections[n].name + L" [\u7B54\u6848]");
-        ASSERT_EQ(block->GetDataSize_OS(), groups ? sections[n].count : 0);
+        ASSERT_EQ(block->GetDataSize_OS(), sections[n].count);
         for (int i = 0; i < block->GetDataSize_OS(); ++i) {
             const std::wstring answer = block->GetCell_OS(i)->GetDaan(0);
             long long d = 0, s = 0, q = 0, r = 0;
@@ -901,8 +900,8 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     EXPECT_EQ(frame->RuleView()->Textbooks()[0].m_key, CLeftRuleView::kBuiltInKey);
     ASSERT_NE(tree->_GetTmpltItem(), nullptr);
     // One template per rule the program folder holds: the integer, remainder, comparison and
-    // sudoku rules and the section combiner.
-    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 5);
+    // sudoku rules and the two combiners.
+    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 6);
     const size_t rules = RuleItems(*frame).size();
 
     NameRule(QStringLiteral("[二年级]我的加法"));
