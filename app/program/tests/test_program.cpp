@@ -458,36 +458,34 @@ TEST_F(ProgramTest, GenerateRemainderAndComparisonPages) {
     }
 }
 
-// A sheet of two sections, each of one saved remainder instance, generates through the
-// program and the service: the result page holds one block per section, titled by the
-// section's name and holding its section's count of right answers from its own instance.
-TEST_F(ProgramTest, GenerateASheetOfSections) {
-    Arrivals arrivals;
-    Start();
-    frame->show();
-    auto instance = [](ZSRange divisors, const std::wstring& name) {
-        ZZSYuCore division;
-        division.m_RHData.RULE_ID = RULE_REMAINDER;
-        division.m_RHData.RULE_NAME = name;
-        ZZSYuCoreRow row;
-        row.L = ZSRange(0, 100);
-        row.R = divisors;
-        row.V = ZSRange(0, 100);
-        row.Y = ZSRange(0, 8);
-        division.m_vecRows = {row};
-        serialize_utf8 rule("RULE");
-        division.m_RHData.Generate(rule.add_child("RH"));
-        division.Generate(rule.add_child("CORE"));
-        RHData head;
-        EXPECT_TRUE(SplitRuleText(rule.generate(), head));
-        return SaveRHToMap(head);
-    };
-    const struct {
-        std::wstring name;
-        int count;
-        std::string key;
-    } sections[] = {{L"\u9664\u6CD5\u4E00", 5, instance(ZSRange(2, 5), L"a")},
-                    {L"\u9664\u6CD5\u4E8C", 3, instance(ZSRange(6, 9), L"b")}};
+// A saved remainder instance (dividends 0..100, remainders 0..8) in the program's map store:
+// its head record's key.
+std::string StoreDivision(ZSRange divisors, const std::wstring& name) {
+    ZZSYuCore division;
+    division.m_RHData.RULE_ID = RULE_REMAINDER;
+    division.m_RHData.RULE_NAME = name;
+    ZZSYuCoreRow row;
+    row.L = ZSRange(0, 100);
+    row.R = divisors;
+    row.V = ZSRange(0, 100);
+    row.Y = ZSRange(0, 8);
+    division.m_vecRows = {row};
+    serialize_utf8 rule("RULE");
+    division.m_RHData.Generate(rule.add_child("RH"));
+    division.Generate(rule.add_child("CORE"));
+    RHData head;
+    EXPECT_TRUE(SplitRuleText(rule.generate(), head));
+    return SaveRHToMap(head);
+}
+
+struct SheetSection {
+    std::wstring name;
+    int count;
+    std::vector<std::string> keys;
+};
+
+// A sheet of sections as its panel writes it: one block per section, one cell per instance.
+std::string SheetText(const std::vector<SheetSection>& sections) {
     serialize_utf8 sheet("RULE");
     RHData head;
     head.RULE_ID = RULE_SECTION_COMBINER;
@@ -496,18 +494,42 @@ TEST_F(ProgramTest, GenerateASheetOfSections) {
     serialize_utf8* core = sheet.add_child("CORE");
     core->set_attr("CORE", "3060");
     serialize_utf8* subject = core->add_child("SUBJECT");
-    for (int n = 0; n < 2; ++n) {
-        ASSERT_FALSE(sections[n].key.empty());
+    for (size_t n = 0; n < sections.size(); ++n) {
         serialize_utf8* block = subject->add_child("DATAOS_" + std::to_string(n));
         serialize_utf8* title = block->add_child("M_TITLEDATA");
         title->set_attr_w("TM", sections[n].name);
         title->set_attr_w("DA", std::to_wstring(sections[n].count));
         title->set_attr_w("TPN", L"RuleTitleTemplete");
-        serialize_utf8* cell = block->add_child("CELL_0");
-        cell->set_attr("DA", sections[n].key);
-        cell->set_attr_w("TPN", L"RuleTemplete");
+        for (size_t m = 0; m < sections[n].keys.size(); ++m) {
+            serialize_utf8* cell = block->add_child("CELL_" + std::to_string(m));
+            cell->set_attr("DA", sections[n].keys[m]);
+            cell->set_attr_w("TPN", L"RuleTemplete");
+        }
     }
-    ASSERT_TRUE(Head()->LoadRuleStr(sheet.generate(), L"\u7EC3\u4E60"));
+    return sheet.generate();
+}
+
+// Whether the answer is a right "d÷s＝q……r" with s > r and d = s·q + r; its divisor.
+bool RightDivision(const std::wstring& answer, long long& divisor) {
+    long long d = 0, q = 0, r = 0;
+    return swscanf(answer.c_str(), L"%lld\u00F7%lld\uFF1D%lld\u2026\u2026%lld", &d, &divisor, &q,
+                   &r) == 4 &&
+           divisor > r && d == divisor * q + r;
+}
+
+// A sheet of two sections, each of one saved remainder instance, generates through the
+// program and the service: the result page holds one block per section, titled by the
+// section's name and holding its section's count of right answers from its own instance.
+TEST_F(ProgramTest, GenerateASheetOfSections) {
+    Arrivals arrivals;
+    Start();
+    frame->show();
+    const std::vector<SheetSection> sections = {
+        {L"\u9664\u6CD5\u4E00", 5, {StoreDivision(ZSRange(2, 5), L"a")}},
+        {L"\u9664\u6CD5\u4E8C", 3, {StoreDivision(ZSRange(6, 9), L"b")}}};
+    ASSERT_FALSE(sections[0].keys[0].empty());
+    const std::string sheetText = SheetText(sections);
+    ASSERT_TRUE(Head()->LoadRuleStr(sheetText, L"\u7EC3\u4E60"));
     ASSERT_EQ(Head()->GetRuleGUIId(), RULE_SECTION_COMBINER);
     ClickGenerate();
     ASSERT_TRUE(Pump([&] { return !arrivals.done.empty(); }));
@@ -524,13 +546,37 @@ TEST_F(ProgramTest, GenerateASheetOfSections) {
         ASSERT_EQ(block->GetDataSize_OS(), sections[n].count);
         for (int i = 0; i < block->GetDataSize_OS(); ++i) {
             const std::wstring answer = block->GetCell_OS(i)->GetDaan(0);
-            long long d = 0, s = 0, q = 0, r = 0;
-            ASSERT_EQ(swscanf(answer.c_str(), L"%lld\u00F7%lld\uFF1D%lld\u2026\u2026%lld", &d, &s,
-                              &q, &r),
-                      4)
-                << answer;
-            EXPECT_TRUE(s > r && d == s * q + r) << answer;
+            long long s = 0;
+            EXPECT_TRUE(RightDivision(answer, s)) << answer;
             EXPECT_TRUE(n == 0 ? s >= 2 && s <= 5 : s >= 6 && s <= 9) << answer;
+        }
+    }
+}
+
+// Five sections of twelve instances each run to their end through the groups: every block
+// holds its count of right answers (no bound on the time it takes).
+TEST_F(ProgramTest, AFullSheetOfSectionsEnds) {
+    Arrivals arrivals;
+    Start();
+    frame->show();
+    std::vector<SheetSection> sections;
+    for (int s = 0; s < 5; ++s) {
+        SheetSection section{L"S" + std::to_wstring(s), 20, {}};
+        for (int i = 0; i < 12; ++i)
+            section.keys.push_back(
+                StoreDivision(ZSRange(2 + i % 8, 2 + i % 8), L"i" + std::to_wstring(s * 12 + i)));
+        sections.push_back(section);
+    }
+    ASSERT_TRUE(Head()->LoadRuleStr(SheetText(sections), L"\u7EC3\u4E60"));
+    ClickGenerate();
+    ASSERT_TRUE(Pump([&] { return !arrivals.done.empty(); }));
+    const std::vector<CellDataOneSet*> blocks = Blocks();
+    ASSERT_EQ(blocks.size(), 5u);
+    for (CellDataOneSet* block : blocks) {
+        EXPECT_EQ(block->GetDataSize_OS(), 20);
+        for (int i = 0; i < block->GetDataSize_OS(); ++i) {
+            long long divisor = 0;
+            EXPECT_TRUE(RightDivision(block->GetCell_OS(i)->GetDaan(0), divisor));
         }
     }
 }
