@@ -131,3 +131,49 @@ void PushButtonCtrl::DrawCtrl(CDC* dc, CRect rect, CPoint mouse, std::wstring ca
 void PushButtonCtrl::DrawTextW(CDC* dc, CRect* rect, std::wstring text, CellResource* resource) {
     DrawResourceText(dc, rect, text, resource, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
+
+void StaticCtrl::DrawCtrl(CDC* dc, CRect rect, std::wstring text, CellResource* resource) {
+    DrawResourceText(dc, &rect, text, resource, DT_VCENTER | DT_SINGLELINE);
+}
+
+namespace {
+
+CRect SpinHalf(const CRect& rect, bool upper) {
+    const int middle = rect.top + (rect.bottom - rect.top) / 2;
+    return upper ? CRect{rect.left, rect.top, rect.right, middle}
+                 : CRect{rect.left, middle, rect.right, rect.bottom};
+}
+
+// A small filled arrow centred in the rectangle, pointing up or down.
+void DrawArrow(CDC* dc, const CRect& rect, bool up, bool disabled) {
+    const int cx = (rect.left + rect.right) / 2;
+    const int cy = (rect.top + rect.bottom) / 2;
+    const int half = std::max(1, std::min(rect.Width(), rect.Height()) / 4);
+    const QPen oldPen = dc->SelectStockPen(disabled ? WHITE_PEN : BLACK_PEN);
+    for (int row = 0; row <= half; ++row) {
+        const int y = up ? cy - half / 2 + row : cy + half / 2 - row;
+        Stroke(dc, cx - row, y, cx + row + 1, y);
+    }
+    dc->SelectPen(oldPen);
+}
+
+}  // namespace
+
+void SpinButtonCtrl::DrawCtrl(CDC* dc, CRect rect, CPoint mouse, bool disabled) {
+    if (!dc)
+        return;
+    const bool held = !disabled && plat::IsKeyDown(plat::VK_LBUTTON);
+    for (const bool upper : {true, false}) {
+        const CRect half = SpinHalf(rect, upper);
+        dc->FillSolidRect(half, disabled ? RGB(204, 204, 204) : GetSysColor(COLOR_BTNFACE));
+        const bool pressed = held && CommonRes::OverRect(half, mouse);
+        CommonRes::DrawDepthFrame(dc, half, pressed);
+        DrawArrow(dc, half, upper, disabled);
+    }
+}
+
+int SpinButtonCtrl::ClickedUpDown(CRect rect, CPoint point) {
+    if (!CommonRes::OverRect(rect, point))
+        return 0;
+    return point.y < SpinHalf(rect, true).bottom ? 1 : 2;
+}

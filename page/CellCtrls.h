@@ -43,3 +43,19 @@ public:
     // Centred, one line, in the resource's font and text colour.
     static void DrawTextW(CDC* dc, CRect* rect, std::wstring text, CellResource* resource);
 };
+
+class SORVANE_API StaticCtrl {
+public:
+    // A label: the text left-aligned and vertically centred on one line, no background.
+    static void DrawCtrl(CDC* dc, CRect rect, std::wstring text, CellResource* resource);
+};
+
+// An up-down pair stacked in one rectangle: the upper half steps up, the lower half down.
+class SORVANE_API SpinButtonCtrl {
+public:
+    // Both halves as raised buttons with their arrows; the half under the mouse looks pressed
+    // while the left button is down (and the control is enabled).
+    static void DrawCtrl(CDC* dc, CRect rect, CPoint mouse, bool disabled);
+    // 1 when the point lies on the upper half, 2 on the lower half (edges included), else 0.
+    static int ClickedUpDown(CRect rect, CPoint point);
+};

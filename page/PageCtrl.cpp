@@ -201,22 +201,12 @@ CellDataOneSet* CPageCtrl::GetActiveOS() {
 }
 
 void CPageCtrl::AddNewSubjects(CellDataOneSet* generated, CellDataOneSet* target) {
-    if (!generated || generated->GetDataSize_OS() == 0)
-        return;
-    CellPageScope scope(m_pPage.get());
-    CellDataAllSet& sheet = m_pPage->GetAllSet();
-    if (!sheet.IsDataBlock(target)) {
-        sheet.AddNewBlock(*generated);  // also for the title block: it takes no problems
-        return;
-    }
-    CellBaseData* first = target->AddCells_OS(generated);
-    sheet.RelayoutBlock(1, target);
-    target->GotoCell_OS(first, 1);
-    CRect doc, cell;
-    if (m_pPage->GetBlockDocRect(target, doc) && target->GetCellDrawRectFromPtr_OS(first, cell)) {
-        cell.OffsetRect(doc.left, doc.top);
-        m_pPage->ScrollIntoView(cell);
-    }
+    m_pPage->AddNewSubjects(generated, target);
+}
+
+CSize CPageCtrl::GetPageSize() {
+    const PageData& page = *m_pPage;
+    return CSize{page.GetPaperWidth() + kGaps.left + kGaps.right, page.GetDocHeight()};
 }
 
 int CPageCtrl::DeleteSelectItems() {

@@ -116,6 +116,8 @@ public:
     // page (laid out again in place, the caret on the first new cell, scrolled into view),
     // else into a new block at the bottom. An empty set changes nothing. No bus message.
     void AddNewSubjects(CellDataOneSet* generated, CellDataOneSet* target);
+    // The laid-out sheet: the paper width with the side gaps, the document height.
+    CSize GetPageSize();
     int DeleteSelectItems();
     void DeleteAllOS();
     void RandOrder();

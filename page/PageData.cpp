@@ -472,6 +472,24 @@ CSize PageData::BlockViewSize(const CellDataOneSet* block) {
     return GetBlockDocRect(block, rect) ? rect.Size() : CSize{};
 }
 
+void PageData::AddNewSubjects(CellDataOneSet* set, CellDataOneSet* target) {
+    if (!set || set->GetDataSize_OS() == 0)
+        return;
+    CellPageScope scope(this);
+    if (!m_AllSet.IsDataBlock(target)) {
+        m_AllSet.AddNewBlock(*set);  // also for the title block: it takes no problems
+        return;
+    }
+    CellBaseData* first = target->AddCells_OS(set);
+    m_AllSet.RelayoutBlock(1, target);
+    target->GotoCell_OS(first, 1);
+    CRect doc, cell;
+    if (GetBlockDocRect(target, doc) && target->GetCellDrawRectFromPtr_OS(first, cell)) {
+        cell.OffsetRect(doc.left, doc.top);
+        ScrollIntoView(cell);
+    }
+}
+
 void PageData::DeleteCellOfActiveBlock(CellBaseData* cell) {
     if (CellDataOneSet* block = GetActiveBlock())
         block->DeleteCell_OS(cell, 1);

@@ -275,6 +275,7 @@ public:
     bool ViewHasFocus() override;
     CPoint CursorInView() override;
     CSize BlockViewSize(const CellDataOneSet* block) override;
+    void AddNewSubjects(CellDataOneSet* set, CellDataOneSet* target) override;
     void DeleteCellOfActiveBlock(CellBaseData* cell) override;
     int StartEdit(CellBaseData* cell, int firstChar, const CPoint* point) override;
     int OnCellTempleteNotify(CellBaseData* cell, long code, long value) override;

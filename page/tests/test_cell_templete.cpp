@@ -31,6 +31,9 @@ public:
     bool ViewHasFocus() override { return focus; }
     CPoint CursorInView() override { return cursor; }
     CSize BlockViewSize(const CellDataOneSet*) override { return viewSize; }
+    void AddNewSubjects(CellDataOneSet* set, CellDataOneSet* target) override {
+        added.push_back({set, target});
+    }
     void DeleteCellOfActiveBlock(CellBaseData* cell) override { deleted.push_back(cell); }
     int StartEdit(CellBaseData* cell, int firstChar, const CPoint*) override {
         edits.push_back({cell, firstChar});
@@ -56,6 +59,7 @@ public:
     CellDataOneSet* block = nullptr;
     CellDataOneSet* active = nullptr;
     const CellBaseData* selected = nullptr;
+    std::vector<std::pair<CellDataOneSet*, CellDataOneSet*>> added;
     std::vector<CellBaseData*> deleted;
     std::vector<std::pair<CellBaseData*, int>> edits;
     std::vector<std::pair<int, void*>> owners;

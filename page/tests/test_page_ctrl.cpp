@@ -469,3 +469,19 @@ TEST_F(PageCtrlTest, TabStrip) {
 }
 
 }  // namespace
+
+// The page size a dialog lays itself out by: the sheet with its side gaps, and the document
+// height, which grows by a page when the blocks run onto a second one.
+TEST_F(PageCtrlTest, PageSizeIsTheSheetWithItsGaps) {
+    CPageCtrl& c = Control(900, 700);
+    PageData& page = c.GetPageData();
+    const CSize empty = c.GetPageSize();
+    EXPECT_GT(empty.cx, page.GetPaperWidth());
+    EXPECT_EQ(empty.cy, page.GetDocHeight());
+    CellDataOneSet many = Block(400);
+    c.AddNewSubjects(&many, nullptr);
+    ASSERT_GT(page.GetPageCount(), 1);
+    EXPECT_EQ(c.GetPageSize().cx, empty.cx);
+    EXPECT_EQ(c.GetPageSize().cy, page.GetDocHeight());
+    EXPECT_GT(c.GetPageSize().cy, empty.cy);
+}

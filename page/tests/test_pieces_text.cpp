@@ -214,3 +214,27 @@ TEST(UGStr, FormatsAndConvertsWithinTheDestination) {
 }
 
 }  // namespace
+
+// The spin button's halves: the upper half steps up, the lower down, edges included; the
+// middle line belongs to the lower half.
+TEST(SpinButtonCtrl, ClickedUpDownByHalf) {
+    const CRect spin{100, 10, 117, 34};
+    const struct {
+        CPoint point;
+        int expected;
+    } cases[] = {
+        {{100, 10}, 1}, {{116, 21}, 1}, {{108, 22}, 2}, {{117, 34}, 2},
+        {{99, 15}, 0},  {{118, 15}, 0}, {{108, 9}, 0},  {{108, 35}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SpinButtonCtrl::ClickedUpDown(spin, c.point), c.expected)
+            << c.point.x << "," << c.point.y;
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    {
+        CDC dc(&image);
+        SpinButtonCtrl::DrawCtrl(&dc, {0, 0, 17, 24}, CPoint{-1, -1}, false);
+    }
+    EXPECT_NE(image.pixel(8, 5), qRgb(255, 0, 0)) << "drawn inside its rectangle";
+    EXPECT_EQ(image.pixel(30, 30), qRgb(255, 0, 0)) << "nothing outside it";
+}

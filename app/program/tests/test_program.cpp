@@ -618,6 +618,129 @@ TEST_F(ProgramTest, GenerateAGroupOfThreeSavedRules) {
               (std::map<std::wstring, int>{{L"\u00F73", 3}, {L"compare", 3}, {L"\u00F77", 3}}));
 }
 
+// A saved remainder instance (dividends 0..100, remainders 0..8) in the program's map store:
+// its head record's key.
+std::string StoreDivision(ZSRange divisors, const std::wstring& name) {
+    ZZSYuCore division;
+    division.m_RHData.RULE_ID = RULE_REMAINDER;
+    division.m_RHData.RULE_NAME = name;
+    ZZSYuCoreRow row;
+    row.L = ZSRange(0, 100);
+    row.R = divisors;
+    row.V = ZSRange(0, 100);
+    row.Y = ZSRange(0, 8);
+    division.m_vecRows = {row};
+    serialize_utf8 rule("RULE");
+    division.m_RHData.Generate(rule.add_child("RH"));
+    division.Generate(rule.add_child("CORE"));
+    RHData head;
+    EXPECT_TRUE(SplitRuleText(rule.generate(), head));
+    return SaveRHToMap(head);
+}
+
+struct SheetSection {
+    std::wstring name;
+    int count;
+    std::vector<std::string> keys;
+};
+
+// A sheet of sections as its panel writes it: one block per section, one cell per instance.
+std::string SheetText(const std::vector<SheetSection>& sections) {
+    serialize_utf8 sheet("RULE");
+    RHData head;
+    head.RULE_ID = RULE_SECTION_COMBINER;
+    head.RULE_NAME = L"\u677F\u5757";
+    head.Generate(sheet.add_child("RH"));
+    serialize_utf8* core = sheet.add_child("CORE");
+    core->set_attr("CORE", "3060");
+    serialize_utf8* subject = core->add_child("SUBJECT");
+    for (size_t n = 0; n < sections.size(); ++n) {
+        serialize_utf8* block = subject->add_child("DATAOS_" + std::to_string(n));
+        serialize_utf8* title = block->add_child("M_TITLEDATA");
+        title->set_attr_w("TM", sections[n].name);
+        title->set_attr_w("DA", std::to_wstring(sections[n].count));
+        title->set_attr_w("TPN", L"RuleTitleTemplete");
+        for (size_t m = 0; m < sections[n].keys.size(); ++m) {
+            serialize_utf8* cell = block->add_child("CELL_" + std::to_string(m));
+            cell->set_attr("DA", sections[n].keys[m]);
+            cell->set_attr_w("TPN", L"RuleTemplete");
+        }
+    }
+    return sheet.generate();
+}
+
+// Whether the answer is a right "d÷s＝q……r" with s > r and d = s·q + r; its divisor.
+bool RightDivision(const std::wstring& answer, long long& divisor) {
+    long long d = 0, q = 0, r = 0;
+    return swscanf(answer.c_str(), L"%lld\u00F7%lld\uFF1D%lld\u2026\u2026%lld", &d, &divisor, &q,
+                   &r) == 4 &&
+           divisor > r && d == divisor * q + r;
+}
+
+// A sheet of two sections, each of one saved remainder instance, generates through the
+// program and the service: the result page holds one block per section, titled by the
+// section's name and holding its section's count of right answers from its own instance.
+TEST_F(ProgramTest, GenerateASheetOfSections) {
+    Arrivals arrivals;
+    Start();
+    frame->show();
+    const std::vector<SheetSection> sections = {
+        {L"\u9664\u6CD5\u4E00", 5, {StoreDivision(ZSRange(2, 5), L"a")}},
+        {L"\u9664\u6CD5\u4E8C", 3, {StoreDivision(ZSRange(6, 9), L"b")}}};
+    ASSERT_FALSE(sections[0].keys[0].empty());
+    const std::string sheetText = SheetText(sections);
+    ASSERT_TRUE(Head()->LoadRuleStr(sheetText, L"\u7EC3\u4E60"));
+    ASSERT_EQ(Head()->GetRuleGUIId(), RULE_SECTION_COMBINER);
+    ClickGenerate();
+    ASSERT_TRUE(Pump([&] { return !arrivals.done.empty(); }));
+    EXPECT_TRUE(arrivals.sets.empty()) << "sections reach their blocks, not the page's end";
+
+    ASSERT_NE(FindRule(RULE_GROUP_COMBINER), nullptr);
+    const std::vector<CellDataOneSet*> blocks = Blocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        CellDataOneSet* block = blocks[n];
+        EXPECT_EQ(block->GetTitleData_OS()->GetTimu(0), sections[n].name);
+        EXPECT_EQ(block->GetTitleData_OS()->GetDaan(0), sections[n].name + L" [\u7B54\u6848]");
+        ASSERT_EQ(block->GetDataSize_OS(), sections[n].count);
+        for (int i = 0; i < block->GetDataSize_OS(); ++i) {
+            const std::wstring answer = block->GetCell_OS(i)->GetDaan(0);
+            long long s = 0;
+            EXPECT_TRUE(RightDivision(answer, s)) << answer;
+            EXPECT_TRUE(n == 0 ? s >= 2 && s <= 5 : s >= 6 && s <= 9) << answer;
+        }
+    }
+}
+
+// Five sections of twelve instances each run to their end through the groups: every block
+// holds its count of right answers (no bound on the time it takes).
+TEST_F(ProgramTest, AFullSheetOfSectionsEnds) {
+    Arrivals arrivals;
+    Start();
+    frame->show();
+    std::vector<SheetSection> sections;
+    for (int s = 0; s < 5; ++s) {
+        SheetSection section{L"S" + std::to_wstring(s), 20, {}};
+        for (int i = 0; i < 12; ++i)
+            section.keys.push_back(
+                StoreDivision(ZSRange(2 + i % 8, 2 + i % 8), L"i" + std::to_wstring(s * 12 + i)));
+        sections.push_back(section);
+    }
+    ASSERT_TRUE(Head()->LoadRuleStr(SheetText(sections), L"\u7EC3\u4E60"));
+    ClickGenerate();
+    ASSERT_TRUE(Pump([&] { return !arrivals.done.empty(); }));
+    const std::vector<CellDataOneSet*> blocks = Blocks();
+    ASSERT_EQ(blocks.size(), 5u);
+    for (CellDataOneSet* block : blocks) {
+        EXPECT_EQ(block->GetDataSize_OS(), 20);
+        for (int i = 0; i < block->GetDataSize_OS(); ++i) {
+            long long divisor = 0;
+            EXPECT_TRUE(RightDivision(block->GetCell_OS(i)->GetDaan(0), divisor));
+        }
+    }
+}
+
 // Notices sent from another thread are shown only after the send has returned; a received
 // rule is offered and, declined, not stored; the layout switches and switches back.
 TEST_F(OfflineTest, NoticesReceivedRulesAndTheLayout) {
@@ -983,8 +1106,8 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     EXPECT_EQ(frame->RuleView()->Textbooks()[0].m_key, CLeftRuleView::kBuiltInKey);
     ASSERT_NE(tree->_GetTmpltItem(), nullptr);
     // One template per rule the program folder holds: the integer, remainder, comparison,
-    // sudoku, formula, unit conversion and group rules.
-    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 7);
+    // sudoku, formula and unit conversion rules and the two combiners.
+    EXPECT_EQ(tree->_GetTmpltItem()->childCount(), 8);
     const size_t rules = RuleItems(*frame).size();
 
     NameRule(QStringLiteral("[二年级]我的加法"));

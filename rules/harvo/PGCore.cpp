@@ -1,0 +1,119 @@
+#include "rules/harvo/PGCore.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "foundation/RuleText.h"
+#include "foundation/serialize_utf8.h"
+#include "rulecommon/engine/RuleIds.h"
+
+namespace {
+
+// 板块组合
+const wchar_t kDefaultName[] = L"\u677F\u5757\u7EC4\u5408";
+const wchar_t kAnswerSuffix[] = L" [\u7B54\u6848]";  // " [答案]"
+
+serialize_utf8* Block(serialize_utf8* subject, int n) {
+    return subject->find_child("DATAOS_" + std::to_string(n));
+}
+
+serialize_utf8* Cell(serialize_utf8* block, int m) {
+    return block->find_child("CELL_" + std::to_string(m));
+}
+
+int SectionCount(const std::wstring& text) {
+    const long count = std::wcstol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(count, RHData::kMinWanted, RHData::kMaxWanted));
+}
+
+}  // namespace
+
+void PGSection::WriteGroupCore(serialize_utf8* core) const {
+    if (!core)
+        return;
+    core->set_name("CORE");
+    core->set_attr("CORE", std::to_string(PGCore::kGroupCoreType));
+    for (const RHData& row : rows)
+        core->add_child("ROW")->set_attr("RK", SaveRHToMap(row));
+    core->add_child("ADVANCE");
+}
+
+void PGSection::TouchRowKeys(std::set<std::string>& keys) const {
+    for (const RHData& row : rows) {
+        CountTouchedKey(row.COREMD6);
+        keys.insert(row.COREMD6);
+        const std::string key = SaveRHToMap(row);
+        CountTouchedKey(key);
+        keys.insert(key);
+    }
+}
+
+std::vector<std::string> ReadGroupRowKeys(serialize_utf8* core) {
+    std::vector<std::string> keys;
+    if (!core || core->get_name() != "CORE" ||
+        std::atoi(core->get_value().c_str()) != PGCore::kGroupCoreType ||
+        !core->find_child("ADVANCE"))
+        return keys;
+    for (serialize_utf8* child : core->children()) {
+        if (child->get_name() == "ROW")
+            keys.push_back(child->get_attr("RK"));
+    }
+    return keys;
+}
+
+PGCore::PGCore() : iCore(kCoreType) {
+    m_RHData.RULE_ID = RULE_SECTION_COMBINER;
+    m_RHData.RULE_NAME = kDefaultName;
+}
+
+void PGCore::Generate(serialize_utf8*) const {}
+
+bool PGCore::Load(serialize_utf8* node) {
+    if (!check_sz(node))
+        return false;
+    serialize_utf8* subject = node->find_child("SUBJECT");
+    if (!subject)
+        return false;
+    std::vector<PGSection> sections;
+    for (int n = 0; serialize_utf8* block = Block(subject, n); ++n) {
+        if (n == kMaxSections)
+            return false;
+        PGSection section;
+        section.head.RULE_ID = RULE_GROUP_COMBINER;
+        if (serialize_utf8* title = block->find_child("M_TITLEDATA")) {
+            section.head.RULE_NAME = title->get_attr_w("TM");
+            section.head.wanted = SectionCount(title->get_attr_w("DA"));
+            section.head.limit = 2 * section.head.wanted;
+        }
+        for (int m = 0; serialize_utf8* cell = Cell(block, m); ++m) {
+            RHData row;
+            if (ReadStoredHead(cell->get_attr("DA"), row))
+                section.rows.push_back(row);
+        }
+        sections.push_back(std::move(section));
+    }
+    m_vecSections = std::move(sections);
+    return true;
+}
+
+bool PGCore::BuildSkeleton(serialize_utf8* node) {
+    serialize_utf8* subject = node ? node->find_child("SUBJECT") : nullptr;
+    if (!subject || subject->children().empty())
+        return false;
+    for (int n = 0; serialize_utf8* block = Block(subject, n); ++n) {
+        if (serialize_utf8* title = block->find_child("M_TITLEDATA")) {
+            title->set_attr_w("DA", title->get_attr_w("TM") + kAnswerSuffix);
+            title->set_attr_w("TPN", L"TitleCellTemplete");
+        }
+        for (int m = 0; serialize_utf8* cell = Cell(block, m); ++m)
+            delete block->unlink_child(cell);
+    }
+    m_strSkeleton = subject->generate();
+    return true;
+}
+
+void PGCore::TouchKeys(std::set<std::string>& keys) const {
+    for (const PGSection& section : m_vecSections)
+        section.TouchRowKeys(keys);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// PGCore: the settings record of the section combiner (rule id 1500, core type 3060). A sheet
+// of sections is the page that the rule's dialog lays out: its "CORE" holds the page tree
+// "SUBJECT" (CPageCtrl::Generate_str), each block "DATAOS_%d" one section whose title cell
+// "M_TITLEDATA" holds the section's name ("TM") and problem count ("DA"), and whose cells
+// "CELL_%d" name the section's rule instances by the map-store key ("DA") of their head
+// records. Blocks and cells are read from 0 up to the first missing number.
+//
+// The record does not write "CORE" itself (the dialog attaches its page's tree); it reads the
+// sections for the engine, prepares the skeleton that the result page loads before a run,
+// and collects the map-store keys a sheet depends on. Plain C++, no page type.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "rulecommon/plugin/iCore.h"
+
+class serialize_utf8;
+
+// One section run as a group of the group combiner (rule id 1000): its head record (name =
+// the section's title, wanted = its problem count) and the head records of its instances.
+struct PGSection {
+    RHData head;
+    std::vector<RHData> rows;
+
+    // Writes the group's "CORE" node as the group combiner reads it: value "3030", one child
+    // "ROW" per row whose "RK" is the key under which the row's head record is stored in the
+    // map store ("" without a store), then an empty "ADVANCE". Nothing for a null node.
+    void WriteGroupCore(serialize_utf8* core) const;
+    // For every row: its "COREMD6" key and the key of its stored head record, each counted one
+    // more use in the map store and inserted into the set.
+    void TouchRowKeys(std::set<std::string>& keys) const;
+};
+
+// The "RK" keys of a group's "CORE" node (value "3030", an "ADVANCE" child) in row order,
+// without reading the map store; empty when the node is not a group's.
+std::vector<std::string> ReadGroupRowKeys(serialize_utf8* core);
+
+class PGCore : public iCore {
+public:
+    static constexpr int kCoreType = 3060;
+    static constexpr int kGroupCoreType = 3030;
+    // A text with more sections than this is refused (a section runs a group engine).
+    static constexpr int kMaxSections = 100;
+
+    // Rule id 1500 and the default sheet name.
+    PGCore();
+
+    // Does nothing: the dialog writes "CORE" with its page's tree.
+    void Generate(serialize_utf8* node) const override;
+    // Reads the sections of a "CORE" node (value "3060" with a child "SUBJECT"). A section's
+    // count is the title's "DA" read as a number and held to 1..200; an instance whose head
+    // record is missing from the map store or does not load is left out. False (nothing
+    // changed) for another node, a missing "SUBJECT" or more than kMaxSections sections.
+    bool Load(serialize_utf8* node) override;
+    // The skeleton for the result page, from the same "CORE" node (which it changes): every
+    // title's "DA" becomes its "TM" followed by " [答案]" and its "TPN" "TitleCellTemplete",
+    // and the instance cells are removed; the skeleton is the text of "SUBJECT". False when
+    // there is no "SUBJECT" or it has no child.
+    bool BuildSkeleton(serialize_utf8* node);
+    // TouchRowKeys of every section.
+    void TouchKeys(std::set<std::string>& keys) const;
+
+    std::string m_strSkeleton;
+    std::vector<PGSection> m_vecSections;
+};
