@@ -2,6 +2,8 @@
 // The service stand-in of the fuzz targets: the test's folder bus (working subscriptions and
 // dispatches, the check digest) over the scratch folder, made once per process and set as the
 // service library; diagnostics are dropped, not kept, so a long run does not grow with them.
+// A post owning its payload is delivered at once, as the host would deliver it later, and
+// its payload freed.
 #include "foundation/TivolkBinding.h"
 #include "fuzz/Scratch.h"
 #include "testsupport/FolderBus.h"
@@ -13,6 +15,13 @@ public:
     FuzzBus() : FolderBus(ScratchFolder()) {}
     int Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) override {
         return id == MSG_DIAGNOSTIC_TEXT ? 0 : FolderBus::Dispatch(id, wparam, lparam);
+    }
+    int PostOwned(unsigned int id, uintptr_t wparam, intptr_t lparam,
+                  PayloadDeleter deleter) override {
+        Dispatch(id, wparam, lparam);
+        if (deleter)
+            deleter(wparam, lparam);
+        return 1;
     }
 };
 

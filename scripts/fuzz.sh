@@ -44,6 +44,8 @@ rm -rf "$build/seeds"
 export XDG_DATA_HOME="$PWD/$build/data-home"
 export QT_QPA_PLATFORM=offscreen
 rm -rf "$XDG_DATA_HOME"
+# The targets' scratch folders (data.db files made per input) in memory when there is room.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 "$build/bin/fuzz_seeds" "$build/seeds"
 "$build/bin/fuzz_page_seeds" "$build/seeds"
 
