@@ -15,13 +15,23 @@ function(varnel_headers target scope)
     target_include_directories(${target} ${scope} ${root})
 endfunction()
 
+# Shared objects are linked with every symbol resolved (VARNEL_NO_UNDEFINED), except in the fuzz
+# build: there the instrumented code of every object calls the sanitizer runtimes and the
+# fuzzer's coverage hooks (__asan_*, __sancov_lowest_stack), which only the program links and
+# exports, so a shared object cannot resolve them on its own.
+if(VARNEL_FUZZ)
+    set(VARNEL_NO_UNDEFINED "")
+else()
+    set(VARNEL_NO_UNDEFINED "LINKER:--no-undefined")
+endif()
+
 # Shared libraries link static archives without re-exporting anything from them: each module
 # keeps its own copy of the foundation's globals. This also makes the type information of the
 # archives' classes local to the module; casts and catches across modules match by type name
 # all the same (see platform/runtime/PlatformRt.h). A class that a shared library exports
 # with its type information defines its key function in the library's own sources.
 function(varnel_hide_static_exports target)
-    target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
+    target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL" ${VARNEL_NO_UNDEFINED})
 endfunction()
 
 # varnel_add_tests(<name> SOURCES ... LIBS ... [LABELS ...])
@@ -43,4 +53,77 @@ function(varnel_add_tests name)
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES ${props})
+endfunction()
+
+# The page library comes into a binary one way only: as the static sorvane_core (its tests and
+# benchmarks, which see the module's own globals) or as libSorvane.so (everything else, and
+# every module that draws with it: the number kinds link it). A binary holding both holds two
+# copies of the page library's classes and globals. varnel_check_page_library() walks what
+# each executable and shared object of the source tree links, its static and shared
+# dependencies alike, and fails the configuration when one reaches both.
+function(varnel_collect_targets dir out)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub ${subdirs})
+        varnel_collect_targets(${sub} more)
+        list(APPEND targets ${more})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The targets of the source tree that <target> links, directly or through its dependencies;
+# libSorvane.so is reported but not entered (its own objects are the page library).
+function(varnel_link_closure target out)
+    set(seen)
+    set(todo ${target})
+    while(todo)
+        list(POP_FRONT todo current)
+        set(deps)
+        if(NOT current STREQUAL "Sorvane" OR current STREQUAL target)
+            get_target_property(type ${current} TYPE)
+            if(NOT type STREQUAL "INTERFACE_LIBRARY")
+                get_target_property(direct ${current} LINK_LIBRARIES)
+                if(direct)
+                    list(APPEND deps ${direct})
+                endif()
+            endif()
+            get_target_property(iface ${current} INTERFACE_LINK_LIBRARIES)
+            if(iface)
+                list(APPEND deps ${iface})
+            endif()
+        endif()
+        foreach(dep ${deps})
+            string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
+            if(dep MATCHES "^\\$<" OR NOT TARGET ${dep} OR dep IN_LIST seen)
+                continue()
+            endif()
+            get_target_property(imported ${dep} IMPORTED)
+            if(imported)
+                continue()
+            endif()
+            list(APPEND seen ${dep})
+            list(APPEND todo ${dep})
+        endforeach()
+    endwhile()
+    set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(varnel_check_page_library)
+    varnel_collect_targets(${CMAKE_SOURCE_DIR} targets)
+    set(both)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(target STREQUAL "Sorvane" OR NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+            continue()
+        endif()
+        varnel_link_closure(${target} closure)
+        if("Sorvane" IN_LIST closure AND ("sorvane_core" IN_LIST closure OR "sorvane_objects" IN_LIST closure))
+            list(APPEND both ${target})
+        endif()
+    endforeach()
+    if(both)
+        list(JOIN both ", " names)
+        message(FATAL_ERROR "These targets link both the static page library (sorvane_core) and "
+                            "libSorvane.so, so they would hold two copies of it: ${names}")
+    endif()
 endfunction()

@@ -54,3 +54,30 @@ void WriteFile(const std::filesystem::path& path, const uint8_t* data, size_t si
 }
 
 }  // namespace fuzz
+
+namespace fuzz {
+
+void Fault(const char* target, const std::string& what) {
+    std::fprintf(stderr, "fuzz_%s: %s\n", target, what.c_str());
+    std::abort();
+}
+
+std::string Difference(const std::string& a, const std::string& b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    auto shown = [at](const std::string& text) {
+        std::string out;
+        for (size_t i = at; i < text.size() && i < at + 48; ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            char hex[8];
+            std::snprintf(hex, sizeof hex, c >= 0x20 && c < 0x7F ? "%c" : "\\x%02X", c);
+            out += hex;
+        }
+        return out;
+    };
+    return "at byte " + std::to_string(at) + " of " + std::to_string(a.size()) + "/" +
+           std::to_string(b.size()) + ": \"" + shown(a) + "\" / \"" + shown(b) + "\"";
+}
+
+}  // namespace fuzz

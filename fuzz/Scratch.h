@@ -28,4 +28,11 @@ std::filesystem::path FreshFolder(const char* name);
 // Writes the bytes into the file, replacing it.
 void WriteFile(const std::filesystem::path& path, const uint8_t* data, size_t size);
 
+// Ends the process with the message on standard error: a round trip that lost or changed
+// what its reader took is a fault as real as a crash.
+[[noreturn]] void Fault(const char* target, const std::string& what);
+
+// Where two texts part: the offset and a few bytes of each from there, escaped.
+std::string Difference(const std::string& a, const std::string& b);
+
 }  // namespace fuzz

@@ -1,17 +1,28 @@
-// Writes seed inputs for every fuzz target with the project's own writers:
+// Writes seed inputs for every fuzz target but the page library's (PageSeedMaker.cpp) with
+// the project's own writers:
 //   fuzz_seeds <folder>    makes <folder>/<target>/ with a few inputs each
 // Exits non-zero when a writer fails.
+#include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/library/ValueCipher.h"
+#include "app/shell/ServiceMessages.h"
 #include "foundation/Blowfish.h"
+#include "foundation/CipherKeys.h"
 #include "foundation/OwnBase64.h"
 #include "foundation/RHData.h"
 #include "foundation/RuleText.h"
 #include "foundation/serialize_utf8.h"
+#include "fuzz/Input.h"
 #include "fuzz/Scratch.h"
+#include "platform/crindle/CIconCtreeCtrl.h"
+#include "platform/crindle/JiaoCaiData.h"
+#include "rulecommon/plugin/gCmd.h"
+#include "rules/kaldur/ZZSCore.h"
 #include "services/tivolk/TivolkProxy.h"
 
 namespace fs = std::filesystem;
@@ -91,9 +102,146 @@ fs::path SampleTree() {
     return tree;
 }
 
+// An integer rule's text as its dialog writes it: a × row and a ＋ row, two steps.
+std::string IntegerRuleText(int op) {
+    ZZSCore core;
+    core.m_RHData.RULE_ID = ZZSCore::kCoreType;
+    core.m_RHData.wanted = 10;
+    core.m_RHData.limit = 20;
+    for (int which : {op, static_cast<int>(gCmd::kAdd)}) {
+        ZZSCoreRow row;
+        row.m_nOpe = which;
+        row.DL = row.ML = ZSRange(2, 9);
+        row.DR = row.MR = ZSRange(1, 9);
+        row.MV = ZSRange(0, 100);
+        row.DL_A = row.ML_A = row.DR_A = row.MR_A = row.MV_A = false;
+        row.m_nCount = 1;
+        core.m_vecRows.push_back(row);
+    }
+    core.m_nStep = 2;
+    core.m_DisResult = ZSRange(0, 100);
+    serialize_utf8 rule("RULE");
+    core.m_RHData.Generate(rule.add_child("RH"));
+    core.Generate(rule.add_child("CORE"));
+    return rule.generate();
+}
+
+// A message of the service: "HEAD" with "FRAME_HEAD" saying "SVR_TAG" "YES", the type and
+// the pairs.
+std::string ServiceMessage(int type, const std::vector<std::pair<std::string, std::string>>& pairs,
+                           const std::string& rule = "") {
+    serialize_utf8 root("HEAD");
+    serialize_utf8* head = root.add_child("FRAME_HEAD");
+    head->set_attr("SVR_TAG", "YES");
+    head->set_attr("SRVCOMMTYPE", std::to_string(type));
+    for (const auto& [name, value] : pairs)
+        head->set_attr(name, value);
+    if (!rule.empty()) {
+        serialize_utf8 node;
+        if (node.load(rule))
+            root.add_child_copy(&node);
+    }
+    return root.generate(true);
+}
+
+// A rule export tree as the exporter writes it: the main rule and its sub-rules.
+std::string ExportText(const std::string& mainRule, const std::vector<std::string>& subs) {
+    serialize_utf8 root("ExportRule");
+    root.add_child("MainRule")->set_attr("data", OwnBase64Encode(mainRule));
+    for (size_t i = 0; i < subs.size(); ++i)
+        root.add_child("SubRule_" + std::to_string(i))->set_attr("data", OwnBase64Encode(subs[i]));
+    return root.generate(true);
+}
+
+// A data.db record of the data_db target.
+std::string DbRecord(int table, int flags, const std::string& key, const std::string& value) {
+    return std::string{static_cast<char>(table), static_cast<char>(flags)} + fuzz::ShortPiece(key) +
+           fuzz::LongPiece(value) + fuzz::ShortPiece("");
+}
+
+// A settings tree "ALLLOCALDATA" as the settings service writes it.
+std::string SettingsTree() {
+    serialize_utf8 root("ALLLOCALDATA");
+    root.set_attr("K", "7");
+    serialize_utf8* app = root.add_child("APP");
+    app->set_attr("VERSION", "1.0.0.1");
+    serialize_utf8* page = root.add_child("PageSettingsData")->add_child("Head");
+    page->set_attr("Title", "\xE5\x8F\xA3\xE7\xAE\x97");  // 口算
+    return root.generate(true);
+}
+
+void OwnReaderSeeds(const fs::path& out, const std::string& ruleText) {
+    const std::string intRule = IntegerRuleText(gCmd::kMul);
+
+    // frames: the key message, then messages of the service, framed; a heartbeat; a stream
+    // cut into small pieces.
+    {
+        const std::string messages[] = {
+            "connection key 42",
+            ServiceMessage(ServiceMessages::kNotice, {{"NOTICE_TITLE", "T"}, {"NOTICE_TEXT", "x"}}),
+            ServiceMessage(ServiceMessages::kUrl, {{"URL", "https://example.org/a"}}),
+            ServiceMessage(ServiceMessages::kSharedRule, {}, intRule),
+            ServiceMessage(ServiceMessages::kGeneration, {{"SEQUENCE", "12"}}, intRule),
+            std::string("I'MHTBT", 7),
+        };
+        for (int cut : {0, 7, 255}) {
+            std::string input(1, static_cast<char>(cut));
+            for (const std::string& message : messages)
+                input += std::string(1, '\0') + fuzz::LongPiece(message);
+            Seed(out / "frames", "service-" + std::to_string(cut) + ".bin", input);
+        }
+    }
+
+    // rule_file: an export of the integer rule with a sub-rule, as text and as a file.
+    const std::string exported = ExportText(intRule, {ruleText});
+    Seed(out / "rule_file", "export.txt", "\x01" + exported);
+    Seed(out / "rule_file", "export.rule", "\x00" + EncryptRuleText(exported));
+    Seed(out / "rule_file", "main-only.txt", "\x01" + ExportText(intRule, {}));
+
+    // integer_rule: the rule with × and with ÷.
+    Seed(out / "integer_rule", "mul.txt", intRule);
+    Seed(out / "integer_rule", "div.txt", IntegerRuleText(gCmd::kDiv));
+
+    // data_db: a settings tree, a stored rule and a problem set, each stored right.
+    Seed(out / "data_db", "stores.bin",
+         DbRecord(0, 3, "ALLLOCALDATA", SettingsTree()) + DbRecord(1, 3, "", intRule) +
+             DbRecord(2, 5, "\xE5\x8A\xA0\xE6\xB3\x95", ruleText));  // 加法
+    Seed(out / "data_db", "damaged.bin",
+         DbRecord(0, 1, "ALLLOCALDATA", SettingsTree()) + DbRecord(1, 2, "", intRule));
+
+    // rule_tree: a textbook tree with a folder and rules, and the textbook list.
+    {
+        CIconCtreeCtrl tree;
+        Check(tree._LoadTree("", 3, "BOOK", L"\u8BFE\u672C"), "an empty textbook tree");
+        QTreeWidgetItem* book = tree.RootItem() ? tree.RootItem()->child(0) : nullptr;
+        QTreeWidgetItem* folder =
+            tree.AddFolder(L"\u52A0\u6CD5", CIconCtreeCtrl::kFolderUser, book);
+        Check(tree.AddDataItem(L"\u4E00", "KEY1", true, folder, {"SUB1", "SUB2"}) != nullptr,
+              "a rule item");
+        Check(tree.AddDataItem(L"two", "KEY2", false, book) != nullptr, "a rule item");
+        Seed(out / "rule_tree", "tree.txt", std::string(1, 3 << 1) + tree._GenerateTree("BOOK"));
+        std::vector<JiaoCaiData> list(2);
+        list[0].m_name = L"\u4E00\u5E74\u7EA7";
+        list[0].m_key = "00000000000000000000";
+        list[0].m_type = SHOW_JiaoCaiType;
+        list[1].m_name = L"book two";
+        list[1].m_key = "BOOK";
+        list[1].m_type = 3;
+        Seed(out / "rule_tree", "list.txt", "\x01" + JiaoCaiData::SaveStr(list));
+    }
+
+    // settings_tree: a path, a value and the stored tree.
+    Seed(out / "settings_tree", "version.bin",
+         fuzz::ShortPiece("APP\\VERSION") + fuzz::ShortPiece("2.0") + SettingsTree());
+    Seed(out / "settings_tree", "new-branch.bin",
+         fuzz::ShortPiece("A\\B\\C") + fuzz::ShortPiece("1") + SettingsTree());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);  // the rule tree control's
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
         return 2;
@@ -172,6 +320,8 @@ int main(int argc, char** argv) {
           "zip with a password");
     Seed(out / "zip_password", "secret.zip", ReadFile(work / "secret.zip"));
     Seed(out / "zip_password", "tree.zip", ReadFile(work / "tree.zip"));
+
+    OwnReaderSeeds(out, ruleText);
 
     return g_failed ? 1 : 0;
 }

@@ -82,8 +82,8 @@ bool BmpDc::Create(int left, int top, int right, int bottom, const QPaintDevice*
     m_Bottom = bottom;
     m_pDC.reset();
     m_pImage.reset();
-    const double scaledWidth = std::round((double{right} - left) * m_Scale);
-    const double scaledHeight = std::round((double{bottom} - top) * m_Scale);
+    const double scaledWidth = std::round((static_cast<double>(right) - left) * m_Scale);
+    const double scaledHeight = std::round((static_cast<double>(bottom) - top) * m_Scale);
     if (scaledWidth < 1 || scaledHeight < 1 || scaledWidth * scaledHeight > kMaxPixels)
         return false;
     const auto width = static_cast<int>(scaledWidth);

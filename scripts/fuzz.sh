@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets of fuzz/ with clang (in build-fuzz/) and runs each for a bounded
 # time. Not part of the test command.
 #   bash scripts/fuzz.sh [seconds]    seconds per target, 60 by default
-# Seeds are written by the project's own writers (fuzz_seeds); the inputs kept under
+# Seeds are written by the project's own writers (fuzz_seeds, fuzz_page_seeds); the inputs kept under
 # fuzz/regressions/<target>/ are replayed first. Corpora grow in build-fuzz/corpus/<target>/;
 # what a target finds (a crash, a leak, undefined behaviour, a slow or memory-hungry input)
 # is written to build-fuzz/findings/<target>/, its log shown, and the script exits non-zero.
@@ -40,14 +40,21 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clan
 cmake --build "$build" -j "$(nproc)" --target fuzz_all
 
 rm -rf "$build/seeds"
-"$build/fuzz/fuzz_seeds" "$build/seeds"
+# What the targets' modules keep (the log, data.db) stays in the build folder.
+export XDG_DATA_HOME="$PWD/$build/data-home"
+export QT_QPA_PLATFORM=offscreen
+rm -rf "$XDG_DATA_HOME"
+# The targets' scratch folders (data.db files made per input) in memory when there is room.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+"$build/bin/fuzz_seeds" "$build/seeds"
+"$build/bin/fuzz_page_seeds" "$build/seeds"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 failed=()
-for binary in "$build"/fuzz/fuzz_*; do
+for binary in "$build"/bin/fuzz_*; do
     target=${binary##*/fuzz_}
-    [ "$target" = seeds ] && continue
+    [ "$target" = seeds ] || [ "$target" = page_seeds ] && continue
     corpus="$build/corpus/$target"
     findings="$build/findings/$target"
     log="$build/logs/$target.log"

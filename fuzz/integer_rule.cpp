@@ -1,0 +1,95 @@
+// The integer rule's text: loaded as its engine loads it (the head and the settings record),
+// checked as its dialog checks it, written and read again, and, when it can run, a few
+// generation steps.
+//
+// Input: a rule text ("RULE" with "RH" and "CORE").
+//
+// Round trip: a record that loads and passes the check is written without a throw, its text
+// loads again, and that record writes the same text. A digit filter ("FT") holding a byte the
+// node text cannot write is taken on reading and dropped on writing; that is known and mended
+// apart, so a text holding one is run but its round trip not checked.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "foundation/serialize_utf8.h"
+#include "fuzz/FuzzBus.h"
+#include "fuzz/Scratch.h"
+#include "rulecommon/engine/RuleNode.h"
+#include "rules/kaldur/ZZSCore.h"
+#include "rules/kaldur/ZZSRunData.h"
+
+namespace {
+
+constexpr int kSteps = 4;
+
+// The rule text of the record; "" when the record throws on writing.
+std::string Written(const ZZSCore& core, int* thrown) {
+    serialize_utf8 rule("RULE");
+    try {
+        core.m_RHData.Generate(rule.add_child("RH"));
+        core.Generate(rule.add_child("CORE"));
+    } catch (int code) {
+        *thrown = code;
+        return "";
+    }
+    return rule.generate();
+}
+
+// Whether a digit filter of the tree holds a value that cannot be written back.
+bool UnwritableFilter(const serialize_utf8& node) {
+    for (const auto& [name, value] : node.attrs())
+        if (name == "FT" && !serialize_utf8::is_writable(value))
+            return true;
+    for (const serialize_utf8* child : node.children())
+        if (UnwritableFilter(*child))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::TheBus();
+    serialize_utf8 rule;
+    if (!rule.load(std::string(reinterpret_cast<const char*>(data), size)))
+        return 0;
+    ZZSCore loaded;
+    if (!LoadRuleNode(&rule, loaded).empty())
+        return 0;
+    const bool checked = loaded.Check();
+
+    int thrown = 0;
+    const std::string text = Written(loaded, &thrown);
+    if (text.empty()) {
+        if (checked)
+            fuzz::Fault("integer_rule", "a record that passed the check throws " +
+                                            std::to_string(thrown) + " on writing");
+    } else {
+        serialize_utf8 again;
+        ZZSCore reloaded;
+        if (!again.load(text) || !LoadRuleNode(&again, reloaded).empty()) {
+            if (checked)
+                fuzz::Fault("integer_rule", "a checked record's text does not load again");
+        } else if (const std::string second = Written(reloaded, &thrown);
+                   second != text && !UnwritableFilter(rule)) {
+            fuzz::Fault("integer_rule", "a record read back from its text writes another text, " +
+                                            fuzz::Difference(text, second));
+        }
+    }
+
+    if (!ZZSRunData::CheckRunnable(loaded).empty())
+        return 0;
+    ZZSRunData run;
+    if (!run.Prepare(loaded))
+        return 0;
+    // The engine's workers count an integer the number kinds throw as a failed attempt.
+    for (int i = 0; i < kSteps; ++i) {
+        try {
+            if (!run.GenerateStep())
+                break;
+        } catch (int) {
+        }
+    }
+    return 0;
+}
