@@ -1,7 +1,9 @@
 #pragma once
 // What every engine's Init begins with: the "RULE" node's head and settings loaded into a
-// fresh settings record; and the notice of a run that made fewer problems than wanted.
+// fresh settings record and checked for a run; and the notice of a run that made fewer problems
+// than wanted.
 #include <string>
+#include <utility>
 
 #include "foundation/serialize_utf8.h"
 
@@ -24,6 +26,15 @@ std::string LoadRuleNode(serialize_utf8* rule, Core& core) {
         return "the rule text holds an invalid number (" + std::to_string(code) + ")";
     }
     return {};
+}
+
+// Loads the rule node into the record (LoadRuleNode) and, when it loads, asks `check` whether
+// the record can run (`check(const Core&)` gives "" or why not). "" when both pass, else why.
+template <class Core, class Check>
+std::string LoadRunnableNode(serialize_utf8* rule, Core& loaded, Check&& check) {
+    if (std::string why = LoadRuleNode(rule, loaded); !why.empty())
+        return why;
+    return std::forward<Check>(check)(loaded);
 }
 
 // "此规则最多只有%d道不同的题目可生成!"

@@ -14,6 +14,9 @@
 #include <QEvent>
 #include <QWidget>
 
+// A child of a panel (a row window, a rule panel of the rule head) asks its parent for a new
+// layout: sent, carries nothing.
+constexpr QEvent::Type kRequestLayoutEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 constexpr QEvent::Type kRowRemoveEvent = static_cast<QEvent::Type>(QEvent::User + 110);  // 0x46E
 constexpr QEvent::Type kRowCopyEvent = static_cast<QEvent::Type>(QEvent::User + 111);    // 0x46F
 constexpr QEvent::Type kRowEditedEvent = static_cast<QEvent::Type>(QEvent::User + 120);  // 0x478

@@ -39,8 +39,9 @@
 #include <vector>
 
 #include "foundation/RHData.h"
-#include "rulecommon/ostrel/OstrelApi.h"
+#include "rulecommon/interface/RowMessage.h"  // kRequestLayoutEvent
 #include "rulecommon/interface/iRule.h"
+#include "rulecommon/ostrel/OstrelApi.h"
 
 class AutoWidthComboBox;
 class QGroupBox;
@@ -63,9 +64,6 @@ enum RuleHeadControl : int {
     IDC_RH_DIFFICULTY = 8087,
     IDC_RH_COUNT = 8100,  // with its up-down control 8101
 };
-
-// A child of the head asks for a new layout.
-constexpr QEvent::Type kRequestLayoutEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 
 // Puts tile `index` of the module's icon strip (20 x 20 pixel tiles counted row by row) on the
 // label, over the background 0xF0F0F0. False without label or strip, or for an index outside

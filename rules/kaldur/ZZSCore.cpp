@@ -8,23 +8,16 @@
 #include "rulecommon/plugin/GenerateCount.h"
 #include "rulecommon/plugin/PluginBus.h"
 #include "rulecommon/plugin/gCmd.h"
+#include "rulerows/intcore/ZZSRowsNode.h"
 
 namespace {
 
 // 整数四则运算
 const wchar_t kDefaultName[] = L"\u6574\u6570\u56DB\u5219\u8FD0\u7B97";
-// 总的计算步数(不应大于各步数总和)
-const wchar_t kStepsLabel[] =
-    L"\u603B\u7684\u8BA1\u7B97\u6B65\u6570(\u4E0D\u5E94\u5927\u4E8E\u5404\u6B65\u6570\u603B\u548C)";
-// [结果]-取值
-const wchar_t kResultLabel[] = L"[\u7ED3\u679C]-\u53D6\u503C";
 // 请检查[结果]范围(应至少与一个运算结果取值有交集)
 const wchar_t kResultUnmet[] =
     L"\u8BF7\u68C0\u67E5[\u7ED3\u679C]\u8303\u56F4(\u5E94\u81F3\u5C11\u4E0E\u4E00\u4E2A\u8FD0"
     L"\u7B97\u7ED3\u679C\u53D6\u503C\u6709\u4EA4\u96C6)";
-// 总的计算步数不应该超过10步
-const wchar_t kTooManySteps[] =
-    L"\u603B\u7684\u8BA1\u7B97\u6B65\u6570\u4E0D\u5E94\u8BE5\u8D85\u8FC710\u6B65";
 // 列竖式题目不能 > 2步运算！
 const wchar_t kColumnSteps[] =
     L"\u5217\u7AD6\u5F0F\u9898\u76EE\u4E0D\u80FD > 2\u6B65\u8FD0\u7B97\uFF01";
@@ -43,11 +36,6 @@ const wchar_t kColumnMixed[] =
 const wchar_t kFillSteps[] =
     L"\u586B\u6570\u5B57\u9898\u76EE\u4E0D\u80FD > 3\u6B65\u8FD0\u7B97\uFF01";
 
-// "请检查" + label + "范围", as ZSRange::CheckZSRange words it.
-void NoticeRange(const std::wstring& label) {
-    SendUserNotice(L"\u8BF7\u68C0\u67E5" + label + L"\u8303\u56F4");
-}
-
 // Whether two ranges share a value; an invalid range shares none.
 bool Overlap(const ZSRange& a, const ZSRange& b) {
     return a.IsValid() && b.IsValid() && std::max(a.m_from, b.m_from) <= std::min(a.m_to, b.m_to);
@@ -64,66 +52,14 @@ ZZSCore::ZZSCore() : iCore(kCoreType) {
 void ZZSCore::Generate(serialize_utf8* node) const {
     if (!node)
         return;
-    for (const ZZSCoreRow& row : m_vecRows) {
-        for (const ZSRange* r : {&row.DL, &row.ML, &row.DR, &row.MR, &row.MV}) {
-            if (!ZZSCoreRow::IsStorable(*r))
-                throw kZSRangeInvalid;
-        }
-    }
-    if (!ZZSCoreRow::IsStorable(m_DisResult))
-        throw kZSRangeInvalid;
-
+    GenerateZZSRows(*this, node);  // throws before anything is written
     node->set_attr(node->get_name(), std::to_string(m_CoreType));
-    node->remove_children("ROW");
-    node->remove_children("ADVANCE");
-    node->remove_children("RESULT");
-    for (const ZZSCoreRow& row : m_vecRows)
-        row.Generate(node->add_child("ROW"));
-    m_Bracket.Generate(node->add_child("ADVANCE"));
-    serialize_utf8* result = node->add_child("RESULT");
-    result->set_attr("STEP", std::to_string(m_nStep));
-    m_DisResult.Save(result->add_child("DISRESULT"));
-    m_YouHua.Generate(result->add_child("YOUHUA"));
 }
 
 bool ZZSCore::Load(serialize_utf8* node) {
     if (!check_sz(node))
         return false;
-    serialize_utf8* advance = node->find_child("ADVANCE");
-    serialize_utf8* result = node->find_child("RESULT");
-    if (!advance || !result)
-        return false;
-
-    std::vector<ZZSCoreRow> rows;
-    if (!ZZSCoreRow::LoadRows(node, rows, kMaxRows))
-        return false;
-    Bracket bracket(m_Bracket);
-    bracket.Load(advance);
-    ZSRange disResult(m_DisResult);
-    try {
-        disResult.Load(result->find_child("DISRESULT"));
-    } catch (int) {
-        NoticeRange(kResultLabel);
-        return false;
-    }
-    const int steps = result->get_attr_int("STEP");
-    if (steps < 0) {
-        NoticeRange(kStepsLabel);
-        return false;
-    }
-    if (steps > kMaxSteps) {
-        SendUserNotice(kTooManySteps);
-        return false;
-    }
-    YouHuaSt youHua(m_YouHua);
-    youHua.Load(result->find_child("YOUHUA"));
-
-    m_vecRows = std::move(rows);
-    m_Bracket = bracket;
-    m_DisResult = disResult;
-    m_nStep = steps;
-    m_YouHua = youHua;
-    return true;
+    return LoadZZSRows(*this, node, kMaxRows, kMaxSteps);
 }
 
 bool ZZSCore::Check() const {
@@ -144,20 +80,20 @@ bool ZZSCore::Check() const {
     }
     if (!m_Bracket.Check(m_nStep))
         return false;
-    if (!ZSRange::CheckZSRange(ZSRange(m_nStep, rowSteps), kStepsLabel))
+    if (!ZSRange::CheckZSRange(ZSRange(m_nStep, rowSteps), kZZSStepsLabel))
         return false;
     if (!ZZSCoreRow::IsStorable(m_DisResult)) {
-        NoticeRange(kResultLabel);
+        NoticeZZSRange(kZZSResultLabel);
         return false;
     }
-    if (!ZSRange::CheckZSRange(m_DisResult, kResultLabel))
+    if (!ZSRange::CheckZSRange(m_DisResult, kZZSResultLabel))
         return false;
     if (m_nStep > 0 && !resultMet) {
         SendUserNotice(kResultUnmet);
         return false;
     }
     if (m_nStep > kMaxSteps) {
-        SendUserNotice(kTooManySteps);
+        SendUserNotice(kZZSTooManySteps);
         return false;
     }
     if (!CheckGenerateCount(m_RHData))

@@ -1,6 +1,5 @@
 #include "rules/kaldur/ZZSDlg.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -24,9 +23,6 @@
 #include "rules/kaldur/ZZSEngine.h"
 
 namespace {
-
-// 太多运算规则！
-const wchar_t kTooManyRows[] = L"\u592A\u591A\u8FD0\u7B97\u89C4\u5219\uFF01";
 
 QString Text(const std::wstring& text) {
     return QString::fromStdWString(text);
@@ -78,11 +74,6 @@ constexpr AddCommand kAddCommands[] = {
     {ZZSDlg::ID_ADD_DIVIDE, gCmd::kDiv, L"\u9664\u6CD5\u8FD0\u7B97"},  // 除法运算
 };
 
-// The bottom edge of a control as the system counts it: just past the control.
-int Bottom(const QWidget* control) {
-    return control->y() + control->height();
-}
-
 }  // namespace
 
 ZZSDlg::ZZSDlg(std::wstring moduleFileName, QWidget* parent)
@@ -91,11 +82,7 @@ ZZSDlg::ZZSDlg(std::wstring moduleFileName, QWidget* parent)
     OnInitDialog();
 }
 
-ZZSDlg::~ZZSDlg() {
-    for (CZZSRow* row : m_vecRows)
-        delete row;
-    m_vecRows.clear();
-}
+ZZSDlg::~ZZSDlg() = default;  // the row stack deletes the row windows
 
 void ZZSDlg::BuildControls() {
     setFont(DialogFont());
@@ -143,6 +130,7 @@ void ZZSDlg::OnInitDialog() {
     m_pStep->setRange(0, ZZSCore::kMaxSteps);
     m_pStep->setValue(m_Core.m_nStep);
     m_rcDlg = CRect{0, 0, width(), height()};
+    m_Rows.Anchor(m_pRowsTop, -kRowIndent, kRowGap, [this](int dy) { ShiftControls(dy); });
     ShiftControls(m_pRowsTop->y() - m_pRowsBottom->y() + kBottomGap);
 
     m_pAddButton = new CDropDownBtn(this);
@@ -176,67 +164,28 @@ void ZZSDlg::OnCommand(int id) {
 // ---- layout and rows
 
 void ZZSDlg::ShiftControls(int dy) {
-    const int from = m_pRowsBottom->y();
-    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (control->y() >= from)
-            control->move(control->x(), control->y() + dy);
-    }
-    m_rcDlg.bottom += dy;
-    if (QWidget* parent = parentWidget()) {
-        QEvent request(kRequestLayoutEvent);
-        QCoreApplication::sendEvent(parent, &request);
-    }
+    ShiftControlsBelow(*this, *m_pRowsBottom, dy, m_rcDlg);
 }
 
 bool ZZSDlg::AddRowWindow(const ZZSCoreRow& row) {
-    if (m_vecRows.size() >= ZZSCore::kMaxRows) {
-        plat::MessageBox(kTooManyRows, L"", plat::MB_OK | plat::MB_ICONWARNING);
+    if (!m_Rows.HasRoom(ZZSCore::kMaxRows))
         return false;
-    }
-    auto* window = [&] {
+    m_Rows.Place([&] {
         const ExchangeResourceHandle resources(L"Tessik.dll");
         auto* made = new CZZSRow(this);
         made->SetFinalRange(m_Core.m_DisResult);
         made->Init(row);
         return made;
-    }();
-    const int height = window->height();
-    ShiftControls(height);
-    const int before = static_cast<int>(m_vecRows.size());
-    window->move(m_pRowsTop->x() - kRowIndent, Bottom(m_pRowsTop) + kRowGap + height * before);
-    window->show();
-    m_vecRows.push_back(window);
+    }());
     return true;
 }
 
-void ZZSDlg::RemoveRowWindow(const QWidget* window, bool later) {
-    auto found = std::find(m_vecRows.begin(), m_vecRows.end(), window);
-    if (found == m_vecRows.end())
-        return;
-    CZZSRow* row = *found;
-    const int height = row->height();
-    for (auto after = m_vecRows.erase(found); after != m_vecRows.end(); ++after)
-        (*after)->move((*after)->x(), (*after)->y() - height);
-    if (later) {
-        row->hide();
-        row->deleteLater();
-    } else {
-        delete row;
-    }
-    ShiftControls(-height);
-}
-
-void ZZSDlg::RemoveAllRowWindows() {
-    while (!m_vecRows.empty())
-        RemoveRowWindow(m_vecRows.back(), false);
-}
-
 void ZZSDlg::CopyRowWindow(const QWidget* window) {
-    auto found = std::find(m_vecRows.begin(), m_vecRows.end(), window);
-    if (found == m_vecRows.end())
+    const CZZSRow* found = m_Rows.Find(window);
+    if (!found)
         return;
     ZZSCoreRow copy;
-    (*found)->Generate(copy);
+    found->Generate(copy);
     copy.m_bEnabled = false;
     AddRowWindow(copy);
 }
@@ -257,7 +206,7 @@ bool ZZSDlg::event(QEvent* event) {
     if (event->type() == kRowRemoveEvent || event->type() == kRowCopyEvent) {
         const QWidget* row = static_cast<RowMessageEvent*>(event)->Row();
         if (event->type() == kRowRemoveEvent)
-            RemoveRowWindow(row, true);  // the request comes from the row's own button
+            m_Rows.Remove(row, true);  // the request comes from the row's own button
         else
             CopyRowWindow(row);
         return true;
@@ -299,7 +248,7 @@ void ZZSDlg::OnYouHua() {
 
 void ZZSDlg::UpdateTexts() {
     m_pFinalResult->setText(Text(m_Core.m_DisResult.GetText()));
-    for (CZZSRow* row : m_vecRows)
+    for (CZZSRow* row : m_Rows.Windows())
         row->SetFinalRange(m_Core.m_DisResult);
     m_pBracket->setText(Text(m_Core.m_Bracket.GetText()));
     m_pYouHua->setText(Text(m_Core.m_YouHua.GetText()));
@@ -309,7 +258,7 @@ void ZZSDlg::ReadControls() {
     m_pStep->interpretText();
     m_Core.m_nStep = m_pStep->value();  // the box holds 0 to 10 only
     m_Core.m_vecRows.clear();
-    for (const CZZSRow* window : m_vecRows) {
+    for (const CZZSRow* window : m_Rows.Windows()) {
         ZZSCoreRow row;
         window->Generate(row);
         m_Core.m_vecRows.push_back(row);
@@ -323,7 +272,7 @@ bool ZZSDlg::LoadStr(const std::string& ruleText) {
     if (!LoadRuleText(ruleText, GetRuleGUIId(), m_Core))
         return false;
 
-    RemoveAllRowWindows();
+    m_Rows.RemoveAll();
     for (const ZZSCoreRow& row : m_Core.m_vecRows)
         AddRowWindow(row);
     m_pStep->setValue(m_Core.m_nStep);

@@ -32,8 +32,9 @@
 #include <string>
 #include <vector>
 
-#include "rulecommon/ostrel/ZZSTempletes.h"
+#include "rulecommon/interface/RowWindowStack.h"
 #include "rulecommon/interface/iRule.h"
+#include "rulecommon/ostrel/ZZSTempletes.h"
 #include "rules/kaldur/ZZSCore.h"
 
 class CDropDownBtn;
@@ -93,7 +94,7 @@ public:
     void OnYouHua();
 
     // The row windows, in screen order.
-    const std::vector<CZZSRow*>& RowWindows() const { return m_vecRows; }
+    const std::vector<CZZSRow*>& RowWindows() const { return m_Rows.Windows(); }
     // The settings as last loaded, edited through a dialog or read by GenerateStr.
     const ZZSCore& GetCore() const { return m_Core; }
     const std::wstring& GetModuleFileName() const { return m_strModule; }
@@ -110,11 +111,6 @@ private:
     void ShiftControls(int dy);
     // A row window for the row, below the others; false when 20 rows exist.
     bool AddRowWindow(const ZZSCoreRow& row);
-    // Takes the row window out and closes the gap (a window that is not a row is ignored). `later`:
-    // the window is in one of its own handlers, so it is hidden now and deleted when control
-    // returns to the event loop.
-    void RemoveRowWindow(const QWidget* window, bool later);
-    void RemoveAllRowWindows();
     void CopyRowWindow(const QWidget* window);
     // The settings' texts on 8040, 8106 and 8107; the rows learn the final-result range.
     void UpdateTexts();
@@ -128,7 +124,7 @@ private:
     ZZSShuShiTianShuTemplete m_ShuShiTianShuTemplete;
     ZZSCore m_Core;
     CDropDownBtn* m_pAddButton = nullptr;
-    std::vector<CZZSRow*> m_vecRows;  // owned (as children), in screen order
+    RowWindowStack<CZZSRow> m_Rows;  // below line 8059, in screen order
 
     QSpinBox* m_pStep = nullptr;
     QPushButton* m_pFinalResult = nullptr;

@@ -20,6 +20,7 @@
 // Destroyed only through iEngine::Destroy.
 #include <string>
 
+#include "rulecommon/engine/EngineInit.h"
 #include "rulecommon/engine/ProblemSet.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rules/kaldur/ZZSRunData.h"
@@ -44,7 +45,7 @@ public:
     // The cell template of a problem type.
     static std::wstring TemplateName(const TiType& type);
     // Why the last Init refused its text; "" after a successful one.
-    const std::string& GetInitError() const { return m_initError; }
+    const std::string& GetInitError() const { return m_init.Why(); }
 
     ZZSRunData& GetRunData() { return m_RunData; }
 
@@ -53,6 +54,6 @@ protected:
 
 private:
     ZZSRunData m_RunData;
-    std::string m_initError;
+    InitRefusal m_init{"ZZSEngineCore"};
     std::atomic<bool> m_started{false};  // the first worker of the run has begun
 };

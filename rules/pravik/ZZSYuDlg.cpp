@@ -1,10 +1,8 @@
 #include "rules/pravik/ZZSYuDlg.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <algorithm>
 #include <utility>
 
 #include "foundation/serialize_utf8.h"
@@ -22,8 +20,6 @@
 
 namespace {
 
-const wchar_t kTooManyRows[] = L"\u592A\u591A\u8FD0\u7B97\u89C4\u5219\uFF01";  // 太多运算规则！
-
 QString Text(const std::wstring& text) {
     return QString::fromStdWString(text);
 }
@@ -31,10 +27,6 @@ QString Text(const std::wstring& text) {
 constexpr int kRowIndent = 14;  // pixels a row window sits left of line 8059
 constexpr int kRowGap = 2;      // pixels between line 8059 and the first row window
 constexpr int kBottomGap = 10;  // pixels between line 8059 and line 8058 without rows
-
-int Bottom(const QWidget* control) {
-    return control->y() + control->height();
-}
 
 }  // namespace
 
@@ -63,6 +55,7 @@ ZZSYuDlg::ZZSYuDlg(std::wstring moduleFileName, QWidget* parent)
     resize(du.X(485), du.Y(110));
 
     m_rcDlg = CRect{0, 0, width(), height()};
+    m_Rows.Anchor(m_pRowsTop, -kRowIndent, kRowGap, [this](int dy) { ShiftControls(dy); });
     ShiftControls(m_pRowsTop->y() - m_pRowsBottom->y() + kBottomGap);
 
     m_pAddButton = new CDropDownBtn(this);
@@ -78,69 +71,26 @@ ZZSYuDlg::ZZSYuDlg(std::wstring moduleFileName, QWidget* parent)
     });
 }
 
-ZZSYuDlg::~ZZSYuDlg() {
-    for (CZZSYuRow* row : m_vecRows)
-        delete row;
-    m_vecRows.clear();
-}
+ZZSYuDlg::~ZZSYuDlg() = default;  // the row stack deletes the row windows
 
 void ZZSYuDlg::ShiftControls(int dy) {
-    const int from = m_pRowsBottom->y();
-    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (control->y() >= from && control != m_pAddButton)
-            control->move(control->x(), control->y() + dy);
-    }
-    m_rcDlg.bottom += dy;
-    if (QWidget* parent = parentWidget()) {
-        QEvent request(kRequestLayoutEvent);
-        QCoreApplication::sendEvent(parent, &request);
-    }
+    ShiftControlsBelow(*this, *m_pRowsBottom, dy, m_rcDlg, m_pAddButton);
 }
 
 bool ZZSYuDlg::AddRowWindow(const ZZSYuCoreRow& row) {
-    if (m_vecRows.size() >= ZZSYuCore::kMaxRows) {
-        plat::MessageBox(kTooManyRows, L"", plat::MB_OK | plat::MB_ICONWARNING);
+    if (!m_Rows.HasRoom(ZZSYuCore::kMaxRows))
         return false;
-    }
-    auto* window = [&] {
+    m_Rows.Place([&] {
         const ExchangeResourceHandle resources(m_strModule);
         auto* made = new CZZSYuRow(this);
         made->Init(row);
         return made;
-    }();
-    const int height = window->height();
-    ShiftControls(height);
-    const int before = static_cast<int>(m_vecRows.size());
-    window->move(m_pRowsTop->x() - kRowIndent, Bottom(m_pRowsTop) + kRowGap + height * before);
-    window->show();
-    m_vecRows.push_back(window);
+    }());
     return true;
 }
 
-void ZZSYuDlg::RemoveRowWindow(const QWidget* window, bool later) {
-    auto found = std::find(m_vecRows.begin(), m_vecRows.end(), window);
-    if (found == m_vecRows.end())
-        return;
-    CZZSYuRow* row = *found;
-    const int height = row->height();
-    for (auto after = m_vecRows.erase(found); after != m_vecRows.end(); ++after)
-        (*after)->move((*after)->x(), (*after)->y() - height);
-    if (later) {
-        row->hide();
-        row->deleteLater();
-    } else {
-        delete row;
-    }
-    ShiftControls(-height);
-}
-
-void ZZSYuDlg::RemoveAllRowWindows() {
-    while (!m_vecRows.empty())
-        RemoveRowWindow(m_vecRows.back(), false);
-}
-
 void ZZSYuDlg::OnRowSelected(const QWidget* window) {
-    for (CZZSYuRow* row : m_vecRows) {
+    for (CZZSYuRow* row : m_Rows.Windows()) {
         if (row != window)
             row->Unselect();
     }
@@ -164,7 +114,7 @@ bool ZZSYuDlg::event(QEvent* event) {
     if (event->type() == kRowRemoveEvent || event->type() == kRowCopyEvent) {
         const QWidget* row = static_cast<RowMessageEvent*>(event)->Row();
         if (event->type() == kRowRemoveEvent)
-            RemoveRowWindow(row, true);  // the request comes from the row's own button
+            m_Rows.Remove(row, true);  // the request comes from the row's own button
         else
             OnRowSelected(row);
         return true;
@@ -174,7 +124,7 @@ bool ZZSYuDlg::event(QEvent* event) {
 
 void ZZSYuDlg::ReadControls() {
     m_Core.m_vecRows.clear();
-    for (const CZZSYuRow* window : m_vecRows) {
+    for (const CZZSYuRow* window : m_Rows.Windows()) {
         ZZSYuCoreRow row;
         window->Generate(row);
         m_Core.m_vecRows.push_back(row);
@@ -185,7 +135,7 @@ bool ZZSYuDlg::LoadStr(const std::string& ruleText) {
     // A refused text changes nothing.
     if (!LoadRuleText(ruleText, GetRuleGUIId(), m_Core))
         return false;
-    RemoveAllRowWindows();
+    m_Rows.RemoveAll();
     for (const ZZSYuCoreRow& row : m_Core.m_vecRows)
         AddRowWindow(row);
     return true;

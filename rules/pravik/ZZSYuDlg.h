@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "rulecommon/interface/RowWindowStack.h"
 #include "rulecommon/interface/iRule.h"
 #include "rules/pravik/ZZSYuCore.h"
 #include "rules/pravik/ZZSYuTemplete.h"
@@ -62,7 +63,7 @@ public:
     bool OnAddDivision();
     void OnAdvanced();
 
-    const std::vector<CZZSYuRow*>& RowWindows() const { return m_vecRows; }
+    const std::vector<CZZSYuRow*>& RowWindows() const { return m_Rows.Windows(); }
     const ZZSYuCore& GetCore() const { return m_Core; }
 
 protected:
@@ -71,8 +72,6 @@ protected:
 private:
     void ShiftControls(int dy);
     bool AddRowWindow(const ZZSYuCoreRow& row);
-    void RemoveRowWindow(const QWidget* window, bool later);
-    void RemoveAllRowWindows();
     void OnRowSelected(const QWidget* window);
     void ReadControls();
 
@@ -80,7 +79,7 @@ private:
     ZZSYuTemplete m_Templete;
     ZZSYuCore m_Core;
     CDropDownBtn* m_pAddButton = nullptr;
-    std::vector<CZZSYuRow*> m_vecRows;  // owned (as children), in screen order
+    RowWindowStack<CZZSYuRow> m_Rows;  // below line 8059, in screen order
     QFrame* m_pRowsTop = nullptr;
     QFrame* m_pRowsBottom = nullptr;
     QPushButton* m_pAdvanced = nullptr;

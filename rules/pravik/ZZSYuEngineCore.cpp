@@ -2,33 +2,25 @@
 
 #include <algorithm>
 
-#include "foundation/MsgCenter/Msg.h"
 #include "foundation/RHData.h"
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/RuleNode.h"
+#include "rulecommon/engine/StoreProblemSet.h"
 
 ZZSYuEngineCore::ZZSYuEngineCore(iTivolkProxy* pools) : iEngine(pools) {
     m_pRunData = &m_RunData.m_RHData;
 }
 
 bool ZZSYuEngineCore::Init(serialize_utf8* rule) {
-    m_initError.clear();
-    if (!m_Task.IsDone()) {
-        m_initError = "the engine is running";
+    if (!m_init.Start(m_Task.IsDone()))
+        return false;
+    ZZSYuCore loaded;
+    if (const std::string why = LoadRunnableNode(rule, loaded, &ZZSYuRunData::CheckRunnable);
+        !why.empty()) {
+        m_init.Refuse(why, __LINE__);
+        m_RunData.Prepare(ZZSYuCore());  // a refused text leaves nothing to run
         return false;
     }
-    auto refuse = [this](const std::string& why) {
-        m_initError = why;
-        SendDiagnostic("ZZSYuEngineCore", "ZZSYuEngineCore::Init", __LINE__, why.c_str());
-        m_RunData.Prepare(ZZSYuCore());
-        return false;
-    };
-    ZZSYuCore loaded;
-    if (const std::string why = LoadRuleNode(rule, loaded); !why.empty())
-        return refuse(why);
-    const std::string why = ZZSYuRunData::CheckRunnable(loaded);
-    if (!why.empty())
-        return refuse(why);
     m_RunData.Prepare(loaded);
     return true;
 }
@@ -62,19 +54,8 @@ std::wstring ZZSYuEngineCore::TemplateName(const TiType& type) {
 }
 
 ProblemSet ZZSYuEngineCore::MakeProblemSet() {
-    SaveData& store = m_RunData.m_SaveData;
-    RHData& head = m_RunData.m_RHData;
-    store.Prune();
-    if (head.TT.TX == 2)
-        store.MakeFillIn();
-    ProblemSet set;
-    set.templateName = TemplateName(head.TT);
-    set.problems.reserve(store.GetSize());
-    for (size_t i = 0; i < store.GetSize(); ++i) {
-        const auto& [question, answer] = store.GetProblem(i);
-        set.problems.push_back({question, answer, GetWeight(question)});
-    }
-    if (head.stopped.load() == 0 && head.produced.load() < head.wanted.load())
-        set.notice = ShortfallNotice(head.produced.load());
-    return set;
+    const RHData& head = m_RunData.m_RHData;
+    return MakeStoreProblemSet(
+        m_RunData.m_SaveData, head, TemplateName(head.TT), true,
+        [this](const std::wstring& question) { return GetWeight(question); });
 }

@@ -19,6 +19,7 @@
 // Destroyed only through iEngine::Destroy.
 #include <string>
 
+#include "rulecommon/engine/EngineInit.h"
 #include "rulecommon/engine/ProblemSet.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rules/pravik/ZZSYuRunData.h"
@@ -39,7 +40,7 @@ public:
     void SetWanted(int n) override;
 
     static std::wstring TemplateName(const TiType& type);
-    const std::string& GetInitError() const { return m_initError; }
+    const std::string& GetInitError() const { return m_init.Why(); }
     ZZSYuRunData& GetRunData() { return m_RunData; }
 
 protected:
@@ -47,5 +48,5 @@ protected:
 
 private:
     ZZSYuRunData m_RunData;
-    std::string m_initError;
+    InitRefusal m_init{"ZZSYuEngineCore"};
 };

@@ -1,11 +1,9 @@
 #include "rules/yestra/ZZSBiDlg.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <algorithm>
 #include <utility>
 
 #include "foundation/serialize_utf8.h"
@@ -25,9 +23,6 @@
 #include "rules/yestra/ZZSBiEngine.h"
 
 namespace {
-
-// 太多运算规则！
-const wchar_t kTooManyRows[] = L"\u592A\u591A\u8FD0\u7B97\u89C4\u5219\uFF01";
 
 QString Text(const std::wstring& text) {
     return QString::fromStdWString(text);
@@ -73,10 +68,6 @@ constexpr AddCommand kAddCommands[] = {
     {ZZSBiDlg::ID_RIGHT_DIVIDE, false, gCmd::kDiv, L"\u9664\u6CD5\u8FD0\u7B97"},  // 除法运算
 };
 
-int Bottom(const QWidget* control) {
-    return control->y() + control->height();
-}
-
 }  // namespace
 
 ZZSBiDlg::ZZSBiDlg(std::wstring moduleFileName, QWidget* parent)
@@ -84,12 +75,7 @@ ZZSBiDlg::ZZSBiDlg(std::wstring moduleFileName, QWidget* parent)
     BuildControls();
 }
 
-ZZSBiDlg::~ZZSBiDlg() {
-    for (CZZSRow* row : m_vecLeft)
-        delete row;
-    for (CZZSRow* row : m_vecRight)
-        delete row;
-}
+ZZSBiDlg::~ZZSBiDlg() = default;  // the row stacks delete the row windows
 
 void ZZSBiDlg::BuildControls() {
     setFont(DialogFont());
@@ -148,6 +134,14 @@ void ZZSBiDlg::BuildControls() {
     connect(m_pOptions, &QPushButton::clicked, this, [this] { OnOptions(); });
 
     m_rcDlg = CRect{0, 0, width(), height()};
+    for (bool left : {true, false}) {
+        // The controls below move only with the longer side.
+        Rows(left).Anchor(m_pRowsTop, -kRowIndent + (left ? 0 : kRightOffset), kRowGap,
+                          [this, left](int dy) {
+                              if (Rows(left).size() >= Rows(!left).size())
+                                  ShiftControls(dy);
+                          });
+    }
     ShiftControls(m_pRowsTop->y() - m_pRowsBottom->y() + kBottomGap);
 
     for (bool left : {true, false}) {
@@ -182,82 +176,42 @@ void ZZSBiDlg::OnCommand(int id) {
 // ---- layout and rows
 
 void ZZSBiDlg::ShiftControls(int dy) {
-    const int from = m_pRowsBottom->y();
-    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (control->y() >= from)
-            control->move(control->x(), control->y() + dy);
-    }
-    m_rcDlg.bottom += dy;
-    if (QWidget* parent = parentWidget()) {
-        QEvent request(kRequestLayoutEvent);
-        QCoreApplication::sendEvent(parent, &request);
-    }
+    ShiftControlsBelow(*this, *m_pRowsBottom, dy, m_rcDlg);
 }
 
 bool ZZSBiDlg::AddRowWindow(bool left, const ZZSCoreRow& row) {
-    std::vector<CZZSRow*>& mine = left ? m_vecLeft : m_vecRight;
-    const std::vector<CZZSRow*>& other = left ? m_vecRight : m_vecLeft;
-    if (mine.size() >= ZZSBiSide::kMaxRows) {
-        plat::MessageBox(kTooManyRows, L"", plat::MB_OK | plat::MB_ICONWARNING);
+    if (!Rows(left).HasRoom(ZZSBiSide::kMaxRows))
         return false;
-    }
-    auto* window = [&] {
+    Rows(left).Place([&] {
         const ExchangeResourceHandle resources(L"Tessik.dll");
         auto* made = new CZZSRow(this);
         made->SetFinalRange(Side(left).m_DisResult);
         made->Init(row);
         return made;
-    }();
-    const int height = window->height();
-    if (mine.size() >= other.size())
-        ShiftControls(height);
-    const int before = static_cast<int>(mine.size());
-    window->move(m_pRowsTop->x() - kRowIndent + (left ? 0 : kRightOffset),
-                 Bottom(m_pRowsTop) + kRowGap + height * before);
-    window->show();
-    mine.push_back(window);
+    }());
     return true;
 }
 
 void ZZSBiDlg::RemoveRowWindow(const QWidget* window, bool later) {
-    for (bool left : {true, false}) {
-        std::vector<CZZSRow*>& mine = left ? m_vecLeft : m_vecRight;
-        const std::vector<CZZSRow*>& other = left ? m_vecRight : m_vecLeft;
-        auto found = std::find(mine.begin(), mine.end(), window);
-        if (found == mine.end())
-            continue;
-        CZZSRow* row = *found;
-        const int height = row->height();
-        for (auto after = mine.erase(found); after != mine.end(); ++after)
-            (*after)->move((*after)->x(), (*after)->y() - height);
-        if (later) {
-            row->hide();
-            row->deleteLater();
-        } else {
-            delete row;
-        }
-        if (mine.size() >= other.size())
-            ShiftControls(-height);
-        return;
-    }
+    if (!m_LeftRows.Remove(window, later))
+        m_RightRows.Remove(window, later);
 }
 
 void ZZSBiDlg::RemoveAllRowWindows() {
-    while (!m_vecLeft.empty() || !m_vecRight.empty()) {
+    while (!m_LeftRows.empty() || !m_RightRows.empty()) {
         // The longer side first, so that the controls close up row by row.
-        const bool left = m_vecLeft.size() >= m_vecRight.size();
-        RemoveRowWindow((left ? m_vecLeft : m_vecRight).back(), false);
+        RowWindowStack<CZZSRow>& longer = Rows(m_LeftRows.size() >= m_RightRows.size());
+        longer.Remove(longer.back(), false);
     }
 }
 
 void ZZSBiDlg::CopyRowWindow(const QWidget* window) {
     for (bool left : {true, false}) {
-        const std::vector<CZZSRow*>& mine = left ? m_vecLeft : m_vecRight;
-        auto found = std::find(mine.begin(), mine.end(), window);
-        if (found == mine.end())
+        const CZZSRow* found = Rows(left).Find(window);
+        if (!found)
             continue;
         ZZSCoreRow copy;
-        (*found)->Generate(copy);
+        found->Generate(copy);
         copy.m_bEnabled = false;
         AddRowWindow(left, copy);
         return;
@@ -321,9 +275,9 @@ void ZZSBiDlg::OnOptions() {
 void ZZSBiDlg::UpdateTexts() {
     m_pLeftResult->setText(Text(m_Core.m_Left.m_DisResult.GetText()));
     m_pRightResult->setText(Text(m_Core.m_Right.m_DisResult.GetText()));
-    for (CZZSRow* row : m_vecLeft)
+    for (CZZSRow* row : m_LeftRows.Windows())
         row->SetFinalRange(m_Core.m_Left.m_DisResult);
-    for (CZZSRow* row : m_vecRight)
+    for (CZZSRow* row : m_RightRows.Windows())
         row->SetFinalRange(m_Core.m_Right.m_DisResult);
     m_pLeftBracket->setText(Text(m_Core.m_Left.m_Bracket.GetText()));
     m_pRightBracket->setText(Text(m_Core.m_Right.m_Bracket.GetText()));
@@ -336,7 +290,7 @@ void ZZSBiDlg::ReadControls() {
         ZZSBiSide& side = Side(left);
         side.m_nStep = step->value();  // the box holds 0 to 4 only
         side.m_vecRows.clear();
-        for (const CZZSRow* window : left ? m_vecLeft : m_vecRight) {
+        for (const CZZSRow* window : Rows(left).Windows()) {
             ZZSCoreRow row;
             window->Generate(row);
             side.m_vecRows.push_back(row);

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "rulecommon/interface/RowWindowStack.h"
 #include "rulecommon/interface/iRule.h"
 #include "rules/yestra/ZZSBiCore.h"
 #include "rules/yestra/ZZSBiTemplete.h"
@@ -86,7 +87,7 @@ public:
     void OnOptions();
 
     const std::vector<CZZSRow*>& RowWindows(bool left) const {
-        return left ? m_vecLeft : m_vecRight;
+        return (left ? m_LeftRows : m_RightRows).Windows();
     }
     const ZZSBiCore& GetCore() const { return m_Core; }
 
@@ -104,14 +105,15 @@ private:
     void UpdateTexts();
     void ReadControls();
     ZZSBiSide& Side(bool left) { return left ? m_Core.m_Left : m_Core.m_Right; }
+    RowWindowStack<CZZSRow>& Rows(bool left) { return left ? m_LeftRows : m_RightRows; }
 
     std::wstring m_strModule;
     ZZSBiTemplete m_Templete;
     ZZSBiCore m_Core;
     CDropDownBtn* m_pLeftButton = nullptr;
     CDropDownBtn* m_pRightButton = nullptr;
-    std::vector<CZZSRow*> m_vecLeft;   // owned (as children), in screen order
-    std::vector<CZZSRow*> m_vecRight;  // likewise
+    RowWindowStack<CZZSRow> m_LeftRows;   // below line 8059, in screen order
+    RowWindowStack<CZZSRow> m_RightRows;  // likewise, kRightOffset further right
     QFrame* m_pRowsTop = nullptr;
     QFrame* m_pRowsBottom = nullptr;
     QSpinBox* m_pLeftStep = nullptr;

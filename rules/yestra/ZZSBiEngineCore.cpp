@@ -4,9 +4,9 @@
 #include <climits>
 #include <memory>
 
-#include "foundation/MsgCenter/Msg.h"
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/RuleNode.h"
+#include "rulecommon/engine/StoreProblemSet.h"
 #include "rulecommon/plugin/gCmd.h"
 
 namespace {
@@ -77,14 +77,10 @@ std::string ZZSBiEngineCore::CheckRunnable(const ZZSBiCore& core) {
 }
 
 bool ZZSBiEngineCore::Init(serialize_utf8* rule) {
-    m_initError.clear();
-    if (!m_Task.IsDone()) {
-        m_initError = "the engine is running";
+    if (!m_init.Start(m_Task.IsDone()))
         return false;
-    }
-    auto refuse = [this](const std::string& why) {
-        m_initError = why;
-        SendDiagnostic("ZZSBiEngineCore", "ZZSBiEngineCore::Init", __LINE__, why.c_str());
+    auto refuse = [this](const std::string& why, int line) {
+        m_init.Refuse(why, line);
         ZZSBiCore none;
         none.m_RHData.wanted.store(0);
         m_Left.Take(none.m_Left, none.m_RHData, none.m_Ad);
@@ -93,11 +89,8 @@ bool ZZSBiEngineCore::Init(serialize_utf8* rule) {
         return false;
     };
     ZZSBiCore loaded;
-    if (const std::string why = LoadRuleNode(rule, loaded); !why.empty())
-        return refuse(why);
-    const std::string why = CheckRunnable(loaded);
-    if (!why.empty())
-        return refuse(why);
+    if (const std::string why = LoadRunnableNode(rule, loaded, &CheckRunnable); !why.empty())
+        return refuse(why, __LINE__);
 
     m_Left.Take(loaded.m_Left, loaded.m_RHData, loaded.m_Ad);
     m_Right.Take(loaded.m_Right, loaded.m_RHData, loaded.m_Ad);
@@ -131,7 +124,7 @@ bool ZZSBiEngineCore::Init(serialize_utf8* rule) {
         m_Left.m_DisResult = ZSRange(1, 0);  // no relation can be met: nothing is made
     }
     if (!m_Left.InitPool())
-        return refuse("the step pool refuses the left side's steps");
+        return refuse("the step pool refuses the left side's steps", __LINE__);
     return true;
 }
 
@@ -165,19 +158,10 @@ void ZZSBiEngineCore::_StartRunning() {
 }
 
 ProblemSet ZZSBiEngineCore::MakeProblemSet() {
-    SaveData& store = m_Left.m_SaveData;
-    RHData& head = m_Left.m_RHData;
-    store.Prune();
-    ProblemSet set;
-    set.templateName = L"ZZSTemplete";
-    set.problems.reserve(store.GetSize());
-    for (size_t i = 0; i < store.GetSize(); ++i) {
-        const auto& [question, answer] = store.GetProblem(i);
-        set.problems.push_back({question, answer, GetWeight(question)});
-    }
-    if (head.stopped.load() == 0 && head.produced.load() < head.wanted.load())
-        set.notice = ShortfallNotice(head.produced.load());
-    return set;
+    // A comparison is never a fill-in problem: the store is only brought to the count.
+    return MakeStoreProblemSet(
+        m_Left.m_SaveData, m_Left.m_RHData, L"ZZSTemplete", false,
+        [this](const std::wstring& question) { return GetWeight(question); });
 }
 
 int ZZSBiEngineCore::GetWeight(std::wstring) {

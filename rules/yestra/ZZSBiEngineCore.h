@@ -20,6 +20,7 @@
 #include <atomic>
 #include <string>
 
+#include "rulecommon/engine/EngineInit.h"
 #include "rulecommon/engine/ProblemSet.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rules/yestra/ZZSBiRDSide.h"
@@ -46,7 +47,7 @@ public:
     // can hold.
     static std::string CheckRunnable(const ZZSBiCore& core);
 
-    const std::string& GetInitError() const { return m_initError; }
+    const std::string& GetInitError() const { return m_init.Why(); }
     ZZSBiRDSide& GetLeft() { return m_Left; }
     ZZSBiRDSide& GetRight() { return m_Right; }
 
@@ -56,5 +57,5 @@ protected:
 private:
     ZZSBiRDSide m_Left{true};
     ZZSBiRDSide m_Right{false};
-    std::string m_initError;
+    InitRefusal m_init{"ZZSBiEngineCore"};
 };

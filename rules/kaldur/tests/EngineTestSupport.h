@@ -15,13 +15,11 @@
 #include "page/CellDataOneSet.h"
 #include "rules/kaldur/ZZSEngine.h"
 #include "testsupport/RecordingTivolk.h"
+#include "testsupport/RuleEngineBus.h"
 
 // The rule text "RULE" { "RH", "CORE" } of a settings record.
 inline std::string RuleText(const ZZSCore& core) {
-    serialize_utf8 rule("RULE");
-    core.m_RHData.Generate(rule.add_child("RH"));
-    core.Generate(rule.add_child("CORE"));
-    return rule.generate();
+    return RuleTextOf(core);
 }
 
 // A settings record with the given rows, steps and final-result range; problem count `wanted`.
@@ -101,10 +99,7 @@ private:
     std::mutex mutex_;
 };
 
-struct EngineDeleter {
-    void operator()(ZZSEngine* engine) const { iEngine::Destroy(engine); }
-};
-using EnginePtr = std::unique_ptr<ZZSEngine, EngineDeleter>;
+using EnginePtr = OwnedEngine<ZZSEngine>;
 
 // An engine on the bus's pools whose master cycles every millisecond.
 inline EnginePtr MakeEngine(EngineBus& bus) {

@@ -6,37 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
-#include <filesystem>
 #include <string>
 
-#include "platform/base/ModuleLoader.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/talvery/Talvery.h"
 #include "rulecommon/interface/RulePlugin.h"
 #include "rulecommon/interface/iRule.h"
 #include "rules/kaldur/tests/PanelTestSupport.h"
-#include "testsupport/TempDir.h"
-
-namespace fs = std::filesystem;
+#include "testsupport/RulePluginTest.h"
 
 namespace {
 
-int RuleIdOf(void* rule) {
-    return static_cast<iRule*>(rule)->GetRuleGUIId();
-}
-
 TEST(KaldurPlugin, TheRuleFamilyLoadsTheIntegerRule) {
     plat::MessageBoxRecorder boxes;
-    TempDir dir("varnel_kaldur_");
-    fs::copy_file(fs::path(VARNEL_BIN_DIR) / "libKaldur.so", dir.path() / "libKaldur.so");
-    void* family = plat::LoadModule(VARNEL_BIN_DIR "/libTalvery.so");
-    auto create = plat::ModuleEntryAs<TalveryCreateFn>(family, "CreateDllInstance");
-    auto destroy = plat::ModuleEntryAs<TalveryDestroyFn>(family, "DestroyDllInstance");
-    ASSERT_TRUE(create && destroy);
-    void* plugin = plat::LoadModule((dir.path() / "libKaldur.so").string());
-    auto make = plat::ModuleEntryAs<RuleCreateDllInstanceFn>(plugin, "CreateDllInstance");
-    auto unmake = plat::ModuleEntryAs<RuleDestroyDllInstanceFn>(plugin, "DestroyDllInstance");
+    RulePluginFolder folder("libKaldur.so", "varnel_kaldur_");
+    ASSERT_TRUE(folder.create && folder.destroy);
+    auto make = folder.Entry<RuleCreateDllInstanceFn>("CreateDllInstance");
+    auto unmake = folder.Entry<RuleDestroyDllInstanceFn>("DestroyDllInstance");
     ASSERT_TRUE(make && unmake);
 
     // Without a parent no panel is made.
@@ -44,8 +31,7 @@ TEST(KaldurPlugin, TheRuleFamilyLoadsTheIntegerRule) {
     unmake(nullptr);
 
     QWidget parent;
-    const TalveryRuleMap* rules =
-        create((dir.path() / "libTalvery.so").wstring(), &parent, &RuleIdOf);
+    const TalveryRuleMap* rules = folder.CreateRules(&parent);
     ASSERT_NE(rules, nullptr);
     ASSERT_EQ(rules->size(), 1u);
     ASSERT_EQ(rules->begin()->first, 1);
@@ -65,10 +51,8 @@ TEST(KaldurPlugin, TheRuleFamilyLoadsTheIntegerRule) {
     EXPECT_EQ(Tree(rule->GenerateStr()), Tree(fresh));
 
     const int children = static_cast<int>(parent.children().size());
-    destroy();  // through the plug-in that made the rule
+    folder.destroy();  // through the plug-in that made the rule
     EXPECT_EQ(static_cast<int>(parent.children().size()), children - 1);
-    plat::ReleaseModule(plugin);
-    plat::ReleaseModule(family);
     EXPECT_TRUE(boxes.Entries().empty());
 }
 

@@ -14,13 +14,10 @@
 #include "interfaces/BusIds.h"
 #include "page/CellDataOneSet.h"
 #include "rules/pravik/ZZSYuEngine.h"
-#include "testsupport/RecordingTivolk.h"
+#include "testsupport/RuleEngineBus.h"
 
 inline std::string YuRuleText(const ZZSYuCore& core) {
-    serialize_utf8 rule("RULE");
-    core.m_RHData.Generate(rule.add_child("RH"));
-    core.Generate(rule.add_child("CORE"));
-    return rule.generate();
+    return RuleTextOf(core);
 }
 
 inline ZZSYuCore YuCore(ZSRange l, ZSRange r, ZSRange v, ZSRange y, int wanted = 200, int tx = 0,
@@ -40,38 +37,9 @@ inline ZZSYuCore YuCore(ZSRange l, ZSRange r, ZSRange v, ZSRange y, int wanted =
 }
 
 // Pools, the "Dup" answer (no repeats unless set), and the notices and cells sent.
-class YuBus : public RecordingTivolk {
-public:
-    int Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) override {
-        if (id == MSG_LOCAL_READ_BOOL) {
-            *reinterpret_cast<bool*>(lparam) = repeats;
-            return 0;
-        }
-        return RecordingTivolk::Dispatch(id, wparam, lparam);
-    }
-    int SendViaHost(unsigned int id, uintptr_t wparam, intptr_t) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (id == MSG_NOTICE_TEXT)
-            notices.push_back(*reinterpret_cast<const std::wstring*>(wparam));
-        if (id == MSG_SUBJECTS_READY) {
-            auto* set = reinterpret_cast<CellDataOneSet*>(wparam);
-            for (int i = 0; i < set->GetDataSize_OS(); ++i)
-                templates.push_back(set->GetCell_OS(i)->GetCellTmpltName());
-        }
-        return 0;
-    }
-    bool repeats = false;
-    std::vector<std::wstring> notices;
-    std::vector<std::wstring> templates;
+using YuBus = RuleEngineBus;
 
-private:
-    std::mutex mutex_;
-};
-
-struct YuEngineDeleter {
-    void operator()(ZZSYuEngine* engine) const { iEngine::Destroy(engine); }
-};
-using YuEnginePtr = std::unique_ptr<ZZSYuEngine, YuEngineDeleter>;
+using YuEnginePtr = OwnedEngine<ZZSYuEngine>;
 
 inline YuEnginePtr MakeYuEngine(YuBus& bus) {
     YuEnginePtr engine(new ZZSYuEngine(&bus));

@@ -2,48 +2,29 @@
 // family libTalvery.so and used only through its entry points and the rule interface; and
 // rule_gen running a remainder rule text headless through its factory.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <QWidget>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
-#include "platform/base/ModuleLoader.h"
 #include "platform/runtime/MessageBox.h"
-#include "platform/talvery/Talvery.h"
 #include "rulecommon/interface/RulePlugin.h"
 #include "rulecommon/interface/iRule.h"
 #include "rules/pravik/tests/YuEngineTestSupport.h"
-#include "testsupport/TempDir.h"
-
-namespace fs = std::filesystem;
+#include "testsupport/RulePluginTest.h"
 
 namespace {
 
-int RuleIdOf(void* rule) {
-    return static_cast<iRule*>(rule)->GetRuleGUIId();
-}
-
 TEST(PravikPlugin, TheRuleFamilyLoadsTheRemainderRule) {
     plat::MessageBoxRecorder boxes;
-    TempDir dir("varnel_pravik_");
-    fs::copy_file(fs::path(VARNEL_BIN_DIR) / "libPravik.so", dir.path() / "libPravik.so");
-    void* family = plat::LoadModule(VARNEL_BIN_DIR "/libTalvery.so");
-    auto create = plat::ModuleEntryAs<TalveryCreateFn>(family, "CreateDllInstance");
-    auto destroy = plat::ModuleEntryAs<TalveryDestroyFn>(family, "DestroyDllInstance");
-    ASSERT_TRUE(create && destroy);
-    void* plugin = plat::LoadModule((dir.path() / "libPravik.so").string());
-    auto make = plat::ModuleEntryAs<RuleCreateDllInstanceFn>(plugin, "CreateDllInstance");
+    RulePluginFolder folder("libPravik.so", "varnel_pravik_");
+    ASSERT_TRUE(folder.create && folder.destroy);
+    auto make = folder.Entry<RuleCreateDllInstanceFn>("CreateDllInstance");
     ASSERT_TRUE(make);
     EXPECT_EQ(make(L"libPravik.so", nullptr), nullptr);
 
     QWidget parent;
-    const TalveryRuleMap* rules =
-        create((dir.path() / "libTalvery.so").wstring(), &parent, &RuleIdOf);
+    const TalveryRuleMap* rules = folder.CreateRules(&parent);
     ASSERT_NE(rules, nullptr);
     ASSERT_EQ(rules->size(), 1u);
     ASSERT_EQ(rules->begin()->first, 2);
@@ -55,30 +36,16 @@ TEST(PravikPlugin, TheRuleFamilyLoadsTheRemainderRule) {
     iEngine* engine = rule->CreateEngine(&node);
     ASSERT_NE(engine, nullptr);
     rule->DestroyEngine(engine);
-    destroy();
-    plat::ReleaseModule(plugin);
-    plat::ReleaseModule(family);
+    folder.destroy();
     EXPECT_TRUE(boxes.Entries().empty());
 }
 
 TEST(PravikPlugin, RuleGenRunsARemainderRuleText) {
-    TempDir dir("pravik_rule_gen_");
-    const std::string path = (dir.path() / "yu.rule").string();
-    std::ofstream(path, std::ios::binary)
-        << YuRuleText(YuCore({10, 20}, {3, 3}, {0, 100}, {0, 0}, 12));
-    const std::string command = std::string(VARNEL_BIN_DIR) + "/rule_gen " + path +
-                                " --dup off 2>" + (dir.path() / "err.txt").string();
-    FILE* out = popen(command.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::string printed;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, out))
-        printed.append(buffer, n);
-    EXPECT_EQ(WEXITSTATUS(pclose(out)), 0);
-    std::set<std::string> lines;
-    std::istringstream in(printed);
-    for (std::string line; std::getline(in, line);)
-        lines.insert(line);
+    const RuleGenRun run =
+        RunRuleGen(YuRuleText(YuCore({10, 20}, {3, 3}, {0, 100}, {0, 0}, 12)), "pravik_rule_gen_");
+    EXPECT_EQ(run.status, 0);
+    const std::set<std::string>& lines = run.lines;
+    const std::string& printed = run.printed;
     // 12, 15 and 18 divided by 3, in the default layout (UTF-8).
     const std::string tail = "\xEF\xBC\x9D(   )\xE2\x80\xA6\xE2\x80\xA6(   )\t";
     EXPECT_EQ(lines, (std::set<std::string>{"12\xC3\xB7"
@@ -103,9 +70,7 @@ TEST(PravikPlugin, RuleGenRunsARemainderRuleText) {
                                                 "6\xE2\x80\xA6\xE2\x80\xA6"
                                                 "0"}))
         << printed;
-    std::ifstream err(dir.path() / "err.txt");
-    const std::string errors((std::istreambuf_iterator<char>(err)),
-                             std::istreambuf_iterator<char>());
+    const std::string& errors = run.errors;
     EXPECT_NE(errors.find("\xE6\x9C\x80\xE5\xA4\x9A\xE5\x8F\xAA\xE6\x9C\x89"
                           "3"),
               std::string::npos)

@@ -17,17 +17,14 @@
 #include "rulerows/intcore/tests/ExprOracle.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
 #include "rules/yestra/ZZSBiEngine.h"
-#include "testsupport/RecordingTivolk.h"
+#include "testsupport/RuleEngineBus.h"
 
 namespace {
 
 const std::wstring kEq = L"\uFF1D", kLt = L"\uFF1C", kGt = L"\uFF1E";
 
 std::string RuleText(const ZZSBiCore& core) {
-    serialize_utf8 rule("RULE");
-    core.m_RHData.Generate(rule.add_child("RH"));
-    core.Generate(rule.add_child("CORE"));
-    return rule.generate();
+    return RuleTextOf(core);
 }
 
 ZZSBiCore BareCore(ZSRange l, ZSRange r, int wanted) {
@@ -40,37 +37,9 @@ ZZSBiCore BareCore(ZSRange l, ZSRange r, int wanted) {
 }
 
 // Pools, the "Dup" answer (no repeats), and the notices sent.
-class BiBus : public RecordingTivolk {
-public:
-    int Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) override {
-        if (id == MSG_LOCAL_READ_BOOL) {
-            *reinterpret_cast<bool*>(lparam) = false;
-            return 0;
-        }
-        return RecordingTivolk::Dispatch(id, wparam, lparam);
-    }
-    int SendViaHost(unsigned int id, uintptr_t wparam, intptr_t) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (id == MSG_NOTICE_TEXT)
-            notices.push_back(*reinterpret_cast<const std::wstring*>(wparam));
-        if (id == MSG_SUBJECTS_READY) {
-            auto* set = reinterpret_cast<CellDataOneSet*>(wparam);
-            for (int i = 0; i < set->GetDataSize_OS(); ++i)
-                templates.push_back(set->GetCell_OS(i)->GetCellTmpltName());
-        }
-        return 0;
-    }
-    std::vector<std::wstring> notices;
-    std::vector<std::wstring> templates;
+using BiBus = RuleEngineBus;
 
-private:
-    std::mutex mutex_;
-};
-
-struct Deleter {
-    void operator()(ZZSBiEngine* engine) const { iEngine::Destroy(engine); }
-};
-using EnginePtr = std::unique_ptr<ZZSBiEngine, Deleter>;
+using EnginePtr = OwnedEngine<ZZSBiEngine>;
 
 class BiEngine : public ::testing::Test {
 protected:

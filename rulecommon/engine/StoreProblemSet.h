@@ -1,0 +1,34 @@
+#pragma once
+// The problem set of an engine core whose run fills a problem store (the integer core's
+// SaveData or any store with the same readers): what MakeProblemSet gives at the end of a run.
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "foundation/RHData.h"
+#include "rulecommon/engine/ProblemSet.h"
+#include "rulecommon/engine/RuleNode.h"
+
+// The store is brought to the wanted count (Store::Prune); with `fillIn`, a run of problem
+// type TX 2 then has one number of every answer replaced by the fill text
+// (Store::MakeFillIn). Every problem is given with the weight `weigh(question)` for the
+// template; when the run was not stopped and fewer than wanted were made, the set's notice
+// tells the user how many different problems the rule allows (ShortfallNotice). The title and
+// sample key are left to the caller.
+template <class Store, class Weigh>
+ProblemSet MakeStoreProblemSet(Store& store, const RHData& head, std::wstring templateName,
+                               bool fillIn, Weigh&& weigh) {
+    store.Prune();
+    if (fillIn && head.TT.TX == 2)
+        store.MakeFillIn();
+    ProblemSet set;
+    set.templateName = std::move(templateName);
+    set.problems.reserve(store.GetSize());
+    for (std::size_t i = 0; i < store.GetSize(); ++i) {
+        const auto& [question, answer] = store.GetProblem(i);
+        set.problems.push_back({question, answer, weigh(question)});
+    }
+    if (head.stopped.load() == 0 && head.produced.load() < head.wanted.load())
+        set.notice = ShortfallNotice(head.produced.load());
+    return set;
+}
