@@ -136,7 +136,22 @@ bool Within(const ZSRange& inner, const ZSRange& outer) {
     return inner.m_from >= outer.m_from && inner.m_to <= outer.m_to;
 }
 
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && (a < 0));
+}
+
+int64_t CeilDiv(int64_t a, int64_t b) {
+    return a / b + ((a % b != 0) && (a > 0));
+}
+
 }  // namespace
+
+bool OneUnit::IntegerRate(const YLS& rate, int64_t& out) {
+    if (rate.WO != YLS::kInteger || rate.ZS < 1)
+        return false;
+    out = rate.ZS;
+    return true;
+}
 
 std::wstring OneUnit::ToString(bool blank) const {
     return L"[" + (blank ? std::wstring(L"___") : ShortText(m_RandData)) + L"@" + NAME + L"]";
@@ -191,8 +206,19 @@ bool OneUnit::FirstValue(UnitSearch& row) {
     bool drawn = false;
     switch (RG.Kind()) {
         case YLS::kInteger: {
+            // Only the values whose base value can lie in the target are walked: with a
+            // whole rate r they are [ceil(target.from / r), floor(target.to / r)].
+            m_ValueWalk = RG.m_ZS;
+            int64_t rate = 0;
+            if (IntegerRate(RT, rate)) {
+                const int64_t from = std::max(m_ValueWalk.m_from, CeilDiv(m_TargetRg.m_from, rate));
+                const int64_t to = std::min(m_ValueWalk.m_to, FloorDiv(m_TargetRg.m_to, rate));
+                if (from > to)
+                    return false;
+                m_ValueWalk.SetBounds(ZSRange(from, to));
+            }
             int n = 0;
-            drawn = RG.m_ZS.Rand(n);
+            drawn = m_ValueWalk.Rand(n);
             if (drawn)
                 m_RandData = YLS(n);
             break;
@@ -227,7 +253,7 @@ bool OneUnit::NextValue(UnitSearch& row) {
         if (m_RandData.WO == RG.Kind()) {
             switch (RG.Kind()) {
                 case YLS::kInteger:
-                    stepped = RG.m_ZS.Next(m_RandData.ZS);
+                    stepped = m_ValueWalk.Next(m_RandData.ZS);
                     break;
                 case YLS::kDecimal:
                     stepped = RG.m_XS.Next(m_RandData.XS);

@@ -1,5 +1,7 @@
 #include "rules/brennic/UnitRowSearch.h"
 
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "foundation/MsgCenter/Msg.h"
@@ -57,6 +59,53 @@ bool NarrowSide(GroupUnit& a, int op, GroupUnit& b, const ZSRange& common) {
     if (op == UnitConvCoreRow::kPlus)
         return a.SetTargetRg(ZSRange::Sub(common, rb)) && b.SetTargetRg(ZSRange::Sub(common, ra));
     return a.SetTargetRg(ZSRange::Add(common, rb)) && b.SetTargetRg(ZSRange::Sub(ra, common));
+}
+
+using Wide = __int128;
+
+Wide Gcd(Wide a, Wide b) {
+    if (a < 0)
+        a = -a;
+    if (b < 0)
+        b = -b;
+    while (b != 0) {
+        const Wide t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+Wide Mod(Wide a, Wide m) {
+    const Wide r = a % m;
+    return r < 0 ? r + m : r;
+}
+
+// The inverse of a modulo m (a and m coprime, m >= 1).
+Wide Inverse(Wide a, Wide m) {
+    Wide r0 = m, r1 = Mod(a, m), s0 = 0, s1 = 1;
+    while (r1 != 0) {
+        const Wide q = r0 / r1;
+        std::tie(r0, r1) = std::make_pair(r1, r0 - q * r1);
+        std::tie(s0, s1) = std::make_pair(s1, s0 - q * s1);
+    }
+    return Mod(s0, m);
+}
+
+// Whether some whole v in [from, to] has rate × v ≡ rest modulo step (step 0: rate × v = rest).
+bool WholeSolutionIn(Wide rate, Wide rest, Wide step, int64_t from, int64_t to) {
+    if (step == 0) {
+        if (rest % rate != 0)
+            return false;
+        const Wide v = rest / rate;
+        return v >= from && v <= to;
+    }
+    const Wide d = Gcd(rate, step);
+    if (Mod(rest, d) != 0)
+        return false;
+    const Wide m = step / d;
+    const Wide x = Mod(Mod(rest / d, m) * Inverse(rate / d, m), m);
+    return from + Mod(x - from, m) <= to;
 }
 
 }  // namespace
@@ -267,7 +316,56 @@ bool UnitRowSearch::CheckRanges() {
         return false;
     m_row.m_CommonRg = ZSRange(common.m_from, common.m_to);
     return NarrowSide(m_row.m_GU_LL, m_row.LP, m_row.m_GU_LR, common) &&
-           NarrowSide(m_row.m_GU_RL, m_row.RP, m_row.m_GU_RR, common);
+           NarrowSide(m_row.m_GU_RL, m_row.RP, m_row.m_GU_RR, common) && WholeAmountsMeet();
+}
+
+bool UnitRowSearch::WholeAmountsMeet() const {
+    const UnitConvCoreRow& r = m_row;
+    const bool twoRight = r.RP != UnitConvCoreRow::kNone;
+    const GroupUnit& asked = twoRight ? r.m_GU_RR : r.m_GU_RL;
+    if (asked.m_RandOU.empty() || asked.m_RandOU[0].m_bHasValue)
+        return true;
+    const OneUnit& solved = asked.m_RandOU[0];
+    // The equation as LL ± LR − RL ∓ RR = 0: each unit's coefficient is its rate with its
+    // term's sign.
+    const struct {
+        const GroupUnit* g;
+        int sign;
+        bool used;
+    } terms[] = {
+        {&r.m_GU_LL, 1, true},
+        {&r.m_GU_LR, r.LP == UnitConvCoreRow::kPlus ? 1 : -1, r.LP != UnitConvCoreRow::kNone},
+        {&r.m_GU_RL, -1, true},
+        {&r.m_GU_RR, r.RP == UnitConvCoreRow::kPlus ? -1 : 1, twoRight}};
+    Wide fixed = 0;  // the sum of the valued units' terms
+    Wide step = 0;   // the gcd of the other free units' rates
+    int solvedSign = 0;
+    for (const auto& t : terms) {
+        if (!t.used)
+            continue;
+        for (const OneUnit& u : t.g->m_RandOU) {
+            int64_t rate = 0;
+            if (!OneUnit::IntegerRate(u.RT, rate))
+                return true;  // not a whole-number search
+            if (&u == &solved) {
+                solvedSign = t.sign;
+                if (u.RG.Kind() != YLS::kInteger)
+                    return true;
+            } else if (u.m_bHasValue) {
+                if (u.m_RandData.WO != YLS::kInteger)
+                    return true;
+                fixed += static_cast<Wide>(t.sign) * rate * u.m_RandData.ZS;
+            } else {
+                if (u.RG.Kind() != YLS::kInteger)
+                    return true;
+                step = Gcd(step, rate);
+            }
+        }
+    }
+    int64_t rate = 0;
+    OneUnit::IntegerRate(solved.RT, rate);
+    return WholeSolutionIn(rate, -solvedSign * fixed, step, solved.RG.m_ZS.m_from,
+                           solved.RG.m_ZS.m_to);
 }
 
 bool UnitRowSearch::CalcDataRR() {

@@ -9,13 +9,16 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/CellDataOneSet.h"
 #include "rulecommon/engine/RuleIds.h"
+#include "rulerows/unitrows/SetUnit.h"
 #include "rules/brennic/UnitConvEngine.h"
+#include "rules/brennic/tests/UnitAnswerOracle.h"
 #include "testsupport/RecordingTivolk.h"
 
 namespace {
@@ -362,6 +365,144 @@ TEST_F(UnitEngine, TheFactoryRefusesTextsThatCannotRun) {
         std::string why;
         EXPECT_EQ(UnitConvEngineFactory().CreateEngine(&rule, &why), nullptr);
         EXPECT_FALSE(why.empty());
+    }
+}
+
+// ---- many series, one and two terms a side, wide ranges, every answer read exactly
+
+struct SeriesDef {
+    std::wstring name;
+    std::vector<std::tuple<std::wstring, std::wstring, long long, long long, long long, long long>>
+        units;  // name, rate text, rate numerator and denominator, range from, to
+};
+
+const std::vector<SeriesDef> kSeries = {
+    {kLen,
+     {{kKm, L"1000", 1000, 1, 1, 999},
+      {kM, L"1", 1, 1, 1, 99999},
+      {kDm, L"0.1", 1, 10, 1, 99999},
+      {kCm, L"0.01", 1, 100, 1, 99999}}},
+    {L"\u8D28\u91CF",  // 质量
+     {{L"\u5428", L"1000", 1000, 1, 1, 999},
+      {L"\u5343\u514B", L"1", 1, 1, 1, 99999},
+      {L"\u514B", L"0.001", 1, 1000, 1, 99999}}},
+    {L"\u65F6\u95F4",  // 时间
+     {{L"\u65F6", L"3600", 3600, 1, 1, 999},
+      {L"\u5206", L"60", 60, 1, 1, 99999},
+      {L"\u79D2", L"1", 1, 1, 1, 99999}}},
+    {L"\u4EBA\u6C11\u5E01",  // 人民币: its 分 is not time's 分
+     {{L"\u5143", L"1", 1, 1, 1, 99999},
+      {L"\u89D2", L"0.1", 1, 10, 1, 99999},
+      {L"\u5206", L"0.01", 1, 100, 1, 99999}}},
+};
+
+SetUnit ConfiguredSet() {
+    SetUnit set;
+    for (const SeriesDef& def : kSeries) {
+        GroupUnit g;
+        g.NAME = def.name;
+        for (const auto& [name, rate, n, d, from, to] : def.units)
+            EXPECT_TRUE(
+                g.AddUnit(MakeUnit(name, rate, static_cast<int>(from), static_cast<int>(to))));
+        set.m_Groups.push_back(g);
+    }
+    return set;
+}
+
+unit_oracle::Series OracleSeries() {
+    unit_oracle::Series series;
+    for (const SeriesDef& def : kSeries)
+        for (const auto& [name, rate, n, d, from, to] : def.units)
+            series[def.name].push_back({name, unit_oracle::Rational::Make(n, d), from, to});
+    return series;
+}
+
+struct RowDef {
+    size_t series;
+    int lp, rp;
+    int combine[4];  // LL, LR, RL, RR
+};
+
+// A row of one configured series, its terms combining as given, its rates synchronised with
+// the set as the dialog does.
+UnitConvCoreRow SyncedRow(const SetUnit& set, const RowDef& def) {
+    UnitConvCoreRow row;
+    GroupUnit* terms[] = {&row.m_GU_LL, &row.m_GU_LR, &row.m_GU_RL, &row.m_GU_RR};
+    for (int t = 0; t < 4; ++t) {
+        *terms[t] = set.m_Groups[def.series];
+        terms[t]->m_nCombine = def.combine[t];
+    }
+    row.LP = def.lp;
+    row.RP = def.rp;
+    EXPECT_TRUE(row.SyncWithUnitSet(set, UnitConvCoreRow::SyncForm::kRates));
+    return row;
+}
+
+std::string SwitchedRuleText(const std::vector<UnitConvCoreRow>& rows, int wanted, bool exchange) {
+    UnitConvCore core;
+    core.m_RHData.RULE_ID = RULE_UNIT_CONVERSION;
+    core.m_RHData.wanted = wanted;
+    core.m_vecRows = rows;
+    core.m_YouHua.Set(YouHuaSt::kPX, exchange ? 1 : 0);
+    serialize_utf8 rule("RULE");
+    core.m_RHData.Generate(rule.add_child("RH"));
+    core.Generate(rule.add_child("CORE"));
+    return rule.generate();
+}
+
+TEST_F(UnitEngine, EveryAnswerOfAManySeriesRuleIsExactInRangeAndDistinct) {
+    constexpr int P = UnitConvCoreRow::kPlus, M = UnitConvCoreRow::kMinus, N = 0;
+    const std::vector<RowDef> defs = {
+        {0, N, N, {2, 1, 1, 1}},  // 3千米20米 ＝ (　)米
+        {0, N, N, {1, 1, 3, 1}},  // 4567米 ＝ (　)千米(　)分米(　)厘米
+        {0, P, P, {1, 1, 1, 2}},  // two terms a side, the asked one combined
+        {0, P, M, {2, 1, 1, 1}}, {1, M, N, {1, 1, 2, 1}}, {1, P, P, {2, 2, 2, 2}},
+        {2, N, P, {2, 1, 1, 1}}, {2, N, N, {1, 1, 2, 1}}, {3, P, M, {1, 2, 1, 1}},
+        {3, M, P, {1, 1, 1, 2}},
+    };
+    const SetUnit set = ConfiguredSet();
+    std::vector<UnitConvCoreRow> rows;
+    for (const RowDef& def : defs)
+        rows.push_back(SyncedRow(set, def));
+    const unit_oracle::Series series = OracleSeries();
+    for (bool exchange : {false, true}) {
+        EnginePtr engine = Make(SwitchedRuleText(rows, 200, exchange));
+        ASSERT_NE(engine, nullptr);
+        engine->SetWanted(200);
+        const ProblemSet made = Run(*engine);
+        ASSERT_EQ(made.problems.size(), 200u);
+        std::set<std::wstring> answers, shapes;
+        for (const Problem& p : made.problems) {
+            EXPECT_EQ(unit_oracle::CheckAnswer(p.answer, series), "")
+                << std::string(p.answer.begin(), p.answer.end());
+            EXPECT_TRUE(answers.insert(p.answer).second) << "an answer twice";
+            // The question is the answer with the last term's values left blank.
+            const auto cut = p.answer.find_last_of(L"\uFF1D\uFF0B\uFF0D");
+            EXPECT_EQ(p.question.substr(0, cut + 1), p.answer.substr(0, cut + 1));
+            EXPECT_NE(p.question.find(L"[___@", cut), std::wstring::npos);
+            shapes.insert(p.answer.substr(0, p.answer.find(L'#')));
+        }
+        EXPECT_EQ(shapes.size(), kSeries.size()) << "every series takes part";
+    }
+}
+
+TEST_F(UnitEngine, TheExchangeNeverFilesOneProblemTwice) {
+    // 1 or 2 米 ＋ 1 or 2 米: the exchange of the left terms makes 1＋2 read as 2＋1, and the
+    // problem is then left out, not filed twice.
+    const GroupUnit m = MakeGroup({MakeUnit(kM, L"1", 1, 2)}, 1);
+    const GroupUnit sum = MakeGroup({MakeUnit(kM, L"1", 1, 9)}, 1);
+    for (int run = 0; run < 8; ++run) {
+        EnginePtr engine =
+            Make(SwitchedRuleText({MakeRow(m, UnitConvCoreRow::kPlus, m, sum, 0, sum)}, 10, true));
+        ASSERT_NE(engine, nullptr);
+        const ProblemSet made = Run(*engine);
+        std::set<std::wstring> answers;
+        for (const Problem& p : made.problems) {
+            EXPECT_EQ(CheckAnswer(p.answer, {{kM, {Rational::Make(1, 1), 1, 9}}}), "");
+            EXPECT_TRUE(answers.insert(p.answer).second);
+        }
+        EXPECT_GE(made.problems.size(), 3u);  // 1＋1, 2＋2 and one of 1＋2, 2＋1
+        EXPECT_LE(made.problems.size(), 4u);
     }
 }
 
