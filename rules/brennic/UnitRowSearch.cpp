@@ -1,5 +1,6 @@
 #include "rules/brennic/UnitRowSearch.h"
 
+#include <iterator>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -307,6 +308,8 @@ bool UnitRowSearch::CheckRanges() {
     const Check check = StandingChecks();
     if (check != Check::kGo)
         return check == Check::kEndTrue;
+    if (!WholeAmountsMeet())
+        return false;
     const ZSRange left = SideRange(m_row.m_GU_LL, m_row.LP, m_row.m_GU_LR);
     const ZSRange right = SideRange(m_row.m_GU_RL, m_row.RP, m_row.m_GU_RR);
     if (!left.IsValid() || !right.IsValid())
@@ -316,16 +319,11 @@ bool UnitRowSearch::CheckRanges() {
         return false;
     m_row.m_CommonRg = ZSRange(common.m_from, common.m_to);
     return NarrowSide(m_row.m_GU_LL, m_row.LP, m_row.m_GU_LR, common) &&
-           NarrowSide(m_row.m_GU_RL, m_row.RP, m_row.m_GU_RR, common) && WholeAmountsMeet();
+           NarrowSide(m_row.m_GU_RL, m_row.RP, m_row.m_GU_RR, common);
 }
 
 bool UnitRowSearch::WholeAmountsMeet() const {
     const UnitConvCoreRow& r = m_row;
-    const bool twoRight = r.RP != UnitConvCoreRow::kNone;
-    const GroupUnit& asked = twoRight ? r.m_GU_RR : r.m_GU_RL;
-    if (asked.m_RandOU.empty() || asked.m_RandOU[0].m_bHasValue)
-        return true;
-    const OneUnit& solved = asked.m_RandOU[0];
     // The equation as LL ± LR − RL ∓ RR = 0: each unit's coefficient is its rate with its
     // term's sign.
     const struct {
@@ -336,10 +334,15 @@ bool UnitRowSearch::WholeAmountsMeet() const {
         {&r.m_GU_LL, 1, true},
         {&r.m_GU_LR, r.LP == UnitConvCoreRow::kPlus ? 1 : -1, r.LP != UnitConvCoreRow::kNone},
         {&r.m_GU_RL, -1, true},
-        {&r.m_GU_RR, r.RP == UnitConvCoreRow::kPlus ? -1 : 1, twoRight}};
+        {&r.m_GU_RR, r.RP == UnitConvCoreRow::kPlus ? -1 : 1, r.RP != UnitConvCoreRow::kNone}};
+    struct Free {
+        int64_t rate;
+        int sign;
+        int64_t from, to;
+    };
+    Free free[12];
+    size_t count = 0;
     Wide fixed = 0;  // the sum of the valued units' terms
-    Wide step = 0;   // the gcd of the other free units' rates
-    int solvedSign = 0;
     for (const auto& t : terms) {
         if (!t.used)
             continue;
@@ -347,25 +350,47 @@ bool UnitRowSearch::WholeAmountsMeet() const {
             int64_t rate = 0;
             if (!OneUnit::IntegerRate(u.RT, rate))
                 return true;  // not a whole-number search
-            if (&u == &solved) {
-                solvedSign = t.sign;
-                if (u.RG.Kind() != YLS::kInteger)
-                    return true;
-            } else if (u.m_bHasValue) {
+            if (u.m_bHasValue) {
                 if (u.m_RandData.WO != YLS::kInteger)
                     return true;
                 fixed += static_cast<Wide>(t.sign) * rate * u.m_RandData.ZS;
             } else {
-                if (u.RG.Kind() != YLS::kInteger)
+                if (u.RG.Kind() != YLS::kInteger || count == std::size(free))
                     return true;
-                step = Gcd(step, rate);
+                free[count++] = {rate, t.sign, u.RG.m_ZS.m_from, u.RG.m_ZS.m_to};
             }
         }
     }
-    int64_t rate = 0;
-    OneUnit::IntegerRate(solved.RT, rate);
-    return WholeSolutionIn(rate, -solvedSign * fixed, step, solved.RG.m_ZS.m_from,
-                           solved.RG.m_ZS.m_to);
+    if (count == 0)
+        return fixed == 0;
+    // The free units of rates below each free rate t: the units of rate t and above add
+    // multiples of the gcd M of their rates (0 when there are none), so the smaller ones and
+    // the valued units together must come to a multiple of M within the span of their ranges.
+    for (size_t t = 0; t < count; ++t) {
+        Wide large = 0, low = fixed, high = fixed;
+        for (size_t j = 0; j < count; ++j) {
+            if (free[j].rate >= free[t].rate) {
+                large = Gcd(large, free[j].rate);
+                continue;
+            }
+            const Wide a = static_cast<Wide>(free[j].sign) * free[j].rate * free[j].from;
+            const Wide b = static_cast<Wide>(free[j].sign) * free[j].rate * free[j].to;
+            low += std::min(a, b);
+            high += std::max(a, b);
+        }
+        if (large == 0 ? (low > 0 || high < 0) : high - Mod(high, large) < low)
+            return false;
+    }
+    // Each free unit in turn: the others add multiples of the gcd of their rates.
+    for (size_t i = 0; i < count; ++i) {
+        Wide step = 0;
+        for (size_t j = 0; j < count; ++j)
+            if (j != i)
+                step = Gcd(step, free[j].rate);
+        if (!WholeSolutionIn(free[i].rate, -free[i].sign * fixed, step, free[i].from, free[i].to))
+            return false;
+    }
+    return true;
 }
 
 bool UnitRowSearch::CalcDataRR() {
