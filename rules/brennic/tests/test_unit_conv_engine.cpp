@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "foundation/RHData.h"
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/CellDataOneSet.h"
@@ -503,6 +505,161 @@ TEST_F(UnitEngine, TheExchangeNeverFilesOneProblemTwice) {
         }
         EXPECT_GE(made.problems.size(), 3u);  // 1＋1, 2＋2 and one of 1＋2, 2＋1
         EXPECT_LE(made.problems.size(), 4u);
+    }
+}
+
+// ---- small rules whose every problem is listed apart from the engine: the engine must give
+// exactly those (none lost to the search's pruning, none made up)
+
+struct Filling {
+    std::wstring text;
+    unit_oracle::Rational amount;
+    std::set<std::wstring> names;
+};
+
+// Every filling of a term of k units of the series: each k units, each value in its range.
+std::vector<Filling> Fillings(const std::wstring& series,
+                              const std::vector<unit_oracle::UnitDef>& units, size_t k) {
+    std::vector<unit_oracle::UnitDef> sorted = units;  // largest first
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return b.rate < a.rate; });
+    std::vector<Filling> out;
+    const size_t n = sorted.size();
+    for (unsigned mask = 0; mask < (1u << n); ++mask) {
+        std::vector<unit_oracle::UnitDef> chosen;
+        std::vector<std::pair<long long, long long>> ranges;
+        for (size_t i = 0; i < n; ++i)
+            if (mask & (1u << i)) {
+                chosen.push_back(sorted[i]);
+                ranges.push_back(*unit_oracle::RangeOf(units, sorted[i].name, k));
+            }
+        if (chosen.size() != k)
+            continue;
+        std::vector<long long> v(k);
+        for (size_t i = 0; i < k; ++i)
+            v[i] = ranges[i].first;
+        for (;;) {
+            Filling f{series + L"#", {}, {}};
+            for (size_t i = 0; i < k; ++i) {
+                f.text += L"[" + std::to_wstring(v[i]) + L"@" + chosen[i].name + L"]|";
+                f.amount = f.amount + unit_oracle::Rational::Make(v[i], 1) * chosen[i].rate;
+                f.names.insert(chosen[i].name);
+            }
+            out.push_back(f);
+            size_t i = 0;
+            while (i < k && ++v[i] > ranges[i].second)
+                v[i] = ranges[i].first, ++i;
+            if (i == k)
+                break;
+        }
+    }
+    return out;
+}
+
+std::set<std::wstring> AllProblems(const std::wstring& series,
+                                   const std::vector<unit_oracle::UnitDef>& units,
+                                   const RowDef& row) {
+    using unit_oracle::Rational;
+    const auto ll = Fillings(series, units, static_cast<size_t>(row.combine[0]));
+    const auto lr = Fillings(series, units, static_cast<size_t>(row.combine[1]));
+    const auto rl = Fillings(series, units, static_cast<size_t>(row.combine[2]));
+    const auto rr = Fillings(series, units, static_cast<size_t>(row.combine[3]));
+    auto sym = [](int op) { return op == UnitConvCoreRow::kPlus ? L"\uFF0B" : L"\uFF0D"; };
+    std::set<std::wstring> all;
+    std::vector<std::pair<std::wstring, Rational>> lefts;
+    for (const Filling& a : ll) {
+        if (row.lp == 0) {
+            lefts.emplace_back(a.text, a.amount);
+            continue;
+        }
+        for (const Filling& b : lr) {
+            const Rational total =
+                row.lp == UnitConvCoreRow::kPlus ? a.amount + b.amount : a.amount - b.amount;
+            if (Rational{} < total)
+                lefts.emplace_back(a.text + sym(row.lp) + b.text, total);
+        }
+    }
+    for (size_t i = 0; i < lefts.size(); ++i) {
+        const auto& [left, total] = lefts[i];
+        for (const Filling& c : rl) {
+            if (row.rp == 0) {
+                // One term a side: the same units on both sides make no problem.
+                const bool same = row.lp == 0 && c.names == ll[i].names;
+                if (c.amount == total && !same)
+                    all.insert(left + L"\uFF1D" + c.text);
+                continue;
+            }
+            const Rational rest =
+                row.rp == UnitConvCoreRow::kPlus ? total - c.amount : c.amount - total;
+            for (const Filling& d : rr)
+                if (d.amount == rest)
+                    all.insert(left + L"\uFF1D" + c.text + sym(row.rp) + d.text);
+        }
+    }
+    return all;
+}
+
+TEST_F(UnitEngine, SmallRulesGiveExactlyTheProblemsThatExist) {
+    constexpr int P = UnitConvCoreRow::kPlus, M = UnitConvCoreRow::kMinus, N = 0;
+    using unit_oracle::Rational;
+    const std::wstring kTime = L"\u65F6\u95F4";
+    const std::vector<unit_oracle::UnitDef> lengths = {{kM, Rational::Make(1, 1), 1, 3},
+                                                       {kDm, Rational::Make(1, 10), 1, 40},
+                                                       {kCm, Rational::Make(1, 100), 1, 40}};
+    const std::vector<unit_oracle::UnitDef> times = {{L"\u65F6", Rational::Make(3600, 1), 1, 2},
+                                                     {L"\u5206", Rational::Make(60, 1), 1, 70},
+                                                     {L"\u79D2", Rational::Make(1, 1), 1, 70}};
+    const std::vector<unit_oracle::UnitDef> shortLengths = {{kM, Rational::Make(1, 1), 1, 2},
+                                                            {kDm, Rational::Make(1, 10), 1, 5},
+                                                            {kCm, Rational::Make(1, 100), 1, 5}};
+    const std::vector<unit_oracle::UnitDef> tinyLengths = {{kM, Rational::Make(1, 1), 1, 1},
+                                                           {kDm, Rational::Make(1, 10), 1, 3},
+                                                           {kCm, Rational::Make(1, 100), 1, 3}};
+    const std::vector<unit_oracle::UnitDef> shortTimes = {
+        {L"\u65F6", Rational::Make(3600, 1), 1, 1},
+        {L"\u5206", Rational::Make(60, 1), 58, 61},
+        {L"\u79D2", Rational::Make(1, 1), 1, 5}};
+    const struct {
+        std::wstring series;
+        const std::vector<unit_oracle::UnitDef>* units;
+        RowDef row;
+    } cases[] = {
+        {kLen, &lengths, {0, N, N, {1, 1, 2, 1}}},
+        {kLen, &lengths, {0, N, N, {2, 1, 1, 1}}},
+        {kLen, &lengths, {0, N, N, {1, 1, 1, 1}}},
+        {kLen, &shortLengths, {0, P, N, {1, 1, 2, 1}}},
+        {kLen, &shortLengths, {0, M, N, {2, 1, 1, 1}}},
+        {kLen, &shortLengths, {0, N, P, {1, 1, 1, 2}}},
+        {kLen, &shortLengths, {0, N, M, {1, 1, 1, 1}}},
+        {kLen, &tinyLengths, {0, P, P, {1, 1, 1, 1}}},
+        {kTime, &times, {0, N, N, {1, 1, 2, 1}}},
+        {kTime, &shortTimes, {0, M, N, {2, 1, 1, 1}}},
+    };
+    for (const auto& c : cases) {
+        const std::wstring& series = c.series;
+        SetUnit set;
+        GroupUnit g;
+        g.NAME = series;
+        for (const unit_oracle::UnitDef& u : *c.units) {
+            const std::wstring rate = u.rate.d == 1
+                                          ? std::to_wstring(static_cast<long long>(u.rate.n))
+                                          : L"0." + std::wstring(u.rate.d == 10 ? L"1" : L"01");
+            g.AddUnit(MakeUnit(u.name, rate, static_cast<int>(u.from), static_cast<int>(u.to)));
+        }
+        set.m_Groups = {g};
+        const std::set<std::wstring> expected = AllProblems(series, *c.units, c.row);
+        ASSERT_GT(expected.size(), 0u);
+        ASSERT_LE(expected.size(), static_cast<size_t>(RHData::kMaxWanted));
+        EnginePtr engine =
+            Make(SwitchedRuleText({SyncedRow(set, c.row)}, RHData::kMaxWanted, false));
+        ASSERT_NE(engine, nullptr);
+        const ProblemSet made = Run(*engine);
+        std::set<std::wstring> answers;
+        for (const Problem& p : made.problems)
+            answers.insert(p.answer);
+        EXPECT_EQ(answers.size(), made.problems.size());
+        EXPECT_EQ(answers, expected) << "row " << c.row.lp << " " << c.row.rp << " "
+                                     << c.row.combine[0] << c.row.combine[2] << c.row.combine[3];
     }
 }
 
