@@ -663,4 +663,34 @@ TEST_F(UnitEngine, SmallRulesGiveExactlyTheProblemsThatExist) {
     }
 }
 
+TEST_F(UnitEngine, UnitsWithoutAUsableRateAndChoicesThatOverflowGiveNothing) {
+    // Units of rate 0 (as a unit stored without a rate loads) are left out; the rows keep
+    // their other units.
+    const GroupUnit km = MakeGroup({MakeUnit(kKm, L"1000", 1, 3)}, 1);
+    const GroupUnit m = MakeGroup({MakeUnit(kM, L"1", 1, 99999)}, 1);
+    for (const std::wstring rate : {L"0", L"0.0"}) {
+        GroupUnit odd = km;
+        EXPECT_TRUE(odd.AddUnit(MakeUnit(kDm, rate, 1, 9)));
+        EnginePtr engine = Make(RuleText({MakeRow(odd, 0, odd, m, 0, m)}, 10));
+        ASSERT_NE(engine, nullptr);
+        const ProblemSet set = Run(*engine);
+        EXPECT_EQ(set.problems.size(), 3u);
+        for (const Problem& p : set.problems)
+            EXPECT_EQ(p.answer.find(kDm), std::wstring::npos);
+    }
+    // 千米 with 厘米 in one quantity: 99999 千米 in 厘米 leave the number kinds' range, so every
+    // attempt on that choice fails; the run still ends, with the other row's problems.
+    const GroupUnit wide =
+        MakeGroup({MakeUnit(kKm, L"1000", 1, 99999), MakeUnit(kCm, L"0.01", 1, 99999)}, 2);
+    const GroupUnit cm = MakeGroup({MakeUnit(kCm, L"0.01", 1, 99999)}, 1);
+    EnginePtr engine =
+        Make(RuleText({MakeRow(wide, 0, wide, cm, 0, cm), MakeRow(km, 0, km, m, 0, m)}, 10));
+    ASSERT_NE(engine, nullptr);
+    const ProblemSet set = Run(*engine);
+    EXPECT_EQ(set.problems.size(), 3u);
+    EXPECT_NE(set.notice.find(L"3"), std::wstring::npos);
+    for (const Problem& p : set.problems)
+        EXPECT_EQ(p.answer.find(kCm), std::wstring::npos);
+}
+
 }  // namespace
