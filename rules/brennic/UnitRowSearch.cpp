@@ -1,5 +1,6 @@
 #include "rules/brennic/UnitRowSearch.h"
 
+#include <cstdint>
 #include <iterator>
 #include <tuple>
 #include <utility>
@@ -93,19 +94,31 @@ Wide Inverse(Wide a, Wide m) {
     return Mod(s0, m);
 }
 
-// Whether some whole v in [from, to] has rate × v ≡ rest modulo step (step 0: rate × v = rest).
-bool WholeSolutionIn(Wide rate, Wide rest, Wide step, int64_t from, int64_t to) {
+// The whole v with rate × v ≡ rest modulo step: v ≡ x modulo m (step 0: rate × v = rest, v = x
+// and m = 0). False when there is none.
+bool Congruence(Wide rate, Wide rest, Wide step, Wide& x, Wide& m) {
     if (step == 0) {
         if (rest % rate != 0)
             return false;
-        const Wide v = rest / rate;
-        return v >= from && v <= to;
+        x = rest / rate;
+        m = 0;
+        return true;
     }
     const Wide d = Gcd(rate, step);
     if (Mod(rest, d) != 0)
         return false;
-    const Wide m = step / d;
-    const Wide x = Mod(Mod(rest / d, m) * Inverse(rate / d, m), m);
+    m = step / d;
+    x = Mod(Mod(rest / d, m) * Inverse(rate / d, m), m);
+    return true;
+}
+
+// Whether some whole v in [from, to] has rate × v ≡ rest modulo step (step 0: rate × v = rest).
+bool WholeSolutionIn(Wide rate, Wide rest, Wide step, int64_t from, int64_t to) {
+    Wide x = 0, m = 0;
+    if (!Congruence(rate, rest, step, x, m))
+        return false;
+    if (m == 0)
+        return x >= from && x <= to;
     return from + Mod(x - from, m) <= to;
 }
 
@@ -436,4 +449,51 @@ bool UnitRowSearch::EmitProblem() {
         return false;
     m_pStore->AddProblem(m_row.ValueText(), out.ToString(true), answer);
     return true;
+}
+
+UnitSearch::Step UnitRowSearch::ValueStep(const OneUnit& unit, int64_t& residue, int64_t& modulus) {
+    const UnitConvCoreRow& r = m_row;
+    const struct {
+        const GroupUnit* g;
+        int sign;
+        bool used;
+    } terms[] = {
+        {&r.m_GU_LL, 1, true},
+        {&r.m_GU_LR, r.LP == UnitConvCoreRow::kPlus ? 1 : -1, r.LP != UnitConvCoreRow::kNone},
+        {&r.m_GU_RL, -1, true},
+        {&r.m_GU_RR, r.RP == UnitConvCoreRow::kPlus ? -1 : 1, r.RP != UnitConvCoreRow::kNone}};
+    Wide fixed = 0, step = 0;
+    int sign = 0;
+    int64_t own = 0;
+    for (const auto& t : terms) {
+        if (!t.used)
+            continue;
+        for (const OneUnit& u : t.g->m_RandOU) {
+            int64_t rate = 0;
+            if (!OneUnit::IntegerRate(u.RT, rate))
+                return Step::kAny;
+            if (&u == &unit) {
+                sign = t.sign;
+                own = rate;
+            } else if (u.m_bHasValue) {
+                if (u.m_RandData.WO != YLS::kInteger)
+                    return Step::kAny;
+                fixed += static_cast<Wide>(t.sign) * rate * u.m_RandData.ZS;
+            } else {
+                if (u.RG.Kind() != YLS::kInteger)
+                    return Step::kAny;
+                step = Gcd(step, rate);
+            }
+        }
+    }
+    if (sign == 0)
+        return Step::kAny;  // not a unit of this row's used terms
+    Wide x = 0, m = 0;
+    if (!Congruence(own, -sign * fixed, step, x, m))
+        return Step::kNone;
+    if (x > INT32_MAX || x < INT32_MIN || m > INT32_MAX)
+        return Step::kAny;
+    residue = static_cast<int64_t>(x);
+    modulus = static_cast<int64_t>(m);
+    return Step::kEvery;
 }

@@ -41,6 +41,10 @@ public:
     void decreace() override { m_row.decreace(); }
     bool AcceptValue() override { return CheckRanges(); }
     bool EmitProblem() override;
+    // The congruence of WholeAmountsMeet for the unit about to walk: its values are residue
+    // + k × modulus (modulus 0: residue only), kNone when it has none, kAny when a used unit's
+    // value, range or rate is not whole.
+    Step ValueStep(const OneUnit& unit, int64_t& residue, int64_t& modulus) override;
 
     // The range step: every free unit must still have a whole value that can close the
     // equation (WholeAmountsMeet), both sides' ranges must meet, and every term is narrowed to
