@@ -439,14 +439,32 @@ bool GroupUnit::Split(UnitSearch& row, const YLS& rest, size_t i) {
             return false;
         u.m_RandData = work;
         u.m_bHasValue = true;
-        return row.EmitProblem();
-    }
-    if (!u.FirstValue(row))
-        return false;
-    while (u.m_bHasValue) {
-        if (Split(row, YLS::Sub(rest, u.GetBaseValue()), i - 1))
+        if (row.EmitProblem())
             return true;
-        u.NextValue(row);
+        u.m_bHasValue = false;  // a value taken for a problem that exists already
+        return false;
     }
-    return false;
+    // Unit i takes only the amounts that leave the smaller units a rest they can carry:
+    // [rest − their largest sum, rest − their smallest sum].
+    ZSRange lower(0, 0);
+    for (size_t j = 0; j < i; ++j)
+        lower = ZSRange::Add(lower,
+                             ZSRange(m_RandOU[j].m_ScaledRg.m_from, m_RandOU[j].m_ScaledRg.m_to));
+    const ZSRange cut = ZSRange::Intersect(u.m_TargetRg, ZSRange::Sub(ZSRange(rest), lower));
+    if (!cut.IsValid())
+        return false;
+    const ZSRange target(u.m_TargetRg.m_from, u.m_TargetRg.m_to);
+    u.m_TargetRg = ZSRange(cut.m_from, cut.m_to);
+    bool found = false;
+    if (u.FirstValue(row)) {
+        while (u.m_bHasValue) {
+            if (Split(row, YLS::Sub(rest, u.GetBaseValue()), i - 1)) {
+                found = true;
+                break;
+            }
+            u.NextValue(row);
+        }
+    }
+    u.m_TargetRg = target;
+    return found;
 }

@@ -136,7 +136,22 @@ bool Within(const ZSRange& inner, const ZSRange& outer) {
     return inner.m_from >= outer.m_from && inner.m_to <= outer.m_to;
 }
 
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && (a < 0));
+}
+
+int64_t CeilDiv(int64_t a, int64_t b) {
+    return a / b + ((a % b != 0) && (a > 0));
+}
+
 }  // namespace
+
+bool OneUnit::IntegerRate(const YLS& rate, int64_t& out) {
+    if (rate.WO != YLS::kInteger || rate.ZS < 1)
+        return false;
+    out = rate.ZS;
+    return true;
+}
 
 std::wstring OneUnit::ToString(bool blank) const {
     return L"[" + (blank ? std::wstring(L"___") : ShortText(m_RandData)) + L"@" + NAME + L"]";
@@ -191,10 +206,45 @@ bool OneUnit::FirstValue(UnitSearch& row) {
     bool drawn = false;
     switch (RG.Kind()) {
         case YLS::kInteger: {
-            int n = 0;
-            drawn = RG.m_ZS.Rand(n);
+            // Only the values whose base value can lie in the target are walked: with a
+            // whole rate r they are [ceil(target.from / r), floor(target.to / r)]; when the
+            // row allows only every modulus-th value from a residue (a range without a digit
+            // filter), the walk runs over k of residue + k × modulus.
+            m_ValueWalk = RG.m_ZS;
+            m_WalkBase = 0;
+            m_WalkStep = 1;
+            int64_t rate = 0;
+            if (IntegerRate(RT, rate)) {
+                int64_t from = std::max(m_ValueWalk.m_from, CeilDiv(m_TargetRg.m_from, rate));
+                int64_t to = std::min(m_ValueWalk.m_to, FloorDiv(m_TargetRg.m_to, rate));
+                int64_t residue = 0, modulus = 0;
+                if (m_ValueWalk.GetFilterText().empty()) {
+                    switch (row.ValueStep(*this, residue, modulus)) {
+                        case UnitSearch::Step::kNone:
+                            return false;
+                        case UnitSearch::Step::kEvery:
+                            if (modulus == 0) {
+                                from = std::max(from, residue);
+                                to = std::min(to, residue);
+                            } else {
+                                from = CeilDiv(from - residue, modulus);
+                                to = FloorDiv(to - residue, modulus);
+                                m_WalkBase = residue;
+                                m_WalkStep = modulus;
+                            }
+                            break;
+                        case UnitSearch::Step::kAny:
+                            break;
+                    }
+                }
+                if (from > to)
+                    return false;
+                m_ValueWalk.SetBounds(ZSRange(from, to));
+            }
+            int k = 0;
+            drawn = m_ValueWalk.Rand(k);
             if (drawn)
-                m_RandData = YLS(n);
+                m_RandData = YLS(static_cast<int>(m_WalkBase + m_WalkStep * k));
             break;
         }
         case YLS::kDecimal: {
@@ -226,9 +276,12 @@ bool OneUnit::NextValue(UnitSearch& row) {
         bool stepped = false;
         if (m_RandData.WO == RG.Kind()) {
             switch (RG.Kind()) {
-                case YLS::kInteger:
-                    stepped = RG.m_ZS.Next(m_RandData.ZS);
-                    break;
+                case YLS::kInteger: {
+                    int k = static_cast<int>((m_RandData.ZS - m_WalkBase) / m_WalkStep);
+                    stepped = m_ValueWalk.Next(k);
+                    if (stepped)
+                        m_RandData.ZS = static_cast<int>(m_WalkBase + m_WalkStep * k);
+                } break;
                 case YLS::kDecimal:
                     stepped = RG.m_XS.Next(m_RandData.XS);
                     break;

@@ -13,6 +13,7 @@
 // decimal or fraction) and anything the number kinds refuse (an invalid rate or range, a
 // scaled range that leaves the int range); it throws nothing. Generate throws nothing for a
 // unit whose values are valid, as every loaded or edited unit is.
+#include <cstdint>
 #include <string>
 
 #include "numkinds/YLS.h"
@@ -61,9 +62,15 @@ public:
     // Narrows the target range to src (without a value); true when it is not empty.
     bool SetTargetRg(const ZSRange& src);
     // The first value of the value range that fits the target range and the row's step, and
-    // the next one; false when the range is exhausted (the value flag then clears).
+    // the next one; false when the range is exhausted (the value flag then clears). An integer
+    // range with a whole rate walks only the values whose base value can lie in the target
+    // range (taken when FirstValue begins the walk) and, without a digit filter, only those
+    // the row's ValueStep allows, in a random order from a random start.
     bool FirstValue(UnitSearch& row);
     bool NextValue(UnitSearch& row);
+    // A rate that is a whole number of at least 1 (as every chosen rate is once the rates are
+    // divided by the smallest one, unless a rate is no whole multiple of it).
+    static bool IntegerRate(const YLS& rate, int64_t& out);
 
     YLS RT;       // "RT": how many base units one of this unit is worth
     YLSRange RG;  // "RG": the values the unit may carry
@@ -74,6 +81,9 @@ public:
     YLS m_RandData;            // the current value
     ZSRange m_ScaledRg;        // RG in base units (UpdateScaledRange)
     ZSRange m_TargetRg;        // the base-unit range of the current problem
+    ZSRange m_ValueWalk;       // the walk of an integer value range (FirstValue, NextValue)
+    int64_t m_WalkBase = 0;    // the walk's k stands for the value m_WalkBase + k × m_WalkStep
+    int64_t m_WalkStep = 1;
 
     std::wstring NAME;  // "NAME": shown in problems; the unit's key within its series
     bool V = true;      // "V": a candidate of its series in problems

@@ -2,6 +2,10 @@
 // UnitSearch: what a unit value search asks of the conversion row that drives it: the depth
 // counter moved by each first value and each exhausted unit, the row's range step that
 // accepts or refuses a unit's new value, and the row's finishing of a complete filling.
+#include <cstdint>
+
+class OneUnit;
+
 class UnitSearch {
 public:
     virtual ~UnitSearch() = default;
@@ -12,4 +16,12 @@ public:
     virtual bool AcceptValue() = 0;
     // Every unit of the asked term has its value: true when the row takes the problem.
     virtual bool EmitProblem() = 0;
+    // What the row knows of the whole values a unit about to walk can take: kAny (nothing),
+    // kNone (no value can close the row), or kEvery: only residue + k × modulus (modulus 0:
+    // only residue itself).
+    enum class Step { kAny, kNone, kEvery };
+    virtual Step ValueStep(const OneUnit& unit, int64_t& residue, int64_t& modulus) {
+        (void)unit, (void)residue, (void)modulus;
+        return Step::kAny;
+    }
 };

@@ -1,5 +1,9 @@
 #include "rules/brennic/UnitRowSearch.h"
 
+#include <cstdint>
+#include <iterator>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "foundation/MsgCenter/Msg.h"
@@ -57,6 +61,65 @@ bool NarrowSide(GroupUnit& a, int op, GroupUnit& b, const ZSRange& common) {
     if (op == UnitConvCoreRow::kPlus)
         return a.SetTargetRg(ZSRange::Sub(common, rb)) && b.SetTargetRg(ZSRange::Sub(common, ra));
     return a.SetTargetRg(ZSRange::Add(common, rb)) && b.SetTargetRg(ZSRange::Sub(ra, common));
+}
+
+using Wide = __int128;
+
+Wide Gcd(Wide a, Wide b) {
+    if (a < 0)
+        a = -a;
+    if (b < 0)
+        b = -b;
+    while (b != 0) {
+        const Wide t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+Wide Mod(Wide a, Wide m) {
+    const Wide r = a % m;
+    return r < 0 ? r + m : r;
+}
+
+// The inverse of a modulo m (a and m coprime, m >= 1).
+Wide Inverse(Wide a, Wide m) {
+    Wide r0 = m, r1 = Mod(a, m), s0 = 0, s1 = 1;
+    while (r1 != 0) {
+        const Wide q = r0 / r1;
+        std::tie(r0, r1) = std::make_pair(r1, r0 - q * r1);
+        std::tie(s0, s1) = std::make_pair(s1, s0 - q * s1);
+    }
+    return Mod(s0, m);
+}
+
+// The whole v with rate × v ≡ rest modulo step: v ≡ x modulo m (step 0: rate × v = rest, v = x
+// and m = 0). False when there is none.
+bool Congruence(Wide rate, Wide rest, Wide step, Wide& x, Wide& m) {
+    if (step == 0) {
+        if (rest % rate != 0)
+            return false;
+        x = rest / rate;
+        m = 0;
+        return true;
+    }
+    const Wide d = Gcd(rate, step);
+    if (Mod(rest, d) != 0)
+        return false;
+    m = step / d;
+    x = Mod(Mod(rest / d, m) * Inverse(rate / d, m), m);
+    return true;
+}
+
+// Whether some whole v in [from, to] has rate × v ≡ rest modulo step (step 0: rate × v = rest).
+bool WholeSolutionIn(Wide rate, Wide rest, Wide step, int64_t from, int64_t to) {
+    Wide x = 0, m = 0;
+    if (!Congruence(rate, rest, step, x, m))
+        return false;
+    if (m == 0)
+        return x >= from && x <= to;
+    return from + Mod(x - from, m) <= to;
 }
 
 }  // namespace
@@ -258,6 +321,8 @@ bool UnitRowSearch::CheckRanges() {
     const Check check = StandingChecks();
     if (check != Check::kGo)
         return check == Check::kEndTrue;
+    if (!WholeAmountsMeet())
+        return false;
     const ZSRange left = SideRange(m_row.m_GU_LL, m_row.LP, m_row.m_GU_LR);
     const ZSRange right = SideRange(m_row.m_GU_RL, m_row.RP, m_row.m_GU_RR);
     if (!left.IsValid() || !right.IsValid())
@@ -268,6 +333,77 @@ bool UnitRowSearch::CheckRanges() {
     m_row.m_CommonRg = ZSRange(common.m_from, common.m_to);
     return NarrowSide(m_row.m_GU_LL, m_row.LP, m_row.m_GU_LR, common) &&
            NarrowSide(m_row.m_GU_RL, m_row.RP, m_row.m_GU_RR, common);
+}
+
+bool UnitRowSearch::WholeAmountsMeet() const {
+    const UnitConvCoreRow& r = m_row;
+    // The equation as LL ± LR − RL ∓ RR = 0: each unit's coefficient is its rate with its
+    // term's sign.
+    const struct {
+        const GroupUnit* g;
+        int sign;
+        bool used;
+    } terms[] = {
+        {&r.m_GU_LL, 1, true},
+        {&r.m_GU_LR, r.LP == UnitConvCoreRow::kPlus ? 1 : -1, r.LP != UnitConvCoreRow::kNone},
+        {&r.m_GU_RL, -1, true},
+        {&r.m_GU_RR, r.RP == UnitConvCoreRow::kPlus ? -1 : 1, r.RP != UnitConvCoreRow::kNone}};
+    struct Free {
+        int64_t rate;
+        int sign;
+        int64_t from, to;
+    };
+    Free free[12];
+    size_t count = 0;
+    Wide fixed = 0;  // the sum of the valued units' terms
+    for (const auto& t : terms) {
+        if (!t.used)
+            continue;
+        for (const OneUnit& u : t.g->m_RandOU) {
+            int64_t rate = 0;
+            if (!OneUnit::IntegerRate(u.RT, rate))
+                return true;  // not a whole-number search
+            if (u.m_bHasValue) {
+                if (u.m_RandData.WO != YLS::kInteger)
+                    return true;
+                fixed += static_cast<Wide>(t.sign) * rate * u.m_RandData.ZS;
+            } else {
+                if (u.RG.Kind() != YLS::kInteger || count == std::size(free))
+                    return true;
+                free[count++] = {rate, t.sign, u.RG.m_ZS.m_from, u.RG.m_ZS.m_to};
+            }
+        }
+    }
+    if (count == 0)
+        return fixed == 0;
+    // The free units of rates below each free rate t: the units of rate t and above add
+    // multiples of the gcd M of their rates (0 when there are none), so the smaller ones and
+    // the valued units together must come to a multiple of M within the span of their ranges.
+    for (size_t t = 0; t < count; ++t) {
+        Wide large = 0, low = fixed, high = fixed;
+        for (size_t j = 0; j < count; ++j) {
+            if (free[j].rate >= free[t].rate) {
+                large = Gcd(large, free[j].rate);
+                continue;
+            }
+            const Wide a = static_cast<Wide>(free[j].sign) * free[j].rate * free[j].from;
+            const Wide b = static_cast<Wide>(free[j].sign) * free[j].rate * free[j].to;
+            low += std::min(a, b);
+            high += std::max(a, b);
+        }
+        if (large == 0 ? (low > 0 || high < 0) : high - Mod(high, large) < low)
+            return false;
+    }
+    // Each free unit in turn: the others add multiples of the gcd of their rates.
+    for (size_t i = 0; i < count; ++i) {
+        Wide step = 0;
+        for (size_t j = 0; j < count; ++j)
+            if (j != i)
+                step = Gcd(step, free[j].rate);
+        if (!WholeSolutionIn(free[i].rate, -free[i].sign * fixed, step, free[i].from, free[i].to))
+            return false;
+    }
+    return true;
 }
 
 bool UnitRowSearch::CalcDataRR() {
@@ -313,4 +449,51 @@ bool UnitRowSearch::EmitProblem() {
         return false;
     m_pStore->AddProblem(m_row.ValueText(), out.ToString(true), answer);
     return true;
+}
+
+UnitSearch::Step UnitRowSearch::ValueStep(const OneUnit& unit, int64_t& residue, int64_t& modulus) {
+    const UnitConvCoreRow& r = m_row;
+    const struct {
+        const GroupUnit* g;
+        int sign;
+        bool used;
+    } terms[] = {
+        {&r.m_GU_LL, 1, true},
+        {&r.m_GU_LR, r.LP == UnitConvCoreRow::kPlus ? 1 : -1, r.LP != UnitConvCoreRow::kNone},
+        {&r.m_GU_RL, -1, true},
+        {&r.m_GU_RR, r.RP == UnitConvCoreRow::kPlus ? -1 : 1, r.RP != UnitConvCoreRow::kNone}};
+    Wide fixed = 0, step = 0;
+    int sign = 0;
+    int64_t own = 0;
+    for (const auto& t : terms) {
+        if (!t.used)
+            continue;
+        for (const OneUnit& u : t.g->m_RandOU) {
+            int64_t rate = 0;
+            if (!OneUnit::IntegerRate(u.RT, rate))
+                return Step::kAny;
+            if (&u == &unit) {
+                sign = t.sign;
+                own = rate;
+            } else if (u.m_bHasValue) {
+                if (u.m_RandData.WO != YLS::kInteger)
+                    return Step::kAny;
+                fixed += static_cast<Wide>(t.sign) * rate * u.m_RandData.ZS;
+            } else {
+                if (u.RG.Kind() != YLS::kInteger)
+                    return Step::kAny;
+                step = Gcd(step, rate);
+            }
+        }
+    }
+    if (sign == 0)
+        return Step::kAny;  // not a unit of this row's used terms
+    Wide x = 0, m = 0;
+    if (!Congruence(own, -sign * fixed, step, x, m))
+        return Step::kNone;
+    if (x > INT32_MAX || x < INT32_MIN || m > INT32_MAX)
+        return Step::kAny;
+    residue = static_cast<int64_t>(x);
+    modulus = static_cast<int64_t>(m);
+    return Step::kEvery;
 }

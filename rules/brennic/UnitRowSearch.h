@@ -41,10 +41,24 @@ public:
     void decreace() override { m_row.decreace(); }
     bool AcceptValue() override { return CheckRanges(); }
     bool EmitProblem() override;
+    // The congruence of WholeAmountsMeet for the unit about to walk: its values are residue
+    // + k × modulus (modulus 0: residue only), kNone when it has none, kAny when a used unit's
+    // value, range or rate is not whole.
+    Step ValueStep(const OneUnit& unit, int64_t& residue, int64_t& modulus) override;
 
-    // The range step: both sides' ranges must meet, and every term is narrowed to what it can
-    // still take.
+    // The range step: every free unit must still have a whole value that can close the
+    // equation (WholeAmountsMeet), both sides' ranges must meet, and every term is narrowed to
+    // what it can still take.
     bool CheckRanges();
+    // In a search of whole values and whole rates (every rate divided by the smallest chosen
+    // one), the free units other than u add multiples of the gcd g of their rates, so u needs
+    // a value v in its range with rate × v ≡ −(the valued units' sum) modulo g (equal to it
+    // when no other unit is free); and for every free rate t, the free units of rates t and
+    // above add multiples of the gcd M of their rates, so the valued units and the smaller free
+    // units must reach a multiple of M within the span of their ranges. False when either
+    // fails: then no filling of the free units closes the equation. True when a used unit's
+    // range, value or rate is not whole (the test does not apply).
+    bool WholeAmountsMeet() const;
     // The second right-hand term from the left total and the first right-hand term.
     bool CalcDataRR();
 

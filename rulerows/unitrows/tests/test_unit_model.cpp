@@ -323,6 +323,48 @@ TEST_F(UnitModel, ContainSplitsATotalOverTheChosenUnits) {
     EXPECT_EQ(cm.m_RandOU[0].m_RandData.WO, YLS::kInteger);
 }
 
+// A row that counts the values offered to its range step.
+class CountingRow final : public UnitSearch {
+public:
+    void increace() override {}
+    void decreace() override {}
+    bool AcceptValue() override {
+        ++offered;
+        return true;
+    }
+    bool EmitProblem() override { return true; }
+    int offered = 0;
+};
+
+TEST_F(UnitModel, ValueWalksOfferOnlyValuesThatCanFit) {
+    // A wide range walks only the values whose amount lies in the target, each once.
+    const struct {
+        const wchar_t* rate;
+        int64_t from, to;
+        std::set<int> values;
+    } walks[] = {{L"1", 500, 510, {500, 501, 502, 503, 504, 505, 506, 507, 508, 509, 510}},
+                 {L"1000", 2500, 7000, {3, 4, 5, 6, 7}},
+                 {L"1000", 2500, 2999, {}}};
+    for (const auto& w : walks) {
+        OneUnit u = Ranged(kMetre, w.rate, 1, 99999);
+        u.m_TargetRg = ZSRange(w.from, w.to);
+        CountingRow row;
+        std::set<int> seen;
+        for (bool more = u.FirstValue(row); more; more = u.NextValue(row))
+            EXPECT_TRUE(seen.insert(u.m_RandData.ZS).second);
+        EXPECT_EQ(seen, w.values);
+        EXPECT_EQ(row.offered, static_cast<int>(w.values.size()));
+    }
+    // Splitting 3020 over 千米 of [1, 99999] and 米 of [1, 999] offers the 千米 only 3.
+    GroupUnit g = Group({Ranged(kMetre, L"1", 1, 999), Ranged(kKilometre, L"1000", 1, 99999)}, 2);
+    g.FillData({0, 1});
+    ASSERT_TRUE(g.SetTargetRg(ZSRange(0, 100000000)));
+    CountingRow row;
+    EXPECT_TRUE(g.Contain(row, YLS(3020)));
+    EXPECT_EQ(g.ToString(false), kLength + L"#[3@" + kKilometre + L"]|[20@" + kMetre + L"]|");
+    EXPECT_EQ(row.offered, 1);
+}
+
 TEST_F(UnitModel, SetTargetRgNarrowsTheGroupAndItsUnits) {
     GroupUnit g = Group({Ranged(kMetre, L"1", 1, 999), Ranged(kKilometre, L"1000", 1, 9)}, 2);
     g.FillData({0, 1});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -9,14 +10,18 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "foundation/RHData.h"
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/CellDataOneSet.h"
 #include "rulecommon/engine/RuleIds.h"
+#include "rulerows/unitrows/SetUnit.h"
 #include "rules/brennic/UnitConvEngine.h"
 #include "rules/brennic/tests/UnitConvTestSupport.h"
+#include "rules/brennic/tests/UnitAnswerOracle.h"
 #include "testsupport/RecordingTivolk.h"
 
 namespace {
@@ -154,6 +159,329 @@ TEST_F(UnitEngine, TheFactoryRefusesTextsThatCannotRun) {
         EXPECT_EQ(UnitConvEngineFactory().CreateEngine(&rule, &why), nullptr);
         EXPECT_FALSE(why.empty());
     }
+}
+
+// ---- many series, one and two terms a side, wide ranges, every answer read exactly
+
+struct SeriesDef {
+    std::wstring name;
+    std::vector<std::tuple<std::wstring, std::wstring, long long, long long, long long, long long>>
+        units;  // name, rate text, rate numerator and denominator, range from, to
+};
+
+const std::vector<SeriesDef> kSeries = {
+    {kLen,
+     {{kKm, L"1000", 1000, 1, 1, 999},
+      {kM, L"1", 1, 1, 1, 99999},
+      {kDm, L"0.1", 1, 10, 1, 99999},
+      {kCm, L"0.01", 1, 100, 1, 99999}}},
+    {L"\u8D28\u91CF",  // 质量
+     {{L"\u5428", L"1000", 1000, 1, 1, 999},
+      {L"\u5343\u514B", L"1", 1, 1, 1, 99999},
+      {L"\u514B", L"0.001", 1, 1000, 1, 99999}}},
+    {L"\u65F6\u95F4",  // 时间
+     {{L"\u65F6", L"3600", 3600, 1, 1, 999},
+      {L"\u5206", L"60", 60, 1, 1, 99999},
+      {L"\u79D2", L"1", 1, 1, 1, 99999}}},
+    {L"\u4EBA\u6C11\u5E01",  // 人民币: its 分 is not time's 分
+     {{L"\u5143", L"1", 1, 1, 1, 99999},
+      {L"\u89D2", L"0.1", 1, 10, 1, 99999},
+      {L"\u5206", L"0.01", 1, 100, 1, 99999}}},
+};
+
+SetUnit ConfiguredSet() {
+    SetUnit set;
+    for (const SeriesDef& def : kSeries) {
+        GroupUnit g;
+        g.NAME = def.name;
+        for (const auto& [name, rate, n, d, from, to] : def.units)
+            EXPECT_TRUE(
+                g.AddUnit(MakeUnit(name, rate, static_cast<int>(from), static_cast<int>(to))));
+        set.m_Groups.push_back(g);
+    }
+    return set;
+}
+
+unit_oracle::Series OracleSeries() {
+    unit_oracle::Series series;
+    for (const SeriesDef& def : kSeries)
+        for (const auto& [name, rate, n, d, from, to] : def.units)
+            series[def.name].push_back({name, unit_oracle::Rational::Make(n, d), from, to});
+    return series;
+}
+
+struct RowDef {
+    size_t series;
+    int lp, rp;
+    int combine[4];  // LL, LR, RL, RR
+};
+
+// A row of one configured series, its terms combining as given, its rates synchronised with
+// the set as the dialog does.
+UnitConvCoreRow SyncedRow(const SetUnit& set, const RowDef& def) {
+    UnitConvCoreRow row;
+    GroupUnit* terms[] = {&row.m_GU_LL, &row.m_GU_LR, &row.m_GU_RL, &row.m_GU_RR};
+    for (int t = 0; t < 4; ++t) {
+        *terms[t] = set.m_Groups[def.series];
+        terms[t]->m_nCombine = def.combine[t];
+    }
+    row.LP = def.lp;
+    row.RP = def.rp;
+    EXPECT_TRUE(row.SyncWithUnitSet(set, UnitConvCoreRow::SyncForm::kRates));
+    return row;
+}
+
+std::string SwitchedRuleText(const std::vector<UnitConvCoreRow>& rows, int wanted, bool exchange) {
+    UnitConvCore core;
+    core.m_RHData.RULE_ID = RULE_UNIT_CONVERSION;
+    core.m_RHData.wanted = wanted;
+    core.m_vecRows = rows;
+    core.m_YouHua.Set(YouHuaSt::kPX, exchange ? 1 : 0);
+    serialize_utf8 rule("RULE");
+    core.m_RHData.Generate(rule.add_child("RH"));
+    core.Generate(rule.add_child("CORE"));
+    return rule.generate();
+}
+
+TEST_F(UnitEngine, EveryAnswerOfAManySeriesRuleIsExactInRangeAndDistinct) {
+    constexpr int P = UnitConvCoreRow::kPlus, M = UnitConvCoreRow::kMinus, N = 0;
+    const std::vector<RowDef> defs = {
+        {0, N, N, {2, 1, 1, 1}},  // 3千米20米 ＝ (　)米
+        {0, N, N, {1, 1, 3, 1}},  // 4567米 ＝ (　)千米(　)分米(　)厘米
+        {0, P, P, {1, 1, 1, 2}},  // two terms a side, the asked one combined
+        {0, P, M, {2, 1, 1, 1}}, {1, M, N, {1, 1, 2, 1}}, {1, P, P, {2, 2, 2, 2}},
+        {2, N, P, {2, 1, 1, 1}}, {2, N, N, {1, 1, 2, 1}}, {3, P, M, {1, 2, 1, 1}},
+        {3, M, P, {1, 1, 1, 2}},
+    };
+    const SetUnit set = ConfiguredSet();
+    std::vector<UnitConvCoreRow> rows;
+    for (const RowDef& def : defs)
+        rows.push_back(SyncedRow(set, def));
+    const unit_oracle::Series series = OracleSeries();
+    for (bool exchange : {false, true}) {
+        EnginePtr engine = Make(SwitchedRuleText(rows, 200, exchange));
+        ASSERT_NE(engine, nullptr);
+        engine->SetWanted(200);
+        const ProblemSet made = Run(*engine);
+        ASSERT_EQ(made.problems.size(), 200u);
+        std::set<std::wstring> answers, shapes;
+        for (const Problem& p : made.problems) {
+            EXPECT_EQ(unit_oracle::CheckAnswer(p.answer, series), "")
+                << std::string(p.answer.begin(), p.answer.end());
+            EXPECT_TRUE(answers.insert(p.answer).second) << "an answer twice";
+            // The question is the answer with the last term's values left blank.
+            const auto cut = p.answer.find_last_of(L"\uFF1D\uFF0B\uFF0D");
+            EXPECT_EQ(p.question.substr(0, cut + 1), p.answer.substr(0, cut + 1));
+            EXPECT_NE(p.question.find(L"[___@", cut), std::wstring::npos);
+            shapes.insert(p.answer.substr(0, p.answer.find(L'#')));
+        }
+        EXPECT_EQ(shapes.size(), kSeries.size()) << "every series takes part";
+    }
+}
+
+TEST_F(UnitEngine, TheExchangeNeverFilesOneProblemTwice) {
+    // 1 or 2 米 ＋ 1 or 2 米: the exchange of the left terms makes 1＋2 read as 2＋1, and the
+    // problem is then left out, not filed twice.
+    const GroupUnit m = MakeGroup({MakeUnit(kM, L"1", 1, 2)}, 1);
+    const GroupUnit sum = MakeGroup({MakeUnit(kM, L"1", 1, 9)}, 1);
+    for (int run = 0; run < 8; ++run) {
+        EnginePtr engine =
+            Make(SwitchedRuleText({MakeRow(m, UnitConvCoreRow::kPlus, m, sum, 0, sum)}, 10, true));
+        ASSERT_NE(engine, nullptr);
+        const ProblemSet made = Run(*engine);
+        std::set<std::wstring> answers;
+        for (const Problem& p : made.problems) {
+            EXPECT_EQ(CheckAnswer(p.answer, {{kM, {Rational::Make(1, 1), 1, 9}}}), "");
+            EXPECT_TRUE(answers.insert(p.answer).second);
+        }
+        EXPECT_GE(made.problems.size(), 3u);  // 1＋1, 2＋2 and one of 1＋2, 2＋1
+        EXPECT_LE(made.problems.size(), 4u);
+    }
+}
+
+// ---- small rules whose every problem is listed apart from the engine: the engine must give
+// exactly those (none lost to the search's pruning, none made up)
+
+struct Filling {
+    std::wstring text;
+    unit_oracle::Rational amount;
+    std::set<std::wstring> names;
+};
+
+// Every filling of a term of k units of the series: each k units, each value in its range.
+std::vector<Filling> Fillings(const std::wstring& series,
+                              const std::vector<unit_oracle::UnitDef>& units, size_t k) {
+    std::vector<unit_oracle::UnitDef> sorted = units;  // largest first
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return b.rate < a.rate; });
+    std::vector<Filling> out;
+    const size_t n = sorted.size();
+    for (unsigned mask = 0; mask < (1u << n); ++mask) {
+        std::vector<unit_oracle::UnitDef> chosen;
+        std::vector<std::pair<long long, long long>> ranges;
+        for (size_t i = 0; i < n; ++i)
+            if (mask & (1u << i)) {
+                chosen.push_back(sorted[i]);
+                ranges.push_back(*unit_oracle::RangeOf(units, sorted[i].name, k));
+            }
+        if (chosen.size() != k)
+            continue;
+        std::vector<long long> v(k);
+        for (size_t i = 0; i < k; ++i)
+            v[i] = ranges[i].first;
+        for (;;) {
+            Filling f{series + L"#", {}, {}};
+            for (size_t i = 0; i < k; ++i) {
+                f.text += L"[" + std::to_wstring(v[i]) + L"@" + chosen[i].name + L"]|";
+                f.amount = f.amount + unit_oracle::Rational::Make(v[i], 1) * chosen[i].rate;
+                f.names.insert(chosen[i].name);
+            }
+            out.push_back(f);
+            size_t i = 0;
+            while (i < k && ++v[i] > ranges[i].second)
+                v[i] = ranges[i].first, ++i;
+            if (i == k)
+                break;
+        }
+    }
+    return out;
+}
+
+std::set<std::wstring> AllProblems(const std::wstring& series,
+                                   const std::vector<unit_oracle::UnitDef>& units,
+                                   const RowDef& row) {
+    using unit_oracle::Rational;
+    const auto ll = Fillings(series, units, static_cast<size_t>(row.combine[0]));
+    const auto lr = Fillings(series, units, static_cast<size_t>(row.combine[1]));
+    const auto rl = Fillings(series, units, static_cast<size_t>(row.combine[2]));
+    const auto rr = Fillings(series, units, static_cast<size_t>(row.combine[3]));
+    auto sym = [](int op) { return op == UnitConvCoreRow::kPlus ? L"\uFF0B" : L"\uFF0D"; };
+    std::set<std::wstring> all;
+    std::vector<std::pair<std::wstring, Rational>> lefts;
+    for (const Filling& a : ll) {
+        if (row.lp == 0) {
+            lefts.emplace_back(a.text, a.amount);
+            continue;
+        }
+        for (const Filling& b : lr) {
+            const Rational total =
+                row.lp == UnitConvCoreRow::kPlus ? a.amount + b.amount : a.amount - b.amount;
+            if (Rational{} < total)
+                lefts.emplace_back(a.text + sym(row.lp) + b.text, total);
+        }
+    }
+    for (size_t i = 0; i < lefts.size(); ++i) {
+        const auto& [left, total] = lefts[i];
+        for (const Filling& c : rl) {
+            if (row.rp == 0) {
+                // One term a side: the same units on both sides make no problem.
+                const bool same = row.lp == 0 && c.names == ll[i].names;
+                if (c.amount == total && !same)
+                    all.insert(left + L"\uFF1D" + c.text);
+                continue;
+            }
+            const Rational rest =
+                row.rp == UnitConvCoreRow::kPlus ? total - c.amount : c.amount - total;
+            for (const Filling& d : rr)
+                if (d.amount == rest)
+                    all.insert(left + L"\uFF1D" + c.text + sym(row.rp) + d.text);
+        }
+    }
+    return all;
+}
+
+TEST_F(UnitEngine, SmallRulesGiveExactlyTheProblemsThatExist) {
+    constexpr int P = UnitConvCoreRow::kPlus, M = UnitConvCoreRow::kMinus, N = 0;
+    using unit_oracle::Rational;
+    const std::wstring kTime = L"\u65F6\u95F4";
+    const std::vector<unit_oracle::UnitDef> lengths = {{kM, Rational::Make(1, 1), 1, 3},
+                                                       {kDm, Rational::Make(1, 10), 1, 40},
+                                                       {kCm, Rational::Make(1, 100), 1, 40}};
+    const std::vector<unit_oracle::UnitDef> times = {{L"\u65F6", Rational::Make(3600, 1), 1, 2},
+                                                     {L"\u5206", Rational::Make(60, 1), 1, 70},
+                                                     {L"\u79D2", Rational::Make(1, 1), 1, 70}};
+    const std::vector<unit_oracle::UnitDef> shortLengths = {{kM, Rational::Make(1, 1), 1, 2},
+                                                            {kDm, Rational::Make(1, 10), 1, 5},
+                                                            {kCm, Rational::Make(1, 100), 1, 5}};
+    const std::vector<unit_oracle::UnitDef> tinyLengths = {{kM, Rational::Make(1, 1), 1, 1},
+                                                           {kDm, Rational::Make(1, 10), 1, 3},
+                                                           {kCm, Rational::Make(1, 100), 1, 3}};
+    const std::vector<unit_oracle::UnitDef> shortTimes = {
+        {L"\u65F6", Rational::Make(3600, 1), 1, 1},
+        {L"\u5206", Rational::Make(60, 1), 58, 61},
+        {L"\u79D2", Rational::Make(1, 1), 1, 5}};
+    const struct {
+        std::wstring series;
+        const std::vector<unit_oracle::UnitDef>* units;
+        RowDef row;
+    } cases[] = {
+        {kLen, &lengths, {0, N, N, {1, 1, 2, 1}}},
+        {kLen, &lengths, {0, N, N, {2, 1, 1, 1}}},
+        {kLen, &lengths, {0, N, N, {1, 1, 1, 1}}},
+        {kLen, &shortLengths, {0, P, N, {1, 1, 2, 1}}},
+        {kLen, &shortLengths, {0, M, N, {2, 1, 1, 1}}},
+        {kLen, &shortLengths, {0, N, P, {1, 1, 1, 2}}},
+        {kLen, &shortLengths, {0, N, M, {1, 1, 1, 1}}},
+        {kLen, &tinyLengths, {0, P, P, {1, 1, 1, 1}}},
+        {kTime, &times, {0, N, N, {1, 1, 2, 1}}},
+        {kTime, &shortTimes, {0, M, N, {2, 1, 1, 1}}},
+    };
+    for (const auto& c : cases) {
+        const std::wstring& series = c.series;
+        SetUnit set;
+        GroupUnit g;
+        g.NAME = series;
+        for (const unit_oracle::UnitDef& u : *c.units) {
+            const std::wstring rate = u.rate.d == 1
+                                          ? std::to_wstring(static_cast<long long>(u.rate.n))
+                                          : L"0." + std::wstring(u.rate.d == 10 ? L"1" : L"01");
+            g.AddUnit(MakeUnit(u.name, rate, static_cast<int>(u.from), static_cast<int>(u.to)));
+        }
+        set.m_Groups = {g};
+        const std::set<std::wstring> expected = AllProblems(series, *c.units, c.row);
+        ASSERT_GT(expected.size(), 0u);
+        ASSERT_LE(expected.size(), static_cast<size_t>(RHData::kMaxWanted));
+        EnginePtr engine =
+            Make(SwitchedRuleText({SyncedRow(set, c.row)}, RHData::kMaxWanted, false));
+        ASSERT_NE(engine, nullptr);
+        const ProblemSet made = Run(*engine);
+        std::set<std::wstring> answers;
+        for (const Problem& p : made.problems)
+            answers.insert(p.answer);
+        EXPECT_EQ(answers.size(), made.problems.size());
+        EXPECT_EQ(answers, expected) << "row " << c.row.lp << " " << c.row.rp << " "
+                                     << c.row.combine[0] << c.row.combine[2] << c.row.combine[3];
+    }
+}
+
+TEST_F(UnitEngine, UnitsWithoutAUsableRateAndChoicesThatOverflowGiveNothing) {
+    // Units of rate 0 (as a unit stored without a rate loads) are left out; the rows keep
+    // their other units.
+    const GroupUnit km = MakeGroup({MakeUnit(kKm, L"1000", 1, 3)}, 1);
+    const GroupUnit m = MakeGroup({MakeUnit(kM, L"1", 1, 99999)}, 1);
+    for (const std::wstring rate : {L"0", L"0.0"}) {
+        GroupUnit odd = km;
+        EXPECT_TRUE(odd.AddUnit(MakeUnit(kDm, rate, 1, 9)));
+        EnginePtr engine = Make(RuleText({MakeRow(odd, 0, odd, m, 0, m)}, 10));
+        ASSERT_NE(engine, nullptr);
+        const ProblemSet set = Run(*engine);
+        EXPECT_EQ(set.problems.size(), 3u);
+        for (const Problem& p : set.problems)
+            EXPECT_EQ(p.answer.find(kDm), std::wstring::npos);
+    }
+    // 千米 with 厘米 in one quantity: 99999 千米 in 厘米 leave the number kinds' range, so every
+    // attempt on that choice fails; the run still ends, with the other row's problems.
+    const GroupUnit wide =
+        MakeGroup({MakeUnit(kKm, L"1000", 1, 99999), MakeUnit(kCm, L"0.01", 1, 99999)}, 2);
+    const GroupUnit cm = MakeGroup({MakeUnit(kCm, L"0.01", 1, 99999)}, 1);
+    EnginePtr engine =
+        Make(RuleText({MakeRow(wide, 0, wide, cm, 0, cm), MakeRow(km, 0, km, m, 0, m)}, 10));
+    ASSERT_NE(engine, nullptr);
+    const ProblemSet set = Run(*engine);
+    EXPECT_EQ(set.problems.size(), 3u);
+    EXPECT_NE(set.notice.find(L"3"), std::wstring::npos);
+    for (const Problem& p : set.problems)
+        EXPECT_EQ(p.answer.find(kCm), std::wstring::npos);
 }
 
 }  // namespace
