@@ -14,64 +14,16 @@
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
 #include "rules/brennic/UnitConvCore.h"
+#include "rules/brennic/tests/UnitAnswerOracle.h"
 
 namespace unittest {
 
 // ---- an exact reading of the answers, written apart from the engine
 
-struct Rational {
-    long long n = 0, d = 1;
-    static Rational Make(long long n, long long d) {
-        if (d < 0)
-            n = -n, d = -d;
-        const long long g = std::gcd(n < 0 ? -n : n, d);
-        return {n / (g ? g : 1), d / (g ? g : 1)};
-    }
-    Rational operator+(const Rational& o) const { return Make(n * o.d + o.n * d, d * o.d); }
-    Rational operator-(const Rational& o) const { return Make(n * o.d - o.n * d, d * o.d); }
-    Rational operator*(const Rational& o) const { return Make(n * o.n, d * o.d); }
-    bool operator==(const Rational& o) const { return n == o.n && d == o.d; }
-};
-
-inline std::optional<long long> Digits(const std::wstring& s) {
-    if (s.empty() || s.size() > 12)
-        return std::nullopt;
-    long long v = 0;
-    for (wchar_t c : s) {
-        if (c < L'0' || c > L'9')
-            return std::nullopt;
-        v = v * 10 + (c - L'0');
-    }
-    return v;
-}
-
-// "12", "0.25" or "1&1/4".
-inline std::optional<Rational> ReadNumber(const std::wstring& s) {
-    if (const auto amp = s.find(L'&'); amp != std::wstring::npos) {
-        const auto slash = s.find(L'/', amp);
-        const auto w = Digits(s.substr(0, amp));
-        const auto n =
-            slash == std::wstring::npos ? std::nullopt : Digits(s.substr(amp + 1, slash - amp - 1));
-        const auto d = slash == std::wstring::npos ? std::nullopt : Digits(s.substr(slash + 1));
-        if (!w || !n || !d || *d == 0)
-            return std::nullopt;
-        return Rational::Make(*w * *d + *n, *d);
-    }
-    if (const auto dot = s.find(L'.'); dot != std::wstring::npos) {
-        const auto w = Digits(s.substr(0, dot));
-        const std::wstring frac = s.substr(dot + 1);
-        const auto f = Digits(frac);
-        if (!w || !f)
-            return std::nullopt;
-        long long p = 1;
-        for (size_t i = 0; i < frac.size(); ++i)
-            p *= 10;
-        return Rational::Make(*w * p + *f, p);
-    }
-    if (const auto v = Digits(s))
-        return Rational::Make(*v, 1);
-    return std::nullopt;
-}
+// Numbers are read by the oracle's own reader.
+using unit_oracle::Digits;
+using unit_oracle::Rational;
+using unit_oracle::ReadNumber;
 
 struct UnitSpec {
     Rational rate;
