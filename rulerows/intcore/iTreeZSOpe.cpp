@@ -17,8 +17,8 @@ static_assert(sizeof kCatalan / sizeof kCatalan[0] == iTreeZSOpe::kMaxSteps + 1)
 // Bracket weights by level: ( [ { 〖.
 constexpr int kBracketWeight[] = {0, 1, 16, 256, 4096};
 
-// target = target ∩ with, keeping target's digit filter; an empty result ends the attempt.
-// Cuts target to its common part with `with`; false (target unchanged) when there is none.
+// target = target ∩ with, keeping target's digit filter; false (target unchanged) when the
+// common part is empty.
 bool NarrowTo(ZSRange& target, const ZSRange& with) {
     const ZSRange both = ZSRange::Intersect(target, with);
     if (!both.IsValid())
@@ -27,6 +27,7 @@ bool NarrowTo(ZSRange& target, const ZSRange& with) {
     return true;
 }
 
+// The same where an empty result ends the attempt.
 void Narrow(ZSRange& target, const ZSRange& with) {
     if (!NarrowTo(target, with))
         throw kZSRangeInvalid;
