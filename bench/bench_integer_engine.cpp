@@ -9,6 +9,8 @@
 //   d  ten steps mixing ＋ － × ÷ over [0, 1000]
 //   e  three steps of ＋ and － with digits to fill in
 //   f  a long division in column form with digits to fill in, by a two-digit divisor
+//   g  four steps of ×, ÷ and ＋ whose quotients are mostly 0: many operand candidates have no
+//      usable divisor, which the search meets as a plain "no" (once an exception each)
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -62,6 +64,22 @@ ZZSCore RuleOf(char which) {
             ZZSCore core = Core({Follow(gCmd::kAdd, 2), Follow(gCmd::kSub, 2)}, 3, {0, 100});
             core.m_RHData.TT.TXE = 1;
             return core;
+        }
+        case 'g': {
+            auto row = [](int op, ZSRange left, ZSRange right, ZSRange result) {
+                ZZSCoreRow r;
+                r.m_nOpe = op;
+                r.m_nCount = 2;
+                r.DL_A = r.ML_A = r.DR_A = r.MR_A = r.MV_A = false;
+                r.DL = r.ML = left;
+                r.DR = r.MR = right;
+                r.MV = result;
+                return r;
+            };
+            return Core({row(gCmd::kMul, {0, 99}, {0, 9}, {0, 999}),
+                         row(gCmd::kDiv, {0, 9}, {1, 99}, {0, 9}),
+                         row(gCmd::kAdd, {0, 999}, {0, 999}, {0, 999})},
+                        4, {0, 999});
         }
         default: {
             ZZSCoreRow row;
@@ -145,6 +163,9 @@ void BM_e_ThreeStepFillIn(benchmark::State& state) {
 void BM_f_LongDivisionFillIn(benchmark::State& state) {
     RunRule(state, 'f');
 }
+void BM_g_MulDivAddWithoutDivisors(benchmark::State& state) {
+    RunRule(state, 'g');
+}
 
 // Argument: workers (0 = one per processor). Process CPU time is what the goal counts.
 #define ENGINE_BENCHMARK(name)          \
@@ -161,5 +182,6 @@ ENGINE_BENCHMARK(BM_c_ThreeStepsOneBracketPair);
 ENGINE_BENCHMARK(BM_d_TenStepsFourOperators);
 ENGINE_BENCHMARK(BM_e_ThreeStepFillIn);
 ENGINE_BENCHMARK(BM_f_LongDivisionFillIn);
+ENGINE_BENCHMARK(BM_g_MulDivAddWithoutDivisors);
 
 }  // namespace

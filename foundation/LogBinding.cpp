@@ -12,6 +12,7 @@ namespace {
 std::mutex g_mutex;  // worker threads may log first
 void* g_library = nullptr;
 std::atomic<iLog*> g_log{nullptr};
+bool g_failed = false;  // under g_mutex: the logger could not be had; reported, not tried again
 
 void LogNarrow(const wchar_t* level, const char* format, va_list args) {
     if (iLog* log = GetLogInstance(1))
@@ -24,6 +25,7 @@ iLog* GetLogInstance(int flag) {
     if (flag == 0) {
         std::lock_guard<std::mutex> lock(g_mutex);
         g_log.store(nullptr);
+        g_failed = false;
         if (g_library) {
             plat::ReleaseModule(g_library);
             g_library = nullptr;
@@ -37,6 +39,8 @@ iLog* GetLogInstance(int flag) {
         std::lock_guard<std::mutex> lock(g_mutex);
         if (iLog* log = g_log.load(std::memory_order_acquire))
             return log;
+        if (g_failed)
+            return nullptr;  // reported once: every later line is dropped quietly
         if (!g_library) {
             g_library = plat::LoadModule(ProgramDir() + "libFossan.so");
         }
@@ -50,6 +54,7 @@ iLog* GetLogInstance(int flag) {
             g_log.store(log, std::memory_order_release);
             return log;
         }
+        g_failed = true;
     }
     // Shown without the lock: the box may wait for the user-interface thread.
     plat::ShowModuleError(error);

@@ -4,7 +4,9 @@
 #include "interfaces/iLog.h"
 
 // flag 1: the logger, loading the library on first use (null when that fails, after a message
-// box saying why); flag 0: forgets the logger, lets the library go and returns null.
+// box saying why; the failure is reported once and the library not tried again, so every
+// later line is dropped quietly); flag 0: forgets the logger and the failure, lets the library
+// go and returns null.
 iLog* GetLogInstance(int flag);
 
 // Makes the given object this module's logger without loading the library (the logger library

@@ -159,8 +159,9 @@ std::string StoredRuleText(const serialize_utf8& rh, const RHData& head) {
     if (!core.load(ReadFromMap(head.COREMD6)) || core.get_name() != "CORE")
         return std::string();
     serialize_utf8 root("RULE");
-    root.add_child_copy(&rh);
-    root.add_child_copy(&core);
+    // A head the text form cannot hold whole gives no text rather than a rule without it.
+    if (!root.add_child_copy(&rh) || !root.add_child_copy(&core))
+        return std::string();
     return root.generate(false);
 }
 

@@ -50,7 +50,7 @@ bool ReadStoredHead(const std::string& key, RHData& head);
 
 // The rule text of a stored rule instance: "RULE" with a copy of the head node and of the
 // "CORE" stored in the map store under the record's COREMD6; "" when that core is missing or
-// is not a "CORE".
+// is not a "CORE", or a copy is refused.
 std::string StoredRuleText(const serialize_utf8& rh, const RHData& head);
 // The same with the head node written from the record; "" when it cannot be written.
 std::string StoredRuleText(const RHData& head);

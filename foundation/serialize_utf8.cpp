@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "platform/base/Utf8Codec.h"
 #include "platform/runtime/crt_rand.h"
@@ -29,6 +30,22 @@ bool ValidText(const char* text) {
 
 bool IsWhitespace(unsigned char c) {
     return c == 9 || c == 10 || c == 13 || c == 32;
+}
+
+// A name the reader gives back as written: no frame byte, no leading white space (the reader
+// skips it after an opening byte), not the noise name (the reader drops it).
+bool ValidName(const char* name, size_t length) {
+    return !HasFrameByte(name, length) &&
+           (length == 0 || !IsWhitespace(static_cast<unsigned char>(name[0]))) &&
+           std::string_view(name, length) != serialize_utf8::kNoiseName;
+}
+
+bool ValidName(const char* name) {
+    return name && ValidName(name, std::strlen(name));
+}
+
+bool ValidName(const std::string& name) {
+    return ValidName(name.data(), name.size());
 }
 
 void AppendItem(std::string& out, const char* name, size_t nameLen, const char* value,
@@ -85,7 +102,7 @@ struct serialize_utf8::Reader {
 };
 
 serialize_utf8::serialize_utf8(const char* name) {
-    pairs_.emplace_back(ValidText(name) ? name : kErrName, std::string());
+    pairs_.emplace_back(ValidName(name) ? name : kErrName, std::string());
 }
 
 serialize_utf8::serialize_utf8(const std::string& name) : serialize_utf8(name.c_str()) {}
@@ -116,6 +133,10 @@ bool serialize_utf8::is_writable(const std::string& text) {
     return !HasFrameByte(text.data(), text.size());
 }
 
+bool serialize_utf8::is_writable_name(const std::string& name) {
+    return ValidName(name);
+}
+
 std::string serialize_utf8::get_name() const {
     return pairs_.empty() ? "" : pairs_[0].first;
 }
@@ -125,7 +146,7 @@ std::string serialize_utf8::get_value() const {
 }
 
 bool serialize_utf8::set_name(const std::string& name) {
-    if (HasFrameByte(name.data(), name.size()))
+    if (!ValidName(name))
         return false;
     if (pairs_.empty())
         pairs_.emplace_back(name, std::string());
@@ -172,7 +193,7 @@ int serialize_utf8::get_attr_int(const std::string& name) const {
 }
 
 bool serialize_utf8::set_attr(const char* name, const char* value) {
-    if (!ValidText(name) || !ValidText(value))
+    if (!ValidName(name) || !ValidText(value))
         return false;
     for (Pair& pair : pairs_) {
         if (pair.first == name) {
@@ -250,7 +271,7 @@ serialize_utf8* serialize_utf8::find_child_w(const std::wstring& name) const {
 }
 
 serialize_utf8* serialize_utf8::add_child(const char* name) {
-    if (!ValidText(name))
+    if (!ValidName(name))
         return nullptr;
     auto child = std::make_unique<serialize_utf8>(name);
     children_.push_back(child.get());
@@ -274,11 +295,8 @@ serialize_utf8* serialize_utf8::add_child_w(const std::wstring& name) {
 bool serialize_utf8::attach_child(serialize_utf8* node) {
     if (!node || node == this)
         return false;
-    if (!node->pairs_.empty()) {
-        const std::string& name = node->pairs_[0].first;
-        if (HasFrameByte(name.data(), name.size()))
-            return false;
-    }
+    if (!node->pairs_.empty() && !ValidName(node->pairs_[0].first))
+        return false;
     children_.push_back(node);
     return true;
 }
@@ -286,8 +304,7 @@ bool serialize_utf8::attach_child(serialize_utf8* node) {
 serialize_utf8* serialize_utf8::add_child_copy(const serialize_utf8* node) {
     if (!node)
         return nullptr;
-    std::string name = node->get_name();
-    if (HasFrameByte(name.data(), name.size()))
+    if (!node->pairs_.empty() && !ValidName(node->pairs_[0].first))
         return nullptr;
     auto copy = std::make_unique<serialize_utf8>();
     copy->load(node->generate(false));

@@ -4,7 +4,10 @@
 //
 // The first pair of a node is its own name and value; the other pairs are its attributes.
 // Names and values are UTF-8 byte strings; names and values written through this class
-// never hold 0xFE or 0xFF. Lookups are linear scans that take the first match.
+// never hold 0xFE or 0xFF. Whatever the writer accepts, the reader gives back: a name never
+// begins with white space (tab, line feed, carriage return, blank; the reader skips it after
+// an opening byte) and is never the noise name "_@!" (the reader drops it). Lookups are
+// linear scans that take the first match.
 //
 // Text form of a node: 0xFE, then for each pair 0xFE name 0xFF 0xFE value 0xFF, then the
 // texts of the children, then 0xFF. A node without pairs whose children write nothing
@@ -26,7 +29,7 @@ public:
     static constexpr const char* kErrName = "ERR_NAME";
 
     serialize_utf8() = default;
-    // One pair (name, ""); a null name or one holding 0xFE/0xFF gives ("ERR_NAME", "").
+    // One pair (name, ""); a null name or one is_writable_name refuses gives ("ERR_NAME", "").
     explicit serialize_utf8(const char* name);
     explicit serialize_utf8(const std::string& name);
     ~serialize_utf8();
@@ -39,15 +42,19 @@ public:
     // Whether set_attr and set_name accept the text as a name or value: it holds no 0xFE or
     // 0xFF. A loaded value that fails this cannot be written back.
     static bool is_writable(const std::string& text);
+    // Whether the text is accepted as a name of a pair or a node: writable, not beginning
+    // with white space, not the noise name.
+    static bool is_writable_name(const std::string& name);
 
     // Name and value of the first pair ("" without pairs).
     std::string get_name() const;
     std::string get_value() const;
-    // Renames the first pair (appends (name, "") without pairs); false when the name holds
-    // 0xFE or 0xFF.
+    // Renames the first pair (appends (name, "") without pairs); false (nothing changes) for
+    // a name is_writable_name refuses.
     bool set_name(const std::string& name);
 
-    // Pairs. An invalid name is null or holds 0xFE/0xFF.
+    // Pairs. An invalid name is null or holds 0xFE/0xFF; set_attr also refuses a name that
+    // is_writable_name refuses.
     std::string get_attr(const char* name) const;  // "" when invalid or missing
     std::string get_attr(const std::string& name) const;
     std::wstring get_attr_w(const char* name) const;
@@ -72,16 +79,17 @@ public:
     serialize_utf8* find_child(const std::string& name) const;
     serialize_utf8* find_child_w(const wchar_t* name) const;
     serialize_utf8* find_child_w(const std::wstring& name) const;
-    // Creates and appends a child; null (nothing appended) for an invalid name.
+    // Creates and appends a child; null (nothing appended) for a null name or one that
+    // is_writable_name refuses.
     serialize_utf8* add_child(const char* name);
     serialize_utf8* add_child(const std::string& name);
     serialize_utf8* add_child_w(const wchar_t* name);
     serialize_utf8* add_child_w(const std::wstring& name);
     // Appends a node the caller allocated with new; the tree owns it on success. False (the
-    // caller keeps it) for null, this node itself, or a name holding 0xFE/0xFF.
+    // caller keeps it) for null, this node itself, or a name is_writable_name refuses.
     bool attach_child(serialize_utf8* node);
     // Appends a deep copy of the node (through its text without noise); null when the
-    // source is null or its name holds 0xFE/0xFF.
+    // source is null or its name is one is_writable_name refuses.
     serialize_utf8* add_child_copy(const serialize_utf8* node);
     // Takes a child out of the list and hands it back to the caller; null if not a child.
     serialize_utf8* unlink_child(serialize_utf8* node);

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "foundation/MsgCenter/Msg.h"
+#include "foundation/NodeWrite.h"
 #include "foundation/serialize_utf8.h"
 #include "numkinds/DrawCentered.h"
 #include "numkinds/NumText.h"
@@ -122,9 +123,12 @@ bool ZSRange::Load(serialize_utf8* node, bool* flagA) {
     int64_t to = 0;
     if (!numtext::ReadInt32(*node, "F", from) || !numtext::ReadInt32(*node, "T", to) || to < from)
         throw kZSRangeInvalid;
+    const std::string filter = node->get_attr("FT");
+    if (!serialize_utf8::is_writable(filter))
+        throw kZSRangeInvalid;  // a filter that could not be written back
     m_from = from;
     m_to = to;
-    SetFilterText(node->get_attr("FT"));
+    SetFilterText(filter);
     EndWalk();
     if (flagA)
         *flagA = node->get_attr_int("A") > 0;
@@ -136,11 +140,12 @@ void ZSRange::Save(serialize_utf8* node, const bool* flagA) const {
         return;
     if (!IsValid() || m_from < INT_MIN || m_to > INT_MAX)
         throw kZSRangeInvalid;
-    node->set_attr_int("F", static_cast<int>(m_from));
-    node->set_attr_int("T", static_cast<int>(m_to));
-    node->set_attr("FT", m_filterText);
+    CheckNodeWrite(serialize_utf8::is_writable(m_filterText));
+    CheckNodeWrite(node->set_attr_int("F", static_cast<int>(m_from)));
+    CheckNodeWrite(node->set_attr_int("T", static_cast<int>(m_to)));
+    CheckNodeWrite(node->set_attr("FT", m_filterText));
     if (flagA)
-        node->set_attr_int("A", *flagA ? 1 : 0);
+        CheckNodeWrite(node->set_attr_int("A", *flagA ? 1 : 0));
 }
 
 std::wstring ZSRange::GetText() const {
@@ -357,6 +362,13 @@ ZSRange ZSRange::Mul(const ZSRange& a, const ZSRange& b) {
 }
 
 ZSRange ZSRange::Div(const ZSRange& dividend, const ZSRange& divisor) {
+    ZSRange quotient;
+    if (!TryDiv(dividend, divisor, quotient))
+        throw kZSRangeInvalid;  // [0, 0]: nothing to divide by
+    return quotient;
+}
+
+bool ZSRange::TryDiv(const ZSRange& dividend, const ZSRange& divisor, ZSRange& quotient) {
     Require(dividend);
     Require(divisor);
     const ZSRange& r = dividend;
@@ -364,7 +376,7 @@ ZSRange ZSRange::Div(const ZSRange& dividend, const ZSRange& divisor) {
     const bool hasNeg = d.m_from <= -1;
     const bool hasPos = d.m_to >= 1;
     if (!hasNeg && !hasPos)
-        throw kZSRangeInvalid;  // [0, 0]: nothing to divide by
+        return false;  // [0, 0]: nothing to divide by
 
     if (d.m_from > 0 || d.m_to < 0 || !d.PassFilter(0)) {
         // No admissible zero: the hull of the corner quotients of each sign part, a zero
@@ -379,13 +391,16 @@ ZSRange ZSRange::Div(const ZSRange& dividend, const ZSRange& divisor) {
             const Span p = CornerQuotients(r, std::max<int64_t>(d.m_from, 1), d.m_to);
             s = first ? p : Span{std::min(s.lo, p.lo), std::max(s.hi, p.hi)};
         }
-        return Make(s.lo, s.hi);
+        quotient = Make(s.lo, s.hi);
+        return true;
     }
 
     // 0 is an admissible divisor: a side that 1 or -1 reaches is unbounded.
     const Wide unbounded = std::max<Wide>(kDivUnbounded, std::max(Abs(r.m_from), Abs(r.m_to)));
-    if ((r.m_from == 0 && r.m_to == 0) || (r.m_from < 0 && r.m_to > 0))
-        return Make(-unbounded, unbounded);
+    if ((r.m_from == 0 && r.m_to == 0) || (r.m_from < 0 && r.m_to > 0)) {
+        quotient = Make(-unbounded, unbounded);
+        return true;
+    }
     Wide lo, hi;
     if (r.m_from >= 0) {
         if (hasNeg)
@@ -406,7 +421,8 @@ ZSRange ZSRange::Div(const ZSRange& dividend, const ZSRange& divisor) {
         else
             hi = Wide(r.m_to) / d.m_to + (Wide(r.m_to) % d.m_to != 0 ? 1 : 0);
     }
-    return Make(lo, hi);
+    quotient = Make(lo, hi);
+    return true;
 }
 
 ZSRange ZSRange::Add(int64_t c, const ZSRange& r) {
@@ -426,4 +442,10 @@ ZSRange ZSRange::Div(const ZSRange& dividend, int64_t divisor) {
 }
 ZSRange ZSRange::Div(int64_t dividend, const ZSRange& divisor) {
     return Div(ZSRange(dividend, dividend), divisor);
+}
+bool ZSRange::TryDiv(const ZSRange& dividend, int64_t divisor, ZSRange& quotient) {
+    return TryDiv(dividend, ZSRange(divisor, divisor), quotient);
+}
+bool ZSRange::TryDiv(int64_t dividend, const ZSRange& divisor, ZSRange& quotient) {
+    return TryDiv(ZSRange(dividend, dividend), divisor, quotient);
 }

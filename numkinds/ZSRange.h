@@ -24,10 +24,13 @@
 // Not thread-safe: a range that walks belongs to one thread at a time. Const operations may
 // run concurrently.
 //
-// Throws kZSRangeInvalid (713055) from: Load (from > to, or a bound outside the int range;
-// nothing changes), Save (same conditions; nothing is written), operator== (this invalid),
+// Throws kZSRangeInvalid (713055) from: Load (from > to, a bound outside the int range, or a
+// digit filter holding 0xFE or 0xFF, which could not be written back; nothing changes), Save
+// (an invalid range or one beyond the int range; nothing is written), operator== (this invalid),
 // Union, Intersect, SetBounds and every arithmetic operation (an invalid input), Div (a
-// divisor range without a non-zero divisor). The constructors from a YLS or a FengShu pass on
+// divisor range without a non-zero divisor). Save throws kRecordNotWritable (713061,
+// foundation/NodeWrite.h) for a filter text the node refuses, before anything is written. The
+// constructors from a YLS or a FengShu pass on
 // 713057, 713059 and 713056 of the value's conversion.
 #include <cstdint>
 #include <string>
@@ -138,6 +141,11 @@ public:
     static ZSRange Sub(int64_t minuend, const ZSRange& subtrahend);
     static ZSRange Div(const ZSRange& dividend, int64_t divisor);
     static ZSRange Div(int64_t dividend, const ZSRange& divisor);
+    // Div without the throw for a divisor range [0, 0]: false then (quotient unchanged), as a
+    // search that meets many such candidates needs; invalid inputs still throw 713055.
+    static bool TryDiv(const ZSRange& dividend, const ZSRange& divisor, ZSRange& quotient);
+    static bool TryDiv(const ZSRange& dividend, int64_t divisor, ZSRange& quotient);
+    static bool TryDiv(int64_t dividend, const ZSRange& divisor, ZSRange& quotient);
 
     int64_t m_from;  // lower bound, inclusive
     int64_t m_to;    // upper bound, inclusive

@@ -1,41 +1,8 @@
 #include "app/shell/ShellServices.h"
 
-#include <errno.h>
-#include <sys/stat.h>
-
-#include <cstring>
-
 #include "app/shell/ShellRegistry.h"
-#include "foundation/LogBinding.h"
+#include "app/store/DatabaseBackup.h"
 #include "foundation/MsgCenter/Msg.h"
-#include "platform/nelvar/Nelvar.h"
-#include "services/tablestore/db_global.h"
-
-namespace {
-
-constexpr const char kConnectionPrefix[] = "SQLITE:";
-
-// The folder that holds data.db, ending with '/'; "" when unknown.
-std::string DatabaseFolder() {
-    const std::string connection = db_global::Connection();
-    const size_t prefix = sizeof kConnectionPrefix - 1;
-    if (connection.size() <= prefix)
-        return std::string();
-    std::string file = connection.substr(prefix);
-    const size_t slash = file.rfind('/');
-    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-}
-
-// A real folder (not a link) at path, made when missing.
-bool MakeFolder(const std::string& path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode);
-    return mkdir(path.c_str(), 0755) == 0 ||
-           (errno == EEXIST && lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
-}
-
-}  // namespace
 
 ShellServices::ShellServices(Options options) : options_(std::move(options)) {
     settings_ = std::make_unique<LocalDataHelper>();
@@ -89,28 +56,13 @@ ShellServices::ExitReport ShellServices::Exit(const std::function<void()>& pump)
 }
 
 std::string ShellServices::DatabaseFile() {
-    const std::string folder = DatabaseFolder();
-    return folder.empty() ? std::string() : folder + kDatabaseName;
+    return database_backup::DatabaseFile();
 }
 
 std::string ShellServices::BackupFile() {
-    const std::string folder = DatabaseFolder();
-    return folder.empty() ? std::string() : folder + kBackupFolder + "/" + kDatabaseName;
+    return database_backup::CopyPath(kDatabaseName);
 }
 
 bool ShellServices::BackUpUserDb() {
-    const std::string folder = DatabaseFolder();
-    if (folder.empty())
-        return false;
-    if (!MakeFolder(folder + kBackupFolder)) {
-        LogError("Backup of data.db: %s%s is not a folder that can be used", folder.c_str(),
-                 kBackupFolder);
-        return false;
-    }
-    std::string error;
-    if (!nelvar::Backup(DatabaseFile(), BackupFile(), &error)) {
-        LogError("Backup of data.db failed: %s", error.c_str());
-        return false;
-    }
-    return true;
+    return database_backup::CopyDatabase(kDatabaseName);
 }

@@ -26,12 +26,13 @@
 #include "app/shell/GenerationRequest.h"
 #include "app/shell/PendingRequests.h"
 #include "app/shell/ServiceMessages.h"
+#include "app/store/DatabaseBackup.h"
 #include "app/store/LocalDataHelper.h"
 
 class ShellServices {
 public:
-    static constexpr const char* kBackupFolder = "db.backup";
-    static constexpr const char* kDatabaseName = "data.db";
+    static constexpr const char* kBackupFolder = database_backup::kFolder;
+    static constexpr const char* kDatabaseName = database_backup::kDatabaseName;
 
     struct Options {
         CoreQueueOptions core;

@@ -1,5 +1,6 @@
 #include "app/store/LocalDataHelper.h"
 
+#include "app/store/DatabaseBackup.h"
 #include "foundation/TivolkBinding.h"
 #include "interfaces/BusSend.h"
 #include "platform/base/Utf8Codec.h"
@@ -8,6 +9,25 @@
 namespace {
 
 constexpr const char* kFile = "DbHelper";
+
+// Every node has its name pair, so that paths find it and a write never becomes its name.
+bool EveryNodeNamed(const serialize_utf8& node) {
+    if (node.attrs().empty())
+        return false;
+    for (const serialize_utf8* child : node.children()) {
+        if (!EveryNodeNamed(*child))
+            return false;
+    }
+    return true;
+}
+
+// Whether a tree read from the stored text can hold writes: the text is the writer's own
+// form of it (pairs before children, names the reader gives back), every node is named and
+// the root is the settings root. Anything else was not written by this helper.
+bool HoldsWrites(const serialize_utf8& tree, const std::string& text) {
+    return tree.get_name() == LocalDataHelper::kRootName && EveryNodeNamed(tree) &&
+           tree.generate(false) == text;
+}
 
 }  // namespace
 
@@ -49,6 +69,17 @@ bool LocalDataHelper::LoadLocked(bool* missing) {
         *missing = true;
     } else if (!stored.load(str)) {
         SendDiagnostic(kFile, "LocalDataHelper::Load", __LINE__, "m_map->load(str.c_str())");
+    } else if (!HoldsWrites(stored, str)) {
+        // Readable, but writes into it would not survive a save: it is set aside whole (data.db
+        // copied into db.backup/) and the settings start from an empty tree, saved at once
+        // once the copy is kept.
+        const bool kept = database_backup::CopyDatabase(kDamagedCopy);
+        SendDiagnostic(kFile, "LocalDataHelper::Load", __LINE__,
+                       kept ? "damaged settings tree set aside in db.backup/"
+                            : "damaged settings tree set aside; db.backup/ copy failed");
+        stored.clear_children();
+        stored.clear_attrs();
+        *missing = kept;
     }
     // A failed or empty parse leaves a root without a name, whose text would be empty: it is
     // named again, so that the next save replaces the unreadable text.
@@ -105,8 +136,12 @@ bool LocalDataHelper::SetItemLocked(std::string path, const std::string& value) 
     serialize_utf8* node = _MakeSureBranch(path);
     if (!node || path == node->get_name())
         return false;
+    if (!serialize_utf8::is_writable_name(path))
+        return false;  // a key the stored text would not give back: nothing changes
     node->remove_attr(path);
-    node->set_attr(path, value);  // refused for 0xFE or 0xFF: the item stays removed
+    // A value holding 0xFE or 0xFF is refused: the item stays removed, which is still a change.
+    if (!node->set_attr(path, value))
+        SendDiagnostic(kFile, "LocalDataHelper::Write", __LINE__, "value cannot be stored");
     return true;
 }
 

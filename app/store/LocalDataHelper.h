@@ -9,9 +9,10 @@
 //   is appended when there is none, by reads too); the last is the key of an item of the node
 //   reached. "APP\VERSION" is item "VERSION" of child "APP"; "A\B\" is the item with the
 //   empty key of child "B" of child "A"; "K" is item "K" of the root.
-// - A path with a component holding 0xFE or 0xFF names nothing: reads give the empty value,
-//   writes change nothing. A write whose key equals the name of the node reached is refused,
-//   since the node's name is its first pair.
+// - A path with a component the node text cannot give back (one holding 0xFE or 0xFF, or a
+//   node name or key beginning with white space or equal to "_@!") names nothing: reads give
+//   the empty value, writes change nothing. A write whose key equals the name of the node reached
+//   is refused, since the node's name is its first pair.
 // - Values are UTF-8 text; numbers are written "%d", truth values "1" or "0".
 //
 // Bus requests (subscribed from construction until destruction; wparam the path, lparam a
@@ -31,6 +32,11 @@
 // Saving
 // - At construction the tree is read from the table; a text that cannot be parsed gives a
 //   diagnostic and an empty tree. When there is no stored tree, a save is scheduled.
+// - A stored tree that reads but cannot hold writes (its text is not the writer's form of the
+//   tree: nodes beginning with a child instead of their name pair, nameless nodes, another
+//   root) is damaged: data.db is copied into db.backup/ as kDamagedCopy, a diagnostic says
+//   so, and the settings start from an empty tree, saved at once when the copy was made
+//   (otherwise with the first write).
 // - When the table cannot be read at all (the file locked past the busy timeout, a damaged
 //   file), the stored tree is not known to be missing, so nothing is saved over it: the
 //   helper runs on an empty tree and keeps a list of the writes made since. Each save first
@@ -63,6 +69,8 @@ public:
     static constexpr const char* kMsgClassName = "LocalDataHelper";
     static constexpr const char* kRootName = "ALLLOCALDATA";
     static constexpr unsigned int kSaveDelayMs = 500;
+    // The copy of data.db in db.backup/ that keeps a damaged stored tree.
+    static constexpr const char* kDamagedCopy = "data.db.damaged-settings";
 
     // Subscribes the nine requests, then loads the stored tree.
     LocalDataHelper();

@@ -189,11 +189,17 @@ TEST(LogBinding, LevelFunctionsPassLevelFormatAndArguments) {
                                                     L"Error(w):w four 4"}));
 }
 
-TEST(LogBinding, MissingLoggerShowsItsBoxAndLinesAreDropped) {
+// A missing logger is reported once, not at every line; forgetting it tries again.
+TEST(LogBinding, MissingLoggerShowsItsBoxOnceAndLinesAreDropped) {
     ProgramFolder folder;
     plat::MessageBoxRecorder boxes;
     LogError("lost %d", 1);
     EXPECT_EQ(GetLogInstance(1), nullptr);
+    LogDebug("lost");
+    LogErrorW(L"lost");
+    ExpectErrorBoxes(boxes.Entries(), 1, L"Load Fossan.dll failed!");
+    GetLogInstance(0);
+    LogFatal("lost");
     ExpectErrorBoxes(boxes.Entries(), 2, L"Load Fossan.dll failed!");
 }
 
@@ -201,6 +207,7 @@ TEST(LogBinding, LoggerWithoutEntryPointShowsGetProcAddressFailed) {
     ProgramFolder folder;
     folder.PlaceLibraryWithoutEntries("libFossan.so");
     plat::MessageBoxRecorder boxes;
+    LogDebug("lost");
     LogDebug("lost");
     ExpectErrorBoxes(boxes.Entries(), 1, L"GetProcAddress failed!");
 }

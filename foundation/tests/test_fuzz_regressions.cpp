@@ -84,6 +84,50 @@ TEST_F(FuzzRegressions, RuleHeads) {
     }
 }
 
+// Every value of a kept node text is offered to the writer as a name: what the writer takes
+// (as a pair's name, a child's name or a node's own name) the reader gives back, so a name it
+// would change or drop is refused.
+TEST_F(FuzzRegressions, NodeTextNamesTheWriterTakesReadBack) {
+    const std::map<std::string, size_t> refused = {
+        {"leading-blank-names.txt", 4},  // " x", "\tA", "\nN", "  "
+        {"noise-name.txt", 1},           // "_@!"
+    };
+    const auto inputs = KeptInputs("node_text");
+    EXPECT_EQ(inputs.size(), refused.size());
+    for (const auto& [file, text] : inputs) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(refused.count(file), 1u) << "a kept input without its expected result";
+        serialize_utf8 input;
+        ASSERT_TRUE(input.load(text));
+        serialize_utf8 written("W");
+        size_t refusals = 0;
+        for (size_t i = 1; i < input.attrs().size(); ++i) {
+            const std::string& name = input.attrs()[i].second;
+            const bool asPair = written.set_attr(name, std::to_string(i));
+            serialize_utf8* child = written.add_child(name);
+            if (child)
+                child->set_attr("I", std::to_string(i));
+            serialize_utf8 renamed("R");
+            const bool asName = renamed.set_name(name);
+            EXPECT_EQ(asPair, child != nullptr);
+            EXPECT_EQ(asPair, asName);
+            refusals += asPair ? 0 : 1;
+        }
+        EXPECT_EQ(refusals, refused.at(file));
+        serialize_utf8 back;
+        ASSERT_TRUE(back.load(written.generate(true)));
+        EXPECT_EQ(back.generate(), written.generate());
+        for (size_t i = 1; i < input.attrs().size(); ++i) {
+            const std::string& name = input.attrs()[i].second;
+            if (!serialize_utf8::is_writable_name(name))
+                continue;
+            EXPECT_EQ(back.get_attr(name), std::to_string(i));
+            ASSERT_NE(back.find_child(name), nullptr);
+            EXPECT_EQ(back.find_child(name)->get_attr("I"), std::to_string(i));
+        }
+    }
+}
+
 // Readers without kept inputs yet: whatever is put there must read without a fault.
 TEST_F(FuzzRegressions, NodeTextsBase64AndCipherInputs) {
     for (const auto& [name, text] : KeptInputs("node_text")) {

@@ -96,6 +96,47 @@ TEST(SerializeUtf8, InvalidNamesAndValuesAreRefused) {
     EXPECT_EQ(empty.attrs().size(), 1u);
 }
 
+// Whatever the writer accepts as a name, the reader gives back: names it would change (leading
+// white space, skipped after an opening byte) or drop (the noise name) are refused by every
+// way of writing one, and the names kept read back whole as pairs and as nodes.
+TEST(SerializeUtf8, NamesTheReaderWouldNotGiveBackAreRefused) {
+    struct Case {
+        std::string name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {" x", false},  {"\tA", false}, {"\nN", false}, {"\r", false},
+        {"_@!", false}, {"x", true},    {"x ", true},   {"a b", true},
+        {"", true},     {"_@!x", true}, {"_@", true},   {"\xE6\x95\xB0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Notation(c.name));
+        EXPECT_EQ(serialize_utf8::is_writable_name(c.name), c.accepted);
+
+        serialize_utf8 root("root");
+        EXPECT_EQ(root.set_attr(c.name, "v"), c.accepted);
+        serialize_utf8* child = root.add_child(c.name);
+        EXPECT_EQ(child != nullptr, c.accepted);
+        serialize_utf8 renamed("old");
+        EXPECT_EQ(renamed.set_name(c.name), c.accepted);
+        EXPECT_EQ(renamed.get_name(), c.accepted ? c.name : "old");
+        EXPECT_EQ(serialize_utf8(c.name).get_name(), c.accepted ? c.name : "ERR_NAME");
+
+        if (!c.accepted) {
+            EXPECT_EQ(root.attrs().size(), 1u);
+            EXPECT_TRUE(root.children().empty());
+            continue;
+        }
+        child->set_attr("k", "w");
+        serialize_utf8 back;
+        ASSERT_TRUE(back.load(root.generate(true)));
+        EXPECT_EQ(back.generate(), root.generate());
+        EXPECT_EQ(back.get_attr(c.name), "v");
+        ASSERT_NE(back.find_child(c.name), nullptr);
+        EXPECT_EQ(back.find_child(c.name)->get_attr("k"), "w");
+    }
+}
+
 TEST(SerializeUtf8, PairsKeepOrderAndFirstMatchWins) {
     serialize_utf8 node("n");
     node.set_attr("a", "1");

@@ -92,6 +92,34 @@ TEST_F(ZSRangeTest, NodeFormRoundTripsAndRefusesBadBounds) {
     ZSRange(3, 2).Save(nullptr);  // a null node is left alone before any check
 }
 
+// A digit filter that could not be written back (one holding 0xFE or 0xFF; the node text's
+// reader lets 0xFE into a value) is refused when it is read, changing nothing; a range holding
+// one by other means is refused when it is written, before anything is.
+TEST_F(ZSRangeTest, FiltersThatCannotBeWrittenBackAreRefused) {
+    for (const std::string filter : {"0_1;\xFE",
+                                     "\xFE"
+                                     "0_1;"}) {
+        SCOPED_TRACE(filter);
+        serialize_utf8 node;
+        ASSERT_TRUE(
+            node.load("\xFE\xFE"
+                      "DL\xFF\xFE\xFF\xFE"
+                      "FT\xFF\xFE" +
+                      filter + "\xFF\xFF"));
+        ASSERT_EQ(node.get_attr("FT"), filter);
+        ZSRange back = Filtered(-3, 10, "0_1;");
+        EXPECT_EQ(Thrown([&] { back.Load(&node); }), 713055);
+        EXPECT_EQ(back.m_from, -3);
+        EXPECT_EQ(back.GetFilterText(), "0_1;");
+    }
+    for (const std::string filter : {"0_1;\xFE", "0_\xFF"}) {
+        SCOPED_TRACE(filter);
+        serialize_utf8 out("DL");
+        EXPECT_EQ(Thrown([&] { Filtered(1, 9, filter).Save(&out); }), 713061);
+        EXPECT_EQ(out.attrs().size(), 1u);
+    }
+}
+
 TEST_F(ZSRangeTest, Texts) {
     EXPECT_EQ(ZSRange(0, 100).GetText(), L"[0, 100]");
     EXPECT_EQ(Filtered(0, 100, "0_1;").GetText(), L"[0,\u6EE4100]");  // [0,滤100]
@@ -352,11 +380,19 @@ TEST_F(ZSRangeTest, DivisionHoldsEveryQuotient) {
                 for (int dt = df; dt <= hi; ++dt) {
                     for (const std::string& filter : filters) {
                         const ZSRange divisor = Filtered(df, dt, filter);
+                        ZSRange tried(7, 7);
+                        const bool divides = ZSRange::TryDiv(dividend, divisor, tried);
                         if (df == 0 && dt == 0) {
                             EXPECT_EQ(Thrown([&] { ZSRange::Div(dividend, divisor); }), 713055);
+                            // The search's form returns instead, leaving its result alone.
+                            EXPECT_FALSE(divides);
+                            EXPECT_EQ(tried.m_from, 7);
                             continue;
                         }
                         const ZSRange q = ZSRange::Div(dividend, divisor);
+                        ASSERT_TRUE(divides);
+                        EXPECT_EQ(tried.m_from, q.m_from);
+                        EXPECT_EQ(tried.m_to, q.m_to);
                         int64_t least = INT64_MAX, greatest = INT64_MIN;
                         for (int64_t r = rf; r <= rt; ++r) {
                             for (int64_t d = df; d <= dt; ++d) {

@@ -17,12 +17,27 @@ static_assert(sizeof kCatalan / sizeof kCatalan[0] == iTreeZSOpe::kMaxSteps + 1)
 // Bracket weights by level: ( [ { 〖.
 constexpr int kBracketWeight[] = {0, 1, 16, 256, 4096};
 
-// target = target ∩ with, keeping target's digit filter; an empty result ends the attempt.
-void Narrow(ZSRange& target, const ZSRange& with) {
+// target = target ∩ with, keeping target's digit filter; false (target unchanged) when the
+// common part is empty.
+bool NarrowTo(ZSRange& target, const ZSRange& with) {
     const ZSRange both = ZSRange::Intersect(target, with);
     if (!both.IsValid())
-        throw kZSRangeInvalid;
+        return false;
     target.SetBounds(both);
+    return true;
+}
+
+// The same where an empty result ends the attempt.
+void Narrow(ZSRange& target, const ZSRange& with) {
+    if (!NarrowTo(target, with))
+        throw kZSRangeInvalid;
+}
+
+// Cuts target to the quotient of dividend by divisor; false when there is no non-zero divisor
+// or no common part. The search meets these often, so they return rather than throw.
+bool NarrowToQuotient(ZSRange& target, const ZSRange& dividend, const ZSRange& divisor) {
+    ZSRange quotient;
+    return ZSRange::TryDiv(dividend, divisor, quotient) && NarrowTo(target, quotient);
 }
 
 bool FitsInt(int64_t v) {
@@ -285,31 +300,26 @@ void iTreeZSOpe::NarrowRanges(Node* node) {
     }
 }
 
-void iTreeZSOpe::OperandCandidates(Node* node) {
+bool iTreeZSOpe::OperandCandidates(Node* node) {
     const int64_t V = node->value;
     const ZSRange& L = node->leftRange;
     const ZSRange& R = node->rightRange;
+    const ZSRange value(V, V);
     node->leftCand = L;
     node->rightCand = R;
     switch (node->code) {
         case gCmd::kAdd:
-            Narrow(node->leftCand, ZSRange::Sub(V, R));
-            Narrow(node->rightCand, ZSRange::Sub(V, L));
-            break;
+            return NarrowTo(node->leftCand, ZSRange::Sub(V, R)) &&
+                   NarrowTo(node->rightCand, ZSRange::Sub(V, L));
         case gCmd::kSub:
-            Narrow(node->leftCand, ZSRange::Add(V, R));
-            Narrow(node->rightCand, ZSRange::Sub(L, V));
-            break;
+            return NarrowTo(node->leftCand, ZSRange::Add(V, R)) &&
+                   NarrowTo(node->rightCand, ZSRange::Sub(L, V));
         case gCmd::kMul:
-            if (V != 0) {
-                Narrow(node->leftCand, ZSRange::Div(V, R));
-                Narrow(node->rightCand, ZSRange::Div(V, L));
-            }
-            break;
+            return V == 0 || (NarrowToQuotient(node->leftCand, value, R) &&
+                              NarrowToQuotient(node->rightCand, value, L));
         case gCmd::kDiv:
-            Narrow(node->leftCand, ZSRange::Mul(V, R));
-            Narrow(node->rightCand, ZSRange::Div(L, V));
-            break;
+            return NarrowTo(node->leftCand, ZSRange::Mul(V, R)) &&
+                   NarrowToQuotient(node->rightCand, L, value);
         default:
             throw kZSRangeInvalid;  // no operation to split a value by
     }
@@ -376,11 +386,12 @@ bool iTreeZSOpe::AssignValue(Node* node, int value) {
     if (!node->resultRange.PassFilter(value))
         return false;
     try {
-        OperandCandidates(node);
-        if (node->pLeft)
-            Narrow(node->leftCand, node->pLeft->resultRange);
-        if (node->pRight)
-            Narrow(node->rightCand, node->pRight->resultRange);
+        // No candidates (no usable divisor, no common part) is the common way to fail here:
+        // it returns; only invalid ranges throw.
+        if (!OperandCandidates(node) ||
+            (node->pLeft && !NarrowTo(node->leftCand, node->pLeft->resultRange)) ||
+            (node->pRight && !NarrowTo(node->rightCand, node->pRight->resultRange)))
+            return false;
     } catch (int) {
         return false;
     }

@@ -135,7 +135,8 @@ private:
     Node* BuildFirst(int lo, int hi, Node* parent);
 
     void NarrowRanges(Node* node);
-    void OperandCandidates(Node* node);
+    // The node's operand candidates for its value; false when there are none.
+    bool OperandCandidates(Node* node);
     bool SolveLeft(Node* node, int right, int& left);
     bool TrySolve(Node* node, int right);
     bool AssignValue(Node* node, int value);

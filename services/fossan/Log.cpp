@@ -68,6 +68,33 @@ void Log::LogW(const wchar_t* level, const wchar_t* format, va_list args) {
 
 void Log::Queue(const wchar_t* level, const char* text, size_t length) {
     const auto now = clock_();
+    std::lock_guard<std::mutex> lock(repeatMutex_);
+    Repeat& repeat = repeats_[level];
+    if (repeat.text.size() == length && repeat.text.compare(0, length, text, length) == 0) {
+        ++repeat.count;
+        if (now - repeat.written >= kRepeatPeriod)
+            WriteRepeatCount(level, repeat, now);
+        return;
+    }
+    WriteRepeatCount(level, repeat, now);
+    repeat.text.assign(text, length);
+    repeat.written = now;
+    Enqueue(level, text, length, now);
+}
+
+void Log::WriteRepeatCount(const wchar_t* level, Repeat& repeat,
+                           std::chrono::system_clock::time_point now) {
+    if (repeat.count == 0)
+        return;
+    char line[64];
+    const int n = std::snprintf(line, sizeof(line), "last line repeated %zu times", repeat.count);
+    repeat.count = 0;
+    repeat.written = now;
+    Enqueue(level, line, static_cast<size_t>(n), now);
+}
+
+void Log::Enqueue(const wchar_t* level, const char* text, size_t length,
+                  std::chrono::system_clock::time_point now) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const long long ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
@@ -133,6 +160,13 @@ void Log::WriterLoop() {
 void Log::Shutdown() {
     if (shutDown_.exchange(true))
         return;
+    {
+        // Counts not written yet go before the last line.
+        std::lock_guard<std::mutex> lock(repeatMutex_);
+        const auto now = clock_();
+        for (auto& [level, repeat] : repeats_)
+            WriteRepeatCount(level.c_str(), repeat, now);
+    }
     static const char kLast[] = "This is a last log!";
     Queue(L"Info", kLast, sizeof(kLast) - 1);
     {

@@ -2,12 +2,18 @@
 // The logger: one text file per day and level in its folder, one line per call stamped with
 // the local time of the call. Callers format and queue; one writer thread appends the queued
 // lines to their files.
+//
+// Repeats: a text that equals the last text of its level is counted, not written. The count
+// is written as "last line repeated N times" (at the level, stamped with the time of the call
+// that writes it) when a different text of that level comes, when a repeat comes a minute or
+// more after the last line or count of that level was written, and at shutdown.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +57,7 @@ class Log final : public iLog {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
     static constexpr size_t kMaxText = 4095;  // characters of one line's text
+    static constexpr std::chrono::minutes kRepeatPeriod{1};
 
     // folder: where the files go, ending with '/'; made when missing. clock: the time of a
     // call (the system clock when empty). Starts the writer and logs the first line.
@@ -75,7 +82,14 @@ private:
         std::string line;      // "[HHhMMmSS.mmms]" text "\r\n"
     };
 
+    // Counts a repeat of the level's last text, or writes the pending count and the text.
     void Queue(const wchar_t* level, const char* text, size_t length);
+    void Enqueue(const wchar_t* level, const char* text, size_t length,
+                 std::chrono::system_clock::time_point now);
+    // The pending count of the level as a line (repeatMutex_ held).
+    struct Repeat;
+    void WriteRepeatCount(const wchar_t* level, Repeat& repeat,
+                          std::chrono::system_clock::time_point now);
     void Write(const Entry& entry);
     void WriterLoop();
 
@@ -94,6 +108,14 @@ private:
     std::atomic<bool> shutDown_{false};
 
     std::mutex fileMutex_;  // the writer and direct callers never write at once
+
+    struct Repeat {
+        std::string text;                               // the level's last text
+        size_t count = 0;                               // repeats of it not written yet
+        std::chrono::system_clock::time_point written;  // its last line or count
+    };
+    std::mutex repeatMutex_;  // taken before queueMutex_ and fileMutex_, never after
+    std::map<std::wstring, Repeat> repeats_;  // by level
 
     BufferPool<char> narrowPool_;
     BufferPool<wchar_t> widePool_;

@@ -518,8 +518,8 @@ TEST_F(ProgramTest, GenerateAUnitConversionPage) {
     ASSERT_FALSE(Blocks().empty());
     CellDataOneSet* block = Blocks().back();
     ASSERT_EQ(block->GetDataSize_OS(), 5);
-    const Units units = {{kKm, {Rational::Make(1000, 1), 1, 3}},
-                         {kM, {Rational::Make(1, 1), 1, 99999}}};
+    const Units units = {{kKm, {unittest::Rational::Make(1000, 1), 1, 3}},
+                         {kM, {unittest::Rational::Make(1, 1), 1, 99999}}};
     for (int i = 0; i < block->GetDataSize_OS(); ++i) {
         CellBaseData* cell = block->GetCell_OS(i);
         const std::wstring answer = cell->GetDaan(0);

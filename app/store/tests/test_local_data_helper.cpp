@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "app/store/LocalDataHelper.h"
@@ -14,6 +17,26 @@ namespace {
 
 const std::wstring kWide = L"\u6570\u5B66 ok";
 const std::string kWideUtf8 = "\xE6\x95\xB0\xE5\xAD\xA6 ok";
+
+namespace fs = std::filesystem;
+
+// Test notation: '<' stands for the opening byte 0xFE and '>' for the closing byte 0xFF.
+std::string F(std::string text) {
+    for (char& c : text) {
+        if (c == '<')
+            c = '\xFE';
+        if (c == '>')
+            c = '\xFF';
+    }
+    return text;
+}
+
+// A settings tree kept under fuzz/regressions/settings_tree/.
+std::string KeptSettingsTree(const char* name) {
+    std::ifstream in(fs::path(VARNEL_SOURCE_DIR) / "fuzz" / "regressions" / "settings_tree" / name,
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class Settings : public StoreTest {
 protected:
@@ -198,6 +221,84 @@ TEST_F(Settings, AStoredTreeThatCannotBeParsedGivesOneDiagnosticAndIsReplaced) {
     bus.RunDelayed();
     serialize_utf8 expected("ALLLOCALDATA");
     expected.set_attr("A", "1");
+    EXPECT_EQ(Stored(), expected.generate());
+}
+
+// A stored tree that reads but is not the writer's form of itself cannot hold writes (they read
+// back, then are gone after a save and a new start): it is set aside, data.db copied into
+// db.backup/ whole, with one diagnostic, and the settings start from an empty tree that is
+// saved at once. The writer's own form loads as it stands.
+TEST_F(Settings, AStoredTreeThatCannotHoldWritesIsSetAsideAndReplaced) {
+    const std::string kept = KeptSettingsTree("child-before-name-pair.tree");
+    ASSERT_FALSE(kept.empty());
+    serialize_utf8 own("ALLLOCALDATA");
+    own.add_child("APP")->set_attr("VERSION", "1.0.0.1");
+    struct Case {
+        const char* what;
+        std::string text;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"the writer's form", own.generate(), false},
+        {"nodes beginning with a child (kept input)", kept, true},
+        {"a nameless node", F("<<ALLLOCALDATA><><<<APP><>>>>"), true},
+        {"another root", F("<<OTHER><><<APP><>>>"), true},
+        {"blanks before a name", F("< <ALLLOCALDATA><><<APP><>>>"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bus.ClearDiagnostics();
+        bus.RunDelayed();
+        const fs::path copy = DbFile().parent_path() / "db.backup" / LocalDataHelper::kDamagedCopy;
+        fs::remove(copy);
+        ASSERT_TRUE(db_global::SaveGlobalData("ALLLOCALDATA", c.text));
+        const auto storedRow = GetRow("ALLLOCALDATA");
+        ASSERT_TRUE(storedRow);
+        {
+            LocalDataHelper helper;
+            EXPECT_EQ(bus.DiagnosticsWith("[DbHelper::LocalDataHelper::Load:"),
+                      c.damaged ? 1u : 0u);
+            EXPECT_EQ(fs::exists(copy), c.damaged);
+            EXPECT_EQ(Str("APP\\VERSION"), c.damaged ? "" : "1.0.0.1");
+            ExpectDelayedSaves(c.damaged ? 1 : 0);
+            WriteStr("APP\\MODE", "2");
+        }
+        serialize_utf8 expected("ALLLOCALDATA");
+        serialize_utf8* app = expected.add_child("APP");
+        if (!c.damaged)
+            app->set_attr("VERSION", "1.0.0.1");
+        app->set_attr("MODE", "2");
+        EXPECT_EQ(Stored(), expected.generate());
+        LocalDataHelper again;
+        EXPECT_EQ(Str("APP\\MODE"), "2");
+        if (c.damaged) {
+            // The copy holds the damaged tree's row as it was stored.
+            std::string error;
+            auto db =
+                tablestore::OpenTable("SQLITE:" + copy.string(), tablestore::kGlobalTable, &error);
+            ASSERT_TRUE(db) << error;
+            ASSERT_TRUE(db->Prepare("SELECT value FROM global WHERE name = ?",
+                                    {nelvar::Param::Text("ALLLOCALDATA")}));
+            ASSERT_EQ(db->Step(), nelvar::StepResult::kRow);
+            EXPECT_EQ(db->Column("value").value_or(""), storedRow->value);
+        }
+    }
+}
+
+// Keys and node names that the stored text would not give back are refused: nothing changes.
+TEST_F(Settings, KeysTheStoredTextWouldNotGiveBackAreRefused) {
+    LocalDataHelper helper;
+    bus.RunDelayed();
+    WriteStr("K\\V", "old");
+    bus.RunDelayed();
+    for (const char* path : {"K\\ V", "K\\\tV", "K\\_@!", " K\\V", "\nK\\V", "_@!\\V", " V"}) {
+        SCOPED_TRACE(path);
+        WriteStr(path, "x");
+        EXPECT_EQ(Str(path), "");
+    }
+    ExpectDelayedSaves(0);
+    serialize_utf8 expected("ALLLOCALDATA");
+    expected.add_child("K")->set_attr("V", "old");
     EXPECT_EQ(Stored(), expected.generate());
 }
 

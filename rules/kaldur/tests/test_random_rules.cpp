@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -209,4 +212,70 @@ TEST_F(RandomRules, EveryProblemKeepsToItsRuleAndNoneRepeats) {
         EXPECT_EQ(run.FailedAttempts(), 0);
     }
     EXPECT_GE(problems, 600);
+}
+
+namespace {
+
+// The rule texts kept under fuzz/regressions/integer_rule/ by file name.
+std::map<std::string, std::string> KeptRuleTexts() {
+    std::map<std::string, std::string> texts;
+    const std::filesystem::path folder =
+        std::filesystem::path(VARNEL_SOURCE_DIR) / "fuzz" / "regressions" / "integer_rule";
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
+        std::ifstream in(item.path(), std::ios::binary);
+        texts[item.path().filename().string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return texts;
+}
+
+}  // namespace
+
+// Kept rule texts through load, check, write and read again, and 16 generation steps whose
+// problems keep to the rule. A text holding a value that could not be written back (a digit
+// filter with 0xFE) is refused when it is read, changing nothing.
+TEST_F(RandomRules, KeptRuleTextsLoadWholeOrNotAtAll) {
+    const std::map<std::string, bool> loads = {
+        {"filter-frame-byte.rule", false},
+        {"slow-mul-div-add.rule", true},  // ×, ÷, ＋: many candidates without a divisor
+    };
+    const auto texts = KeptRuleTexts();
+    EXPECT_EQ(texts.size(), loads.size());
+    for (const auto& [file, text] : texts) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(loads.count(file), 1u) << "a kept input without its expected result";
+        serialize_utf8 rule;
+        ASSERT_TRUE(rule.load(text));
+        ASSERT_NE(rule.find_child("CORE"), nullptr);
+        ZZSCore core;
+        core.m_DisResult = ZSRange(5, 6);
+        ASSERT_EQ(core.Load(rule.find_child("CORE")), loads.at(file));
+        if (!loads.at(file)) {
+            EXPECT_EQ(core.m_DisResult.m_from, 5);  // nothing changed
+            EXPECT_TRUE(core.m_vecRows.empty());
+            continue;
+        }
+        ASSERT_TRUE(core.m_RHData.Load(rule.find_child("RH"), 0));
+        ASSERT_TRUE(core.Check());
+        const std::string written = RuleText(core);
+        serialize_utf8 again;
+        ASSERT_TRUE(again.load(written));
+        ZZSCore back;
+        ASSERT_TRUE(back.Load(again.find_child("CORE")));
+        ASSERT_TRUE(back.m_RHData.Load(again.find_child("RH"), 0));
+        EXPECT_EQ(RuleText(back), written);
+
+        crt_srand(27);
+        ZZSRunData run;
+        run.SetIdleLimit(100ms);
+        ASSERT_TRUE(run.Prepare(core));
+        for (int step = 0; step < 16 && run.GenerateStep(); ++step) {
+        }
+        EXPECT_GT(run.m_SaveData.GetSize(), 0u);
+        for (size_t i = 0; i < run.m_SaveData.GetSize(); ++i) {
+            const auto& [question, answer] = run.m_SaveData.GetProblem(i);
+            EXPECT_EQ(Check(core, question, answer), "") << ToUtf8(answer);
+        }
+    }
 }

@@ -174,6 +174,47 @@ TEST_F(LogTest, TwoThreadsTwoLevelsKeepTheirLinesApartAndInOrder) {
     }
 }
 
+// A text equal to the last of its level is counted, not written: the count comes when another
+// text of the level comes, once a minute while the repeats go on, and at shutdown. Lines of
+// other levels do not break a level's count.
+TEST_F(LogTest, RepeatedLinesAreCountedNotRepeated) {
+    const auto t0 = LocalTime(2024, 6, 1, 12, 0, 0, 0);
+    std::atomic<Clock::rep> now{t0.time_since_epoch().count()};
+    auto at = [&now, t0](int seconds) {
+        now = (t0 + std::chrono::seconds(seconds)).time_since_epoch().count();
+    };
+    struct Call {
+        int second;
+        const wchar_t* level;
+        const char* text;
+    };
+    const Call calls[] = {
+        {0, L"Error", "refused"},  {0, L"Error", "refused"},  {1, L"Debug", "other"},
+        {2, L"Error", "refused"},  {3, L"Error", "refused"},  {4, L"Error", "changed"},
+        {10, L"Error", "changed"}, {40, L"Error", "changed"}, {64, L"Error", "changed"},
+        {65, L"Error", "changed"}, {66, L"Debug", "other"},
+    };
+    {
+        fossan::Log log(folder_, [&now] { return Clock::time_point(Clock::duration(now.load())); });
+        for (const Call& call : calls) {
+            at(call.second);
+            Narrow(&log, call.level, "%s", call.text);
+        }
+        at(90);
+    }
+    EXPECT_EQ(Lines(folder_ + "20240601_Error.log"),
+              (std::vector<std::string>{
+                  "[12h00m00.000s]refused", "[12h00m04.000s]last line repeated 3 times",
+                  "[12h00m04.000s]changed", "[12h01m04.000s]last line repeated 3 times",
+                  "[12h01m30.000s]last line repeated 1 times"}));
+    EXPECT_EQ(Lines(folder_ + "20240601_Debug.log"),
+              (std::vector<std::string>{"[12h00m01.000s]other",
+                                        "[12h01m06.000s]last line repeated 1 times"}));
+    EXPECT_EQ(Lines(folder_ + "20240601_Info.log"),
+              (std::vector<std::string>{"[12h00m00.000s]This is a first log!",
+                                        "[12h01m30.000s]This is a last log!"}));
+}
+
 TEST_F(LogTest, LinesAfterShutdownAreStillWritten) {
     const auto at = LocalTime(2024, 6, 1, 12, 0, 0, 0);
     fossan::Log log(folder_, [at] { return at; });
