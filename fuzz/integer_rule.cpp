@@ -5,9 +5,7 @@
 // Input: a rule text ("RULE" with "RH" and "CORE").
 //
 // Round trip: a record that loads and passes the check is written without a throw, its text
-// loads again, and that record writes the same text. A digit filter ("FT") holding a byte the
-// node text cannot write is taken on reading and dropped on writing; that is known and mended
-// apart, so a text holding one is run but its round trip not checked.
+// loads again, and that record writes the same text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,17 +34,6 @@ std::string Written(const ZZSCore& core, int* thrown) {
     return rule.generate();
 }
 
-// Whether a digit filter of the tree holds a value that cannot be written back.
-bool UnwritableFilter(const serialize_utf8& node) {
-    for (const auto& [name, value] : node.attrs())
-        if (name == "FT" && !serialize_utf8::is_writable(value))
-            return true;
-    for (const serialize_utf8* child : node.children())
-        if (UnwritableFilter(*child))
-            return true;
-    return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,8 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!again.load(text) || !LoadRuleNode(&again, reloaded).empty()) {
             if (checked)
                 fuzz::Fault("integer_rule", "a checked record's text does not load again");
-        } else if (const std::string second = Written(reloaded, &thrown);
-                   second != text && !UnwritableFilter(rule)) {
+        } else if (const std::string second = Written(reloaded, &thrown); second != text) {
             fuzz::Fault("integer_rule", "a record read back from its text writes another text, " +
                                             fuzz::Difference(text, second));
         }
