@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineBench.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/plugin/gCmd.h"
@@ -100,18 +101,9 @@ struct EngineDeleter {
     void operator()(ZZSEngine* engine) const { iEngine::Destroy(engine); }
 };
 
-// The process's service instance for the engine's own needs (processor count, diagnostics).
-TivolkProxy& Service() {
-    static TivolkProxy proxy;
-    static const bool installed = (SetTivolkPtr(&proxy), true);
-    (void)installed;
-    return proxy;
-}
-
 void RunRule(benchmark::State& state, char which) {
-    const int workers = state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency())
-                                            : static_cast<int>(state.range(0));
-    TivolkProxy& service = Service();
+    const int workers = enginebench::Workers(state);
+    TivolkProxy& service = enginebench::Service();
     serialize_utf8 rule("RULE");
     const ZZSCore core = RuleOf(which);
     core.m_RHData.Generate(rule.add_child("RH"));

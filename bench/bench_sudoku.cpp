@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "EngineBench.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
@@ -28,20 +29,13 @@ struct EngineDeleter {
     void operator()(SudokuEngine* engine) const { iEngine::Destroy(engine); }
 };
 
-// The process's service instance: its pools run the hardest-puzzle search tasks.
-TivolkProxy& Service() {
-    static TivolkProxy proxy;
-    static const bool installed = (SetTivolkPtr(&proxy), true);
-    (void)installed;
-    return proxy;
-}
-
 // Arguments: the level, the workers (0 = one per processor).
 void BM_SudokuUniquePuzzles(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     const int workers = state.range(1) == 0 ? static_cast<int>(std::thread::hardware_concurrency())
                                             : static_cast<int>(state.range(1));
-    TivolkProxy& service = Service();
+    // The process's service instance: its pools run the hardest-puzzle search tasks.
+    TivolkProxy& service = enginebench::Service();
     SudokuCore core;
     core.m_RHData.RULE_ID = RULE_SUDOKU;
     core.m_RHData.wanted = kPuzzles;

@@ -7,15 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "foundation/TivolkBinding.h"
+#include "EngineBench.h"
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
-#include "rulecommon/engine/iEngine.h"
 #include "rules/brennic/UnitConvEngine.h"
-#include "services/tivolk/TivolkProxy.h"
 
 namespace {
 
@@ -64,51 +60,8 @@ std::string LengthRule() {
     return rule.generate();
 }
 
-// The process's service instance for the engines' own needs (processor count, diagnostics).
-TivolkProxy& Service() {
-    static TivolkProxy proxy;
-    static const bool installed = (SetTivolkPtr(&proxy), true);
-    (void)installed;
-    return proxy;
-}
-
 void BM_UnitConversion_LengthsTwoTermsASide(benchmark::State& state) {
-    const int workers = state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency())
-                                            : static_cast<int>(state.range(0));
-    Service();
-    serialize_utf8 rule;
-    if (!rule.load(LengthRule())) {
-        state.SkipWithError("the rule text does not load");
-        return;
-    }
-    iEngineFactory& factory = UnitConvEngineFactory();
-    int64_t produced = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::string why;
-        iEngine* engine = factory.CreateEngine(&rule, &why);
-        if (!engine) {
-            state.SkipWithError(why.c_str());
-            break;
-        }
-        engine->SetLimit(kProblems);
-        state.ResumeTiming();
-        std::vector<std::thread> threads;
-        for (int i = 1; i < workers; ++i)
-            threads.emplace_back([engine] { engine->_StartRunning(); });
-        engine->_StartRunning();
-        for (auto& t : threads)
-            t.join();
-        state.PauseTiming();
-        produced += engine->GetProduced();
-        factory.DestroyEngine(engine);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(produced);
-    state.counters["workers"] = workers;
-    state.counters["problems_per_run"] =
-        state.iterations() ? static_cast<double>(produced) / static_cast<double>(state.iterations())
-                           : 0;
+    enginebench::RunRuleText(state, UnitConvEngineFactory(), LengthRule(), kProblems);
 }
 
 }  // namespace

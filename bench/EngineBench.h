@@ -1,0 +1,75 @@
+#pragma once
+// What the rule engines' benchmarks share: the process's service instance for the engines' own
+// needs (processor count, diagnostics), the worker count of a benchmark's argument, and the
+// common run of a rule text through its rule's factory.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/TivolkBinding.h"
+#include "foundation/serialize_utf8.h"
+#include "rulecommon/engine/iEngine.h"
+#include "rulecommon/engine/iEngineFactory.h"
+#include "services/tivolk/TivolkProxy.h"
+
+namespace enginebench {
+
+inline TivolkProxy& Service() {
+    static TivolkProxy proxy;
+    static const bool installed = (SetTivolkPtr(&proxy), true);
+    (void)installed;
+    return proxy;
+}
+
+// The benchmark's argument 0 stands for one worker per processor.
+inline int Workers(const benchmark::State& state) {
+    return state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency())
+                               : static_cast<int>(state.range(0));
+}
+
+// Each iteration makes the engine afresh through the factory from the rule text (not timed) and
+// runs the engine's worker body on every worker until `problems` exist or nothing new is found;
+// the workers run on threads of their own from the start (the engine's master would add them
+// one per cycle). Counts the problems made and reports them per run.
+inline void RunRuleText(benchmark::State& state, iEngineFactory& factory, const std::string& text,
+                        int problems) {
+    const int workers = Workers(state);
+    Service();
+    serialize_utf8 rule;
+    if (!rule.load(text)) {
+        state.SkipWithError("the rule text does not load");
+        return;
+    }
+    int64_t produced = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string why;
+        iEngine* engine = factory.CreateEngine(&rule, &why);
+        if (!engine) {
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        engine->SetLimit(problems);
+        state.ResumeTiming();
+        std::vector<std::thread> threads;
+        for (int i = 1; i < workers; ++i)
+            threads.emplace_back([engine] { engine->_StartRunning(); });
+        engine->_StartRunning();
+        for (auto& t : threads)
+            t.join();
+        state.PauseTiming();
+        produced += engine->GetProduced();
+        factory.DestroyEngine(engine);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(produced);
+    state.counters["workers"] = workers;
+    state.counters["problems_per_run"] =
+        state.iterations() ? static_cast<double>(produced) / static_cast<double>(state.iterations())
+                           : 0;
+}
+
+}  // namespace enginebench
