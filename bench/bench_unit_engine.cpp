@@ -1,9 +1,10 @@
-// The unit conversion rule's engine: distinct problems per second for a length rule with two
-// terms on each side (千米 ＋ 米 ＝ 米 ＋ (　)千米(　)米 and alike), every unit allowed 1 to
-// 99999, the terms combining one or two units (the rows' rates synchronised, as the dialog
-// does). Each iteration makes the engine afresh through the rule's factory (not timed) and runs
-// its worker body until the wanted count exists or nothing new is found, with one worker and
-// with one worker per processor.
+// The unit conversion rule's engine: distinct problems per second for length rules with two
+// terms on each side, every unit allowed 1 to 99999 (the rows' rates synchronised, as the
+// dialog does): mixed signs with the asked term combining one or two units (千米 ＋ 米 ＝ 米 ＋
+// (　)千米(　)米 and alike), and differences on both sides (LL － LR ＝ RL － RR) whose terms
+// combine two units. Each iteration makes the engine afresh through the rule's factory (not
+// timed) and runs its worker body until the wanted count exists or nothing new is found, with
+// one worker and with one worker per processor.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -38,32 +39,54 @@ GroupUnit Lengths(int combine) {
     return g;
 }
 
-UnitConvCoreRow Row(int lp, int rp, int combine) {
+// A row whose terms combine as given (LL, LR, RL, RR).
+UnitConvCoreRow Row(int lp, int rp, int ll, int lr, int rl, int rr) {
     UnitConvCoreRow row;
-    row.m_GU_LL = row.m_GU_LR = row.m_GU_RL = Lengths(1);
+    row.m_GU_LL = Lengths(ll);
+    row.m_GU_LR = Lengths(lr);
+    row.m_GU_RL = Lengths(rl);
+    row.m_GU_RR = Lengths(rr);
     row.LP = lp;
     row.RP = rp;
-    row.m_GU_RR = Lengths(combine);
     return row;
 }
 
-std::string LengthRule() {
+constexpr int kP = UnitConvCoreRow::kPlus, kM = UnitConvCoreRow::kMinus;
+
+// Mixed signs, only the asked term combined.
+std::vector<UnitConvCoreRow> MixedRows() {
+    return {Row(kP, kP, 1, 1, 1, 2), Row(kP, kM, 1, 1, 1, 2), Row(kM, kP, 1, 1, 1, 1)};
+}
+
+// LL － LR ＝ RL － RR with combined terms.
+std::vector<UnitConvCoreRow> DifferenceRows() {
+    return {Row(kM, kM, 2, 1, 1, 2), Row(kM, kM, 1, 2, 2, 1), Row(kM, kM, 2, 2, 2, 2)};
+}
+
+std::string LengthRule(const std::vector<UnitConvCoreRow>& rows) {
     UnitConvCore core;
     core.m_RHData.RULE_ID = RULE_UNIT_CONVERSION;
     core.m_RHData.wanted = kProblems;
-    core.m_vecRows = {Row(UnitConvCoreRow::kPlus, UnitConvCoreRow::kPlus, 2),
-                      Row(UnitConvCoreRow::kPlus, UnitConvCoreRow::kMinus, 2),
-                      Row(UnitConvCoreRow::kMinus, UnitConvCoreRow::kPlus, 1)};
+    core.m_vecRows = rows;
     serialize_utf8 rule("RULE");
     core.m_RHData.Generate(rule.add_child("RH"));
     core.Generate(rule.add_child("CORE"));
     return rule.generate();
 }
 
+void RunLengthRule(benchmark::State& state, const std::vector<UnitConvCoreRow>& rows) {
+    enginebench::RunRuleText(state, UnitConvEngineFactory(), LengthRule(rows), kProblems);
+}
+
 void BM_UnitConversion_LengthsTwoTermsASide(benchmark::State& state) {
-    enginebench::RunRuleText(state, UnitConvEngineFactory(), LengthRule(), kProblems);
+    RunLengthRule(state, MixedRows());
+}
+
+void BM_UnitConversion_LengthDifferencesCombined(benchmark::State& state) {
+    RunLengthRule(state, DifferenceRows());
 }
 
 }  // namespace
 
 BENCHMARK(BM_UnitConversion_LengthsTwoTermsASide)->Arg(1)->Arg(0)->UseRealTime();
+BENCHMARK(BM_UnitConversion_LengthDifferencesCombined)->Arg(1)->Arg(0)->UseRealTime();

@@ -122,6 +122,80 @@ bool WholeSolutionIn(Wide rate, Wide rest, Wide step, int64_t from, int64_t to) 
     return from + Mod(x - from, m) <= to;
 }
 
+Wide FloorMultiple(Wide a, Wide m) {
+    return a - Mod(a, m);
+}
+
+Wide CeilMultiple(Wide a, Wide m) {
+    return FloorMultiple(a + m - 1, m);
+}
+
+// Narrows range to the sums a side (a, or a with b added or taken away) can reach with whole
+// values: for every free rate t, the free units of rate t and above add a multiple of the gcd
+// M of their rates within the span of their ranges, the valued units and the smaller free
+// units a sum within the span of theirs; only the multiples that bring the side into range
+// can occur; with positive, only sums above 0. False when none does; true and range unchanged
+// when a used unit's value, range or rate is not whole.
+bool WholeSideRange(const GroupUnit& a, int op, const GroupUnit& b, bool positive, ZSRange& range) {
+    struct Free {
+        int64_t rate;
+        Wide low, high;  // the span of sign × rate × value
+    };
+    Free free[6];
+    size_t count = 0;
+    Wide fixed = 0;
+    const struct {
+        const GroupUnit* g;
+        int sign;
+    } terms[] = {{&a, 1}, {&b, op == UnitConvCoreRow::kMinus ? -1 : 1}};
+    for (size_t t = 0; t < (op == UnitConvCoreRow::kNone ? 1u : 2u); ++t) {
+        for (const OneUnit& u : terms[t].g->m_RandOU) {
+            int64_t rate = 0;
+            if (!OneUnit::IntegerRate(u.RT, rate))
+                return true;
+            if (u.m_bHasValue) {
+                if (u.m_RandData.WO != YLS::kInteger)
+                    return true;
+                fixed += static_cast<Wide>(terms[t].sign) * rate * u.m_RandData.ZS;
+                continue;
+            }
+            if (u.RG.Kind() != YLS::kInteger || count == std::size(free))
+                return true;
+            const Wide x = static_cast<Wide>(terms[t].sign) * rate * u.RG.m_ZS.m_from;
+            const Wide y = static_cast<Wide>(terms[t].sign) * rate * u.RG.m_ZS.m_to;
+            free[count++] = {rate, std::min(x, y), std::max(x, y)};
+        }
+    }
+    Wide lo = positive ? std::max<int64_t>(range.m_from, 1) : range.m_from, hi = range.m_to;
+    for (size_t t = 0; t <= count && lo <= hi; ++t) {
+        // t == count: no unit counts as large (the plain span of the side).
+        Wide large = 0, largeLow = 0, largeHigh = 0, low = fixed, high = fixed;
+        for (size_t j = 0; j < count; ++j) {
+            if (t < count && free[j].rate >= free[t].rate) {
+                large = Gcd(large, free[j].rate);
+                largeLow += free[j].low;
+                largeHigh += free[j].high;
+            } else {
+                low += free[j].low;
+                high += free[j].high;
+            }
+        }
+        Wide from = std::max(largeLow, lo - high), to = std::min(largeHigh, hi - low);
+        if (large != 0) {
+            from = CeilMultiple(from, large);
+            to = FloorMultiple(to, large);
+        }
+        if (from > to)
+            return false;
+        lo = std::max(lo, from + low);
+        hi = std::min(hi, to + high);
+    }
+    if (lo > hi)
+        return false;
+    range = ZSRange(static_cast<int64_t>(lo), static_cast<int64_t>(hi));
+    return true;
+}
+
 }  // namespace
 
 UnitRowSearch::UnitRowSearch(const UnitConvCoreRow& row, SaveData* store, RHData* head,
@@ -327,9 +401,20 @@ bool UnitRowSearch::CheckRanges() {
     const ZSRange right = SideRange(m_row.m_GU_RL, m_row.RP, m_row.m_GU_RR);
     if (!left.IsValid() || !right.IsValid())
         return false;
-    const ZSRange common = ZSRange::Intersect(left, right);
+    ZSRange common = ZSRange::Intersect(left, right);
     if (!common.IsValid())
         return false;
+    // Both sides must reach the same whole sum: narrow in turn until neither narrows more. A
+    // left side of two terms must come to more than 0 (ValuesLR refuses the rest).
+    const bool leftPositive = m_row.LP != UnitConvCoreRow::kNone;
+    for (int round = 0; round < 4; ++round) {
+        const ZSRange before(common.m_from, common.m_to);
+        if (!WholeSideRange(m_row.m_GU_LL, m_row.LP, m_row.m_GU_LR, leftPositive, common) ||
+            !WholeSideRange(m_row.m_GU_RL, m_row.RP, m_row.m_GU_RR, false, common))
+            return false;
+        if (common.m_from == before.m_from && common.m_to == before.m_to)
+            break;
+    }
     m_row.m_CommonRg = ZSRange(common.m_from, common.m_to);
     return NarrowSide(m_row.m_GU_LL, m_row.LP, m_row.m_GU_LR, common) &&
            NarrowSide(m_row.m_GU_RL, m_row.RP, m_row.m_GU_RR, common);

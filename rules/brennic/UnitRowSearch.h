@@ -47,8 +47,9 @@ public:
     Step ValueStep(const OneUnit& unit, int64_t& residue, int64_t& modulus) override;
 
     // The range step: every free unit must still have a whole value that can close the
-    // equation (WholeAmountsMeet), both sides' ranges must meet, and every term is narrowed to
-    // what it can still take.
+    // equation (WholeAmountsMeet), both sides' ranges must meet, their shared range narrows to
+    // the sums both sides can reach with whole values (a left side of two terms above 0), and
+    // every term is narrowed to what it can still take.
     bool CheckRanges();
     // In a search of whole values and whole rates (every rate divided by the smallest chosen
     // one), the free units other than u add multiples of the gcd g of their rates, so u needs

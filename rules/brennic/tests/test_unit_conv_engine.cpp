@@ -20,8 +20,8 @@
 #include "rulecommon/engine/RuleIds.h"
 #include "rulerows/unitrows/SetUnit.h"
 #include "rules/brennic/UnitConvEngine.h"
-#include "rules/brennic/tests/UnitConvTestSupport.h"
 #include "rules/brennic/tests/UnitAnswerOracle.h"
+#include "rules/brennic/tests/UnitConvTestSupport.h"
 #include "testsupport/RecordingTivolk.h"
 
 namespace {
@@ -243,16 +243,14 @@ std::string SwitchedRuleText(const std::vector<UnitConvCoreRow>& rows, int wante
     return rule.generate();
 }
 
-TEST_F(UnitEngine, EveryAnswerOfAManySeriesRuleIsExactInRangeAndDistinct) {
-    constexpr int P = UnitConvCoreRow::kPlus, M = UnitConvCoreRow::kMinus, N = 0;
-    const std::vector<RowDef> defs = {
-        {0, N, N, {2, 1, 1, 1}},  // 3千米20米 ＝ (　)米
-        {0, N, N, {1, 1, 3, 1}},  // 4567米 ＝ (　)千米(　)分米(　)厘米
-        {0, P, P, {1, 1, 1, 2}},  // two terms a side, the asked one combined
-        {0, P, M, {2, 1, 1, 1}}, {1, M, N, {1, 1, 2, 1}}, {1, P, P, {2, 2, 2, 2}},
-        {2, N, P, {2, 1, 1, 1}}, {2, N, N, {1, 1, 2, 1}}, {3, P, M, {1, 2, 1, 1}},
-        {3, M, P, {1, 1, 1, 2}},
-    };
+class UnitEngineSeries : public UnitEngine {
+protected:
+    void ExpectExactDistinctAnswers(const std::vector<RowDef>& defs);
+};
+
+// Runs the rows of defs (200 problems, with and without the exchange) and reads every answer
+// exactly; every series that the rows use must take part.
+void UnitEngineSeries::ExpectExactDistinctAnswers(const std::vector<RowDef>& defs) {
     const SetUnit set = ConfiguredSet();
     std::vector<UnitConvCoreRow> rows;
     for (const RowDef& def : defs)
@@ -275,8 +273,41 @@ TEST_F(UnitEngine, EveryAnswerOfAManySeriesRuleIsExactInRangeAndDistinct) {
             EXPECT_NE(p.question.find(L"[___@", cut), std::wstring::npos);
             shapes.insert(p.answer.substr(0, p.answer.find(L'#')));
         }
-        EXPECT_EQ(shapes.size(), kSeries.size()) << "every series takes part";
+        std::set<size_t> used;
+        for (const RowDef& def : defs)
+            used.insert(def.series);
+        EXPECT_EQ(shapes.size(), used.size()) << "every series takes part";
     }
+}
+
+TEST_F(UnitEngineSeries, EveryAnswerOfAManySeriesRuleIsExactInRangeAndDistinct) {
+    constexpr int P = UnitConvCoreRow::kPlus, M = UnitConvCoreRow::kMinus, N = 0;
+    ExpectExactDistinctAnswers({
+        {0, N, N, {2, 1, 1, 1}},  // 3千米20米 ＝ (　)米
+        {0, N, N, {1, 1, 3, 1}},  // 4567米 ＝ (　)千米(　)分米(　)厘米
+        {0, P, P, {1, 1, 1, 2}},  // two terms a side, the asked one combined
+        {0, P, M, {2, 1, 1, 1}},
+        {1, M, N, {1, 1, 2, 1}},
+        {1, P, P, {2, 2, 2, 2}},
+        {2, N, P, {2, 1, 1, 1}},
+        {2, N, N, {1, 1, 2, 1}},
+        {3, P, M, {1, 2, 1, 1}},
+        {3, M, P, {1, 1, 1, 2}},
+    });
+}
+
+TEST_F(UnitEngineSeries, DifferencesOnBothSidesWithCombinedTermsAreExact) {
+    // LL － LR ＝ RL － RR whose terms combine units: many unit choices have no problem at all
+    // (a multiple of 1000 千米 less a few 米 against a few 米 on the other side) or only a
+    // narrow band of them, and the left side must stay above 0.
+    constexpr int M = UnitConvCoreRow::kMinus;
+    ExpectExactDistinctAnswers({
+        {0, M, M, {2, 2, 2, 2}},
+        {0, M, M, {2, 1, 1, 2}},
+        {1, M, M, {1, 2, 2, 1}},
+        {2, M, M, {2, 2, 1, 1}},
+        {3, M, M, {1, 1, 2, 2}},
+    });
 }
 
 TEST_F(UnitEngine, TheExchangeNeverFilesOneProblemTwice) {
@@ -423,6 +454,11 @@ TEST_F(UnitEngine, SmallRulesGiveExactlyTheProblemsThatExist) {
         {kLen, &shortLengths, {0, N, P, {1, 1, 1, 2}}},
         {kLen, &shortLengths, {0, N, M, {1, 1, 1, 1}}},
         {kLen, &tinyLengths, {0, P, P, {1, 1, 1, 1}}},
+        {kLen, &shortLengths, {0, M, M, {2, 1, 1, 2}}},
+        {kLen, &shortLengths, {0, M, M, {1, 2, 2, 1}}},
+        {kLen, &tinyLengths, {0, M, M, {2, 2, 1, 2}}},
+        {kLen, &tinyLengths, {0, M, M, {2, 1, 2, 2}}},
+        {kTime, &shortTimes, {0, M, M, {1, 2, 1, 2}}},
         {kTime, &times, {0, N, N, {1, 1, 2, 1}}},
         {kTime, &shortTimes, {0, M, N, {2, 1, 1, 1}}},
     };
