@@ -18,15 +18,11 @@ UnitConvEngineCore::UnitConvEngineCore(iTivolkProxy* pools) : iEngine(pools) {
 }
 
 bool UnitConvEngineCore::Init(serialize_utf8* rule) {
-    m_initError.clear();
-    if (!m_Task.IsDone()) {
-        m_initError = "the engine is running";
+    if (!m_init.Start(m_Task.IsDone()))
         return false;
-    }
     auto refuse = [this](const std::string& why) {
-        m_initError = why;
-        SendDiagnostic(kSource, "UnitConvEngineCore::Init", __LINE__, why.c_str());
-        m_RunData.Prepare(UnitConvCore());
+        m_init.Refuse(why, __LINE__);
+        m_RunData.Prepare(UnitConvCore());  // a refused text leaves nothing to run
         return false;
     };
     UnitConvCore loaded;
