@@ -64,19 +64,7 @@ void FormulaEngineCore::_StartRunning() {
 }
 
 ProblemSet FormulaEngineCore::MakeProblemSet() {
-    SaveData& store = m_RunData.m_SaveData;
-    RHData& head = m_RunData.m_RHData;
-    store.Prune();
-    if (head.TT.TX == 2)
-        store.MakeFillIn();
-    ProblemSet set;
-    set.templateName = L"FormulaTemplete";
-    set.problems.reserve(store.GetSize());
-    for (size_t i = 0; i < store.GetSize(); ++i) {
-        const auto& [question, answer] = store.GetProblem(i);
-        set.problems.push_back({question, answer, GetWeight(question)});
-    }
-    if (head.stopped.load() == 0 && head.produced.load() < head.wanted.load())
-        set.notice = ShortfallNotice(head.produced.load());
-    return set;
+    return MakeStoreProblemSet(
+        m_RunData.m_SaveData, m_RunData.m_RHData, L"FormulaTemplete", true,
+        [this](const std::wstring& question) { return GetWeight(question); });
 }
