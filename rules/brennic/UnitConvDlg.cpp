@@ -224,22 +224,8 @@ void UnitConvDlg::CollectRows() {
 // ---- iRule
 
 bool UnitConvDlg::LoadStr(const std::string& ruleText) {
-    serialize_utf8 root;
-    if (!root.load(ruleText) || root.get_name() != "RULE")
-        return false;
-    serialize_utf8* head = root.find_child("RH");
-    serialize_utf8* core = root.find_child("CORE");
-    if (!head || !core)
-        return false;
-    // Both parts load into a copy, so that a refused text changes nothing.
-    UnitConvCore loaded(m_Core);
-    try {
-        if (!loaded.m_RHData.Load(head, GetRuleGUIId()) || !loaded.Load(core))
-            return false;
-    } catch (int) {
-        return false;
-    }
-    m_Core = loaded;
+    if (!LoadRuleText(ruleText, GetRuleGUIId(), m_Core))
+        return false;  // a refused text changes nothing
     RemoveAllRowWindows();
     for (UnitConvCoreRow& row : m_Core.m_vecRows) {
         MatchWithUnitSet(row);
@@ -251,16 +237,7 @@ bool UnitConvDlg::LoadStr(const std::string& ruleText) {
 
 std::string UnitConvDlg::GenerateStr() {
     CollectRows();
-    serialize_utf8 root("RULE");
-    m_Core.m_RHData.RULE_ID = GetRuleGUIId();
-    try {
-        m_Core.m_RHData.Generate(root.add_child("RH"));
-        if (!m_Core.update_sz(&root))
-            return std::string();
-    } catch (int) {
-        return std::string();
-    }
-    return root.generate();
+    return GenerateRuleText(m_Core, GetRuleGUIId());
 }
 
 void UnitConvDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {
