@@ -10,6 +10,8 @@
 //   mode 7  intermediate values: bounds 0 to 1,000,000,000, no filter
 //   any other mode is taken as mode 4.
 //
+// The bound boxes, the filter button, OK and Cancel are libTessik's RangeBoundsDlg.
+//
 // Use: Init with the mode, the part's name (the title is name + " [闭区间]范围设定") and the
 // range; run it modally; unless it answers IDCANCEL take the range back with Generate. Init
 // copies the range (bounds, filter text, digit width); in mode 6 a lower bound below 1
@@ -19,42 +21,32 @@
 // answer IDCANCEL.
 //
 // User-interface thread only.
-#include <QDialog>
 #include <string>
 
 #include "numkinds/ZSRange.h"
+#include "rulerows/tessik/RangeBoundsDlg.h"
 
-class QPushButton;
-class QSpinBox;
-
-class YLSUnitRange : public QDialog {
+class YLSUnitRange : public RangeBoundsDlg {
 public:
     enum { IDD = 8046 };
     enum Mode : int { kPlain = 4, kDecimalDigits = 5, kDenominator = 6, kIntermediate = 7 };
-    enum Control : int { IDC_FROM = 8008, IDC_TO = 8028, IDC_FILTER = 8020 };
-    static constexpr int kMaxBound = 1000000000;
 
     explicit YLSUnitRange(QWidget* parent = nullptr);
     ~YLSUnitRange() override;
 
     void Init(int mode, const std::wstring& name, const ZSRange& range);
-    void Generate(ZSRange& range) const { range = m_range; }
     int GetMode() const { return m_mode; }
 
-    void OnBnClickedOk();
-    void OnBnClickedFilter();
-    void reject() override;
+protected:
+    // Mode 6: a lower bound of 0 is refused with "最小范围 要大于0".
+    std::wstring RefuseBounds(int from, int to) const override;
+    // XSFilter in mode 5, ZZSFilter otherwise (no filter in mode 7).
+    bool EditFilterText(std::string& text) override;
 
 private:
-    void BuildControls();
     void UpdateControls();
-    void UpdateFilterButton();
     int LowestBound() const { return m_mode == kDenominator ? 1 : 0; }
 
     int m_mode = kPlain;
     std::wstring m_name;
-    ZSRange m_range;
-    QSpinBox* m_from = nullptr;
-    QSpinBox* m_to = nullptr;
-    QPushButton* m_filter = nullptr;
 };

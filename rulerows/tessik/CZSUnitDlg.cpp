@@ -1,23 +1,11 @@
 #include "rulerows/tessik/CZSUnitDlg.h"
 
-#include <QLabel>
-#include <QPushButton>
-#include <QSpinBox>
-#include <algorithm>
 #include <string>
 
 #include "platform/runtime/ModalDialog.h"
-#include "rulecommon/plugin/PluginBus.h"
-#include "rulerows/tessik/TessikControls.h"
 #include "rulerows/tessik/ZZSFilter.h"
 
-using Place = DialogPlace;
-using tessik::Text;
-
 namespace {
-
-constexpr int kDialogWidth = 220;
-constexpr int kDialogHeight = 62;
 
 // The range's name in the title, by mode: 整数, 除数, 差值.
 const wchar_t* NameOf(int mode) {
@@ -36,14 +24,9 @@ int Normalised(int mode) {
                                                                            : CZSUnitDlg::kPlain;
 }
 
-int Clamped(int64_t value, int low) {
-    return static_cast<int>(std::clamp<int64_t>(value, low, CZSUnitDlg::kMaxBound));
-}
-
 }  // namespace
 
-CZSUnitDlg::CZSUnitDlg(QWidget* parent) : QDialog(parent) {
-    BuildControls();
+CZSUnitDlg::CZSUnitDlg(QWidget* parent) : RangeBoundsDlg(parent) {
     UpdateControls();
 }
 
@@ -51,26 +34,6 @@ CZSUnitDlg::~CZSUnitDlg() = default;
 
 int CZSUnitDlg::LowestBound(int mode) {
     return Normalised(mode) == kPlain ? 0 : 1;
-}
-
-void CZSUnitDlg::BuildControls() {
-    setFont(DialogFont());
-    const DialogUnits du(font());
-    m_from = PlaceControl(new QSpinBox(this), du, Place{10, 12, 72, 14}, IDC_FROM);
-    auto* to = PlaceControl(new QLabel(Text(L"\u5230"), this), du, Place{86, 15, 10, 8});  // 到
-    to->setAlignment(Qt::AlignCenter);
-    m_to = PlaceControl(new QSpinBox(this), du, Place{98, 12, 72, 14}, IDC_TO);
-    m_filter = PlaceControl(new QPushButton(this), du, Place{174, 12, 38, 14}, IDC_FILTER);
-    auto* ok = PlaceControl(new QPushButton(Text(L"\u4FDD\u5B58"), this), du,  // 保存
-                            Place{46, 40, 50, 14}, 1);
-    auto* cancel = PlaceControl(new QPushButton(Text(L"\u53D6\u6D88"), this), du,  // 取消
-                                Place{124, 40, 50, 14}, 2);
-    ok->setDefault(true);
-    m_filter->setAutoDefault(false);
-    connect(m_filter, &QPushButton::clicked, this, [this] { OnBnClickedFilter(); });
-    connect(ok, &QPushButton::clicked, this, [this] { OnBnClickedOk(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    setFixedSize(du.X(kDialogWidth), du.Y(kDialogHeight));
 }
 
 void CZSUnitDlg::Init(const ZSRange& range, int mode) {
@@ -81,53 +44,15 @@ void CZSUnitDlg::Init(const ZSRange& range, int mode) {
     UpdateControls();
 }
 
-void CZSUnitDlg::Generate(ZSRange& range) const {
-    range = m_range;
-}
-
 void CZSUnitDlg::UpdateControls() {
-    const int low = LowestBound(m_mode);
-    for (QSpinBox* box : {m_from, m_to})
-        box->setRange(low, kMaxBound);
-    m_from->setValue(Clamped(m_range.m_from, low));
-    m_to->setValue(Clamped(m_range.m_to, low));
-    // name + " [闭区间]范围设定"
-    setWindowTitle(
-        Text(std::wstring(NameOf(m_mode)) + L" [\u95ED\u533A\u95F4]\u8303\u56F4\u8BBE\u5B9A"));
-    m_filter->setEnabled(m_mode != kDifference);
-    UpdateFilterButton();
+    ShowRange(LowestBound(m_mode), NameOf(m_mode), m_mode != kDifference);
 }
 
-void CZSUnitDlg::UpdateFilterButton() {
-    // 无过滤 / 有过滤
-    m_filter->setText(
-        Text(m_range.GetFilterText().empty() ? L"\u65E0\u8FC7\u6EE4" : L"\u6709\u8FC7\u6EE4"));
-}
-
-void CZSUnitDlg::OnBnClickedOk() {
-    m_from->interpretText();
-    m_to->interpretText();
-    const int from = m_from->value();
-    const int to = m_to->value();
-    if (from > to) {
-        SendUserNotice(L"\u503C \u8303\u56F4\u8BBE\u5B9A\u5F02\u5E38");  // 值 范围设定异常
-        return;
-    }
-    m_range.SetBounds(ZSRange(from, to));
-    done(plat::IDOK);
-}
-
-void CZSUnitDlg::OnBnClickedFilter() {
-    if (m_mode == kDifference)
-        return;
+bool CZSUnitDlg::EditFilterText(std::string& text) {
     ZZSFilter filter(this);
-    filter.load_str(m_range.GetFilterText());
-    if (plat::RunModal(filter) != plat::IDCANCEL) {
-        m_range.SetFilterText(filter.generate_str());
-        UpdateFilterButton();
-    }
-}
-
-void CZSUnitDlg::reject() {
-    done(plat::IDCANCEL);
+    filter.load_str(text);
+    if (plat::RunModal(filter) == plat::IDCANCEL)
+        return false;
+    text = filter.generate_str();
+    return true;
 }

@@ -9,6 +9,8 @@
 //           filter (the filter text the range has is kept as it is)
 //   any other mode is taken as mode 4.
 //
+// The bound boxes, the filter button, OK and Cancel are RangeBoundsDlg's.
+//
 // Use (editor dialogs work on a copy): Init with the range and the mode, run it modally
 // (platform/runtime/ModalDialog.h), and unless it answers IDCANCEL take the range back with
 // Generate. Init copies the range (bounds, filter text, digit width); in modes 6 and 8 a lower
@@ -20,45 +22,31 @@
 // took it.
 //
 // User-interface thread only.
-#include <QDialog>
-#include <cstdint>
+#include <string>
 
 #include "numkinds/ZSRange.h"
+#include "rulerows/tessik/RangeBoundsDlg.h"
 #include "rulerows/tessik/TessikApi.h"
 
-class QPushButton;
-class QSpinBox;
-
-class TESSIK_API CZSUnitDlg : public QDialog {
+class TESSIK_API CZSUnitDlg : public RangeBoundsDlg {
 public:
     enum Mode : int { kPlain = 4, kDivisor = 6, kDifference = 8 };
-    // Control ids: lower bound, upper bound, filter button; OK is 1, Cancel 2.
-    enum Control : int { IDC_FROM = 8008, IDC_TO = 8028, IDC_FILTER = 8020 };
-    static constexpr int kMaxBound = 1000000000;
 
     explicit CZSUnitDlg(QWidget* parent = nullptr);
     ~CZSUnitDlg() override;
 
     void Init(const ZSRange& range, int mode);
-    void Generate(ZSRange& range) const;
 
     int GetMode() const { return m_mode; }
     // The least lower bound of the mode: 0 or 1.
     static int LowestBound(int mode);
 
-    void OnBnClickedOk();
+protected:
     // Edits the filter text with ZZSFilter (not in mode 8).
-    void OnBnClickedFilter();
-    void reject() override;
+    bool EditFilterText(std::string& text) override;
 
 private:
-    void BuildControls();
     void UpdateControls();
-    void UpdateFilterButton();
 
     int m_mode = kPlain;
-    ZSRange m_range;
-    QSpinBox* m_from = nullptr;
-    QSpinBox* m_to = nullptr;
-    QPushButton* m_filter = nullptr;
 };

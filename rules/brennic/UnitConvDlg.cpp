@@ -1,9 +1,7 @@
 #include "rules/brennic/UnitConvDlg.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QPushButton>
-#include <algorithm>
 #include <utility>
 
 #include "foundation/TivolkBinding.h"
@@ -12,7 +10,6 @@
 #include "interfaces/BusSend.h"
 #include "platform/crindle/CDropDownBtn.h"
 #include "platform/crindle/ExchangeResourceHandle.h"
-#include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulecommon/interface/RowMessage.h"
 #include "rulecommon/ostrel/CYouHua.h"
@@ -26,8 +23,6 @@
 
 namespace {
 
-const wchar_t kTooManyRows[] = L"\u592A\u591A\u8FD0\u7B97\u89C4\u5219\uFF01";  // 太多运算规则！
-
 QString Text(const std::wstring& text) {
     return QString::fromStdWString(text);
 }
@@ -35,10 +30,6 @@ QString Text(const std::wstring& text) {
 constexpr int kRowIndent = 8;   // pixels a row window sits left of line 8059
 constexpr int kRowGap = 2;      // pixels between line 8059 and the first row window
 constexpr int kBottomGap = 10;  // pixels between line 8059 and line 8058 without rows
-
-int Bottom(const QWidget* control) {
-    return control->y() + control->height();
-}
 
 // A new row: every term of the series, no second terms, switched on.
 UnitConvCoreRow RowOf(const GroupUnit& group) {
@@ -70,6 +61,7 @@ UnitConvDlg::UnitConvDlg(std::wstring moduleFileName, QWidget* parent)
     resize(du.X(506), du.Y(108));
 
     m_rcDlg = CRect{0, 0, width(), height()};
+    m_Rows.Anchor(m_pRowsTop, -kRowIndent, kRowGap, [this](int dy) { ShiftControls(dy); });
     ShiftControls(m_pRowsTop->y() - m_pRowsBottom->y() + kBottomGap);
 
     m_pAddButton = new CDropDownBtn(this);
@@ -83,11 +75,7 @@ UnitConvDlg::UnitConvDlg(std::wstring moduleFileName, QWidget* parent)
     BuildGroupMenu();
 }
 
-UnitConvDlg::~UnitConvDlg() {
-    for (CUnitConvRowUI* row : m_vecRows)
-        delete row;
-    m_vecRows.clear();
-}
+UnitConvDlg::~UnitConvDlg() = default;
 
 void UnitConvDlg::BuildGroupMenu() {
     for (size_t i = 0; i < m_SetUnit.m_Groups.size(); ++i)
@@ -99,66 +87,27 @@ void UnitConvDlg::BuildGroupMenu() {
 }
 
 void UnitConvDlg::ShiftControls(int dy) {
-    const int from = m_pRowsBottom->y();
-    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (control->y() >= from && control != m_pAddButton)
-            control->move(control->x(), control->y() + dy);
-    }
-    m_rcDlg.bottom += dy;
-    if (QWidget* parent = parentWidget()) {
-        QEvent request(kRequestLayoutEvent);
-        QCoreApplication::sendEvent(parent, &request);
-    }
+    ShiftControlsBelow(*this, *m_pRowsBottom, dy, m_rcDlg, m_pAddButton);
 }
 
 bool UnitConvDlg::AddRowWindow(const UnitConvCoreRow& row) {
-    if (m_vecRows.size() >= UnitConvCore::kMaxRows) {
-        plat::MessageBox(kTooManyRows, L"", plat::MB_OK | plat::MB_ICONWARNING);
+    if (!m_Rows.HasRoom(UnitConvCore::kMaxRows))
         return false;
-    }
-    auto* window = [&] {
+    m_Rows.Place([&] {
         const ExchangeResourceHandle resources(L"Lumdar.dll");
         auto* made = new CUnitConvRowUI(this);
         made->Init(row);
         return made;
-    }();
-    const int height = window->height();
-    ShiftControls(height);
-    const int before = static_cast<int>(m_vecRows.size());
-    window->move(m_pRowsTop->x() - kRowIndent, Bottom(m_pRowsTop) + kRowGap + height * before);
-    window->show();
-    m_vecRows.push_back(window);
+    }());
     return true;
 }
 
-void UnitConvDlg::RemoveRowWindow(const QWidget* window, bool later) {
-    auto found = std::find(m_vecRows.begin(), m_vecRows.end(), window);
-    if (found == m_vecRows.end())
-        return;
-    CUnitConvRowUI* row = *found;
-    const int height = row->height();
-    for (auto after = m_vecRows.erase(found); after != m_vecRows.end(); ++after)
-        (*after)->move((*after)->x(), (*after)->y() - height);
-    if (later) {
-        row->hide();
-        row->deleteLater();
-    } else {
-        delete row;
-    }
-    ShiftControls(-height);
-}
-
-void UnitConvDlg::RemoveAllRowWindows() {
-    while (!m_vecRows.empty())
-        RemoveRowWindow(m_vecRows.back(), false);
-}
-
 void UnitConvDlg::CopyRowWindow(const QWidget* window) {
-    auto found = std::find(m_vecRows.begin(), m_vecRows.end(), window);
-    if (found == m_vecRows.end())
+    const CUnitConvRowUI* found = m_Rows.Find(window);
+    if (!found)
         return;
     UnitConvCoreRow row;
-    (*found)->Generate(row);
+    found->Generate(row);
     AddRowWindow(row);
 }
 
@@ -198,7 +147,7 @@ bool UnitConvDlg::event(QEvent* event) {
     if (event->type() == kRowRemoveEvent || event->type() == kRowCopyEvent) {
         const QWidget* row = static_cast<RowMessageEvent*>(event)->Row();
         if (event->type() == kRowRemoveEvent)
-            RemoveRowWindow(row, true);  // the request comes from the row's own button
+            m_Rows.Remove(row, true);  // the request comes from the row's own button
         else
             CopyRowWindow(row);
         return true;
@@ -213,7 +162,7 @@ void UnitConvDlg::MatchWithUnitSet(UnitConvCoreRow& row) const {
 
 void UnitConvDlg::CollectRows() {
     m_Core.m_vecRows.clear();
-    for (const CUnitConvRowUI* window : m_vecRows) {
+    for (const CUnitConvRowUI* window : m_Rows.Windows()) {
         UnitConvCoreRow row;
         window->Generate(row);
         MatchWithUnitSet(row);
@@ -224,23 +173,9 @@ void UnitConvDlg::CollectRows() {
 // ---- iRule
 
 bool UnitConvDlg::LoadStr(const std::string& ruleText) {
-    serialize_utf8 root;
-    if (!root.load(ruleText) || root.get_name() != "RULE")
-        return false;
-    serialize_utf8* head = root.find_child("RH");
-    serialize_utf8* core = root.find_child("CORE");
-    if (!head || !core)
-        return false;
-    // Both parts load into a copy, so that a refused text changes nothing.
-    UnitConvCore loaded(m_Core);
-    try {
-        if (!loaded.m_RHData.Load(head, GetRuleGUIId()) || !loaded.Load(core))
-            return false;
-    } catch (int) {
-        return false;
-    }
-    m_Core = loaded;
-    RemoveAllRowWindows();
+    if (!LoadRuleText(ruleText, GetRuleGUIId(), m_Core))
+        return false;  // a refused text changes nothing
+    m_Rows.RemoveAll();
     for (UnitConvCoreRow& row : m_Core.m_vecRows) {
         MatchWithUnitSet(row);
         AddRowWindow(row);
@@ -251,16 +186,7 @@ bool UnitConvDlg::LoadStr(const std::string& ruleText) {
 
 std::string UnitConvDlg::GenerateStr() {
     CollectRows();
-    serialize_utf8 root("RULE");
-    m_Core.m_RHData.RULE_ID = GetRuleGUIId();
-    try {
-        m_Core.m_RHData.Generate(root.add_child("RH"));
-        if (!m_Core.update_sz(&root))
-            return std::string();
-    } catch (int) {
-        return std::string();
-    }
-    return root.generate();
+    return GenerateRuleText(m_Core, GetRuleGUIId());
 }
 
 void UnitConvDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {

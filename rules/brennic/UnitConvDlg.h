@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "rulecommon/interface/RowWindowStack.h"
 #include "rulecommon/interface/iRule.h"
 #include "rulerows/unitrows/SetUnit.h"
 #include "rules/brennic/UnitConvCore.h"
@@ -73,7 +74,7 @@ public:
     // Reads the configuration afresh and lists its series in the add button's menu.
     void BuildGroupMenu();
 
-    const std::vector<CUnitConvRowUI*>& RowWindows() const { return m_vecRows; }
+    const std::vector<CUnitConvRowUI*>& RowWindows() const { return m_Rows.Windows(); }
     const UnitConvCore& GetCore() const { return m_Core; }
     const SetUnit& GetSetUnit() const { return m_SetUnit; }
     CDropDownBtn* AddButton() const { return m_pAddButton; }
@@ -84,8 +85,6 @@ protected:
 private:
     void ShiftControls(int dy);
     bool AddRowWindow(const UnitConvCoreRow& row);
-    void RemoveRowWindow(const QWidget* window, bool later);
-    void RemoveAllRowWindows();
     void CopyRowWindow(const QWidget* window);
     void MatchWithUnitSet(UnitConvCoreRow& row) const;
     void CollectRows();
@@ -96,7 +95,7 @@ private:
     CDropDownBtn* m_pAddButton = nullptr;
     SetUnit m_SetUnit;
     UnitConvTemplete m_Templete;
-    std::vector<CUnitConvRowUI*> m_vecRows;  // owned (as children), in screen order
+    RowWindowStack<CUnitConvRowUI> m_Rows;  // below the rows' top line, in screen order
     QFrame* m_pRowsTop = nullptr;
     QFrame* m_pRowsBottom = nullptr;
     QPushButton* m_pYouHua = nullptr;

@@ -6,6 +6,7 @@
 #include "foundation/RHData.h"
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/RuleNode.h"
+#include "rulecommon/engine/StoreProblemSet.h"
 
 namespace {
 
@@ -18,15 +19,11 @@ UnitConvEngineCore::UnitConvEngineCore(iTivolkProxy* pools) : iEngine(pools) {
 }
 
 bool UnitConvEngineCore::Init(serialize_utf8* rule) {
-    m_initError.clear();
-    if (!m_Task.IsDone()) {
-        m_initError = "the engine is running";
+    if (!m_init.Start(m_Task.IsDone()))
         return false;
-    }
     auto refuse = [this](const std::string& why) {
-        m_initError = why;
-        SendDiagnostic(kSource, "UnitConvEngineCore::Init", __LINE__, why.c_str());
-        m_RunData.Prepare(UnitConvCore());
+        m_init.Refuse(why, __LINE__);
+        m_RunData.Prepare(UnitConvCore());  // a refused text leaves nothing to run
         return false;
     };
     UnitConvCore loaded;
@@ -66,19 +63,7 @@ void UnitConvEngineCore::_StartRunning() {
 }
 
 ProblemSet UnitConvEngineCore::MakeProblemSet() {
-    SaveData& store = m_RunData.m_SaveData;
-    RHData& head = m_RunData.m_RHData;
-    store.Prune();
-    if (head.TT.TX == 2)
-        store.MakeFillIn();
-    ProblemSet set;
-    set.templateName = kTemplate;
-    set.problems.reserve(store.GetSize());
-    for (size_t i = 0; i < store.GetSize(); ++i) {
-        const auto& [question, answer] = store.GetProblem(i);
-        set.problems.push_back({question, answer, GetWeight(question)});
-    }
-    if (head.stopped.load() == 0 && head.produced.load() < head.wanted.load())
-        set.notice = ShortfallNotice(head.produced.load());
-    return set;
+    return MakeStoreProblemSet(
+        m_RunData.m_SaveData, m_RunData.m_RHData, kTemplate, true,
+        [this](const std::wstring& question) { return GetWeight(question); });
 }

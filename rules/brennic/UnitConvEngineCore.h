@@ -16,6 +16,7 @@
 // Destroyed only through iEngine::Destroy.
 #include <string>
 
+#include "rulecommon/engine/EngineInit.h"
 #include "rulecommon/engine/ProblemSet.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rules/brennic/UnitConvRunData.h"
@@ -36,7 +37,7 @@ public:
     // The count is held to 0 to RHData::kMaxWanted.
     void SetWanted(int n) override;
 
-    const std::string& GetInitError() const { return m_initError; }
+    const std::string& GetInitError() const { return m_init.Why(); }
     UnitConvRunData& GetRunData() { return m_RunData; }
 
 protected:
@@ -44,5 +45,5 @@ protected:
 
 private:
     UnitConvRunData m_RunData;
-    std::string m_initError;
+    InitRefusal m_init{"UnitConvEngineCore"};
 };

@@ -33,10 +33,7 @@ void PGSection::WriteGroupCore(serialize_utf8* core) const {
     if (!core)
         return;
     core->set_name("CORE");
-    core->set_attr("CORE", std::to_string(PGCore::kGroupCoreType));
-    for (const RHData& row : rows)
-        core->add_child("ROW")->set_attr("RK", SaveRHToMap(row));
-    core->add_child("ADVANCE");
+    WriteGroupRows(core, rows);
 }
 
 void PGSection::TouchRowKeys(std::set<std::string>& keys) const {
@@ -47,19 +44,6 @@ void PGSection::TouchRowKeys(std::set<std::string>& keys) const {
         CountTouchedKey(key);
         keys.insert(key);
     }
-}
-
-std::vector<std::string> ReadGroupRowKeys(serialize_utf8* core) {
-    std::vector<std::string> keys;
-    if (!core || core->get_name() != "CORE" ||
-        std::atoi(core->get_value().c_str()) != PGCore::kGroupCoreType ||
-        !core->find_child("ADVANCE"))
-        return keys;
-    for (serialize_utf8* child : core->children()) {
-        if (child->get_name() == "ROW")
-            keys.push_back(child->get_attr("RK"));
-    }
-    return keys;
 }
 
 PGCore::PGCore() : iCore(kCoreType) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "rulecommon/plugin/GroupRowText.h"
 #include "rulecommon/plugin/iCore.h"
 
 class serialize_utf8;
@@ -23,23 +24,17 @@ struct PGSection {
     RHData head;
     std::vector<RHData> rows;
 
-    // Writes the group's "CORE" node as the group combiner reads it: value "3030", one child
-    // "ROW" per row whose "RK" is the key under which the row's head record is stored in the
-    // map store ("" without a store), then an empty "ADVANCE". Nothing for a null node.
+    // Names the node "CORE" and writes the rows as the group combiner reads them
+    // (WriteGroupRows). Nothing for a null node.
     void WriteGroupCore(serialize_utf8* core) const;
     // For every row: its "COREMD6" key and the key of its stored head record, each counted one
     // more use in the map store and inserted into the set.
     void TouchRowKeys(std::set<std::string>& keys) const;
 };
 
-// The "RK" keys of a group's "CORE" node (value "3030", an "ADVANCE" child) in row order,
-// without reading the map store; empty when the node is not a group's.
-std::vector<std::string> ReadGroupRowKeys(serialize_utf8* core);
-
 class PGCore : public iCore {
 public:
     static constexpr int kCoreType = 3060;
-    static constexpr int kGroupCoreType = 3030;
     // A text with more sections than this is refused (a section runs a group engine).
     static constexpr int kMaxSections = 100;
 

@@ -15,14 +15,10 @@ const wchar_t kDefaultName[] = L"\u89C4\u5219\u7EC4";  // 规则组
 const wchar_t kNoneChecked[] =
     L"\u6CA1\u6709\u9009\u4E2D\u4EFB\u4F55\u89C4\u5219\u5B9E\u4F8B\uFF01";
 
-// The node's "ROW" children when it is a group's "CORE" Load accepts; false otherwise.
+// The node's "ROW" children when it is a group's "CORE" Load accepts (a refused core type is
+// told as a diagnostic, check_sz); false otherwise.
 bool RowNodes(const GRPCore& core, serialize_utf8* node, std::vector<serialize_utf8*>& rows) {
-    if (!core.check_sz(node) || !node->find_child("ADVANCE"))
-        return false;
-    for (serialize_utf8* child : node->children())
-        if (child->get_name() == "ROW")
-            rows.push_back(child);
-    return rows.size() <= GRPCore::kMaxRows;
+    return core.check_sz(node) && GroupRowNodes(node, rows) && rows.size() <= GRPCore::kMaxRows;
 }
 
 }  // namespace
@@ -33,14 +29,7 @@ GRPCore::GRPCore() : iCore(kCoreType) {
 }
 
 void GRPCore::Generate(serialize_utf8* node) const {
-    if (!node)
-        return;
-    node->set_attr(node->get_name(), std::to_string(m_CoreType));
-    node->remove_children("ROW");
-    node->remove_children("ADVANCE");
-    for (const RHData& row : m_Rows)
-        node->add_child("ROW")->set_attr("RK", SaveRHToMap(row));
-    node->add_child("ADVANCE");
+    WriteGroupRows(node, m_Rows);
 }
 
 bool GRPCore::Load(serialize_utf8* node) {

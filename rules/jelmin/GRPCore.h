@@ -6,17 +6,18 @@
 //
 //   "CORE" = "3030" { "ROW" {RK}, ..., "ADVANCE" }
 //
-// The section combiner compiles this record in as well (ReadRowKeys).
+// The rows' text form is shared with the section combiner (rulecommon/plugin/GroupRowText.h).
 #include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/RHData.h"
+#include "rulecommon/plugin/GroupRowText.h"
 #include "rulecommon/plugin/iCore.h"
 
 class GRPCore : public iCore {
 public:
-    static constexpr int kCoreType = 3030;
+    static constexpr int kCoreType = kGroupCoreType;
     // The rows a group holds (the dialog's limit; a longer "CORE" is refused).
     static constexpr size_t kMaxRows = 12;
 

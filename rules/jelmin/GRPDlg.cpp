@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <algorithm>
 #include <utility>
 
 #include "foundation/RuleText.h"
@@ -13,7 +12,6 @@
 #include "interfaces/BusIds.h"
 #include "platform/crindle/CDropDownBtn.h"
 #include "platform/crindle/ExchangeResourceHandle.h"
-#include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/ostrel/CRuleEditDlg.h"
@@ -27,8 +25,7 @@
 
 namespace {
 
-const wchar_t kTooManyRows[] = L"\u592A\u591A\u8FD0\u7B97\u89C4\u5219\uFF01";  // 太多运算规则！
-const wchar_t kAddText[] = L"\u589E\u52A0\u89C4\u5219\u5B9E\u4F8B";            // 增加规则实例
+const wchar_t kAddText[] = L"\u589E\u52A0\u89C4\u5219\u5B9E\u4F8B";  // 增加规则实例
 const wchar_t kPickText[] =
     L"\u4ECE\u5DE6\u4FA7\u5B9E\u4F8B\u4E2D\u9009\u53D6";  // 从左侧实例中选取
 // 分节组卷的实例不能加入规则组！
@@ -42,10 +39,6 @@ QString Text(const std::wstring& text) {
 constexpr int kRowIndent = 14;  // pixels a row window sits left of line 8059
 constexpr int kRowGap = 2;      // pixels between line 8059 and the first row window
 constexpr int kBottomGap = 10;  // pixels between line 8059 and line 8058 without rows
-
-int Bottom(const QWidget* control) {
-    return control->y() + control->height();
-}
 
 // The group record stored under the "CORE" key of a group instance's head; false when it
 // does not load.
@@ -75,6 +68,7 @@ GRPDlg::GRPDlg(std::wstring moduleFileName, QWidget* parent)
     resize(du.X(485), du.Y(110));
 
     m_rcDlg = CRect{0, 0, width(), height()};
+    m_Rows.Anchor(m_pRowsTop, -kRowIndent, kRowGap, [this](int dy) { ShiftControls(dy); });
     ShiftControls(m_pRowsTop->y() - m_pRowsBottom->y() + kBottomGap);
 
     m_pAddButton = new CDropDownBtn(this);
@@ -94,9 +88,6 @@ GRPDlg::GRPDlg(std::wstring moduleFileName, QWidget* parent)
 
 GRPDlg::~GRPDlg() {
     m_msg.UnsubscribeAll();
-    for (CGRPRow* row : m_vecRows)
-        delete row;
-    m_vecRows.clear();
 }
 
 void GRPDlg::ShiftControls(int dy) {
@@ -116,56 +107,27 @@ void GRPDlg::ShiftControls(int dy) {
 }
 
 bool GRPDlg::AddRuleRow(const RHData& record) {
-    if (m_vecRows.size() >= GRPCore::kMaxRows) {
-        plat::MessageBox(kTooManyRows, L"", plat::MB_OK | plat::MB_ICONWARNING);
+    if (!m_Rows.HasRoom(GRPCore::kMaxRows))
         return false;
-    }
     RHData shown = record;
     iRule* rule = RuleOfHead(shown);
     if (rule)
         shown.TT.m_offer = rule->GetTiTypeOptions();
-    auto* window = [&] {
+    m_Rows.Place([&] {
         const ExchangeResourceHandle resources(m_strModule);
         auto* made = new CGRPRow(this);
         made->Init(shown, rule ? rule->GetRuleIcon() : 0);
         return made;
-    }();
-    const int height = window->height();
-    ShiftControls(height);
-    const int before = static_cast<int>(m_vecRows.size());
-    window->move(m_pRowsTop->x() - kRowIndent, Bottom(m_pRowsTop) + kRowGap + height * before);
-    window->show();
-    m_vecRows.push_back(window);
+    }());
     return true;
 }
 
-void GRPDlg::RemoveRow(CGRPRow* row, bool later) {
-    auto found = std::find(m_vecRows.begin(), m_vecRows.end(), row);
-    if (found == m_vecRows.end())
-        return;
-    const int height = row->height();
-    for (auto after = m_vecRows.erase(found); after != m_vecRows.end(); ++after)
-        (*after)->move((*after)->x(), (*after)->y() - height);
-    if (later) {
-        row->hide();
-        row->deleteLater();
-    } else {
-        delete row;
-    }
-    ShiftControls(-height);
-}
-
-void GRPDlg::RemoveAllRows() {
-    while (!m_vecRows.empty())
-        RemoveRow(m_vecRows.back(), false);
-}
-
 void GRPDlg::OnRowDelete(CGRPRow* row) {
-    RemoveRow(row, true);  // the request comes from the row's own button
+    m_Rows.Remove(row, true);  // the request comes from the row's own button
 }
 
 void GRPDlg::OnRowClone(CGRPRow* row) {
-    if (std::find(m_vecRows.begin(), m_vecRows.end(), row) == m_vecRows.end())
+    if (!m_Rows.Find(row))
         return;
     row->ReadControls();
     RHData copy = row->Record();
@@ -174,7 +136,7 @@ void GRPDlg::OnRowClone(CGRPRow* row) {
 }
 
 void GRPDlg::OnRowEdit(CGRPRow* row) {
-    if (std::find(m_vecRows.begin(), m_vecRows.end(), row) == m_vecRows.end())
+    if (!m_Rows.Find(row))
         return;
     row->ReadControls();
     RHData copy = row->Record();
@@ -200,7 +162,7 @@ bool GRPDlg::event(QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == kGrpRowDeleteEvent || type == kGrpRowEditEvent || type == kGrpRowCloneEvent) {
         auto* row = static_cast<CGRPRow*>(static_cast<RowMessageEvent*>(event)->Row());
-        if (std::find(m_vecRows.begin(), m_vecRows.end(), row) != m_vecRows.end()) {
+        if (m_Rows.Find(row)) {
             if (type == kGrpRowDeleteEvent)
                 OnRowDelete(row);
             else if (type == kGrpRowEditEvent)
@@ -259,7 +221,7 @@ intptr_t GRPDlg::AddRuleInstance(const char* key) {
 
 bool GRPDlg::CollectRows() {
     m_Core.m_Rows.clear();
-    for (CGRPRow* row : m_vecRows) {
+    for (CGRPRow* row : m_Rows.Windows()) {
         row->ReadControls();
         m_Core.m_Rows.push_back(row->Record());
     }
@@ -269,36 +231,13 @@ bool GRPDlg::CollectRows() {
 std::string GRPDlg::GenerateStr() {
     if (!CollectRows())
         return std::string();
-    serialize_utf8 root("RULE");
-    m_Core.m_RHData.RULE_ID = GetRuleGUIId();
-    try {
-        m_Core.m_RHData.Generate(root.add_child("RH"));
-        if (!m_Core.update_sz(&root))
-            return std::string();
-    } catch (int) {
-        return std::string();
-    }
-    return root.generate();
+    return GenerateRuleText(m_Core, GetRuleGUIId());
 }
 
 bool GRPDlg::LoadStr(const std::string& ruleText) {
-    serialize_utf8 root;
-    if (!root.load(ruleText) || root.get_name() != "RULE")
-        return false;
-    serialize_utf8* head = root.find_child("RH");
-    serialize_utf8* core = root.find_child("CORE");
-    if (!head || !core)
-        return false;
-    // Both parts load into a copy, so that a refused text changes nothing.
-    GRPCore loaded(m_Core);
-    try {
-        if (!loaded.m_RHData.Load(head, GetRuleGUIId()) || !loaded.Load(core))
-            return false;
-    } catch (int) {
-        return false;
-    }
-    m_Core = loaded;
-    RemoveAllRows();
+    if (!LoadRuleText(ruleText, GetRuleGUIId(), m_Core))
+        return false;  // a refused text changes nothing
+    m_Rows.RemoveAll();
     for (const RHData& row : m_Core.m_Rows)
         if (!AddRuleRow(row))
             break;

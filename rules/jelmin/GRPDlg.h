@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "foundation/MsgCenter/Msg.h"
+#include "rulecommon/interface/RowWindowStack.h"
 #include "rulecommon/interface/iRule.h"
 #include "rules/jelmin/GRPCore.h"
 
@@ -78,7 +79,7 @@ public:
     void OnRowEdit(CGRPRow* row);
 
     bool PickMode() const { return m_bPickMode; }
-    const std::vector<CGRPRow*>& RowWindows() const { return m_vecRows; }
+    const std::vector<CGRPRow*>& RowWindows() const { return m_Rows.Windows(); }
     const GRPCore& GetCore() const { return m_Core; }
     CDropDownBtn* AddButton() const { return m_pAddButton; }
 
@@ -87,8 +88,6 @@ protected:
 
 private:
     void ShiftControls(int dy);
-    void RemoveRow(CGRPRow* row, bool later);
-    void RemoveAllRows();
     bool CollectRows();
 
     Msg<GRPDlg> m_msg;
@@ -96,7 +95,7 @@ private:
     GRPCore m_Core;
     CDropDownBtn* m_pAddButton = nullptr;
     bool m_bPickMode = false;
-    std::vector<CGRPRow*> m_vecRows;  // owned (as children), in screen order
+    RowWindowStack<CGRPRow> m_Rows;  // below the rows' top line, in screen order
     QFrame* m_pRowsTop = nullptr;
     QFrame* m_pRowsBottom = nullptr;
     QPushButton* m_pAdvanced = nullptr;

@@ -1,6 +1,5 @@
 #include "rules/jelmin/GRPEngineCore.h"
 
-#include "foundation/MsgCenter/Msg.h"
 #include "rulecommon/engine/RuleNode.h"
 
 GRPEngineCore::GRPEngineCore(iSubEngineSource& source, iTivolkProxy* pools)
@@ -9,22 +8,13 @@ GRPEngineCore::GRPEngineCore(iSubEngineSource& source, iTivolkProxy* pools)
 }
 
 bool GRPEngineCore::Init(serialize_utf8* rule) {
-    m_initError.clear();
-    if (!m_Task.IsDone()) {
-        m_initError = "the engine is running";
+    if (!m_init.Start(m_Task.IsDone()))
         return false;
-    }
     GRPCore loaded;
-    if (const std::string why = LoadRuleNode(rule, loaded); !why.empty()) {
-        m_initError = why;
-        SendDiagnostic("GRPEngineCore", "GRPEngineCore::Init", __LINE__, why.c_str());
-        return false;
-    }
-    if (!RHData::IsWantedAllowed(loaded.m_RHData.wanted.load())) {
-        m_initError = "the group's problem count is out of range";
-        SendDiagnostic("GRPEngineCore", "GRPEngineCore::Init", __LINE__, m_initError.c_str());
-        return false;
-    }
+    if (const std::string why = LoadRuleNode(rule, loaded); !why.empty())
+        return m_init.Refuse(why, __LINE__);
+    if (!RHData::IsWantedAllowed(loaded.m_RHData.wanted.load()))
+        return m_init.Refuse("the group's problem count is out of range", __LINE__);
     m_RunData.Prepare(loaded);
     m_RunData.CreateSubEngines();
     m_RunData.ArmPoller();

@@ -9,6 +9,7 @@
 // Destroyed only through iEngine::Destroy; the sub-engines go back to the source then.
 #include <string>
 
+#include "rulecommon/engine/EngineInit.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rules/jelmin/GRPRunData.h"
 
@@ -26,7 +27,7 @@ public:
     void Stop() override { m_RunData.StopSubEngines(); }
 
     // Why the last Init refused its text; "" after a successful one.
-    const std::string& GetInitError() const { return m_initError; }
+    const std::string& GetInitError() const { return m_init.Why(); }
     GRPRunData& GetRunData() { return m_RunData; }
 
 protected:
@@ -34,5 +35,5 @@ protected:
 
 private:
     GRPRunData m_RunData;
-    std::string m_initError;
+    InitRefusal m_init{"GRPEngineCore"};
 };

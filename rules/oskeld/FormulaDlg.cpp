@@ -302,22 +302,8 @@ void FormulaDlg::UpdateUIByFrame() {
 // ---- iRule
 
 bool FormulaDlg::LoadStr(const std::string& ruleText) {
-    serialize_utf8 root;
-    if (!root.load(ruleText) || root.get_name() != "RULE")
-        return false;
-    serialize_utf8* head = root.find_child("RH");
-    serialize_utf8* core = root.find_child("CORE");
-    if (!head || !core)
-        return false;
-    // Both parts load into a copy, so that a refused text changes nothing.
-    FormulaCore loaded(m_Core);
-    try {
-        if (!loaded.m_RHData.Load(head, GetRuleGUIId()) || !loaded.Load(core))
-            return false;
-    } catch (int) {
-        return false;
-    }
-    m_Core = loaded;
+    if (!LoadRuleText(ruleText, GetRuleGUIId(), m_Core))
+        return false;  // a refused text changes nothing
     for (size_t i = 0; i < m_vecRows.size(); ++i) {
         const wchar_t letter = static_cast<wchar_t>(L'A' + i);
         FormulaCoreRow row;
@@ -349,16 +335,7 @@ std::string FormulaDlg::GenerateStr() {
     }
     if (!CheckGenerateCount(m_Core.m_RHData))
         return std::string();
-    serialize_utf8 root("RULE");
-    m_Core.m_RHData.RULE_ID = GetRuleGUIId();
-    try {
-        m_Core.m_RHData.Generate(root.add_child("RH"));
-        if (!m_Core.update_sz(&root))
-            return std::string();
-    } catch (int) {
-        return std::string();
-    }
-    return root.generate();
+    return GenerateRuleText(m_Core, GetRuleGUIId());
 }
 
 void FormulaDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <string>
 
+#include "rulecommon/engine/EngineInit.h"
 #include "rulecommon/engine/ProblemSet.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rules/oskeld/FormulaRunData.h"
@@ -34,7 +35,7 @@ public:
     // The count is held to 0 to RHData::kMaxWanted.
     void SetWanted(int n) override;
 
-    const std::string& GetInitError() const { return m_initError; }
+    const std::string& GetInitError() const { return m_init.Why(); }
     FormulaRunData& GetRunData() { return m_RunData; }
 
 protected:
@@ -42,6 +43,6 @@ protected:
 
 private:
     FormulaRunData m_RunData;
-    std::string m_initError;
+    InitRefusal m_init{"FormulaEngineCore"};
     std::atomic<bool> m_started{false};
 };

@@ -27,16 +27,12 @@ SudokuEngineCore::SudokuEngineCore(iTivolkProxy* pools) : iEngine(pools) {
 }
 
 bool SudokuEngineCore::Init(serialize_utf8* rule) {
-    m_initError.clear();
-    if (!m_Task.IsDone()) {
-        m_initError = "the engine is running";
+    if (!m_init.Start(m_Task.IsDone()))
         return false;
-    }
     m_RunData.Reset();
     RHData& head = m_RunData.m_RHData;
     auto refuse = [&](const std::string& why) {
-        m_initError = why;
-        SendDiagnostic("SudokuEngineCore", "SudokuEngineCore::Init", __LINE__, why.c_str());
+        m_init.Refuse(why, __LINE__);
         head.stopped = 1;
         head.finished = 1;
         return false;

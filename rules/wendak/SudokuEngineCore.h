@@ -13,6 +13,7 @@
 // Destroyed only through iEngine::Destroy.
 #include <string>
 
+#include "rulecommon/engine/EngineInit.h"
 #include "rulecommon/engine/ProblemSet.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rules/wendak/SudokuRunData.h"
@@ -32,7 +33,7 @@ public:
     // Wanted and limit both become n (held to 0 .. RHData::kMaxWanted); finished is cleared.
     void SetWanted(int n) override;
 
-    const std::string& GetInitError() const { return m_initError; }
+    const std::string& GetInitError() const { return m_init.Why(); }
     SudokuRunData& GetRunData() { return m_RunData; }
 
 protected:
@@ -40,5 +41,5 @@ protected:
 
 private:
     SudokuRunData m_RunData;
-    std::string m_initError;
+    InitRefusal m_init{"SudokuEngineCore"};
 };

@@ -5,13 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
-#include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
 
-#include "platform/base/ModuleLoader.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/talvery/Talvery.h"
@@ -20,18 +15,12 @@
 #include "rulecommon/interface/iRule.h"
 #include "rules/brennic/tests/UnitConvTestSupport.h"
 #include "testsupport/DataHome.h"
-#include "testsupport/RunCommand.h"
+#include "testsupport/RulePluginTest.h"
 #include "testsupport/TempDir.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 using namespace unittest;
-
-int RuleIdOf(void* rule) {
-    return static_cast<iRule*>(rule)->GetRuleGUIId();
-}
 
 // 千米 (1 to 3) and 米 (1 to 999) combined on the left, the same length in 米 on the right; and
 // 千米 ＋ 米 (1 to 9) ＝ 米.
@@ -53,22 +42,17 @@ std::string Conversions(int wanted) {
 
 TEST(BrennicPlugin, TheRuleFamilyLoadsTheUnitConversionRule) {
     plat::MessageBoxRecorder boxes;
-    TempDir dir("varnel_brennic_");
+    TempDir dir("varnel_brennic_home_");
     ScopedDataHome home(dir.path() / "home");
-    fs::copy_file(fs::path(VARNEL_BIN_DIR) / "libBrennic.so", dir.path() / "libBrennic.so");
-    void* family = plat::LoadModule(VARNEL_BIN_DIR "/libTalvery.so");
-    auto create = plat::ModuleEntryAs<TalveryCreateFn>(family, "CreateDllInstance");
-    auto destroy = plat::ModuleEntryAs<TalveryDestroyFn>(family, "DestroyDllInstance");
-    ASSERT_TRUE(create && destroy);
-    void* plugin = plat::LoadModule((dir.path() / "libBrennic.so").string());
-    auto make = plat::ModuleEntryAs<RuleCreateDllInstanceFn>(plugin, "CreateDllInstance");
+    RulePluginFolder folder("libBrennic.so", "varnel_brennic_");
+    ASSERT_TRUE(folder.create && folder.destroy);
+    auto make = folder.Entry<RuleCreateDllInstanceFn>("CreateDllInstance");
     ASSERT_TRUE(make);
     EXPECT_EQ(make(L"libBrennic.so", nullptr), nullptr);
-    ASSERT_NE(plat::ModuleEntryAs<GetEngineFactoryFn>(plugin, kGetEngineFactoryName), nullptr);
+    ASSERT_NE(folder.Entry<GetEngineFactoryFn>(kGetEngineFactoryName), nullptr);
 
     QWidget parent;
-    const TalveryRuleMap* rules =
-        create((dir.path() / "libTalvery.so").wstring(), &parent, &RuleIdOf);
+    const TalveryRuleMap* rules = folder.CreateRules(&parent);
     ASSERT_NE(rules, nullptr);
     ASSERT_EQ(rules->size(), 1u);
     ASSERT_EQ(rules->begin()->first, RULE_UNIT_CONVERSION);
@@ -80,24 +64,14 @@ TEST(BrennicPlugin, TheRuleFamilyLoadsTheUnitConversionRule) {
     iEngine* engine = rule->CreateEngine(&node);
     ASSERT_NE(engine, nullptr);
     rule->DestroyEngine(engine);
-    destroy();
-    plat::ReleaseModule(plugin);
-    plat::ReleaseModule(family);
+    folder.destroy();
     EXPECT_TRUE(boxes.Entries().empty());
 }
 
 TEST(BrennicPlugin, RuleGenRunsAUnitConversionRuleText) {
-    TempDir dir("brennic_rule_gen_");
-    const std::string path = (dir.path() / "units.rule").string();
-    std::ofstream(path, std::ios::binary) << Conversions(30);
-    const std::string printed = RunCommand(std::string(VARNEL_BIN_DIR) + "/rule_gen " + path +
-                                           " --dup off 2>" + (dir.path() / "err.txt").string());
-    std::set<std::string> lines;
-    std::istringstream in(printed);
-    for (std::string line; std::getline(in, line);)
-        lines.insert(line);
-    EXPECT_EQ(lines.size(), 30u) << printed;
-    for (const std::string& line : lines) {
+    const RuleGenRun run = RunRuleGen(Conversions(30), "brennic_rule_gen_");
+    EXPECT_EQ(run.lines.size(), 30u) << run.printed << run.errors;
+    for (const std::string& line : run.lines) {
         const std::wstring text = Utf8ToWide(line);
         const auto tab = text.find(L'\t');
         ASSERT_NE(tab, std::wstring::npos) << line;

@@ -23,35 +23,11 @@
 #include "rules/brennic/tests/UnitAnswerOracle.h"
 #include "rules/brennic/tests/UnitConvTestSupport.h"
 #include "testsupport/RecordingTivolk.h"
+#include "testsupport/RuleEngineBus.h"
 
 namespace {
 
 using namespace unittest;
-
-// Pools, the "Dup" answer (no repeats), and the notices sent.
-class UnitBus : public RecordingTivolk {
-public:
-    int Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) override {
-        if (id == MSG_LOCAL_READ_BOOL) {
-            *reinterpret_cast<bool*>(lparam) = false;
-            return 0;
-        }
-        return RecordingTivolk::Dispatch(id, wparam, lparam);
-    }
-    int SendViaHost(unsigned int id, uintptr_t wparam, intptr_t) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (id == MSG_NOTICE_TEXT)
-            notices.push_back(*reinterpret_cast<const std::wstring*>(wparam));
-        if (id == MSG_SUBJECTS_READY)
-            cells += reinterpret_cast<CellDataOneSet*>(wparam)->GetDataSize_OS();
-        return 0;
-    }
-    std::vector<std::wstring> notices;
-    int cells = 0;
-
-private:
-    std::mutex mutex_;
-};
 
 struct EngineDeleter {
     void operator()(iEngine* engine) const { UnitConvEngineFactory().DestroyEngine(engine); }
@@ -78,7 +54,7 @@ protected:
         engine.m_Task.Wait();
         return dynamic_cast<UnitConvEngineCore&>(engine).MakeProblemSet();
     }
-    UnitBus bus_;
+    RuleEngineBus bus_;  // no repeats
 };
 
 TEST_F(UnitEngine, ARowWithThreeProblemsGivesThreeAndTheNotice) {
@@ -94,7 +70,7 @@ TEST_F(UnitEngine, ARowWithThreeProblemsGivesThreeAndTheNotice) {
     engine->Start();
     engine->m_Task.Wait();
     engine->Output(L"T", "", nullptr);
-    EXPECT_EQ(bus_.cells, 3);
+    EXPECT_EQ(bus_.templates.size(), 3u);  // one template name per cell
     ASSERT_EQ(bus_.notices.size(), 1u);
     EXPECT_EQ(bus_.notices[0],
               L"\u6B64\u89C4\u5219\u6700\u591A\u53EA\u6709"

@@ -4,47 +4,33 @@
 
 #include <QWidget>
 #include <algorithm>
-#include <filesystem>
 #include <iterator>
 #include <string>
 
 #include "foundation/serialize_utf8.h"
-#include "platform/base/ModuleLoader.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/talvery/Talvery.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rulecommon/interface/RulePlugin.h"
 #include "rulecommon/interface/iRule.h"
 #include "rules/harvo/tests/SheetTestSupport.h"
-#include "testsupport/TempDir.h"
-
-namespace fs = std::filesystem;
+#include "testsupport/RulePluginTest.h"
 
 namespace {
-
-int RuleIdOf(void* rule) {
-    return static_cast<iRule*>(rule)->GetRuleGUIId();
-}
 
 TEST(HarvoPlugin, TheRuleFamilyLoadsTheSectionCombiner) {
     EXPECT_NE(
         std::find(std::begin(kRulePlugins), std::end(kRulePlugins), std::string("libHarvo.so")),
         std::end(kRulePlugins));
     plat::MessageBoxRecorder boxes;
-    TempDir dir("varnel_harvo_");
-    fs::copy_file(fs::path(VARNEL_BIN_DIR) / "libHarvo.so", dir.path() / "libHarvo.so");
-    void* family = plat::LoadModule(VARNEL_BIN_DIR "/libTalvery.so");
-    auto create = plat::ModuleEntryAs<TalveryCreateFn>(family, "CreateDllInstance");
-    auto destroy = plat::ModuleEntryAs<TalveryDestroyFn>(family, "DestroyDllInstance");
-    ASSERT_TRUE(create && destroy);
-    void* plugin = plat::LoadModule((dir.path() / "libHarvo.so").string());
-    auto make = plat::ModuleEntryAs<RuleCreateDllInstanceFn>(plugin, "CreateDllInstance");
+    RulePluginFolder folder("libHarvo.so", "varnel_harvo_");
+    ASSERT_TRUE(folder.create && folder.destroy);
+    auto make = folder.Entry<RuleCreateDllInstanceFn>("CreateDllInstance");
     ASSERT_TRUE(make);
     EXPECT_EQ(make(L"libHarvo.so", nullptr), nullptr);
 
     QWidget parent;
-    const TalveryRuleMap* rules =
-        create((dir.path() / "libTalvery.so").wstring(), &parent, &RuleIdOf);
+    const TalveryRuleMap* rules = folder.CreateRules(&parent);
     ASSERT_NE(rules, nullptr);
     ASSERT_EQ(rules->size(), 1u);
     ASSERT_EQ(rules->begin()->first, 1500);
@@ -59,9 +45,7 @@ TEST(HarvoPlugin, TheRuleFamilyLoadsTheSectionCombiner) {
     iEngine* engine = rule->CreateEngine(&node);
     ASSERT_NE(engine, nullptr) << "a sheet runs even before the group combiner is there";
     rule->DestroyEngine(engine);
-    destroy();
-    plat::ReleaseModule(plugin);
-    plat::ReleaseModule(family);
+    folder.destroy();
     EXPECT_TRUE(boxes.Entries().empty());
 }
 

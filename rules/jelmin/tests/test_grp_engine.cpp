@@ -17,6 +17,7 @@
 #include "rules/jelmin/tests/GroupTestSupport.h"
 #include "testsupport/FakeStores.h"
 #include "testsupport/RecordingTivolk.h"
+#include "testsupport/RuleEngineBus.h"
 
 namespace {
 
@@ -48,10 +49,7 @@ private:
     std::mutex mutex_;
 };
 
-struct Destroyer {
-    void operator()(GRPEngine* engine) const { iEngine::Destroy(engine); }
-};
-using GroupPtr = std::unique_ptr<GRPEngine, Destroyer>;
+using GroupPtr = OwnedEngine<GRPEngine>;
 
 class GroupEngineTest : public ::testing::Test {
 protected:

@@ -2,12 +2,9 @@
 // family libTalvery.so and used only through its entry points and the rule interface; and
 // rule_gen running a group whose instances are in the map store of a given data folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <QWidget>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,7 +12,6 @@
 #include "foundation/RuleText.h"
 #include "foundation/ShellStores.h"
 #include "foundation/TivolkBinding.h"
-#include "platform/base/ModuleLoader.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/talvery/Talvery.h"
 #include "rulecommon/interface/RulePlugin.h"
@@ -24,15 +20,12 @@
 #include "rules/jelmin/GRPCore.h"
 #include "rules/pravik/tests/YuEngineTestSupport.h"
 #include "testsupport/FakeStores.h"
+#include "testsupport/RulePluginTest.h"
 #include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-int RuleIdOf(void* rule) {
-    return static_cast<iRule*>(rule)->GetRuleGUIId();
-}
 
 // The rule text of a group of saved instances, the instances saved first (keys in the module's
 // map store).
@@ -56,20 +49,14 @@ TEST(JelminPlugin, TheRuleFamilyLoadsTheGroupCombiner) {
     plat::MessageBoxRecorder boxes;
     FakeMapStore store;
     g_pDbMap.store(&store);
-    TempDir dir("varnel_jelmin_");
-    fs::copy_file(fs::path(VARNEL_BIN_DIR) / "libJelmin.so", dir.path() / "libJelmin.so");
-    void* family = plat::LoadModule(VARNEL_BIN_DIR "/libTalvery.so");
-    auto create = plat::ModuleEntryAs<TalveryCreateFn>(family, "CreateDllInstance");
-    auto destroy = plat::ModuleEntryAs<TalveryDestroyFn>(family, "DestroyDllInstance");
-    ASSERT_TRUE(create && destroy);
-    void* plugin = plat::LoadModule((dir.path() / "libJelmin.so").string());
-    auto make = plat::ModuleEntryAs<RuleCreateDllInstanceFn>(plugin, "CreateDllInstance");
+    RulePluginFolder folder("libJelmin.so", "varnel_jelmin_");
+    ASSERT_TRUE(folder.create && folder.destroy);
+    auto make = folder.Entry<RuleCreateDllInstanceFn>("CreateDllInstance");
     ASSERT_TRUE(make);
     EXPECT_EQ(make(L"libJelmin.so", nullptr), nullptr);
 
     QWidget parent;
-    const TalveryRuleMap* rules =
-        create((dir.path() / "libTalvery.so").wstring(), &parent, &RuleIdOf);
+    const TalveryRuleMap* rules = folder.CreateRules(&parent);
     ASSERT_NE(rules, nullptr);
     ASSERT_EQ(rules->size(), 1u);
     ASSERT_EQ(rules->begin()->first, 1000);
@@ -83,9 +70,7 @@ TEST(JelminPlugin, TheRuleFamilyLoadsTheGroupCombiner) {
     iEngine* engine = rule->CreateEngine(&node);  // no remainder rule in the map: no sub-engine
     ASSERT_NE(engine, nullptr);
     rule->DestroyEngine(engine);
-    destroy();
-    plat::ReleaseModule(plugin);
-    plat::ReleaseModule(family);
+    folder.destroy();
     g_pDbMap.store(nullptr);
     EXPECT_TRUE(boxes.Entries().empty());
 }
@@ -105,18 +90,10 @@ TEST(JelminPlugin, RuleGenRunsAGroupFromTheMapStoreOfADataFolder) {
         ASSERT_EQ(store.UnsavedCount(), 0u);
     }
     ReleaseTivolkPtr();
-    const std::string path = (dir.path() / "group.rule").string();
-    std::ofstream(path, std::ios::binary) << group;
-    const std::string command = std::string(VARNEL_BIN_DIR) + "/rule_gen " + path +
-                                " --dup off --data-home " + dir.path().string() + " 2>" +
-                                (dir.path() / "err.txt").string();
-    FILE* out = popen(command.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::string printed;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, out))
-        printed.append(buffer, n);
-    EXPECT_EQ(WEXITSTATUS(pclose(out)), 0);
+    const RuleGenRun run =
+        RunRuleGen(group, "jelmin_rule_gen_", " --data-home " + dir.path().string());
+    const std::string& printed = run.printed;
+    EXPECT_EQ(run.status, 0) << run.errors;
     std::map<long long, int> perDivisor;
     std::istringstream in(printed);
     int lines = 0;

@@ -17,7 +17,7 @@
 #include "rulecommon/engine/RuleIds.h"
 #include "rules/oskeld/FormulaEngine.h"
 #include "rules/oskeld/tests/RationalOracle.h"
-#include "testsupport/RecordingTivolk.h"
+#include "testsupport/RuleEngineBus.h"
 
 namespace {
 
@@ -32,23 +32,6 @@ std::wstring Shortfall(int n) {
     return L"\u6B64\u89C4\u5219\u6700\u591A\u53EA\u6709" + std::to_wstring(n) +
            L"\u9053\u4E0D\u540C\u7684\u9898\u76EE\u53EF\u751F\u6210!";
 }
-
-class Bus : public RecordingTivolk {
-public:
-    int Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) override {
-        if (id == MSG_LOCAL_READ_BOOL) {
-            *reinterpret_cast<bool*>(lparam) = false;  // no repeats
-            return 0;
-        }
-        return RecordingTivolk::Dispatch(id, wparam, lparam);
-    }
-    int SendViaHost(unsigned int id, uintptr_t wparam, intptr_t) override {
-        if (id == MSG_NOTICE_TEXT)
-            notices.push_back(*reinterpret_cast<const std::wstring*>(wparam));
-        return 0;
-    }
-    std::vector<std::wstring> notices;
-};
 
 struct Letter {
     wchar_t letter;
@@ -65,10 +48,7 @@ std::string RuleText(const std::wstring& formula, const std::vector<FormulaCoreR
     core.m_RHData.wanted = wanted;
     core.m_strFormula = formula;
     core.m_vecRows = rows;
-    serialize_utf8 rule("RULE");
-    core.m_RHData.Generate(rule.add_child("RH"));
-    core.Generate(rule.add_child("CORE"));
-    return rule.generate();
+    return RuleTextOf(core);
 }
 
 FormulaCoreRow RangeRow(wchar_t letter, const YLSRange& range) {
@@ -117,7 +97,7 @@ protected:
         return set;
     }
 
-    Bus bus_;
+    RuleEngineBus bus_;  // no repeats
     std::string why_;
 };
 

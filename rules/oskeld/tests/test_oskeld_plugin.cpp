@@ -6,18 +6,13 @@
 // This test program lives in a folder of its own beside the service library (as the program
 // lives beside it), so that the plug-in finds its service library there.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <QWidget>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/base/ModuleLoader.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/talvery/Talvery.h"
@@ -26,9 +21,7 @@
 #include "rulecommon/interface/iRule.h"
 #include "rules/oskeld/tests/FormulaTestSupport.h"
 #include "rules/oskeld/tests/RationalOracle.h"
-#include "testsupport/TempDir.h"
-
-namespace fs = std::filesystem;
+#include "testsupport/RulePluginTest.h"
 
 namespace {
 
@@ -36,10 +29,6 @@ namespace {
 const std::wstring kAdd = L"\uFF0B";
 const std::wstring kMul = L"\u00D7";
 const std::wstring kEq = L"\uFF1D";
-
-int RuleIdOf(void* rule) {
-    return static_cast<iRule*>(rule)->GetRuleGUIId();
-}
 
 std::string Tree(const std::string& text) {
     serialize_utf8 root;
@@ -49,23 +38,17 @@ std::string Tree(const std::string& text) {
 
 TEST(OskeldPlugin, TheRuleFamilyLoadsTheFormulaRule) {
     plat::MessageBoxRecorder boxes;
-    TempDir dir("varnel_oskeld_");
-    fs::copy_file(fs::path(VARNEL_BIN_DIR) / "libOskeld.so", dir.path() / "libOskeld.so");
-    void* family = plat::LoadModule(VARNEL_BIN_DIR "/libTalvery.so");
-    auto create = plat::ModuleEntryAs<TalveryCreateFn>(family, "CreateDllInstance");
-    auto destroy = plat::ModuleEntryAs<TalveryDestroyFn>(family, "DestroyDllInstance");
-    ASSERT_TRUE(create && destroy);
-    void* plugin = plat::LoadModule((dir.path() / "libOskeld.so").string());
-    auto make = plat::ModuleEntryAs<RuleCreateDllInstanceFn>(plugin, "CreateDllInstance");
-    auto unmake = plat::ModuleEntryAs<RuleDestroyDllInstanceFn>(plugin, "DestroyDllInstance");
+    RulePluginFolder folder("libOskeld.so", "varnel_oskeld_");
+    ASSERT_TRUE(folder.create && folder.destroy);
+    auto make = folder.Entry<RuleCreateDllInstanceFn>("CreateDllInstance");
+    auto unmake = folder.Entry<RuleDestroyDllInstanceFn>("DestroyDllInstance");
     ASSERT_TRUE(make && unmake);
-    ASSERT_NE(plat::ModuleEntry(plugin, "GetEngineFactory"), nullptr);
+    ASSERT_NE(folder.Entry<void*>("GetEngineFactory"), nullptr);
     EXPECT_EQ(make(L"libOskeld.so", nullptr), nullptr);  // no parent, no panel
     unmake(nullptr);
 
     QWidget parent;
-    const TalveryRuleMap* rules =
-        create((dir.path() / "libTalvery.so").wstring(), &parent, &RuleIdOf);
+    const TalveryRuleMap* rules = folder.CreateRules(&parent);
     ASSERT_NE(rules, nullptr);
     ASSERT_EQ(rules->size(), 1u);
     ASSERT_EQ(rules->begin()->first, RULE_FORMULA);
@@ -86,49 +69,31 @@ TEST(OskeldPlugin, TheRuleFamilyLoadsTheFormulaRule) {
     ASSERT_NE(engine, nullptr);
     rule->DestroyEngine(engine);
 
-    destroy();
-    plat::ReleaseModule(plugin);
-    plat::ReleaseModule(family);
+    folder.destroy();
     EXPECT_TRUE(boxes.Entries().empty());
 }
 
-struct RuleGenRun {
-    int status = -1;
+// The questions and answers of rule_gen's lines ("question\tanswer"), in printed order.
+struct PrintedProblems {
     std::vector<std::wstring> questions, answers;
-    std::string errors;
 };
 
-RuleGenRun RuleGen(const std::string& ruleText, const fs::path& dir) {
-    const std::string path = (dir / "formula.rule").string();
-    std::ofstream(path, std::ios::binary) << ruleText;
-    const std::string command = std::string(VARNEL_BIN_DIR) + "/rule_gen " + path +
-                                " --dup off 2>" + (dir / "err.txt").string();
-    RuleGenRun run;
-    FILE* out = popen(command.c_str(), "r");
-    if (!out)
-        return run;
-    std::string printed;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, out))
-        printed.append(buffer, n);
-    const int status = pclose(out);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+PrintedProblems SplitPrinted(const std::string& printed) {
+    PrintedProblems problems;
     std::istringstream in(printed);
     for (std::string line; std::getline(in, line);) {
         const size_t tab = line.find('\t');
-        run.questions.push_back(Utf8ToWide(line.substr(0, tab)));
-        run.answers.push_back(tab == std::string::npos ? L"" : Utf8ToWide(line.substr(tab + 1)));
+        problems.questions.push_back(Utf8ToWide(line.substr(0, tab)));
+        problems.answers.push_back(tab == std::string::npos ? L""
+                                                            : Utf8ToWide(line.substr(tab + 1)));
     }
-    std::ifstream err(dir / "err.txt");
-    run.errors.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-    return run;
+    return problems;
 }
 
 // rule_gen finds the formula rule's plug-in by the head's rule id. Every answer holds by the
 // evaluator, the answers are distinct and each question is its answer up to "＝"; over [0, 2]
 // the answers are among the sums that brute force finds, each value of A once.
 TEST(OskeldPlugin, RuleGenRunsFormulaRuleTexts) {
-    TempDir dir("oskeld_rule_gen_");
     std::set<std::wstring> sums;  // every a＋b＝c over [0, 2]
     for (int a = 0; a <= 2; ++a)
         for (int b = 0; a + b <= 2; ++b)
@@ -149,17 +114,18 @@ TEST(OskeldPlugin, RuleGenRunsFormulaRuleTexts) {
          8, false},
     };
     for (const auto& c : cases) {
-        const RuleGenRun run = RuleGen(c.text, dir.path());
+        const RuleGenRun run = RunRuleGen(c.text, "oskeld_rule_gen_");
+        const PrintedProblems printed = SplitPrinted(run.printed);
         EXPECT_EQ(run.status, 0) << run.errors;
-        ASSERT_EQ(run.answers.size(), c.count) << run.errors;
+        ASSERT_EQ(printed.answers.size(), c.count) << run.errors;
         std::set<std::wstring> distinct;
         std::set<wchar_t> firstValues;
-        for (size_t i = 0; i < run.answers.size(); ++i) {
-            const std::wstring& answer = run.answers[i];
+        for (size_t i = 0; i < printed.answers.size(); ++i) {
+            const std::wstring& answer = printed.answers[i];
             EXPECT_TRUE(RationalOracle::Holds(answer)) << WideToUtf8(answer);
             EXPECT_TRUE(distinct.insert(answer).second) << WideToUtf8(answer);
             const size_t eq = answer.find(L'\uFF1D');
-            EXPECT_EQ(run.questions[i].substr(0, eq + 1), answer.substr(0, eq + 1));
+            EXPECT_EQ(printed.questions[i].substr(0, eq + 1), answer.substr(0, eq + 1));
             if (c.bruteForce) {
                 EXPECT_EQ(sums.count(answer), 1u) << WideToUtf8(answer);
                 EXPECT_TRUE(firstValues.insert(answer[0]).second) << WideToUtf8(answer);
