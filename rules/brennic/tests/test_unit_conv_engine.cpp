@@ -22,7 +22,6 @@
 #include "rules/brennic/UnitConvEngine.h"
 #include "rules/brennic/tests/UnitAnswerOracle.h"
 #include "rules/brennic/tests/UnitConvTestSupport.h"
-#include "testsupport/RecordingTivolk.h"
 #include "testsupport/RuleEngineBus.h"
 
 namespace {
