@@ -12,11 +12,11 @@
 #include <memory>
 #include <system_error>
 
-#include "page/BmpDc.h"
-#include "page/CDC.h"
 #include "page/CellDataAllSet.h"
 #include "page/CellDataOneSet.h"
 #include "page/PageData.h"
+#include "page/paint/BmpDc.h"
+#include "page/paint/CDC.h"
 #include "platform/base/RegularFile.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/crindle/ExportSetData.h"

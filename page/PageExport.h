@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
 class BmpDcArray;
