@@ -6,9 +6,9 @@
 #include <QImage>
 
 #include "PageBench.h"
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
 #include "page/CellDataOneSet.h"
+#include "page/paint/CDC.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // they found it.
 #include <string>
 
-#include "page/CDC.h"
+#include "page/paint/CDC.h"
 #include "platform/base/Geometry.h"
 
 namespace numdraw {

@@ -9,7 +9,7 @@
 #include "numkinds/IntWeight.h"
 #include "numkinds/NumText.h"
 #include "numkinds/YouHuaSt.h"
-#include "page/CDC.h"
+#include "page/paint/CDC.h"
 #include "platform/runtime/crt_rand.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "numkinds/DrawCentered.h"
 #include "numkinds/NumText.h"
 #include "numkinds/YLS.h"
-#include "page/CDC.h"
+#include "page/paint/CDC.h"
 #include "platform/runtime/crt_rand.h"
 
 namespace {

@@ -4,12 +4,12 @@
 
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/serialize_utf8.h"
-#include "page/CDC.h"
 #include "page/CellBaseTemplete.h"
 #include "page/CellPage.h"
-#include "page/CellResource.h"
 #include "page/TempleteMap.h"
 #include "page/TempleteMapInternal.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CellResource.h"
 
 namespace {
 

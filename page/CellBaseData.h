@@ -5,7 +5,7 @@
 // template (extra memory) belongs to that template and is never copied.
 #include <string>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
 class CDC;

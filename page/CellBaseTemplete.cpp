@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
 #include "page/CellDataOneSet.h"
 #include "page/CellPage.h"
-#include "page/CellResource.h"
-#include "page/CommonRes.h"
-#include "page/PiecesText.h"
 #include "page/TempleteMapInternal.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CellResource.h"
+#include "page/paint/CommonRes.h"
+#include "page/paint/PiecesText.h"
 
 namespace {
 

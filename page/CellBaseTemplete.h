@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
 class CDC;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "page/CDC.h"
-#include "page/CellResource.h"
-#include "page/CommonRes.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CellResource.h"
+#include "page/paint/CommonRes.h"
 #include "platform/runtime/InputState.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // without any window (templates of the section combiner draw their controls with them).
 #include <string>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
 class CDC;

@@ -6,11 +6,11 @@
 
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
-#include "page/CellResource.h"
 #include "page/PageData.h"
 #include "page/PageSettings.h"
 #include "page/TempleteMap.h"
 #include "page/iPageControl.h"
+#include "page/paint/CellResource.h"
 #include "platform/runtime/MessageBox.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "page/CellBaseTemplete.h"
 #include "page/CellDataOneSet.h"
 #include "page/RectPlane.h"
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
 class PageData;

@@ -6,13 +6,13 @@
 
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/serialize_utf8.h"
-#include "page/BmpDc.h"
-#include "page/CDC.h"
 #include "page/CellBaseTemplete.h"
 #include "page/CellPage.h"
+#include "page/OutputScope.h"
 #include "page/PageData.h"
-#include "page/PageExport.h"
 #include "page/db_sample.h"
+#include "page/paint/BmpDc.h"
+#include "page/paint/CDC.h"
 #include "platform/runtime/InputState.h"
 #include "platform/runtime/crt_rand.h"
 

@@ -18,9 +18,9 @@
 
 #include "page/CellBaseData.h"
 #include "page/CellMultiSelect.h"
-#include "page/CellResource.h"
 #include "page/RectPlane.h"
-#include "page/SorvaneApi.h"
+#include "page/paint/CellResource.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
 class BmpDcArray;

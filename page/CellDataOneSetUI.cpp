@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "page/CDC.h"
 #include "page/CellBaseTemplete.h"
 #include "page/CellDataAllSet.h"
 #include "page/CellDataOneSet.h"
-#include "page/CommonRes.h"
 #include "page/PageData.h"
 #include "page/iPageControl.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CommonRes.h"
 #include "platform/runtime/InputState.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/VirtualKeys.h"

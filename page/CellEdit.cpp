@@ -4,15 +4,15 @@
 #include <QPalette>
 #include <QTextCursor>
 
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
 #include "page/CellBaseTemplete.h"
 #include "page/CellDataOneSet.h"
 #include "page/CellPage.h"
-#include "page/CellResource.h"
 #include "page/PageCtrl.h"
 #include "page/PageData.h"
 #include "page/PageView.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CellResource.h"
 #include "platform/runtime/VirtualKeys.h"
 #include "platform/ui/QtKeys.h"
 

@@ -14,7 +14,7 @@
 // open, and the page tells it to let go of cells it frees (Forget). User-interface thread.
 #include <QPlainTextEdit>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/ColorRef.h"
 #include "platform/base/Geometry.h"
 

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <set>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
 class CellBaseData;

@@ -10,7 +10,7 @@
 // not in exercise mode, no focus, no selection. User-interface thread only.
 #include <string>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
 class CDC;

@@ -13,10 +13,10 @@
 #include "page/CellDataAllSet.h"
 #include "page/CellDataOneSet.h"
 #include "page/CellEdit.h"
-#include "page/CellResource.h"
 #include "page/PageCtrl.h"
 #include "page/PageData.h"
 #include "page/PageStrings.h"
+#include "page/paint/CellResource.h"
 #include "platform/crindle/AutoWidthComboBox.h"
 
 namespace {

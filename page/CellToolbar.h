@@ -20,7 +20,7 @@
 #include <map>
 #include <string>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 #include "platform/runtime/PopupMenu.h"
 

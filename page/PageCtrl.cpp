@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "page/BmpDc.h"
-#include "page/CDC.h"
 #include "page/CellBaseTemplete.h"
 #include "page/CellDataOneSet.h"
 #include "page/CellEdit.h"
@@ -27,6 +25,8 @@
 #include "page/PrintFrm.h"
 #include "page/TempleteMap.h"
 #include "page/db_sample.h"
+#include "page/paint/BmpDc.h"
+#include "page/paint/CDC.h"
 #include "platform/crindle/ExchangeResourceHandle.h"
 #include "platform/crindle/ExportSetData.h"
 #include "platform/runtime/ModalDialog.h"

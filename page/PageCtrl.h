@@ -38,8 +38,8 @@
 
 #include "foundation/MsgCenter/Msg.h"
 #include "page/PagePrint.h"
-#include "page/SorvaneApi.h"
 #include "page/iPageControl.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/ColorRef.h"
 #include "platform/base/Geometry.h"
 

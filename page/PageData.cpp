@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "interfaces/BusIds.h"
-#include "page/CDC.h"
 #include "page/CellDataOneSet.h"
 #include "page/iPageControl.h"
+#include "page/paint/CDC.h"
 #include "platform/runtime/InputState.h"
 
 namespace {

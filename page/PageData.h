@@ -53,7 +53,7 @@
 #include "page/CellDataAllSet.h"
 #include "page/CellPage.h"
 #include "page/PageSettings.h"
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 #include "platform/runtime/PopupMenu.h"
 

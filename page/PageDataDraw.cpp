@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "page/CDC.h"
 #include "page/CellDataOneSet.h"
 #include "page/PageData.h"
+#include "page/paint/CDC.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <memory>
 #include <system_error>
 
-#include "page/BmpDc.h"
-#include "page/CDC.h"
 #include "page/CellDataAllSet.h"
 #include "page/CellDataOneSet.h"
 #include "page/PageData.h"
+#include "page/paint/BmpDc.h"
+#include "page/paint/CDC.h"
 #include "platform/base/RegularFile.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/crindle/ExportSetData.h"
@@ -29,8 +29,6 @@ namespace {
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 // Pictures beyond this many pixels are refused (a page at kOutputDpi is far below).
 constexpr double kMaxPicturePixels = double(int64_t{1} << 28);
-constexpr COLORREF kNoSampleColor = RGB(200, 200, 200);
-const wchar_t kNoSampleText[] = L"无参考样题，请先生成题目！";
 const wchar_t kTextFilter[] = L"txt Files(*.txt)";
 const wchar_t kPdfFilter[] = L"pdf Files(*.pdf)";
 const wchar_t kNoPdfDoc[] = L"error: cannot create PdfDoc object \n";
@@ -134,34 +132,6 @@ std::vector<PdfPage> PdfPagesOf(PageData& page, int showQuestions, std::wstring&
 
 }  // namespace
 
-// OutputScope
-
-OutputScope::OutputScope(PageData& page)
-    : m_Page(page), m_OutputMode(page.GetOutputMode()), m_DoubleBuffer(page.GetDoubleBuffer()) {
-    CellDataAllSet& sheet = page.GetAllSet();
-    std::vector<CellDataOneSet*> blocks{sheet.GetTitleBlock()};
-    blocks.insert(blocks.end(), sheet.GetDataBlocks().begin(), sheet.GetDataBlocks().end());
-    for (CellDataOneSet* block : blocks)
-        m_Shown.push_back(
-            {block, block->GetTitleRes_OS()->GetShowTimu(), block->GetDataRes_OS()->GetShowTimu()});
-    page.SetOutputMode(1);
-    page.SetDoubleBuffer(0);
-}
-
-OutputScope::~OutputScope() {
-    for (const Shown& shown : m_Shown) {
-        shown.block->GetTitleRes_OS()->SetShowTimu(shown.title);
-        shown.block->GetDataRes_OS()->SetShowTimu(shown.data);
-    }
-    m_Page.SetOutputMode(m_OutputMode);
-    m_Page.SetDoubleBuffer(m_DoubleBuffer);
-}
-
-void OutputScope::SetShowTimu(int showQuestions) {
-    for (const Shown& shown : m_Shown)
-        shown.block->ShowTimu_OS(showQuestions);
-}
-
 // Paper pages
 
 void DrawPaperPage(PageData& page, int number, CDC* dc) {
@@ -217,34 +187,6 @@ void MakePreviewPages(PageData& page, const QPaintDevice* window, BmpDcArray& qu
             DrawPaperPage(page, j, bitmap->GetDC());  // nothing without a bitmap
         }
     }
-}
-
-void DrawSampleImage(PageData* page, CellDataOneSet& block, CDC* dc, const CRect& rect) {
-    if (!dc)
-        return;
-    std::unique_ptr<OutputScope> scope;
-    std::unique_ptr<CellPageScope> current;
-    if (page) {
-        scope = std::make_unique<OutputScope>(*page);
-        current = std::make_unique<CellPageScope>(page);
-        dc->SelectFont(page->GetPageFont());
-    }
-    // Samples are shown as they print: white, whatever the desktop's colours.
-    dc->FillSolidRect(rect, kWhite);
-    if (block.GetDataSize_OS() == 0) {
-        const int saved = dc->SaveDC();
-        QFont font = MakeFont(0, 400, false, false, L"宋体");
-        font.setPointSize(22);
-        dc->SelectFont(font);
-        dc->SetTextColor(kNoSampleColor);
-        dc->SetBkMode(TRANSPARENT);
-        CRect box = rect;
-        box.top = (rect.top + rect.bottom) / 2 - 20;
-        dc->DrawText(kNoSampleText, box, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
-        dc->RestoreDC(saved);
-        return;
-    }
-    block.DrawOneSet_OS(dc, rect, rect);
 }
 
 // Choosing the file

@@ -27,7 +27,8 @@
 #include <utility>
 #include <vector>
 
-#include "page/SorvaneApi.h"
+#include "page/OutputScope.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
 class BmpDcArray;
@@ -37,31 +38,6 @@ class PageData;
 class QPaintDevice;
 class QWidget;
 struct ExportSetData;
-
-// While it lives, the page draws for output: output mode on, double buffering off, and every
-// block (the title block too) shows its questions or its answers as SetShowTimu chose. When
-// it ends, the modes and each block's own question/answer switch are as they were.
-class SORVANE_API OutputScope {
-public:
-    explicit OutputScope(PageData& page);
-    ~OutputScope();
-    OutputScope(const OutputScope&) = delete;
-    OutputScope& operator=(const OutputScope&) = delete;
-
-    void SetShowTimu(int showQuestions);
-
-private:
-    struct Shown {
-        CellDataOneSet* block;
-        int title;
-        int data;
-    };
-
-    PageData& m_Page;
-    int m_OutputMode;
-    int m_DoubleBuffer;
-    std::vector<Shown> m_Shown;
-};
 
 // The resolution of the pictures of paper pages (export, print preview).
 inline constexpr int kOutputDpi = 300;
@@ -82,11 +58,6 @@ SORVANE_API QImage PaperPageImage(PageData& page, int number, int dpi = kOutputD
 // answers into the other (for the print preview).
 SORVANE_API void MakePreviewPages(PageData& page, const QPaintDevice* window, BmpDcArray& questions,
                                   BmpDcArray& answers);
-
-// The picture of a sample block in the rectangle: white, then either the cells of the block
-// (which has no page of its own) or, for an empty block, "无参考样题，请先生成题目！" in light
-// grey. With a page, the page draws for output for the duration.
-SORVANE_API void DrawSampleImage(PageData* page, CellDataOneSet& block, CDC* dc, const CRect& rect);
 
 // The default file name of an export: the name (without "/") followed by the local time as
 // "_%04d%02d%02d_%02d%02d%02d".

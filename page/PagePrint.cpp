@@ -5,9 +5,9 @@
 #include <array>
 #include <cmath>
 
-#include "page/CDC.h"
 #include "page/PageData.h"
 #include "page/PageExport.h"
+#include "page/paint/CDC.h"
 
 int PagePrint::PrintInit(CDC* dc, const CRect& area) {
     m_Pages.clear();

@@ -14,7 +14,7 @@
 // User-interface thread only.
 #include <map>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
 class CDC;

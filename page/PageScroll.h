@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <functional>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 
 // Scroll requests, with the system's values (left and up share theirs).
 enum : int {

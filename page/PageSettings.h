@@ -8,17 +8,8 @@
 #include <array>
 #include <string>
 
-#include "page/SorvaneApi.h"
-
-// A font of the page settings: face name, size index and style bits (bit 0 bold, 1 italic,
-// 2 underline), under "Name", "Size" and "Type" below the font's path.
-struct SORVANE_API FontSettingsData {
-    std::wstring name;
-    int size = 0;
-    int type = 0;
-
-    bool operator==(const FontSettingsData&) const = default;
-};
+#include "page/paint/FontSettingsData.h"
+#include "page/paint/SorvaneApi.h"
 
 // One line of the sheet head: whether it is shown and its text.
 struct SORVANE_API HeadLineData {

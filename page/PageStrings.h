@@ -3,7 +3,7 @@
 // a button's tooltip is the part after the first line feed.
 #include <string>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 
 // The text with that id; "" when the table has none.
 SORVANE_API std::wstring LoadPageString(int id);

@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "page/CDC.h"
+#include "page/paint/CDC.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/ColorRef.h"
 
 class QScrollBar;

@@ -7,12 +7,12 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "page/CDC.h"
 #include "page/CellDataOneSet.h"
 #include "page/CellEdit.h"
 #include "page/PageCtrl.h"
 #include "page/PageData.h"
 #include "page/PageScroll.h"
+#include "page/paint/CDC.h"
 #include "platform/runtime/VirtualKeys.h"
 #include "platform/ui/QtKeys.h"
 

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
 class CPageCtrl;

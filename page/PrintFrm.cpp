@@ -14,11 +14,11 @@
 #include <cwchar>
 
 #include "foundation/MsgCenter/Msg.h"
-#include "page/BmpDc.h"
-#include "page/CDC.h"
 #include "page/PageScroll.h"
 #include "page/PageSettings.h"
 #include "page/PageStrings.h"
+#include "page/paint/BmpDc.h"
+#include "page/paint/CDC.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
 

@@ -5,7 +5,7 @@
 // and a template leaves the map when it is destroyed. User-interface thread only.
 #include <string>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 
 class CellBaseTemplete;
 

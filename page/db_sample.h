@@ -31,7 +31,7 @@
 #include <string>
 
 #include "foundation/ShellStores.h"
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "services/tablestore/CachedTable.h"
 
 class SORVANE_API db_sample final : public iSampleStore {

@@ -5,7 +5,7 @@
 // screen. The page control implements it and hands it to its PageData; without one (tests of
 // the model, output rendering) these requests do nothing, the view has no focus and the
 // control is in its normal screen mode. User-interface thread only.
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
 class CellBaseData;

@@ -16,7 +16,9 @@ LAYERS = [
     ("platform", 2),
     ("foundation", 3),
     ("services", 4),
-    ("page", 5),
+    # the page library's parts, each below the ones that use it
+    ("page/paint", 5.0),
+    ("page", 5.1),
     ("numkinds", 6),
     # the rule layer's targets, each below the ones that use it
     ("rulecommon/engine", 7.0), ("rulecommon/plugin", 7.0),

@@ -10,7 +10,7 @@
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "interfaces/BusSend.h"
-#include "page/BmpDc.h"
+#include "page/paint/BmpDc.h"
 #include "platform/runtime/MessageBox.h"
 #include "rulecommon/interface/RulesMap.h"
 #include "services/tablestore/db_global.h"

@@ -18,7 +18,7 @@
 #include "numkinds/YLSRange.h"
 #include "numkinds/ZSRange.h"
 #include "numkinds/tests/NumTestSupport.h"
-#include "page/CDC.h"
+#include "page/paint/CDC.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "foundation/serialize_utf8.h"
-#include "page/BmpDc.h"
-#include "page/CDC.h"
-#include "page/CellResource.h"
+#include "page/paint/BmpDc.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CellResource.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "FixedTemplete.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
 #include "page/CellDataOneSet.h"
-#include "page/CellResource.h"
 #include "page/TempleteMap.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CellResource.h"
 #include "platform/runtime/crt_rand.h"
 #include "testsupport/RecordingTivolk.h"
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "FixedTemplete.h"
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
 #include "page/CellBaseTemplete.h"
 #include "page/CellDataOneSet.h"
 #include "page/CellPage.h"
-#include "page/CommonRes.h"
 #include "page/TempleteMap.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CommonRes.h"
 #include "platform/runtime/InputState.h"
 
 namespace {

@@ -14,13 +14,13 @@
 #include <memory>
 
 #include "PageCtrlFixture.h"
-#include "page/CDC.h"
 #include "page/CellEdit.h"
 #include "page/PageCtrl.h"
 #include "page/PageScroll.h"
 #include "page/PageTab.h"
 #include "page/PageView.h"
 #include "page/db_sample.h"
+#include "page/paint/CDC.h"
 #include "platform/runtime/InputState.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/VirtualKeys.h"

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "PageFixture.h"
-#include "page/CDC.h"
+#include "page/paint/CDC.h"
 
 namespace {
 

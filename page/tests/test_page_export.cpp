@@ -16,11 +16,11 @@
 #include <string>
 
 #include "PageFixture.h"
-#include "page/BmpDc.h"
-#include "page/CDC.h"
 #include "page/PageCtrl.h"
 #include "page/PageExport.h"
 #include "page/db_sample.h"
+#include "page/paint/BmpDc.h"
+#include "page/paint/CDC.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/crindle/ExportSetData.h"
 #include "platform/runtime/FileShower.h"

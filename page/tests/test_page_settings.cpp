@@ -6,10 +6,10 @@
 
 #include "foundation/TivolkBinding.h"
 #include "interfaces/BusIds.h"
-#include "page/ByteBuffer.h"
-#include "page/CellResource.h"
-#include "page/CodePageText.h"
 #include "page/PageSettings.h"
+#include "page/paint/ByteBuffer.h"
+#include "page/paint/CellResource.h"
+#include "page/paint/CodePageText.h"
 #include "testsupport/DataHome.h"
 #include "testsupport/FakeLocalData.h"
 #include "testsupport/FakeTivolk.h"

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "foundation/TivolkBinding.h"
-#include "page/CDC.h"
 #include "page/CellCtrls.h"
-#include "page/CellResource.h"
-#include "page/PiecesText.h"
-#include "page/UGStr.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CellResource.h"
+#include "page/paint/PiecesText.h"
+#include "page/paint/UGStr.h"
 #include "testsupport/RecordingTivolk.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <QImage>
 #include <memory>
 
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
 #include "page/CellBaseTemplete.h"
 #include "page/CellDataOneSet.h"
 #include "page/TempleteMap.h"
+#include "page/paint/CDC.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "PageFixture.h"
-#include "page/BmpDc.h"
-#include "page/CDC.h"
 #include "page/PageCtrl.h"
 #include "page/PagePrint.h"
 #include "page/PageScroll.h"
 #include "page/PrintFrm.h"
+#include "page/paint/BmpDc.h"
+#include "page/paint/CDC.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
 #include "page/CellBaseTemplete.h"
-#include "page/PiecesText.h"
+#include "page/paint/CDC.h"
+#include "page/paint/PiecesText.h"
 
 CellLook::CellLook(CellBaseData* cell) : resource_(&own_) {
     if (cell && cell->GetCellResPtr())

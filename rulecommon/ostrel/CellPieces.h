@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "page/CellResource.h"
+#include "page/paint/CellResource.h"
 #include "platform/base/ColorRef.h"
 #include "platform/base/Geometry.h"
 

@@ -4,7 +4,7 @@
 #include <QPen>
 #include <algorithm>
 
-#include "page/CDC.h"
+#include "page/paint/CDC.h"
 
 void DrawRuleBar(CDC* dc, int left, int right, int y, int lineHeight, COLORREF color) {
     if (!dc || right <= left)

@@ -3,8 +3,8 @@
 #include <exception>
 #include <memory>
 
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
+#include "page/paint/CDC.h"
 #include "rulecommon/ostrel/CellPieces.h"
 #include "rulecommon/ostrel/FormulaTree.h"
 

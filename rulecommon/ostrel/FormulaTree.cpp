@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "numkinds/DrawCentered.h"
-#include "page/CDC.h"
+#include "page/paint/CDC.h"
 #include "rulecommon/ostrel/OperatorText.h"
 
 namespace {

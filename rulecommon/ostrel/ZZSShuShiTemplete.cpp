@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
+#include "page/paint/CDC.h"
 #include "rulecommon/ostrel/CellPieces.h"
 #include "rulecommon/ostrel/ColumnDrawing.h"
 #include "rulecommon/ostrel/ColumnLayout.h"

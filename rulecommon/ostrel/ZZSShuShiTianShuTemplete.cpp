@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "numkinds/DrawCentered.h"
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
+#include "page/paint/CDC.h"
 #include "rulecommon/ostrel/CellPieces.h"
 #include "rulecommon/ostrel/ColumnDrawing.h"
 #include "rulecommon/ostrel/ColumnLayout.h"

@@ -1,8 +1,8 @@
 // The one-line integer templates: "ZZSTemplete" and "ZZSTianShuTemplete".
 #include <vector>
 
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
+#include "page/paint/CDC.h"
 #include "rulecommon/ostrel/CellPieces.h"
 #include "rulecommon/ostrel/ZZSTempletes.h"
 

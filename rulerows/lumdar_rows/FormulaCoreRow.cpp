@@ -1,7 +1,7 @@
 #include "rulerows/lumdar_rows/FormulaCoreRow.h"
 
 #include "foundation/serialize_utf8.h"
-#include "page/CDC.h"
+#include "page/paint/CDC.h"
 #include "rulecommon/plugin/PluginBus.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "numkinds/DrawCentered.h"
-#include "page/CDC.h"
+#include "page/paint/CDC.h"
 #include "rulecommon/plugin/gCmd.h"
 #include "rulerows/unitrows/GroupUnit.h"
 #include "rulerows/unitrows/OneUnit.h"

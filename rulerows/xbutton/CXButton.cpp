@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "numkinds/iDraw.h"
-#include "page/CDC.h"
+#include "page/paint/CDC.h"
 
 CXButton::CXButton(QWidget* parent) : QPushButton(parent) {}
 

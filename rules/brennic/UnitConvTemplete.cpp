@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
-#include "page/CellResource.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CellResource.h"
 #include "rulerows/unitrows/SetUnit.h"
 #include "rulerows/unitrows/UnitConvCoreRow.h"
 #include "rulerows/unitrows/UnitDraw.h"

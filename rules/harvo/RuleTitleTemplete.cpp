@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
 #include "page/CellCtrls.h"
 #include "page/CellPage.h"
-#include "page/CommonRes.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CommonRes.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
-#include "page/CellResource.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CellResource.h"
 #include "rulecommon/engine/RuleIds.h"
 #include "rulecommon/plugin/PluginBus.h"
 #include "rules/wendak/SudokuCore.h"

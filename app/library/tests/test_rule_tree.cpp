@@ -13,7 +13,7 @@
 #include "app/library/tests/LibraryTest.h"
 #include "app/shell/ReceivedRule.h"
 #include "foundation/RuleText.h"
-#include "page/BmpDc.h"
+#include "page/paint/BmpDc.h"
 #include "rulecommon/engine/RuleIds.h"
 #include "services/tablestore/db_global.h"
 #include "testsupport/WaitFor.h"

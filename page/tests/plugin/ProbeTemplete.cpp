@@ -4,9 +4,9 @@
 #include <atomic>
 #include <typeinfo>
 
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
 #include "page/CellBaseTemplete.h"
+#include "page/paint/CDC.h"
 
 namespace {
 

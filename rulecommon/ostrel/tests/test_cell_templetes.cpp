@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
-#include "page/CellResource.h"
 #include "page/TempleteMap.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CellResource.h"
 #include "rulecommon/ostrel/FormulaTemplete.h"
 #include "rulecommon/ostrel/FormulaTree.h"
 #include "rulecommon/ostrel/ZZSTempletes.h"

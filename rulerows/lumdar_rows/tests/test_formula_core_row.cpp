@@ -3,7 +3,7 @@
 #include <string>
 
 #include "foundation/serialize_utf8.h"
-#include "page/CDC.h"
+#include "page/paint/CDC.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
 #include "rulerows/lumdar_rows/FormulaCoreRow.h"
 

@@ -7,7 +7,7 @@
 
 #include "foundation/MsgCenter/Msg.h"
 #include "interfaces/BusIds.h"
-#include "page/CDC.h"
+#include "page/paint/CDC.h"
 #include "rulecommon/plugin/gCmd.h"
 #include "rulerows/unitrows/UnitConvCoreRow.h"
 #include "rulerows/unitrows/UnitDraw.h"

@@ -11,10 +11,10 @@
 
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
-#include "page/CellResource.h"
 #include "page/TempleteMap.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CellResource.h"
 #include "platform/crindle/CDropDownBtn.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "foundation/TivolkBinding.h"
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
-#include "page/CellResource.h"
 #include "page/TempleteMap.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CellResource.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"

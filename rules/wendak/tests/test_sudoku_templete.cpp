@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "foundation/TivolkBinding.h"
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
-#include "page/CellResource.h"
 #include "page/TempleteMap.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CellResource.h"
 #include "rules/wendak/SudokuDlg.h"
 #include "rules/wendak/SudokuTemplete.h"
 #include "rules/wendak/tests/SudokuTestBus.h"

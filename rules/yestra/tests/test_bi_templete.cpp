@@ -5,10 +5,10 @@
 #include <QImage>
 #include <string>
 
-#include "page/CDC.h"
 #include "page/CellBaseData.h"
-#include "page/CellResource.h"
 #include "page/TempleteMap.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CellResource.h"
 #include "rules/yestra/ZZSBiTemplete.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/ColorRef.h"
 #include "platform/base/Geometry.h"
 

@@ -1,4 +1,4 @@
-#include "page/UGStr.h"
+#include "page/paint/UGStr.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -1,11 +1,11 @@
-#include "page/CellResource.h"
+#include "page/paint/CellResource.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "foundation/serialize_utf8.h"
-#include "page/CDC.h"
-#include "page/PageSettings.h"
+#include "page/paint/CDC.h"
+#include "page/paint/FontSettingsData.h"
 
 namespace {
 // Font heights beyond this many pixels are held there (a stored size may be anything).

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 
 class SORVANE_API ByteBuffer {
 public:

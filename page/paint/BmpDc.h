@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
 class CDC;

@@ -8,7 +8,7 @@
 #include <QPen>
 
 #include "foundation/globalPtr.h"
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/ColorRef.h"
 #include "platform/base/Geometry.h"
 

@@ -1,10 +1,10 @@
-#include "page/PiecesText.h"
+#include "page/paint/PiecesText.h"
 
 #include <algorithm>
 
 #include "foundation/MsgCenter/Msg.h"
-#include "page/CDC.h"
-#include "page/CellResource.h"
+#include "page/paint/CDC.h"
+#include "page/paint/CellResource.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "page/CodePageText.h"
+#include "page/paint/CodePageText.h"
 
 #include "foundation/TivolkBinding.h"
 #include "platform/base/Utf8Codec.h"

@@ -1,4 +1,4 @@
-#include "page/CDC.h"
+#include "page/paint/CDC.h"
 
 #include <QFontMetrics>
 #include <QImage>

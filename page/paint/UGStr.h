@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 
 class SORVANE_API UGStr {
 public:

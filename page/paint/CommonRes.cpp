@@ -1,9 +1,9 @@
-#include "page/CommonRes.h"
+#include "page/paint/CommonRes.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "page/CDC.h"
+#include "page/paint/CDC.h"
 #include "platform/runtime/InputState.h"
 
 CommonRes::CommonRes() : m_DitherBrush(CreateDitherBitmap()) {}

@@ -5,6 +5,6 @@
 // another code page converts to "".
 #include <string>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 
 SORVANE_API std::string WideToCodePage(const std::wstring& text, unsigned codePage);

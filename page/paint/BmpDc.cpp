@@ -1,4 +1,4 @@
-#include "page/BmpDc.h"
+#include "page/paint/BmpDc.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "page/CDC.h"
+#include "page/paint/CDC.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "page/ByteBuffer.h"
+#include "page/paint/ByteBuffer.h"
 
 #include <climits>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <QFont>
 #include <string>
 
-#include "page/SorvaneApi.h"
+#include "page/paint/SorvaneApi.h"
 #include "platform/base/ColorRef.h"
 #include "platform/base/Geometry.h"
 
