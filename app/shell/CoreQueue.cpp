@@ -15,10 +15,10 @@
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
-#include "rulecommon/interface/RulesMap.h"
-#include "rulecommon/engine/iEngine.h"
-#include "rulecommon/interface/iRule.h"
 #include "interfaces/BusSend.h"
+#include "rulecommon/engine/iEngine.h"
+#include "rulecommon/interface/RulesMap.h"
+#include "rulecommon/interface/iRule.h"
 
 namespace {
 
@@ -76,6 +76,7 @@ struct CoreQueue::State {
     };
 
     bool Check(const std::string& text, Answer& answer);
+    void BeginHandling();  // an answer is in hand; no stop asked for yet
     bool Run(const std::string& text);
     void Loop(const ThreadHelper::StopSignal& signal);
     void ReleaseMemory() {
@@ -161,12 +162,14 @@ bool CoreQueue::State::Check(const std::string& text, Answer& answer) {
     return true;
 }
 
+void CoreQueue::State::BeginHandling() {
+    std::lock_guard<std::mutex> lock(engineMutex);
+    handling = true;
+    stopAsked = false;
+}
+
 bool CoreQueue::State::Run(const std::string& text) {
-    {
-        std::lock_guard<std::mutex> lock(engineMutex);
-        handling = true;
-        stopAsked = false;
-    }
+    // The answer is in hand since BeginHandling: a stop asked for from then on reaches it.
     struct EndHandling {
         State& state;
         ~EndHandling() {
@@ -242,6 +245,8 @@ void CoreQueue::State::Loop(const ThreadHelper::StopSignal& signal) {
         std::string text;
         if (!texts.PopFront(text))
             continue;
+        // A stop asked for as soon as the queue shows itself busy must find the answer in hand.
+        BeginHandling();
         busy.store(true);
         try {
             Run(text);
@@ -349,5 +354,6 @@ void CoreQueue::Stop(const std::function<void()>& pump) {
 }
 
 bool CoreQueue::RunAnswer(const std::string& text) {
+    state_->BeginHandling();
     return state_->Run(text);
 }
