@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +65,50 @@ inline void RunRuleText(benchmark::State& state, iEngineFactory& factory, const 
         produced += engine->GetProduced();
         factory.DestroyEngine(engine);
         state.ResumeTiming();
+    }
+    state.SetItemsProcessed(produced);
+    state.counters["workers"] = workers;
+    state.counters["problems_per_run"] =
+        state.iterations() ? static_cast<double>(produced) / static_cast<double>(state.iterations())
+                           : 0;
+}
+
+// Each iteration initialises one engine of type Engine again from the record's rule text (not
+// timed; `prepare`, when given, runs on the engine before its run starts) and runs the engine's
+// worker body on every worker until `problems` exist or nothing new is found. Counts the
+// problems made and reports them per run.
+template <class Engine, class Record, class Prepare = void (*)(Engine&)>
+void RunReusedEngine(
+    benchmark::State& state, const Record& record, int problems, Prepare prepare = [](Engine&) {}) {
+    const int workers = Workers(state);
+    serialize_utf8 rule("RULE");
+    record.m_RHData.Generate(rule.add_child("RH"));
+    record.Generate(rule.add_child("CORE"));
+    struct Deleter {
+        void operator()(Engine* engine) const { iEngine::Destroy(engine); }
+    };
+    std::unique_ptr<Engine, Deleter> engine(new Engine(&Service()));
+
+    int64_t produced = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!engine->Init(&rule)) {
+            state.SkipWithError(engine->GetInitError().c_str());
+            break;
+        }
+        engine->SetLimit(problems);
+        prepare(*engine);
+        state.ResumeTiming();
+        if (workers == 1) {
+            engine->_StartRunning();
+        } else {
+            std::vector<std::thread> threads;
+            for (int i = 0; i < workers; ++i)
+                threads.emplace_back([&] { engine->_StartRunning(); });
+            for (auto& t : threads)
+                t.join();
+        }
+        produced += engine->GetProduced();
     }
     state.SetItemsProcessed(produced);
     state.counters["workers"] = workers;

@@ -70,42 +70,10 @@ FormulaCore RuleOf(char which) {
     return core;
 }
 
-struct EngineDeleter {
-    void operator()(FormulaEngine* engine) const { iEngine::Destroy(engine); }
-};
-
 void RunRule(benchmark::State& state, char which) {
-    const int workers = enginebench::Workers(state);
-    TivolkProxy& service = enginebench::Service();
-    serialize_utf8 rule("RULE");
-    const FormulaCore core = RuleOf(which);
-    core.m_RHData.Generate(rule.add_child("RH"));
-    core.Generate(rule.add_child("CORE"));
-    std::unique_ptr<FormulaEngine, EngineDeleter> engine(new FormulaEngine(&service));
-
-    int64_t produced = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!engine->Init(&rule)) {
-            state.SkipWithError(engine->GetInitError().c_str());
-            break;
-        }
-        engine->SetLimit(kProblems);
-        engine->GetRunData().StartIdleClock();
-        state.ResumeTiming();
-        if (workers == 1) {
-            engine->_StartRunning();
-        } else {
-            std::vector<std::thread> threads;
-            for (int i = 0; i < workers; ++i)
-                threads.emplace_back([&] { engine->_StartRunning(); });
-            for (auto& t : threads)
-                t.join();
-        }
-        produced += engine->GetProduced();
-    }
-    state.SetItemsProcessed(produced);
-    state.counters["workers"] = workers;
+    enginebench::RunReusedEngine<FormulaEngine>(
+        state, RuleOf(which), kProblems,
+        [](FormulaEngine& engine) { engine.GetRunData().StartIdleClock(); });
 }
 
 void BM_a_Sum(benchmark::State& state) {

@@ -97,44 +97,8 @@ ZZSCore RuleOf(char which) {
     }
 }
 
-struct EngineDeleter {
-    void operator()(ZZSEngine* engine) const { iEngine::Destroy(engine); }
-};
-
 void RunRule(benchmark::State& state, char which) {
-    const int workers = enginebench::Workers(state);
-    TivolkProxy& service = enginebench::Service();
-    serialize_utf8 rule("RULE");
-    const ZZSCore core = RuleOf(which);
-    core.m_RHData.Generate(rule.add_child("RH"));
-    core.Generate(rule.add_child("CORE"));
-    std::unique_ptr<ZZSEngine, EngineDeleter> engine(new ZZSEngine(&service));
-
-    int64_t produced = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!engine->Init(&rule)) {
-            state.SkipWithError(engine->GetInitError().c_str());
-            break;
-        }
-        engine->SetLimit(kProblems);
-        state.ResumeTiming();
-        if (workers == 1) {
-            engine->_StartRunning();
-        } else {
-            std::vector<std::thread> threads;
-            for (int i = 0; i < workers; ++i)
-                threads.emplace_back([&] { engine->_StartRunning(); });
-            for (auto& t : threads)
-                t.join();
-        }
-        produced += engine->GetProduced();
-    }
-    state.SetItemsProcessed(produced);
-    state.counters["workers"] = workers;
-    state.counters["problems_per_run"] =
-        state.iterations() ? static_cast<double>(produced) / static_cast<double>(state.iterations())
-                           : 0;
+    enginebench::RunReusedEngine<ZZSEngine>(state, RuleOf(which), kProblems);
 }
 
 void BM_a_OneStepSums(benchmark::State& state) {
