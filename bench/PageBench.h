@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/TivolkBinding.h"
-#include "page/PageData.h"
+#include "page/model/PageData.h"
 #include "testsupport/FakeLocalData.h"
 #include "testsupport/FakeTivolk.h"
 

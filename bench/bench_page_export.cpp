@@ -7,9 +7,9 @@
 #include <string>
 
 #include "PageBench.h"
-#include "page/CellBaseData.h"
-#include "page/CellDataOneSet.h"
-#include "page/PageExport.h"
+#include "page/model/CellBaseData.h"
+#include "page/model/CellDataOneSet.h"
+#include "page/output/PageExport.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/crindle/ExportSetData.h"
 #include "testsupport/TempDir.h"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "foundation/TivolkBinding.h"
-#include "page/CellBaseData.h"
-#include "page/CellBaseTemplete.h"
-#include "page/CellDataOneSet.h"
-#include "page/PageData.h"
-#include "page/RectPlane.h"
-#include "page/TempleteMap.h"
+#include "page/model/CellBaseData.h"
+#include "page/model/CellBaseTemplete.h"
+#include "page/model/CellDataOneSet.h"
+#include "page/model/PageData.h"
+#include "page/model/RectPlane.h"
+#include "page/model/TempleteMap.h"
 #include "testsupport/FakeLocalData.h"
 #include "testsupport/FakeTivolk.h"
 

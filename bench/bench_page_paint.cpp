@@ -6,8 +6,8 @@
 #include <QImage>
 
 #include "PageBench.h"
-#include "page/CellBaseData.h"
-#include "page/CellDataOneSet.h"
+#include "page/model/CellBaseData.h"
+#include "page/model/CellDataOneSet.h"
 #include "page/paint/CDC.h"
 
 namespace {

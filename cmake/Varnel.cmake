@@ -55,10 +55,11 @@ function(varnel_add_tests name)
                          PROPERTIES ${props})
 endfunction()
 
-# The page library comes into a binary one way only: as the static sorvane_core (its tests and
-# benchmarks, which see the module's own globals) or as libSorvane.so (everything else, and
-# every module that draws with it: the number kinds link it). A binary holding both holds two
-# copies of the page library's classes and globals. varnel_check_page_library() walks what
+# The page library comes into a binary one way only: as its static parts (sorvane_core: its
+# tests and benchmarks, which see the module's own globals) or as libSorvane.so (everything
+# else). A binary holding both holds two copies of the page library's classes and globals.
+# The paint part alone, which keeps no globals of the page, is the exception: the number kinds
+# link it statically. varnel_check_page_library() walks what
 # each executable and shared object of the source tree links, its static and shared
 # dependencies alike, and fails the configuration when one reaches both.
 function(varnel_collect_targets dir out)
@@ -109,6 +110,11 @@ function(varnel_link_closure target out)
 endfunction()
 
 function(varnel_check_page_library)
+    # The paint part is left out (see above).
+    set(static_parts)
+    foreach(part model output widgets)
+        list(APPEND static_parts sorvane_${part} sorvane_${part}_objects)
+    endforeach()
     varnel_collect_targets(${CMAKE_SOURCE_DIR} targets)
     set(both)
     foreach(target ${targets})
@@ -117,8 +123,13 @@ function(varnel_check_page_library)
             continue()
         endif()
         varnel_link_closure(${target} closure)
-        if("Sorvane" IN_LIST closure AND ("sorvane_core" IN_LIST closure OR "sorvane_objects" IN_LIST closure))
-            list(APPEND both ${target})
+        if("Sorvane" IN_LIST closure)
+            foreach(part sorvane_core ${static_parts})
+                if(part IN_LIST closure)
+                    list(APPEND both ${target})
+                    break()
+                endif()
+            endforeach()
         endif()
     endforeach()
     if(both)

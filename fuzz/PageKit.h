@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "fuzz/FuzzBus.h"
-#include "page/PageData.h"
-#include "page/TempleteMap.h"
+#include "page/model/PageData.h"
+#include "page/model/TempleteMap.h"
 #include "page/tests/FixedTemplete.h"
 #include "testsupport/FakeLocalData.h"
 

@@ -10,9 +10,9 @@
 #include "fuzz/Input.h"
 #include "fuzz/PageKit.h"
 #include "fuzz/Scratch.h"
-#include "page/CellDataOneSet.h"
-#include "page/PageSettings.h"
-#include "page/db_sample.h"
+#include "page/model/CellDataOneSet.h"
+#include "page/model/PageSettings.h"
+#include "page/model/db_sample.h"
 #include "platform/base/Utf8Codec.h"
 
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 #include "fuzz/Input.h"
 #include "fuzz/PageKit.h"
 #include "fuzz/Scratch.h"
-#include "page/PageSettings.h"
+#include "page/model/PageSettings.h"
 #include "platform/base/Utf8Codec.h"
 
 namespace {

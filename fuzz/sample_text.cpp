@@ -17,8 +17,8 @@
 
 #include "fuzz/PageKit.h"
 #include "fuzz/Scratch.h"
-#include "page/CellDataOneSet.h"
-#include "page/db_sample.h"
+#include "page/model/CellDataOneSet.h"
+#include "page/model/db_sample.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/nelvar/Nelvar.h"
 #include "services/tablestore/TableValue.h"

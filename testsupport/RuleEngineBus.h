@@ -10,7 +10,7 @@
 
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
-#include "page/CellDataOneSet.h"
+#include "page/model/CellDataOneSet.h"
 #include "rulecommon/engine/iEngine.h"
 #include "testsupport/RecordingTivolk.h"
 

@@ -11,7 +11,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "page/CellToolbar.h"
+#include "page/widgets/CellToolbar.h"
 #include "platform/runtime/MessageBox.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QDialog>
 #include <array>
 
-#include "page/PageSettings.h"
+#include "page/model/PageSettings.h"
 
 class QCheckBox;
 class QComboBox;

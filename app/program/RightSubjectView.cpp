@@ -1,7 +1,7 @@
 #include "app/program/RightSubjectView.h"
 
 #include "interfaces/BusIds.h"
-#include "page/PageCtrl.h"
+#include "page/widgets/PageCtrl.h"
 
 CRightSubjectView::CRightSubjectView(LoadRule loadRule, QWidget* parent)
     : QWidget(parent), loadRule_(std::move(loadRule)), page_(new CPageCtrl(this)) {

@@ -3,8 +3,8 @@
 // hands out, so that layout tests do not depend on glyph metrics.
 #include <string>
 
-#include "page/CellBaseData.h"
-#include "page/CellBaseTemplete.h"
+#include "page/model/CellBaseData.h"
+#include "page/model/CellBaseTemplete.h"
 
 class FixedTemplete final : public CellBaseTemplete {
 public:

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "PageFixture.h"
-#include "page/PageCtrl.h"
+#include "page/widgets/PageCtrl.h"
 
 class PageCtrlFixture : public PageFixture {
 protected:

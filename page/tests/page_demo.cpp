@@ -11,11 +11,11 @@
 #include <utility>
 
 #include "foundation/TivolkBinding.h"
-#include "page/CellBaseData.h"
-#include "page/CellDataOneSet.h"
-#include "page/PageCtrl.h"
-#include "page/PageData.h"
-#include "page/PageScroll.h"
+#include "page/model/CellBaseData.h"
+#include "page/model/CellDataOneSet.h"
+#include "page/model/PageData.h"
+#include "page/output/PageScroll.h"
+#include "page/widgets/PageCtrl.h"
 #include "platform/ui/QtInputState.h"
 #include "platform/ui/QtMenuHandler.h"
 #include "testsupport/FakeLocalData.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PageFixture.h"
-#include "page/CellMultiSelect.h"
+#include "page/model/CellMultiSelect.h"
 #include "platform/runtime/InputState.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/VirtualKeys.h"

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "FixedTemplete.h"
-#include "page/CellBaseData.h"
-#include "page/CellBaseTemplete.h"
-#include "page/CellDataOneSet.h"
-#include "page/CellPage.h"
-#include "page/TempleteMap.h"
+#include "page/model/CellBaseData.h"
+#include "page/model/CellBaseTemplete.h"
+#include "page/model/CellDataOneSet.h"
+#include "page/model/CellPage.h"
+#include "page/model/TempleteMap.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CommonRes.h"
 #include "platform/runtime/InputState.h"

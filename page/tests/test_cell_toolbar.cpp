@@ -13,11 +13,11 @@
 #include <memory>
 
 #include "PageCtrlFixture.h"
-#include "page/CellEdit.h"
-#include "page/CellToolbar.h"
-#include "page/PageCtrl.h"
-#include "page/PageStrings.h"
-#include "page/PageView.h"
+#include "page/output/PageStrings.h"
+#include "page/widgets/CellEdit.h"
+#include "page/widgets/CellToolbar.h"
+#include "page/widgets/PageCtrl.h"
+#include "page/widgets/PageView.h"
 #include "platform/crindle/AutoWidthComboBox.h"
 #include "platform/runtime/PopupMenu.h"
 #include "platform/ui/QtIconTheme.h"

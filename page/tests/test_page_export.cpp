@@ -16,11 +16,11 @@
 #include <string>
 
 #include "PageFixture.h"
-#include "page/PageCtrl.h"
-#include "page/PageExport.h"
-#include "page/db_sample.h"
+#include "page/model/db_sample.h"
+#include "page/output/PageExport.h"
 #include "page/paint/BmpDc.h"
 #include "page/paint/CDC.h"
+#include "page/widgets/PageCtrl.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/crindle/ExportSetData.h"
 #include "platform/runtime/FileShower.h"

@@ -6,7 +6,7 @@
 
 #include "foundation/TivolkBinding.h"
 #include "interfaces/BusIds.h"
-#include "page/PageSettings.h"
+#include "page/model/PageSettings.h"
 #include "page/paint/ByteBuffer.h"
 #include "page/paint/CellResource.h"
 #include "page/paint/CodePageText.h"

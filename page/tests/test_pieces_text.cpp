@@ -7,8 +7,8 @@
 #include <string>
 
 #include "foundation/TivolkBinding.h"
-#include "page/CellCtrls.h"
 #include "page/paint/CDC.h"
+#include "page/paint/CellCtrls.h"
 #include "page/paint/CellResource.h"
 #include "page/paint/PiecesText.h"
 #include "page/paint/UGStr.h"

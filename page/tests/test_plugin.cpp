@@ -8,10 +8,10 @@
 #include <QImage>
 #include <memory>
 
-#include "page/CellBaseData.h"
-#include "page/CellBaseTemplete.h"
-#include "page/CellDataOneSet.h"
-#include "page/TempleteMap.h"
+#include "page/model/CellBaseData.h"
+#include "page/model/CellBaseTemplete.h"
+#include "page/model/CellDataOneSet.h"
+#include "page/model/TempleteMap.h"
 #include "page/paint/CDC.h"
 
 namespace {

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "PageFixture.h"
-#include "page/PageCtrl.h"
-#include "page/PagePrint.h"
-#include "page/PageScroll.h"
-#include "page/PrintFrm.h"
+#include "page/output/PagePrint.h"
+#include "page/output/PageScroll.h"
+#include "page/output/PrintFrm.h"
 #include "page/paint/BmpDc.h"
 #include "page/paint/CDC.h"
+#include "page/widgets/PageCtrl.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"

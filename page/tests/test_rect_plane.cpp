@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "page/RectPlane.h"
+#include "page/model/RectPlane.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "page/CellBaseData.h"
-#include "page/CellBaseTemplete.h"
+#include "page/model/CellBaseData.h"
+#include "page/model/CellBaseTemplete.h"
 #include "page/paint/CDC.h"
 #include "page/paint/PiecesText.h"
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <memory>
 
-#include "page/CellBaseData.h"
+#include "page/model/CellBaseData.h"
 #include "page/paint/CDC.h"
 #include "rulecommon/ostrel/CellPieces.h"
 #include "rulecommon/ostrel/FormulaTree.h"

@@ -7,7 +7,7 @@
 // kinds fail while it is measured or drawn is measured and drawn as plain text, as the base
 // template does. When the resource shows indices, "[n] " comes first in the text-number
 // colour. User-interface thread only.
-#include "page/CellBaseTemplete.h"
+#include "page/model/CellBaseTemplete.h"
 #include "rulecommon/ostrel/OstrelApi.h"
 
 class OSTREL_API FormulaTemplete : public CellBaseTemplete {

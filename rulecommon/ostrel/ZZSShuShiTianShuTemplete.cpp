@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "numkinds/DrawCentered.h"
-#include "page/CellBaseData.h"
+#include "page/model/CellBaseData.h"
 #include "page/paint/CDC.h"
 #include "rulecommon/ostrel/CellPieces.h"
 #include "rulecommon/ostrel/ColumnDrawing.h"

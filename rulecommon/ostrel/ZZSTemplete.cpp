@@ -1,7 +1,7 @@
 // The one-line integer templates: "ZZSTemplete" and "ZZSTianShuTemplete".
 #include <vector>
 
-#include "page/CellBaseData.h"
+#include "page/model/CellBaseData.h"
 #include "page/paint/CDC.h"
 #include "rulecommon/ostrel/CellPieces.h"
 #include "rulecommon/ostrel/ZZSTempletes.h"

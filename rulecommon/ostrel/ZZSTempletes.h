@@ -18,7 +18,7 @@
 // lay out (an answer shorter than its question, a division text with fewer than two lines, a
 // number outside the int range, mismatched question and answer) are measured and drawn as
 // plain text, as the base template does. User-interface thread only.
-#include "page/CellBaseTemplete.h"
+#include "page/model/CellBaseTemplete.h"
 #include "rulecommon/ostrel/OstrelApi.h"
 
 class OSTREL_API ZZSTemplete : public CellBaseTemplete {

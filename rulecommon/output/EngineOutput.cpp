@@ -1,8 +1,8 @@
 #include "rulecommon/output/EngineOutput.h"
 
 #include "interfaces/BusIds.h"
-#include "page/CellBaseData.h"
-#include "page/CellDataOneSet.h"
+#include "page/model/CellBaseData.h"
+#include "page/model/CellDataOneSet.h"
 #include "rulecommon/plugin/PluginBus.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "page/CellBaseData.h"
+#include "page/model/CellBaseData.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellResource.h"
 #include "rulerows/unitrows/SetUnit.h"

@@ -11,7 +11,7 @@
 // row's units take their styles from the unit set given to the template (SetUnitSet). A text
 // that does not parse shows what the row holds after the failed parse.
 // User-interface thread only.
-#include "page/CellBaseTemplete.h"
+#include "page/model/CellBaseTemplete.h"
 
 class SetUnit;
 

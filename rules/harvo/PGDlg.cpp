@@ -7,9 +7,9 @@
 
 #include "foundation/RuleText.h"
 #include "foundation/serialize_utf8.h"
-#include "page/CellDataOneSet.h"
-#include "page/PageCtrl.h"
-#include "page/db_sample.h"
+#include "page/model/CellDataOneSet.h"
+#include "page/model/db_sample.h"
+#include "page/widgets/PageCtrl.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/crindle/CDropDownBtn.h"
 #include "rulecommon/ostrel/DialogPlace.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "page/CellBaseTemplete.h"
+#include "page/model/CellBaseTemplete.h"
 
 class CellDataOneSet;
 class RHData;

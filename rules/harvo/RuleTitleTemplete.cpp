@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "page/CellBaseData.h"
-#include "page/CellCtrls.h"
-#include "page/CellPage.h"
+#include "page/model/CellBaseData.h"
+#include "page/model/CellPage.h"
 #include "page/paint/CDC.h"
+#include "page/paint/CellCtrls.h"
 #include "page/paint/CommonRes.h"
 
 namespace {

@@ -7,7 +7,7 @@
 // the spin button steps it by one within 1..200. User-interface thread only.
 #include <string>
 
-#include "page/CellBaseTemplete.h"
+#include "page/model/CellBaseTemplete.h"
 
 class RuleTitleTemplete : public CellBaseTemplete {
 public:

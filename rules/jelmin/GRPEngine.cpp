@@ -1,7 +1,7 @@
 #include "rules/jelmin/GRPEngine.h"
 
 #include "foundation/ShellStores.h"
-#include "page/CellDataOneSet.h"
+#include "page/model/CellDataOneSet.h"
 #include "rulecommon/engine/EngineFactory.h"
 #include "rulecommon/engine/RuleIds.h"
 #include "rulecommon/engine/RuleNode.h"

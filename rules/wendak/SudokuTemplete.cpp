@@ -4,7 +4,7 @@
 
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
-#include "page/CellBaseData.h"
+#include "page/model/CellBaseData.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellResource.h"
 #include "rulecommon/engine/RuleIds.h"

@@ -13,7 +13,7 @@
 // User-interface thread only.
 #include <string>
 
-#include "page/CellBaseTemplete.h"
+#include "page/model/CellBaseTemplete.h"
 
 class SudokuTemplete : public CellBaseTemplete {
 public:

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <typeinfo>
 
-#include "page/CellBaseData.h"
-#include "page/CellBaseTemplete.h"
+#include "page/model/CellBaseData.h"
+#include "page/model/CellBaseTemplete.h"
 #include "page/paint/CDC.h"
 
 namespace {

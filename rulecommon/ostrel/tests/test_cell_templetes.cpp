@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "page/CellBaseData.h"
-#include "page/TempleteMap.h"
+#include "page/model/CellBaseData.h"
+#include "page/model/TempleteMap.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellResource.h"
 #include "rulecommon/ostrel/FormulaTemplete.h"

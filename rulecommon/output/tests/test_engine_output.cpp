@@ -7,7 +7,7 @@
 
 #include "foundation/TivolkBinding.h"
 #include "interfaces/BusIds.h"
-#include "page/CellDataOneSet.h"
+#include "page/model/CellDataOneSet.h"
 #include "rulecommon/output/EngineOutput.h"
 #include "testsupport/RecordingTivolk.h"
 

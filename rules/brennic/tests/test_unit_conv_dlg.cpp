@@ -11,8 +11,8 @@
 
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
-#include "page/CellBaseData.h"
-#include "page/TempleteMap.h"
+#include "page/model/CellBaseData.h"
+#include "page/model/TempleteMap.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellResource.h"
 #include "platform/crindle/CDropDownBtn.h"

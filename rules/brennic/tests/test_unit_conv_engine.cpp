@@ -16,7 +16,7 @@
 #include "foundation/RHData.h"
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
-#include "page/CellDataOneSet.h"
+#include "page/model/CellDataOneSet.h"
 #include "rulecommon/engine/RuleIds.h"
 #include "rulerows/unitrows/SetUnit.h"
 #include "rules/brennic/UnitConvEngine.h"

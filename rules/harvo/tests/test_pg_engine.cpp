@@ -13,9 +13,9 @@
 
 #include "foundation/TivolkBinding.h"
 #include "interfaces/BusIds.h"
-#include "page/CellBaseData.h"
-#include "page/CellDataOneSet.h"
-#include "page/SubjectRecords.h"
+#include "page/model/CellBaseData.h"
+#include "page/model/CellDataOneSet.h"
+#include "page/model/SubjectRecords.h"
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/interface/iRule.h"
 #include "rules/harvo/PGEngine.h"

@@ -11,8 +11,8 @@
 
 #include "foundation/RuleText.h"
 #include "foundation/serialize_utf8.h"
-#include "page/CellBaseData.h"
-#include "page/CellDataOneSet.h"
+#include "page/model/CellBaseData.h"
+#include "page/model/CellDataOneSet.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rules/jelmin/GRPRunData.h"
 

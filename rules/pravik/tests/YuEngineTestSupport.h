@@ -12,7 +12,7 @@
 
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
-#include "page/CellDataOneSet.h"
+#include "page/model/CellDataOneSet.h"
 #include "rules/pravik/ZZSYuEngine.h"
 #include "testsupport/RuleEngineBus.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "interfaces/BusIds.h"
-#include "page/CellDataOneSet.h"
+#include "page/model/CellDataOneSet.h"
 #include "testsupport/RecordingTivolk.h"
 
 class SudokuTestBus : public RecordingTivolk {

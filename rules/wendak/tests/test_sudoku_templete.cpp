@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "foundation/TivolkBinding.h"
-#include "page/CellBaseData.h"
-#include "page/TempleteMap.h"
+#include "page/model/CellBaseData.h"
+#include "page/model/TempleteMap.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellResource.h"
 #include "rules/wendak/SudokuDlg.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "foundation/serialize_utf8.h"
-#include "page/CellBaseTemplete.h"
+#include "page/model/CellBaseTemplete.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"

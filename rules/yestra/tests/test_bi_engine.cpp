@@ -13,7 +13,7 @@
 
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
-#include "page/CellDataOneSet.h"
+#include "page/model/CellDataOneSet.h"
 #include "rulerows/intcore/tests/ExprOracle.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
 #include "rules/yestra/ZZSBiEngine.h"

@@ -5,8 +5,8 @@
 #include <QImage>
 #include <string>
 
-#include "page/CellBaseData.h"
-#include "page/TempleteMap.h"
+#include "page/model/CellBaseData.h"
+#include "page/model/TempleteMap.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellResource.h"
 #include "rules/yestra/ZZSBiTemplete.h"
