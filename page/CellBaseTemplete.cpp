@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "page/CellBaseData.h"
-#include "page/CellDataOneSet.h"
 #include "page/CellPage.h"
-#include "page/TempleteMapInternal.h"
+#include "page/TempleteLink.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellResource.h"
 #include "page/paint/CommonRes.h"
@@ -43,7 +42,8 @@ std::wstring Right(const std::wstring& s, long n) {
 CellBaseTemplete::CellBaseTemplete() : m_TempleteName(L"CellBaseTemplete") {}
 
 CellBaseTemplete::~CellBaseTemplete() {
-    RemoveFromTempleteMap(this);
+    if (iTempleteLink* link = InstalledTempleteLink())
+        link->RemoveTemplete(this);
 }
 
 iCellPage* CellBaseTemplete::Page() {
@@ -269,7 +269,7 @@ void CellBaseTemplete::DrawCell(CDC* dc, CRect* rect, CellBaseData* cell) {
     if (!printing && block) {
         selected = page->IsCellSelected(block, cell);
         active = page->ActiveBlock() == block;
-        current = block->GetActiveCell_OS() == cell;
+        current = page->IsActiveCell(block, cell);
         hover = page->ViewHasFocus() && CommonRes::OverRect(*rect, page->CursorInView());
     }
     DrawBorder(dc, rect, rect, cell);
