@@ -4,10 +4,8 @@
 
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/serialize_utf8.h"
-#include "page/model/CellBaseTemplete.h"
 #include "page/model/CellPage.h"
-#include "page/model/TempleteMap.h"
-#include "page/model/TempleteMapInternal.h"
+#include "page/model/TempleteLink.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellResource.h"
 
@@ -65,7 +63,7 @@ void CellBaseData::ReleaseExtraMem(const char* operation, int line) {
     if (!m_pExtraMem)
         return;
     if (CellBaseTemplete* templete = TempleteFor(operation, line))
-        templete->DeleteExtraMem(this);
+        InstalledTempleteLink()->DeleteExtraMem(templete, this);
     m_pExtraMem = nullptr;
 }
 
@@ -96,9 +94,13 @@ void CellBaseData::SetCellTmpltName(const std::wstring& name) {
 }
 
 CellBaseTemplete* CellBaseData::GetTemplete() {
-    const unsigned generation = TempleteMapGeneration();
+    // Without a link no template was ever registered.
+    iTempleteLink* link = InstalledTempleteLink();
+    if (!link)
+        return nullptr;
+    const unsigned generation = link->Generation();
     if (!m_pTemplete || m_TempleteGeneration != generation) {
-        m_pTemplete = FindTemplete(m_TempleteName);
+        m_pTemplete = link->FindTemplete(m_TempleteName);
         m_TempleteGeneration = generation;
     }
     return m_pTemplete;
@@ -107,7 +109,7 @@ CellBaseTemplete* CellBaseData::GetTemplete() {
 void* CellBaseData::GetExtraMemPtr() {
     if (!m_pExtraMem) {
         if (CellBaseTemplete* templete = TempleteFor("GetExtraMemPtr", __LINE__))
-            templete->NewExtraMem(this);
+            InstalledTempleteLink()->NewExtraMem(templete, this);
     }
     return m_pExtraMem;
 }
@@ -121,7 +123,7 @@ void CellBaseData::CalculateCellRect(CDC* dc) {
     if (!templete || !dc)
         return;
     const int saved = dc->SaveDC();
-    templete->CalculateCellRect(dc, this, m_TimuSize, m_DaanSize);
+    InstalledTempleteLink()->CalculateCellRect(templete, dc, this, m_TimuSize, m_DaanSize);
     dc->RestoreDC(saved);
     for (CSize* size : {&m_TimuSize, &m_DaanSize}) {
         size->cx += 2 + 2 * kCellInsetX;
@@ -138,7 +140,7 @@ void CellBaseData::DrawOneCell(CDC* dc, CRect rect) {
     if (!templete || !dc)
         return;
     const int saved = dc->SaveDC();
-    templete->DrawCell(dc, &rect, this);
+    InstalledTempleteLink()->DrawCell(templete, dc, &rect, this);
     dc->RestoreDC(saved);
 }
 

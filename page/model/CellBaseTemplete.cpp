@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "page/model/CellBaseData.h"
-#include "page/model/CellDataOneSet.h"
 #include "page/model/CellPage.h"
-#include "page/model/TempleteMapInternal.h"
+#include "page/model/TempleteLink.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellResource.h"
 #include "page/paint/CommonRes.h"
@@ -43,7 +42,8 @@ std::wstring Right(const std::wstring& s, long n) {
 CellBaseTemplete::CellBaseTemplete() : m_TempleteName(L"CellBaseTemplete") {}
 
 CellBaseTemplete::~CellBaseTemplete() {
-    RemoveFromTempleteMap(this);
+    if (iTempleteLink* link = InstalledTempleteLink())
+        link->RemoveTemplete(this);
 }
 
 iCellPage* CellBaseTemplete::Page() {
@@ -269,7 +269,7 @@ void CellBaseTemplete::DrawCell(CDC* dc, CRect* rect, CellBaseData* cell) {
     if (!printing && block) {
         selected = page->IsCellSelected(block, cell);
         active = page->ActiveBlock() == block;
-        current = block->GetActiveCell_OS() == cell;
+        current = page->IsActiveCell(block, cell);
         hover = page->ViewHasFocus() && CommonRes::OverRect(*rect, page->CursorInView());
     }
     DrawBorder(dc, rect, rect, cell);

@@ -67,6 +67,8 @@ public:
     virtual int ReleaseDC(CDC* dc) = 0;
     // The page view window.
     virtual QWidget* PageView() = 0;
+    // Whether the cell is the block's active (current) cell.
+    virtual bool IsActiveCell(CellDataOneSet* block, const CellBaseData* cell) = 0;
 
 protected:
     ~iCellPage() = default;

@@ -458,6 +458,10 @@ bool PageData::IsCellSelected(CellDataOneSet* block, const CellBaseData* cell) {
     return block && block->IsSelected_OS(cell);
 }
 
+bool PageData::IsActiveCell(CellDataOneSet* block, const CellBaseData* cell) {
+    return block && block->IsActiveCell_OS(cell);
+}
+
 bool PageData::ViewHasFocus() {
     return m_pControl && m_pControl->ViewHasFocus();
 }

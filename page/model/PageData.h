@@ -285,6 +285,7 @@ public:
     CDC* GetDC() override;
     int ReleaseDC(CDC* dc) override;
     QWidget* PageView() override;
+    bool IsActiveCell(CellDataOneSet* block, const CellBaseData* cell) override;
 
 private:
     // Pages x H for the current plane.

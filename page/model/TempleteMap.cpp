@@ -3,7 +3,7 @@
 #include <map>
 
 #include "page/model/CellBaseTemplete.h"
-#include "page/model/TempleteMapInternal.h"
+#include "page/model/TempleteLink.h"
 
 namespace {
 
@@ -17,11 +17,46 @@ struct TempleteMap {
     ~TempleteMap() { g_mapGone = true; }
 } g_map;
 
+// The map as cells and the template base reach it. It holds no state of its own, so it
+// stays usable while the process ends.
+class MapLink final : public iTempleteLink {
+public:
+    CellBaseTemplete* FindTemplete(const std::wstring& name) override {
+        return ::FindTemplete(name);
+    }
+    unsigned Generation() override { return g_generation; }
+    void RemoveTemplete(CellBaseTemplete* templete) override {
+        if (g_mapGone)
+            return;
+        for (auto it = g_map.entries.begin(); it != g_map.entries.end(); ++it) {
+            if (it->second == templete) {
+                g_map.entries.erase(it);
+                ++g_generation;
+                return;
+            }
+        }
+    }
+    void NewExtraMem(CellBaseTemplete* templete, CellBaseData* cell) override {
+        templete->NewExtraMem(cell);
+    }
+    void DeleteExtraMem(CellBaseTemplete* templete, CellBaseData* cell) override {
+        templete->DeleteExtraMem(cell);
+    }
+    void CalculateCellRect(CellBaseTemplete* templete, CDC* dc, CellBaseData* cell,
+                           CSize& questionSize, CSize& answerSize) override {
+        templete->CalculateCellRect(dc, cell, questionSize, answerSize);
+    }
+    void DrawCell(CellBaseTemplete* templete, CDC* dc, CRect* rect, CellBaseData* cell) override {
+        templete->DrawCell(dc, rect, cell);
+    }
+} g_link;
+
 }  // namespace
 
 void Add2TempleteMap(CellBaseTemplete* templete) {
     if (!templete || g_mapGone)
         return;
+    InstallTempleteLink(&g_link);
     g_map.entries.emplace(templete->GetTempleteName(), templete);
 }
 
@@ -37,20 +72,4 @@ void BroadcastSysColorChange() {
         return;
     for (const auto& [name, templete] : g_map.entries)
         templete->OnSysColorChange();
-}
-
-void RemoveFromTempleteMap(CellBaseTemplete* templete) {
-    if (g_mapGone)
-        return;
-    for (auto it = g_map.entries.begin(); it != g_map.entries.end(); ++it) {
-        if (it->second == templete) {
-            g_map.entries.erase(it);
-            ++g_generation;
-            return;
-        }
-    }
-}
-
-unsigned TempleteMapGeneration() {
-    return g_generation;
 }

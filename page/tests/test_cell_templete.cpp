@@ -49,6 +49,9 @@ public:
     CDC* GetDC() override { return nullptr; }
     int ReleaseDC(CDC*) override { return 0; }
     QWidget* PageView() override { return nullptr; }
+    bool IsActiveCell(CellDataOneSet*, const CellBaseData* cell) override {
+        return cell == current;
+    }
 
     int outputMode = 0;
     bool exercise = false;
@@ -59,6 +62,7 @@ public:
     CellDataOneSet* block = nullptr;
     CellDataOneSet* active = nullptr;
     const CellBaseData* selected = nullptr;
+    const CellBaseData* current = nullptr;
     std::vector<std::pair<CellDataOneSet*, CellDataOneSet*>> added;
     std::vector<CellBaseData*> deleted;
     std::vector<std::pair<CellBaseData*, int>> edits;
@@ -308,6 +312,37 @@ TEST_F(TempleteTest, SelectionIsFilledOnScreenOnly) {
             base.DrawCell(&dc, &r, cell);
         }
         EXPECT_EQ(image.pixel(68, 48), output ? qRgb(255, 255, 255) : qRgb(10, 200, 30));
+    }
+}
+
+// The page says which cell is the block's current one; the cell reaches its template
+// through the template map's link.
+TEST_F(TempleteTest, TheCurrentCellIsFilledInTheHighlightColours) {
+    CellPageScope scope(&page);
+    page.cursor = {-100, -100};
+    block.GetDataRes_OS()->SetBackColor(RGB(10, 200, 30));
+    block.GetDataRes_OS()->SetHBackColor(RGB(200, 20, 40));
+    const CRect rect{10, 10, 70, 50};
+    struct Case {
+        const CellBaseData* selected;
+        const CellBaseData* current;
+        QRgb fill;
+    } cases[] = {
+        {nullptr, nullptr, qRgb(255, 255, 255)},
+        {cell, nullptr, qRgb(10, 200, 30)},
+        {nullptr, cell, qRgb(200, 20, 40)},
+        {cell, cell, qRgb(200, 20, 40)},
+    };
+    for (const Case& c : cases) {
+        page.selected = c.selected;
+        page.current = c.current;
+        image.fill(Qt::white);
+        {
+            CDC dc(&image);
+            cell->DrawOneCell(&dc, rect);
+        }
+        EXPECT_EQ(image.pixel(68, 48), c.fill)
+            << "selected " << (c.selected != nullptr) << ", current " << (c.current != nullptr);
     }
 }
 
