@@ -8,15 +8,14 @@
 #include "page/CellBaseTemplete.h"
 #include "page/CellDataOneSet.h"
 #include "page/CellPage.h"
-#include "page/PageCtrl.h"
 #include "page/PageData.h"
-#include "page/PageView.h"
+#include "page/PageHost.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellResource.h"
 #include "platform/runtime/VirtualKeys.h"
 #include "platform/ui/QtKeys.h"
 
-CellEdit::CellEdit(CPageCtrl* control, QWidget* view) : QPlainTextEdit(view), m_pControl(control) {
+CellEdit::CellEdit(iPageHost* host, QWidget* view) : QPlainTextEdit(view), m_pControl(host) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, ToQColor(kBackColor));
     palette.setColor(QPalette::Text, Qt::black);
@@ -101,8 +100,7 @@ void CellEdit::SelectAllFromStart() {
 
 void CellEdit::Hide() {
     hide();
-    if (CPageView* view = m_pControl->GetView(); view && !view->hasFocus())
-        view->setFocus(Qt::OtherFocusReason);
+    m_pControl->FocusView();
     m_pControl->UpdateWnd();
 }
 

@@ -13,8 +13,8 @@
 #include "page/CellDataAllSet.h"
 #include "page/CellDataOneSet.h"
 #include "page/CellEdit.h"
-#include "page/PageCtrl.h"
 #include "page/PageData.h"
+#include "page/PageHost.h"
 #include "page/PageStrings.h"
 #include "page/paint/CellResource.h"
 #include "platform/crindle/AutoWidthComboBox.h"
@@ -77,7 +77,7 @@ plat::MenuItem Item(int id, const std::wstring& text, bool checked) {
 
 }  // namespace
 
-CellToolbar::CellToolbar(CPageCtrl* control) : QFrame(control), m_pControl(control) {
+CellToolbar::CellToolbar(iPageHost* host) : QFrame(host->ControlWindow()), m_pControl(host) {
     setFrameShape(QFrame::StyledPanel);
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
@@ -229,7 +229,7 @@ void CellToolbar::Update() {
     CellBaseData* cell = nullptr;
     CellResource* res = ActiveResource(&block, &cell);
     const CellEdit* edit = m_pControl->GetCellEdit();
-    if (!res || (edit && edit->IsOpen()) || m_pControl->ScreenMode() == CPageCtrl::kExercise) {
+    if (!res || (edit && edit->IsOpen()) || m_pControl->ScreenMode() == iPageControl::kExercise) {
         hide();
         return;
     }
@@ -379,7 +379,7 @@ void CellToolbar::OnDropDown(int buttonId) {
 // Dragging
 
 CPoint CellToolbar::ToControl(const QPointF& globalPoint) const {
-    const QPoint p = m_pControl->mapFromGlobal(globalPoint.toPoint());
+    const QPoint p = m_pControl->ControlWindow()->mapFromGlobal(globalPoint.toPoint());
     return {p.x(), p.y()};
 }
 

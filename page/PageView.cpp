@@ -9,8 +9,8 @@
 
 #include "page/CellDataOneSet.h"
 #include "page/CellEdit.h"
-#include "page/PageCtrl.h"
 #include "page/PageData.h"
+#include "page/PageHost.h"
 #include "page/PageScroll.h"
 #include "page/paint/CDC.h"
 #include "platform/runtime/VirtualKeys.h"
@@ -27,12 +27,12 @@ CPoint ToCPoint(const QPointF& p) {
 
 }  // namespace
 
-CPageView::CPageView(CPageCtrl* control)
-    : QWidget(control),
-      m_pControl(control),
+CPageView::CPageView(iPageHost* host)
+    : QWidget(host->ControlWindow()),
+      m_pControl(host),
       m_pVScroll(new OSVScroll(this, [this](int r, int t) { OnBlockScroll(true, r, t); })),
       m_pHScroll(new OSHScroll(this, [this](int r, int t) { OnBlockScroll(false, r, t); })),
-      m_pEdit(new CellEdit(control, this)) {
+      m_pEdit(new CellEdit(host, this)) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
