@@ -1,13 +1,15 @@
 // The page control and its windows, offscreen: handing it generated sets, the layout of its
 // children (centred, scrolled, both scroll bars), scroll steps and the wheel, full-screen and
-// exercise mode, several controls at once, the in-place editor, the view's translation of Qt
-// events, and the tab strip.
+// exercise mode, several controls at once, the in-place editor, the control as the host of
+// its windows, the view's translation of Qt events, and the tab strip.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTextCursor>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -18,7 +20,9 @@
 #include "page/output/PageScroll.h"
 #include "page/paint/CDC.h"
 #include "page/widgets/CellEdit.h"
+#include "page/widgets/CellToolbar.h"
 #include "page/widgets/PageCtrl.h"
+#include "page/widgets/PageHost.h"
 #include "page/widgets/PageTab.h"
 #include "page/widgets/PageView.h"
 #include "platform/runtime/InputState.h"
@@ -373,6 +377,33 @@ TEST_F(PageCtrlTest, EditorOpensCommitsOnFocusLossAndDiscardsOnEscape) {
         c.DeleteAllOS();
     }
     EXPECT_FALSE(edit->IsOpen());
+}
+
+// The view, the editor and the cell toolbar reach the control only as their host: what the
+// host answers must be the control's own parts, and the editor hands the focus back through it.
+TEST_F(PageCtrlTest, TheControlIsTheHostOfItsWindows) {
+    CPageCtrl& c = Control(900, 700);
+    iPageHost& host = c;
+    EXPECT_EQ(host.ControlWindow(), &c);
+    EXPECT_EQ(c.GetView()->parentWidget(), &c);
+    EXPECT_EQ(c.GetCellToolbar()->parentWidget(), &c);
+    ASSERT_NE(host.GetCellEdit(), nullptr);
+    EXPECT_EQ(host.GetCellEdit(), c.GetView()->GetCellEdit());
+    EXPECT_EQ(host.GetCellEdit()->parentWidget(), c.GetView());
+    EXPECT_EQ(&host.GetPageData(), &c.GetPageData());
+    const CRect view = host.GetViewRect();
+    EXPECT_EQ(QRect(view.left, view.top, view.Width(), view.Height()), c.GetView()->geometry());
+    const int extent = c.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_EQ(host.GetScrollBarWidth(), extent);
+    EXPECT_EQ(host.GetScrollBarHeight(), extent);
+
+    CellDataOneSet generated = Block(3);
+    c.AddNewSubjects(&generated, nullptr);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_EQ(c.StartEdit(c.GetActiveOS()->GetCell_OS(1), 0, nullptr), 1);
+    EXPECT_FALSE(c.ViewHasFocus()) << "the open editor has it";
+    EXPECT_TRUE(host.GetCellEdit()->OnEditKey(plat::VK_ESCAPE, false));
+    EXPECT_TRUE(c.ViewHasFocus());
 }
 
 TEST_F(PageCtrlTest, EditorDoesNotOpenOnLockedCellsOrInExerciseMode) {

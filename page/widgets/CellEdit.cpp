@@ -11,12 +11,11 @@
 #include "page/model/PageData.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellResource.h"
-#include "page/widgets/PageCtrl.h"
-#include "page/widgets/PageView.h"
+#include "page/widgets/PageHost.h"
 #include "platform/runtime/VirtualKeys.h"
 #include "platform/ui/QtKeys.h"
 
-CellEdit::CellEdit(CPageCtrl* control, QWidget* view) : QPlainTextEdit(view), m_pControl(control) {
+CellEdit::CellEdit(iPageHost* host, QWidget* view) : QPlainTextEdit(view), m_pControl(host) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, ToQColor(kBackColor));
     palette.setColor(QPalette::Text, Qt::black);
@@ -101,8 +100,7 @@ void CellEdit::SelectAllFromStart() {
 
 void CellEdit::Hide() {
     hide();
-    if (CPageView* view = m_pControl->GetView(); view && !view->hasFocus())
-        view->setFocus(Qt::OtherFocusReason);
+    m_pControl->FocusView();
     m_pControl->UpdateWnd();
 }
 

@@ -18,17 +18,18 @@
 #include "platform/base/ColorRef.h"
 #include "platform/base/Geometry.h"
 
-class CPageCtrl;
 class CellBaseData;
 class CellBaseTemplete;
 class CellDataOneSet;
+class iPageHost;
 
 class SORVANE_API CellEdit : public QPlainTextEdit {
 public:
     // The editor's background colour.
     static constexpr COLORREF kBackColor = RGB(239, 228, 176);
 
-    CellEdit(CPageCtrl* control, QWidget* view);
+    // A child of the view; the host is the page control holding the view.
+    CellEdit(iPageHost* host, QWidget* view);
     ~CellEdit() override;
 
     // Opens over the area of the cell under the point (a template's StartEdit); a printable
@@ -69,7 +70,7 @@ private:
     void Hide();
     bool Editable(CellBaseData* cell) const;
 
-    CPageCtrl* m_pControl;
+    iPageHost* m_pControl;
     CellBaseData* m_pCell = nullptr;
     CellDataOneSet* m_pBlock = nullptr;
     int m_Area = -1;

@@ -16,7 +16,7 @@
 #include "page/output/PageStrings.h"
 #include "page/paint/CellResource.h"
 #include "page/widgets/CellEdit.h"
-#include "page/widgets/PageCtrl.h"
+#include "page/widgets/PageHost.h"
 #include "platform/crindle/AutoWidthComboBox.h"
 
 namespace {
@@ -77,7 +77,7 @@ plat::MenuItem Item(int id, const std::wstring& text, bool checked) {
 
 }  // namespace
 
-CellToolbar::CellToolbar(CPageCtrl* control) : QFrame(control), m_pControl(control) {
+CellToolbar::CellToolbar(iPageHost* host) : QFrame(host->ControlWindow()), m_pControl(host) {
     setFrameShape(QFrame::StyledPanel);
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
@@ -229,7 +229,7 @@ void CellToolbar::Update() {
     CellBaseData* cell = nullptr;
     CellResource* res = ActiveResource(&block, &cell);
     const CellEdit* edit = m_pControl->GetCellEdit();
-    if (!res || (edit && edit->IsOpen()) || m_pControl->ScreenMode() == CPageCtrl::kExercise) {
+    if (!res || (edit && edit->IsOpen()) || m_pControl->ScreenMode() == iPageControl::kExercise) {
         hide();
         return;
     }
@@ -379,7 +379,7 @@ void CellToolbar::OnDropDown(int buttonId) {
 // Dragging
 
 CPoint CellToolbar::ToControl(const QPointF& globalPoint) const {
-    const QPoint p = m_pControl->mapFromGlobal(globalPoint.toPoint());
+    const QPoint p = m_pControl->ControlWindow()->mapFromGlobal(globalPoint.toPoint());
     return {p.x(), p.y()};
 }
 

@@ -25,12 +25,12 @@
 #include "platform/runtime/PopupMenu.h"
 
 class AutoWidthComboBox;
-class CPageCtrl;
 class CellBaseData;
 class CellDataOneSet;
 class CellResource;
 class QAction;
 class QToolBar;
+class iPageHost;
 
 class SORVANE_API CellToolbar : public QFrame {
 public:
@@ -63,7 +63,8 @@ public:
     static constexpr int kFontSizes = 13;
     static constexpr CPoint kStartPlace{12, 12};
 
-    explicit CellToolbar(CPageCtrl* control);
+    // A child of the host's control window.
+    explicit CellToolbar(iPageHost* host);
     ~CellToolbar() override;
 
     // Decides where the bar is and what it shows: hidden without an active cell in a focused
@@ -125,7 +126,7 @@ private:
     void SetEnabled(int id, bool enabled);
     CPoint ToControl(const QPointF& globalPoint) const;
 
-    CPageCtrl* m_pControl;
+    iPageHost* m_pControl;
     QToolBar* m_pRows[2];
     AutoWidthComboBox* m_pFontName;
     AutoWidthComboBox* m_pFontSize;

@@ -12,6 +12,9 @@
 // operations below. Output (PageExport.h: export, the print preview's pages, samples) draws
 // the page for output with PageData::DrawPage inside an OutputScope.
 //
+// The view, the in-place editor and the cell toolbar reach the control only as their
+// iPageHost (PageHost.h), which the control hands them when it makes them.
+//
 // The cell toolbar (CellToolbar.h) is a child window of the control; UpdateCellToolbar
 // places it over the active cell. Print opens the print preview (PrintFrm.h) over the
 // sheet's question and answer pages; ExportToFile writes the sheet to a text or PDF file.
@@ -37,9 +40,9 @@
 #include <vector>
 
 #include "foundation/MsgCenter/Msg.h"
-#include "page/model/iPageControl.h"
 #include "page/output/PagePrint.h"
 #include "page/paint/SorvaneApi.h"
+#include "page/widgets/PageHost.h"
 #include "platform/base/ColorRef.h"
 #include "platform/base/Geometry.h"
 
@@ -59,7 +62,7 @@ class QToolBar;
 class db_sample;
 struct ExportSetData;
 
-class SORVANE_API CPageCtrl : public QWidget, public iPageControl {
+class SORVANE_API CPageCtrl : public QWidget, public iPageHost {
 public:
     static constexpr const char* kMsgClassName = "CPageCtrl";
     // Child and command ids.
@@ -186,9 +189,9 @@ public:
     int SetTabTextColor(long key, COLORREF color);
 
     // Parts
-    PageData& GetPageData() { return *m_pPage; }
+    PageData& GetPageData() override { return *m_pPage; }
     CPageView* GetView() const { return m_pView; }
-    CellEdit* GetCellEdit() const;
+    CellEdit* GetCellEdit() const override;
     CellToolbar* GetCellToolbar() const { return m_pCellToolbar; }
     PageVScroll* GetVScroll() const { return m_pVScroll; }
     PageHScroll* GetHScroll() const { return m_pHScroll; }
@@ -197,9 +200,11 @@ public:
     QToolBar* GetExerciseBar() const { return m_pExerciseBar; }
     // The sheet with its gaps and the view, in client coordinates, as last laid out.
     const CRect& GetSheetExtent() const { return m_SheetExtent; }
-    const CRect& GetViewRect() const { return m_ViewRect; }
-    int GetScrollBarWidth() const { return m_ScrollBarWidth; }
-    int GetScrollBarHeight() const { return m_ScrollBarHeight; }
+    const CRect& GetViewRect() const override { return m_ViewRect; }
+    int GetScrollBarWidth() const override { return m_ScrollBarWidth; }
+    int GetScrollBarHeight() const override { return m_ScrollBarHeight; }
+    // iPageHost: the control itself.
+    QWidget* ControlWindow() override { return this; }
 
     // iPageControl
     void UpdateView() override;

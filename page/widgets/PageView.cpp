@@ -12,7 +12,7 @@
 #include "page/output/PageScroll.h"
 #include "page/paint/CDC.h"
 #include "page/widgets/CellEdit.h"
-#include "page/widgets/PageCtrl.h"
+#include "page/widgets/PageHost.h"
 #include "platform/runtime/VirtualKeys.h"
 #include "platform/ui/QtKeys.h"
 
@@ -27,12 +27,12 @@ CPoint ToCPoint(const QPointF& p) {
 
 }  // namespace
 
-CPageView::CPageView(CPageCtrl* control)
-    : QWidget(control),
-      m_pControl(control),
+CPageView::CPageView(iPageHost* host)
+    : QWidget(host->ControlWindow()),
+      m_pControl(host),
       m_pVScroll(new OSVScroll(this, [this](int r, int t) { OnBlockScroll(true, r, t); })),
       m_pHScroll(new OSHScroll(this, [this](int r, int t) { OnBlockScroll(false, r, t); })),
-      m_pEdit(new CellEdit(control, this)) {
+      m_pEdit(new CellEdit(host, this)) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);

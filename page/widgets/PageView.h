@@ -12,15 +12,16 @@
 #include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
-class CPageCtrl;
 class CellDataOneSet;
 class CellEdit;
 class OSHScroll;
 class OSVScroll;
+class iPageHost;
 
 class SORVANE_API CPageView : public QWidget {
 public:
-    explicit CPageView(CPageCtrl* control);
+    // A child of the host's control window, with the in-place editor as its own child.
+    explicit CPageView(iPageHost* host);
     ~CPageView() override;
 
     CellEdit* GetCellEdit() const { return m_pEdit; }
@@ -63,7 +64,7 @@ private:
     void PlaceBlockScrollBars();
     void MakeBackBitmap();
 
-    CPageCtrl* m_pControl;
+    iPageHost* m_pControl;
     OSVScroll* m_pVScroll;
     OSHScroll* m_pHScroll;
     CellEdit* m_pEdit;
