@@ -52,7 +52,9 @@ public:
 
     // Blocks
     virtual bool IsActiveBlock(const CellDataOneSet* block) = 0;
-    // See PageData::SetActiveBlock.
+    // Makes the block the active one (ignored while Shift or Ctrl is held, and for a block
+    // without a place); the old block leaves its cell and selection; with scroll the block
+    // is scrolled into view. Null leaves no block active.
     virtual void SetActiveBlock(CellDataOneSet* block, bool scroll) = 0;
     virtual CellDataOneSet* GetPressedBlock() = 0;
     virtual void SetPressedBlock(CellDataOneSet* block) = 0;

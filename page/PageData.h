@@ -212,7 +212,7 @@ public:
     // context while double buffering (then copied to dc), else dc. Output mode paints a white
     // page without outlines, brackets, guides, frames or selections.
     void DrawPage(CDC* dc, CDC* second, CRect visible);
-    // CommonRes::DrawHandle and CommonRes::DrawMaskedBitmap.
+    // The page's names for CommonRes::DrawHandle and CommonRes::DrawMaskedBitmap.
     static void DrawHandle(CDC* dc, int x, int y);
     static void DrawMaskedBitmap(const QImage& bitmap, CDC* dc, int x, int y);
     const QFont& GetPageFont() const override { return m_PageFont; }

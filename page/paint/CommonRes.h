@@ -1,8 +1,9 @@
 #pragma once
 // The shared drawing kit of the cell templates: the pens and the dither brush they share, the
 // hit tests of a cell's rectangle and delete button, and small drawings (backgrounds, bitmaps,
-// 3D frames, the delete button). One instance lives in the page geometry and is reachable
-// through CommonRes::Instance(); the pens are plain values, made when asked for.
+// 3D frames, the delete button, a block's handles, a bitmap with white left out). One instance
+// lives in the page geometry and is reachable through CommonRes::Instance(); the pens are plain
+// values, made when asked for.
 #include <QBrush>
 #include <QImage>
 #include <QPen>
