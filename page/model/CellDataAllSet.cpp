@@ -6,7 +6,6 @@
 
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
-#include "page/model/PageData.h"
 #include "page/model/PageSettings.h"
 #include "page/model/TempleteMap.h"
 #include "page/model/iPageControl.h"
@@ -32,7 +31,7 @@ CRect ReadRect(const serialize_utf8* node) {
 
 }  // namespace
 
-CellDataAllSet::CellDataAllSet(PageData& page) : m_Page(page) {
+CellDataAllSet::CellDataAllSet(iBlockPage& page) : m_Page(page) {
     m_TitleBlock.SetPageData_OS(&m_Page);
     Add2TempleteMap(&m_BaseTemplete);
     Add2TempleteMap(&m_TitleTemplete);

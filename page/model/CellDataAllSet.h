@@ -15,7 +15,8 @@
 // the bottom); the title block has one exactly when the title is shown, and it is never in
 // the data-block list. The model owns its blocks; blocks handed in are copied.
 //
-// Owned by its PageData, whose geometry, settings, active block and page control it uses.
+// Owned by its PageData, whose geometry, settings, active block and page control it uses
+// through iBlockPage.
 // User-interface thread only.
 #include <cstdint>
 #include <list>
@@ -24,13 +25,12 @@
 
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/globalPtr.h"
+#include "page/model/BlockPage.h"
 #include "page/model/CellBaseTemplete.h"
 #include "page/model/CellDataOneSet.h"
 #include "page/model/RectPlane.h"
 #include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
-
-class PageData;
 
 // A placed block and its rectangle.
 using BlockRect = PlaneEntry<CellDataOneSet>;
@@ -42,7 +42,7 @@ public:
 
     // An empty sheet whose title is shown; registers the base and title templates (when no
     // template holds their names yet) and subscribes the tick.
-    explicit CellDataAllSet(PageData& page);
+    explicit CellDataAllSet(iBlockPage& page);
     virtual ~CellDataAllSet();
     CellDataAllSet(const CellDataAllSet&) = delete;
     CellDataAllSet& operator=(const CellDataAllSet&) = delete;
@@ -111,7 +111,7 @@ private:
     // Forgets the block wherever the page geometry remembers it.
     void Forget(const CellDataOneSet* block);
 
-    PageData& m_Page;
+    iBlockPage& m_Page;
     Msg<CellDataAllSet> m_Msg;
     CellDataOneSet m_TitleBlock;
     std::vector<CellDataOneSet*> m_DataBlocks;

@@ -1,15 +1,15 @@
 #include "page/model/CellDataOneSet.h"
 
+#include <QFont>
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/serialize_utf8.h"
 #include "page/model/CellBaseTemplete.h"
 #include "page/model/CellPage.h"
-#include "page/model/OutputScope.h"
-#include "page/model/PageData.h"
 #include "page/model/db_sample.h"
 #include "page/paint/BmpDc.h"
 #include "page/paint/CDC.h"
@@ -21,6 +21,9 @@ namespace {
 using Plane = RectPlane<CellBaseData>;
 
 constexpr int kNewBlockWidth = 794;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kNoSampleColor = RGB(200, 200, 200);
+const wchar_t kNoSampleText[] = L"无参考样题，请先生成题目！";
 // Column counts beyond this are held here: no plane is wider than it has pixels.
 constexpr int64_t kMaxColumns = Plane::kMaxX + 1;
 
@@ -249,7 +252,7 @@ bool CellDataOneSet::SampleLoad_OS(std::string key) {
     return true;
 }
 
-void CellDataOneSet::GetSampleImage(std::string key, BmpDcArray& pictures, PageData* page) {
+void CellDataOneSet::GetSampleImage(std::string key, BmpDcArray& pictures, iBlockPage* page) {
     if (pictures.Size() != 2 || key.size() != db_sample::kKeyBytes)
         return;
     if (!page)
@@ -267,8 +270,36 @@ void CellDataOneSet::GetSampleImage(std::string key, BmpDcArray& pictures, PageD
         if (!picture->Create(0, 0, size.cx, size.cy))
             continue;  // no window, or no bitmap of that size
         ShowTimu_OS(side == 0 ? 1 : 0);
-        DrawSampleImage(page, *this, picture->GetDC(), {0, 0, size.cx, size.cy});
+        DrawSample_OS(picture->GetDC(), {0, 0, size.cx, size.cy}, page);
     }
+}
+
+void CellDataOneSet::DrawSample_OS(CDC* dc, const CRect& rect, iBlockPage* page) {
+    if (!dc)
+        return;
+    std::optional<PageOutputMode> output;
+    std::optional<CellPageScope> current;
+    if (page) {
+        output.emplace(*page);
+        current.emplace(page);
+        dc->SelectFont(page->GetPageFont());
+    }
+    // Samples are shown as they print: white, whatever the desktop's colours.
+    dc->FillSolidRect(rect, kWhite);
+    if (m_Cells.empty()) {
+        const int saved = dc->SaveDC();
+        QFont font = MakeFont(0, 400, false, false, L"宋体");
+        font.setPointSize(22);
+        dc->SelectFont(font);
+        dc->SetTextColor(kNoSampleColor);
+        dc->SetBkMode(TRANSPARENT);
+        CRect box = rect;
+        box.top = (rect.top + rect.bottom) / 2 - 20;
+        dc->DrawText(kNoSampleText, box, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+        dc->RestoreDC(saved);
+        return;
+    }
+    DrawOneSet_OS(dc, rect, rect);
 }
 
 void CellDataOneSet::Generate_serialize_utf8(serialize_utf8* node) {

@@ -6,7 +6,8 @@
 // the page copies it. Operations end in _OS. User-interface thread only, except that a rule's
 // engine may fill a block of its own on its worker thread.
 //
-// A block on a sheet knows its page (SetPageData_OS, set by the page model): it draws its
+// A block on a sheet knows its page (SetPageData_OS, set by the page model; iBlockPage): it
+// reaches the page and, through it, the page model only by that interface. It draws its
 // cells, frame and handles, keeps one active cell and a multi-selection, and handles the
 // mouse, keys, tool tip and its part of the context menu. Points given to these operations
 // are relative to the block's drawing rectangle (its top-left on the sheet). Without a page
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "page/model/BlockPage.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellMultiSelect.h"
 #include "page/model/RectPlane.h"
@@ -26,13 +28,12 @@
 class BmpDcArray;
 class CDC;
 class CellBaseTemplete;
-class PageData;
 class serialize_utf8;
 
 // A placed rectangle and its cell.
 using RectPtr = PlaneEntry<CellBaseData>;
 
-class SORVANE_API CellDataOneSet {
+class SORVANE_API CellDataOneSet : private iSelectableCells {
 public:
     // An empty block whose plane is 794 wide; the title cell uses "TitleCellTemplete".
     CellDataOneSet();
@@ -101,7 +102,12 @@ public:
     // or 400 x 200 with the "no sample" text when none could be loaded). Nothing happens
     // unless the array holds two pictures and the key has 32 characters. The page (default:
     // the block's) draws for output meanwhile.
-    void GetSampleImage(std::string key, BmpDcArray& pictures, PageData* page = nullptr);
+    void GetSampleImage(std::string key, BmpDcArray& pictures, iBlockPage* page = nullptr);
+    // The block's picture as a sample in the rectangle: white, then either its cells (drawn
+    // as a block without a page of its own) or, for an empty block, "无参考样题，请先生成题目！"
+    // in light grey. With a page, that page draws for output (PageOutputMode), is the
+    // current page and gives its font for the duration.
+    void DrawSample_OS(CDC* dc, const CRect& rect, iBlockPage* page);
 
     // Layout
     // Measures the title cell (when shown) and every cell, after resetting the resources'
@@ -153,8 +159,8 @@ public:
     bool HoldsCell_OS(const CellBaseData* cell) const;
 
     // The page whose model holds the block; null for a block outside a sheet.
-    void SetPageData_OS(PageData* page) { m_pPage = page; }
-    PageData* GetPageData_OS() const { return m_pPage; }
+    void SetPageData_OS(iBlockPage* page) { m_pPage = page; }
+    iBlockPage* GetPageData_OS() const { return m_pPage; }
 
     // Drawing (in the target's coordinates; client is the visible sheet rectangle, block the
     // block's drawing rectangle)
@@ -228,6 +234,20 @@ private:
     bool ExerciseMode() const;
     bool OutputMode() const;
 
+    // iSelectableCells
+    CPoint SelectionPlanePoint(CPoint drawPoint) const override {
+        return DrawPt2PlanePt(drawPoint);
+    }
+    CellBaseData* SelectionCellAt(CPoint drawPoint) const override {
+        return GetCellFromDrawPoint_OS(drawPoint);
+    }
+    void SelectionCellsIn(CRect planeRect, std::list<RectPtr>& found) override {
+        GetCellsFromDrawRect_OS(PlaneRect2DrawRect(planeRect), &found);
+    }
+    bool SelectionIsTitle(const CellBaseData* cell) const override { return IsTitleCell_OS(cell); }
+    int SelectionCellCount() const override { return GetDataSize_OS(); }
+    CellBaseData* SelectionCell(int index) const override { return GetCell_OS(index); }
+
     RectPlane<CellBaseData> m_Plane;
     int m_ColsInEffect = 1;
     CellResource m_TitleRes;
@@ -244,6 +264,6 @@ private:
     int m_LargestLeft = 0;
     int m_MinWidth = 100;
     int m_MinHeight = 50;
-    PageData* m_pPage = nullptr;
+    iBlockPage* m_pPage = nullptr;
     CellMultiSelect m_MultiSelect{this};
 };

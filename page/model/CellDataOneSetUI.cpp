@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "page/model/CellBaseTemplete.h"
-#include "page/model/CellDataAllSet.h"
 #include "page/model/CellDataOneSet.h"
-#include "page/model/PageData.h"
 #include "page/model/iPageControl.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CommonRes.h"
@@ -36,7 +34,7 @@ bool CellDataOneSet::ExerciseMode() const {
 }
 
 bool CellDataOneSet::OutputMode() const {
-    return m_pPage && m_pPage->GetOutputMode();
+    return m_pPage && m_pPage->OutputMode();
 }
 
 CellBaseTemplete* CellDataOneSet::TempleteAt(CellBaseData* cell, CRect& rect) const {
@@ -103,14 +101,14 @@ void CellDataOneSet::DrawOneSetEdge(CDC* dc, CRect r) {
         const CPoint handles[8] = {{l, t},  {cx, t}, {rt, t}, {rt, cy},
                                    {rt, b}, {cx, b}, {l, b},  {l, cy}};
         for (const CPoint& h : handles)
-            PageData::DrawHandle(dc, h.x, h.y);
+            CommonRes::DrawHandle(dc, h.x, h.y);
     }
     QPen pen;
     if (m_pPage->IsLimitingBlock(this)) {
         pen = MakePen(PS_SOLID, 1, RGB(255, 0, 0));
     } else if (m_pPage->IsCoveredBlock(this)) {
         pen = MakePen(PS_SOLID, 1, RGB(0, 255, 0));
-        PageData::DrawMaskedBitmap(m_pPage->GetPageBitmap(), dc, cx, cy);
+        CommonRes::DrawMaskedBitmap(m_pPage->GetPageBitmap(), dc, cx, cy);
     } else if (active) {
         pen = MakePen(PS_SOLID, 3, RGB(200, 200, 200));
     } else {
@@ -162,7 +160,7 @@ void CellDataOneSet::OnLButtonUp(CPoint point) {
     if (m_pPage && !m_pPage->IsActiveBlock(this)) {
         const CSize size = m_pPage->BlockViewSize(this);
         if (!ExerciseMode() && CommonRes::OverCircle({0, 0, size.cx, size.cy}, point)) {
-            m_pPage->GetAllSet().DeleteBlock(this);  // may free this block
+            m_pPage->DeleteBlock(this);  // may free this block
             return;
         }
     }
@@ -385,7 +383,7 @@ int CellDataOneSet::DeleteSelectCells_OS() {
 
 void CellDataOneSet::RelayoutInPage_OS() {
     if (m_pPage) {
-        m_pPage->GetAllSet().RelayoutBlock(1, this);
+        m_pPage->RelayoutBlock(1, this);
         return;
     }
     ReCalcIndex_OS();
@@ -427,13 +425,14 @@ long CellDataOneSet::OnHelpHitTest_OS(CPoint point) {
 void CellDataOneSet::PopupMenu() {
     if (!m_pPage)
         return;
-    if (m_pPage->GetMenuOwner(PageData::kMenuCell) || m_pPage->GetMenuOwner(PageData::kMenuPage))
-        m_pPage->AppendPageMenuItem(L"", false, -1);
-    m_pPage->SetMenuOwner(PageData::kMenuBlock, this);
+    if (m_pPage->GetMenuOwner(iBlockPage::kMenuCell) ||
+        m_pPage->GetMenuOwner(iBlockPage::kMenuPage))
+        m_pPage->AppendMenuItem(-1, L"");
+    m_pPage->SetMenuOwner(iBlockPage::kMenuBlock, this);
     if (!m_bTitleShow)
-        m_pPage->AppendPageMenuItem(L"显示 标题栏", false, 2049);
-    m_pPage->AppendPageMenuItem(L"增加 单元格", false, 2050);
-    m_pPage->AppendPageMenuItem(L"刷新 版块 (F5)", false, 2051);
+        m_pPage->AppendMenuItem(2049, L"显示 标题栏");
+    m_pPage->AppendMenuItem(2050, L"增加 单元格");
+    m_pPage->AppendMenuItem(2051, L"刷新 版块 (F5)");
 }
 
 void CellDataOneSet::OnMenuCommand(int command) {

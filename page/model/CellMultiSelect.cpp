@@ -2,10 +2,9 @@
 
 #include <list>
 
-#include "page/model/CellDataOneSet.h"
 #include "platform/runtime/InputState.h"
 
-CellMultiSelect::CellMultiSelect(CellDataOneSet* block) : m_pBlock(block) {}
+CellMultiSelect::CellMultiSelect(iSelectableCells* block) : m_pBlock(block) {}
 
 CellMultiSelect::~CellMultiSelect() = default;
 
@@ -34,20 +33,20 @@ CRect CellMultiSelect::GetBandRect() const {
 }
 
 CPoint CellMultiSelect::ToPlane(int x, int y) const {
-    return m_pBlock->DrawPt2PlanePt({x, y});
+    return m_pBlock->SelectionPlanePoint({x, y});
 }
 
 CellBaseData* CellMultiSelect::SelectableAt(int x, int y) const {
-    CellBaseData* cell = m_pBlock->GetCellFromDrawPoint_OS({x, y});
-    return cell && !m_pBlock->IsTitleCell_OS(cell) ? cell : nullptr;
+    CellBaseData* cell = m_pBlock->SelectionCellAt({x, y});
+    return cell && !m_pBlock->SelectionIsTitle(cell) ? cell : nullptr;
 }
 
 void CellMultiSelect::AddCellsIn(CRect planeRect) {
     planeRect.NormalizeRect();
-    std::list<RectPtr> found;
-    m_pBlock->GetCellsFromDrawRect_OS(m_pBlock->PlaneRect2DrawRect(planeRect), &found);
-    for (const RectPtr& entry : found) {
-        if (!m_pBlock->IsTitleCell_OS(entry.ptr))
+    std::list<PlaneEntry<CellBaseData>> found;
+    m_pBlock->SelectionCellsIn(planeRect, found);
+    for (const PlaneEntry<CellBaseData>& entry : found) {
+        if (!m_pBlock->SelectionIsTitle(entry.ptr))
             m_Selected.insert(entry.ptr);
     }
 }
@@ -112,8 +111,8 @@ int CellMultiSelect::IsSelected(const CellBaseData* cell) const {
 }
 
 void CellMultiSelect::ReverseSelect() {
-    for (int i = 0; i < m_pBlock->GetDataSize_OS(); ++i)
-        Toggle(m_pBlock->GetCell_OS(i));
+    for (int i = 0; i < m_pBlock->SelectionCellCount(); ++i)
+        Toggle(m_pBlock->SelectionCell(i));
 }
 
 void CellMultiSelect::Remove(const CellBaseData* cell) {

@@ -9,21 +9,40 @@
 // coordinates (the point plus the block's view origin), so that they stay on the cells while
 // the block's inside scrolls. -1 marks a band or anchor that is not there.
 //
-// Modifiers and the left button are read through plat::IsKeyDown. Owned by its block; it
-// never owns the cells it names, and the block takes a cell out of it before freeing it.
-// User-interface thread only.
+// Modifiers and the left button are read through plat::IsKeyDown. Owned by its block, which
+// it reads through iSelectableCells; it never owns the cells it names, and the block takes a
+// cell out of it before freeing it. User-interface thread only.
 #include <cstddef>
+#include <list>
 #include <set>
 
+#include "page/model/RectPlane.h"
 #include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
 class CellBaseData;
-class CellDataOneSet;
+
+// What the selection reads of its block. Drawing points are relative to the block's drawing
+// rectangle; plane points are the block's plane coordinates.
+class SORVANE_API iSelectableCells {
+public:
+    virtual CPoint SelectionPlanePoint(CPoint drawPoint) const = 0;
+    // The placed cell at the drawing point, or null.
+    virtual CellBaseData* SelectionCellAt(CPoint drawPoint) const = 0;
+    // Appends the placed cells that meet the plane rectangle.
+    virtual void SelectionCellsIn(CRect planeRect, std::list<PlaneEntry<CellBaseData>>& found) = 0;
+    virtual bool SelectionIsTitle(const CellBaseData* cell) const = 0;
+    // The block's cells in display order (the title cell not among them).
+    virtual int SelectionCellCount() const = 0;
+    virtual CellBaseData* SelectionCell(int index) const = 0;
+
+protected:
+    ~iSelectableCells() = default;
+};
 
 class SORVANE_API CellMultiSelect {
 public:
-    explicit CellMultiSelect(CellDataOneSet* block);
+    explicit CellMultiSelect(iSelectableCells* block);
     virtual ~CellMultiSelect();
     CellMultiSelect(const CellMultiSelect&) = delete;
     CellMultiSelect& operator=(const CellMultiSelect&) = delete;
@@ -67,5 +86,5 @@ private:
     int m_BandEndY = -1;
     int m_AnchorX = -1;
     int m_AnchorY = -1;
-    CellDataOneSet* m_pBlock;
+    iSelectableCells* m_pBlock;
 };

@@ -6,6 +6,7 @@
 // User-interface thread only.
 #include <vector>
 
+#include "page/model/BlockPage.h"
 #include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
@@ -32,13 +33,12 @@ private:
         int data;
     };
 
-    PageData& m_Page;
-    int m_OutputMode;
-    int m_DoubleBuffer;
+    PageOutputMode m_Mode;
     std::vector<Shown> m_Shown;
 };
 
-// The picture of a sample block in the rectangle: white, then either the cells of the block
-// (which has no page of its own) or, for an empty block, "无参考样题，请先生成题目！" in light
-// grey. With a page, the page draws for output for the duration.
+// The picture of a sample block in the rectangle (CellDataOneSet::DrawSample_OS): white, then
+// either the cells of the block (which has no page of its own) or, for an empty block,
+// "无参考样题，请先生成题目！" in light grey. With a page, the page draws for output for the
+// duration.
 SORVANE_API void DrawSampleImage(PageData* page, CellDataOneSet& block, CDC* dc, const CRect& rect);

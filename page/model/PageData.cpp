@@ -429,6 +429,14 @@ void PageData::ForgetCell(const CellDataOneSet* block, const CellBaseData* cell)
         m_pControl->ForgetCellEdit(block, cell);
 }
 
+void PageData::DeleteBlock(CellDataOneSet* block) {
+    m_AllSet.DeleteBlock(block);
+}
+
+void PageData::RelayoutBlock(int mode, CellDataOneSet* block) {
+    m_AllSet.RelayoutBlock(mode, block);
+}
+
 bool PageData::IsLimitingBlock(const CellDataOneSet* block) const {
     return m_Limiting.count(block) != 0;
 }

@@ -36,8 +36,9 @@
 // items (GetPopupMenu) with the owner of each group (GetMenuOwner), shows it through
 // plat::TrackPopupMenu and routes the chosen id (RunMenuCommand).
 //
-// The page is also the iCellPage of the templates it calls: every drawing and input entry
-// point makes it the current page for the duration of the call.
+// The page is also the iCellPage of the templates it calls (every drawing and input entry
+// point makes it the current page for the duration of the call) and the iBlockPage of its
+// blocks and its page model.
 //
 // User-interface thread only.
 #include <QFont>
@@ -50,8 +51,8 @@
 
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/globalPtr.h"
+#include "page/model/BlockPage.h"
 #include "page/model/CellDataAllSet.h"
-#include "page/model/CellPage.h"
 #include "page/model/PageSettings.h"
 #include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
@@ -62,7 +63,7 @@ class CellBaseData;
 class CellDataOneSet;
 class iPageControl;
 
-class SORVANE_API PageData : public globalPtr<PageData>, public iCellPage {
+class SORVANE_API PageData : public globalPtr<PageData>, public iBlockPage {
 public:
     static constexpr const char* kMsgClassName = "PageData";
     // Where the page settings live in the shell's settings tree.
@@ -82,8 +83,6 @@ public:
         kDragLeftMiddle = 12,
         kDragMove = 13,
     };
-    // Menu groups.
-    enum : int { kMenuCell = 1, kMenuBlock = 2, kMenuPage = 3 };
 
     // Loads the page settings; the geometry is empty until InitGeometry.
     PageData();
@@ -95,10 +94,10 @@ public:
     virtual intptr_t f_MSG_IDLE();
 
     CellDataAllSet& GetAllSet() { return m_AllSet; }
-    PageSettingsData& GetSettings() { return m_Settings; }
+    PageSettingsData& GetSettings() override { return m_Settings; }
     // The page control (null: none).
     void SetControl(iPageControl* control) { m_pControl = control; }
-    iPageControl* GetControl() const { return m_pControl; }
+    iPageControl* GetControl() const override { return m_pControl; }
 
     // Geometry
     // A4 at the DPI: side and bottom blanks 15 mm, top blank 20 mm (all from the horizontal
@@ -111,7 +110,7 @@ public:
     // Writes the page settings, the blanks as whole millimetres.
     void SaveSettingsData();
     // Sets the blanks (clamped, see above); the plane is not touched.
-    void SetBlanks(int left, int top, int right, int bottom);
+    void SetBlanks(int left, int top, int right, int bottom) override;
     // The paper width; the plane takes the new printable width, rescaling the blocks
     // horizontally, and every block is laid out again to its new width (blocks below one
     // that grew are pushed down).
@@ -123,12 +122,12 @@ public:
     double GetDensityY() const { return m_DensityY; }
     int GetPaperWidth() const { return m_PaperWidth; }
     int GetPaperHeight() const { return m_PaperHeight; }
-    int GetLeftBlank() const { return m_LeftBlank; }
-    int GetRightBlank() const { return m_RightBlank; }
-    int GetTopBlank() const { return m_TopBlank; }
-    int GetBottomBlank() const { return m_BottomBlank; }
+    int GetLeftBlank() const override { return m_LeftBlank; }
+    int GetRightBlank() const override { return m_RightBlank; }
+    int GetTopBlank() const override { return m_TopBlank; }
+    int GetBottomBlank() const override { return m_BottomBlank; }
     // W and H, at least 1.
-    int GetPrintableWidth() const;
+    int GetPrintableWidth() const override;
     int GetPrintableHeight() const;
 
     // Pages (from 1)
@@ -153,7 +152,7 @@ public:
 
     // Blocks and coordinates
     // The block's plane rectangle moved by the blanks; false when it has no place.
-    bool GetBlockDocRect(const CellDataOneSet* block, CRect& rect) const;
+    bool GetBlockDocRect(const CellDataOneSet* block, CRect& rect) const override;
     // Every block whose plane rectangle meets the sheet rectangle (the hit list).
     const std::list<BlockRect>& GetBlocksInRect(const CRect& sheetRect);
     // The block under a view point (null outside the drawing area), with its plane rectangle.
@@ -170,14 +169,14 @@ public:
     // bottom-right), each coordinate at least 0.
     void GetVisibleCorners(CPoint corners[4]) const;
     // The view has the focus and the pointer lies in the view rectangle, edges included.
-    bool IsCursorIn(const CRect& viewRect) const;
+    bool IsCursorIn(const CRect& viewRect) const override;
 
     // Scrolling
     // Limits from the document height and the paper width for the visible area; positions
     // are clamped into 0..limit.
     void UpdateScrollRange(const CRect& visibleArea);
     // Scrolls so that the sheet rectangle shows with 10 pixels to spare where it fits.
-    void ScrollIntoView(CRect sheetRect);
+    void ScrollIntoView(CRect sheetRect) override;
     // While dragging outside the drawing area, scrolls by the distance outside.
     void AutoScroll(int viewX, int viewY);
     int GetScrollX() const { return m_ScrollX; }
@@ -190,37 +189,39 @@ public:
     // Active and pressed block
     // The active block while it has a place on the plane; a stale one is forgotten.
     CellDataOneSet* GetActiveBlock();
-    bool IsActiveBlock(const CellDataOneSet* block);
+    bool IsActiveBlock(const CellDataOneSet* block) override;
     // Ignored while Shift or Ctrl is held, and for a block without a place or that already
     // is active; the old block leaves its cell and selection; with scroll the new block is
     // scrolled into view. Null leaves no block active.
-    void SetActiveBlock(CellDataOneSet* block, bool scroll);
+    void SetActiveBlock(CellDataOneSet* block, bool scroll) override;
     // The active block's current cell while it has a place in that block.
     CellBaseData* GetActiveCell();
-    CellDataOneSet* GetPressedBlock();
-    void SetPressedBlock(CellDataOneSet* block) { m_pPressedBlock = block; }
+    CellDataOneSet* GetPressedBlock() override;
+    void SetPressedBlock(CellDataOneSet* block) override { m_pPressedBlock = block; }
     // Forgets the block wherever the page and its control remember it (it is being freed):
     // active and pressed block, menu owners, limiting and covered blocks, the editor.
-    void ForgetBlock(const CellDataOneSet* block);
+    void ForgetBlock(const CellDataOneSet* block) override;
     // Forgets the cell of the block as menu owner and in the editor (it is being freed).
-    void ForgetCell(const CellDataOneSet* block, const CellBaseData* cell);
+    void ForgetCell(const CellDataOneSet* block, const CellBaseData* cell) override;
+    // The page model deletes the block after asking, or lays it out again.
+    void DeleteBlock(CellDataOneSet* block) override;
+    void RelayoutBlock(int mode, CellDataOneSet* block) override;
 
     // Drawing
     // Paints the visible sheet rectangle (a, b, c, d) at (0, 0) of the target: the second
     // context while double buffering (then copied to dc), else dc. Output mode paints a white
     // page without outlines, brackets, guides, frames or selections.
     void DrawPage(CDC* dc, CDC* second, CRect visible);
-    // Three nested squares (half-sizes 3, 2, 1) around the point in the handle colour.
+    // The page's names for CommonRes::DrawHandle and CommonRes::DrawMaskedBitmap.
     static void DrawHandle(CDC* dc, int x, int y);
-    // The bitmap centred on the point, white being transparent.
     static void DrawMaskedBitmap(const QImage& bitmap, CDC* dc, int x, int y);
-    const QFont& GetPageFont() const { return m_PageFont; }
+    const QFont& GetPageFont() const override { return m_PageFont; }
     // The sign on a block that a moved block covers.
-    const QImage& GetPageBitmap() const { return m_PageBitmap; }
+    const QImage& GetPageBitmap() const override { return m_PageBitmap; }
     int GetOutputMode() const { return m_OutputMode; }
-    void SetOutputMode(int mode) { m_OutputMode = mode ? 1 : 0; }
-    int GetDoubleBuffer() const { return m_bDoubleBuffer; }
-    void SetDoubleBuffer(int on) { m_bDoubleBuffer = on ? 1 : 0; }
+    void SetOutputMode(int mode) override { m_OutputMode = mode ? 1 : 0; }
+    int GetDoubleBuffer() const override { return m_bDoubleBuffer; }
+    void SetDoubleBuffer(int on) override { m_bDoubleBuffer = on ? 1 : 0; }
     // While set the page view paints nothing.
     bool GetNoPaint() const { return m_bNoPaint; }
     void SetNoPaint(bool on) { m_bNoPaint = on; }
@@ -241,15 +242,15 @@ public:
     void SetDragMode(int mode) { m_DragMode = mode; }
     // The sheet rectangle of the block being moved.
     const CRect& GetDragRect() const { return m_DragRect; }
-    CPoint GetDownPoint() const { return m_DownPoint; }
-    CPoint GetUpPoint() const { return m_UpPoint; }
+    CPoint GetDownPoint() const override { return m_DownPoint; }
+    CPoint GetUpPoint() const override { return m_UpPoint; }
     // The neighbours that stopped the last resize, and the blocks under a moved block.
-    bool IsLimitingBlock(const CellDataOneSet* block) const;
-    bool IsCoveredBlock(const CellDataOneSet* block) const;
+    bool IsLimitingBlock(const CellDataOneSet* block) const override;
+    bool IsCoveredBlock(const CellDataOneSet* block) const override;
 
     // Context menu
     const plat::MenuItems& GetPopupMenu() const { return m_Menu; }
-    void* GetMenuOwner(int group) const;
+    void* GetMenuOwner(int group) const override;
     // Appends an item; an empty text or the id -1 appends a separator. False only when a
     // separator cannot be appended.
     bool AppendPageMenuItem(const std::wstring& text, bool grayed, int id);

@@ -10,6 +10,7 @@
 #include "page/model/CellDataOneSet.h"
 #include "page/model/PageData.h"
 #include "page/paint/CDC.h"
+#include "page/paint/CommonRes.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ constexpr COLORREF kBracketColor = RGB(180, 180, 180);
 constexpr COLORREF kGuideColor = RGB(100, 50, 50);
 constexpr COLORREF kGuideTextColor = RGB(239, 100, 50);
 constexpr COLORREF kMovedOutlineColor = RGB(34, 177, 76);
-constexpr COLORREF kHandleColor = RGB(0, 0, 255);
 
 void Polyline(CDC* dc, std::initializer_list<CPoint> points) {
     auto it = points.begin();
@@ -185,26 +185,9 @@ void PageData::DrawMarginGuide(CDC* dc, const CRect& visible) {
 }
 
 void PageData::DrawHandle(CDC* dc, int x, int y) {
-    if (!dc)
-        return;
-    const QPen old = dc->SelectPen(MakePen(PS_SOLID, 1, kHandleColor));
-    for (int half : {3, 2, 1})
-        Outline(dc, {x - half, y - half, x + half, y + half});
-    dc->SelectPen(old);
+    CommonRes::DrawHandle(dc, x, y);
 }
 
 void PageData::DrawMaskedBitmap(const QImage& bitmap, CDC* dc, int x, int y) {
-    if (!dc || bitmap.isNull())
-        return;
-    QImage masked = bitmap.convertToFormat(QImage::Format_ARGB32);
-    const QRgb white = qRgb(255, 255, 255);
-    for (int row = 0; row < masked.height(); ++row) {
-        auto* line = reinterpret_cast<QRgb*>(masked.scanLine(row));
-        for (int column = 0; column < masked.width(); ++column) {
-            if ((line[column] | 0xFF000000u) == white)
-                line[column] = 0;
-        }
-    }
-    dc->BitBlt(x - masked.width() / 2, y - masked.height() / 2, masked.width(), masked.height(),
-               masked, 0, 0);
+    CommonRes::DrawMaskedBitmap(bitmap, dc, x, y);
 }

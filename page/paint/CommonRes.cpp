@@ -116,6 +116,36 @@ int CommonRes::DrawBitmap(CDC* dc, const QImage* image, CRect* rect, COLORREF ba
     return rect->right - rect->left;
 }
 
+void CommonRes::DrawHandle(CDC* dc, int x, int y) {
+    if (!dc)
+        return;
+    const QPen old = dc->SelectPen(MakePen(PS_SOLID, 1, RGB(0, 0, 255)));
+    for (int half : {3, 2, 1}) {
+        dc->MoveTo(x - half, y - half);
+        dc->LineTo(x + half, y - half);
+        dc->LineTo(x + half, y + half);
+        dc->LineTo(x - half, y + half);
+        dc->LineTo(x - half, y - half);
+    }
+    dc->SelectPen(old);
+}
+
+void CommonRes::DrawMaskedBitmap(const QImage& bitmap, CDC* dc, int x, int y) {
+    if (!dc || bitmap.isNull())
+        return;
+    QImage masked = bitmap.convertToFormat(QImage::Format_ARGB32);
+    const QRgb white = qRgb(255, 255, 255);
+    for (int row = 0; row < masked.height(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(masked.scanLine(row));
+        for (int column = 0; column < masked.width(); ++column) {
+            if ((line[column] | 0xFF000000u) == white)
+                line[column] = 0;
+        }
+    }
+    dc->BitBlt(x - masked.width() / 2, y - masked.height() / 2, masked.width(), masked.height(),
+               masked, 0, 0);
+}
+
 namespace {
 
 // Two nested frames: the outer one's top-left and bottom-right lines, then, one pixel in, the

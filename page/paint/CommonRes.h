@@ -1,8 +1,9 @@
 #pragma once
 // The shared drawing kit of the cell templates: the pens and the dither brush they share, the
 // hit tests of a cell's rectangle and delete button, and small drawings (backgrounds, bitmaps,
-// 3D frames, the delete button). One instance lives in the page geometry and is reachable
-// through CommonRes::Instance(); the pens are plain values, made when asked for.
+// 3D frames, the delete button, a block's handles, a bitmap with white left out). One instance
+// lives in the page geometry and is reachable through CommonRes::Instance(); the pens are plain
+// values, made when asked for.
 #include <QBrush>
 #include <QImage>
 #include <QPen>
@@ -45,6 +46,10 @@ public:
     // The delete button in the cell's top-right corner: a cross, or, with the pointer on the
     // button, a filled circle (darker while the left button is down) with a white cross.
     static void DrawDeleteButton(CDC* dc, const CRect& rect, CPoint cursor);
+    // Three nested squares (half-sizes 3, 2, 1) around the point in the handle colour (blue).
+    static void DrawHandle(CDC* dc, int x, int y);
+    // The bitmap centred on the point, white being transparent.
+    static void DrawMaskedBitmap(const QImage& bitmap, CDC* dc, int x, int y);
     // Transparent background mode; the rectangle filled with the colour.
     static void DrawBackground(CDC* dc, CRect* rect, COLORREF color);
     // Fills the rectangle with the background and stretches the whole image into it;

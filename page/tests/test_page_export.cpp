@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "PageFixture.h"
+#include "page/model/OutputScope.h"
 #include "page/model/db_sample.h"
 #include "page/output/PageExport.h"
 #include "page/paint/BmpDc.h"
@@ -415,6 +417,76 @@ TEST(PageExportPdf, PagesHaveTheirRealSizeAndBadPicturesFail) {
     EXPECT_NE(error.find(L"ERROR: error_no="), std::wstring::npos);
     EXPECT_NE(error.find(L"error: cannot create PdfDoc object"), std::wstring::npos);
     EXPECT_FALSE(MakePdf({}, pdf, error));
+}
+
+// Records, for every cell it draws, the page current meanwhile and that page's output mode
+// and double buffering (-1 without a page).
+class WitnessTemplete final : public CellBaseTemplete {
+public:
+    struct Seen {
+        iCellPage* page;
+        int outputMode;
+        int doubleBuffer;
+    };
+    explicit WitnessTemplete(PageData& page) : page_(page) { m_TempleteName = L"Witness"; }
+    void CalculateCellRect(CDC*, CellBaseData*, CSize& q, CSize& a) override { q = a = {94, 14}; }
+    void DrawCell(CDC*, CRect*, CellBaseData*) override {
+        iCellPage* current = CurrentCellPage();
+        seen.push_back({current, current ? current->OutputMode() : -1,
+                        current ? page_.GetDoubleBuffer() : -1});
+    }
+
+    PageData& page_;
+    std::vector<Seen> seen;
+};
+
+TEST_F(PageExportTest, ASampleBlockDrawsForOutputOnlyOnTheGivenPage) {
+    PageData& p = MakePage();
+    WitnessTemplete witness(p);
+    Add2TempleteMap(&witness);
+    CellDataOneSet sample;  // a block outside the sheet, as the page control's sample is
+    for (int i = 0; i < 3; ++i) {
+        CellBaseData cell;
+        cell.SetText(L"q", L"a");
+        cell.SetCellTmpltName(L"Witness");
+        sample.PushData_OS(cell);
+    }
+    sample.ReCalcIndex_OS();
+    sample.CalculateCellMaxSize_OS();
+    sample.LayoutCellsToPlane_OS(680, true);
+    const CSize size = sample.GetOneSetCSize_OS();
+    sample.CalcMaxTopLeft_OS(size);
+    p.SetDoubleBuffer(1);
+
+    struct Case {
+        const char* name;
+        std::function<void(CDC*, const CRect&)> draw;
+        iCellPage* page;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"without a page",
+              [&](CDC*dc, const CRect&r) { sample.DrawSample_OS(dc, r, nullptr); }, nullptr},
+             {"on the page", [&](CDC*dc, const CRect&r) { sample.DrawSample_OS(dc, r, &p); }, &p},
+             {"through DrawSampleImage",
+              [&](CDC*dc, const CRect&r) { DrawSampleImage(&p, sample, dc, r); }, &p},
+         }) {
+        SCOPED_TRACE(c.name);
+        witness.seen.clear();
+        QImage window(1, 1, QImage::Format_RGB32);
+        BmpDc picture(&window, 0, 0, size.cx, size.cy);
+        picture.GetImage()->fill(Qt::black);
+        c.draw(picture.GetDC(), {0, 0, size.cx, size.cy});
+        EXPECT_EQ(picture.GetImage()->pixel(0, 0), 0xFFFFFFFFu) << "white underneath";
+        ASSERT_EQ(witness.seen.size(), 3u) << "every cell drawn";
+        for (const WitnessTemplete::Seen& seen : witness.seen) {
+            EXPECT_EQ(seen.page, c.page);
+            EXPECT_EQ(seen.outputMode, c.page ? 1 : -1);
+            EXPECT_EQ(seen.doubleBuffer, c.page ? 0 : -1);
+        }
+        EXPECT_EQ(CurrentCellPage(), nullptr);
+        EXPECT_EQ(p.GetOutputMode(), 0) << "the page's modes are back";
+        EXPECT_EQ(p.GetDoubleBuffer(), 1);
+    }
 }
 
 // The sample store needs the service's check digest.
