@@ -34,7 +34,7 @@ LAYERS = [
     ("app", 10),
 ]
 FREE = {"tests", "bench", "fuzz", "testsupport"}
-NO_CIRCLES = []
+NO_CIRCLES = ["page"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
