@@ -23,19 +23,6 @@ struct Mixed {
     Wide den;
 };
 
-Wide Gcd(Wide a, Wide b) {
-    if (a < 0)
-        a = -a;
-    if (b < 0)
-        b = -b;
-    while (b != 0) {
-        const Wide t = a % b;
-        a = b;
-        b = t;
-    }
-    return a;
-}
-
 // Lowest mixed form of whole + num / den: den > 0, 0 <= num < den, coprime, num 0 gives den 1.
 Mixed Simplest(Wide whole, Wide num, Wide den) {
     if (den == 0)
@@ -50,7 +37,7 @@ Mixed Simplest(Wide whole, Wide num, Wide den) {
         whole -= 1;
         num += den;
     }
-    const Wide g = Gcd(num, den);
+    const Wide g = WideGcd(num, den);
     num /= g;
     den /= g;
     if (num == 0)
@@ -256,7 +243,7 @@ bool FengShu::MatchCondition(int flags) const {
     if (m_bText)
         return false;
     CheckFengShu(*this);
-    if ((flags & 8) && Gcd(m_FengZi, m_FengMu) > 1)
+    if ((flags & 8) && WideGcd(m_FengZi, m_FengMu) > 1)
         return false;
     return ((flags & 1) && m_FengZi < m_FengMu) || ((flags & 2) && m_FengZi == m_FengMu) ||
            ((flags & 4) && m_FengZi > m_FengMu);
@@ -297,4 +284,17 @@ bool FengShu::Parse(const std::wstring& text) {
         return false;
     *this = read;
     return true;
+}
+
+__int128 WideGcd(__int128 a, __int128 b) {
+    if (a < 0)
+        a = -a;
+    if (b < 0)
+        b = -b;
+    while (b != 0) {
+        const __int128 t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
 }

@@ -18,6 +18,9 @@ bool IsIntegerText(const std::wstring& text);
 // Reads an integer text; false (value untouched) for any other text and for a value that
 // does not fit an int.
 bool ParseIntegerText(const std::wstring& text, int& value);
+// The greatest common divisor of the magnitudes of two 128-bit integers (0 for 0 and 0): the
+// room exact fraction and rate arithmetic computes in.
+__int128 WideGcd(__int128 a, __int128 b);
 
 // A fraction: whole part, numerator and denominator, or three texts that stand for them.
 // Value: ZS + FZ / FM. Lowest mixed form: FM > 0, 0 <= FZ < FM, FZ and FM coprime (FZ 0 gives

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/FengShu.h"
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/RHData.h"
 #include "platform/runtime/crt_rand.h"
@@ -65,19 +66,6 @@ bool NarrowSide(GroupUnit& a, int op, GroupUnit& b, const ZSRange& common) {
 
 using Wide = __int128;
 
-Wide Gcd(Wide a, Wide b) {
-    if (a < 0)
-        a = -a;
-    if (b < 0)
-        b = -b;
-    while (b != 0) {
-        const Wide t = a % b;
-        a = b;
-        b = t;
-    }
-    return a;
-}
-
 Wide Mod(Wide a, Wide m) {
     const Wide r = a % m;
     return r < 0 ? r + m : r;
@@ -104,7 +92,7 @@ bool Congruence(Wide rate, Wide rest, Wide step, Wide& x, Wide& m) {
         m = 0;
         return true;
     }
-    const Wide d = Gcd(rate, step);
+    const Wide d = WideGcd(rate, step);
     if (Mod(rest, d) != 0)
         return false;
     m = step / d;
@@ -172,7 +160,7 @@ bool WholeSideRange(const GroupUnit& a, int op, const GroupUnit& b, bool positiv
         Wide large = 0, largeLow = 0, largeHigh = 0, low = fixed, high = fixed;
         for (size_t j = 0; j < count; ++j) {
             if (t < count && free[j].rate >= free[t].rate) {
-                large = Gcd(large, free[j].rate);
+                large = WideGcd(large, free[j].rate);
                 largeLow += free[j].low;
                 largeHigh += free[j].high;
             } else {
@@ -468,7 +456,7 @@ bool UnitRowSearch::WholeAmountsMeet() const {
         Wide large = 0, low = fixed, high = fixed;
         for (size_t j = 0; j < count; ++j) {
             if (free[j].rate >= free[t].rate) {
-                large = Gcd(large, free[j].rate);
+                large = WideGcd(large, free[j].rate);
                 continue;
             }
             const Wide a = static_cast<Wide>(free[j].sign) * free[j].rate * free[j].from;
@@ -484,7 +472,7 @@ bool UnitRowSearch::WholeAmountsMeet() const {
         Wide step = 0;
         for (size_t j = 0; j < count; ++j)
             if (j != i)
-                step = Gcd(step, free[j].rate);
+                step = WideGcd(step, free[j].rate);
         if (!WholeSolutionIn(free[i].rate, -free[i].sign * fixed, step, free[i].from, free[i].to))
             return false;
     }
@@ -567,7 +555,7 @@ UnitSearch::Step UnitRowSearch::ValueStep(const OneUnit& unit, int64_t& residue,
             } else {
                 if (u.RG.Kind() != YLS::kInteger)
                     return Step::kAny;
-                step = Gcd(step, rate);
+                step = WideGcd(step, rate);
             }
         }
     }
