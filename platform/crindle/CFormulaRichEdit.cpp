@@ -1,7 +1,6 @@
 #include "platform/crindle/CFormulaRichEdit.h"
 
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,10 +15,6 @@ constexpr wchar_t kMergeClose = L'\u00BB';  // »
 
 // 算式格式设置错误！
 const wchar_t kMalformed[] = L"\u7B97\u5F0F\u683C\u5F0F\u8BBE\u7F6E\u9519\u8BEF\uFF01";
-// "常量 x 有误"
-std::wstring ConstantRefused(const std::wstring& constant) {
-    return L"\u5E38\u91CF " + constant + L" \u6709\u8BEF";
-}
 
 bool IsConstantChar(wchar_t c) {
     return (c >= L'0' && c <= L'9') || c == L'.' || c == L'&' || c == L'/';
@@ -49,7 +44,7 @@ wchar_t Mapped(wchar_t c) {
 }
 
 // The character that a typed character becomes; 0 when it is refused.
-wchar_t Typed(wchar_t c) {
+wchar_t TypedSign(wchar_t c) {
     if (c == L'/')
         return L'\u00F7';  // ÷
     c = Mapped(c);
@@ -59,7 +54,7 @@ wchar_t Typed(wchar_t c) {
 
 }  // namespace
 
-CFormulaRichEdit::CFormulaRichEdit(QWidget* parent) : QLineEdit(parent) {
+CFormulaRichEdit::CFormulaRichEdit(QWidget* parent) : CSignEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!m_bFormatting)
             OnEnChange();
@@ -70,31 +65,6 @@ CFormulaRichEdit::~CFormulaRichEdit() = default;
 
 void CFormulaRichEdit::SetpFun(ConstantTest test) {
     m_test = std::move(test);
-}
-
-void CFormulaRichEdit::InitFont() {
-    QFont f = font();
-    if (f.pointSizeF() > 0)
-        f.setPointSizeF(f.pointSizeF() * 1.5);
-    else
-        f.setPixelSize(f.pixelSize() * 3 / 2);
-    setFont(f);
-}
-
-bool CFormulaRichEdit::OnChar(wchar_t c) {
-    if (c == kBackspace) {
-        backspace();
-        return true;
-    }
-    const wchar_t sign = Typed(c);
-    if (!sign)
-        return false;
-    insert(QString::fromStdWString(std::wstring(1, sign)));
-    return true;
-}
-
-void CFormulaRichEdit::ReplaceSel(const std::wstring& text) {
-    insert(QString::fromStdWString(text));
 }
 
 std::wstring CFormulaRichEdit::Normalized(const std::wstring& text) {
@@ -219,16 +189,6 @@ void CFormulaRichEdit::ReplaceAll(const std::wstring& text, int from, int length
     setSelection(from, length);
 }
 
-void CFormulaRichEdit::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Backspace) {
-        OnChar(kBackspace);
-        return;
-    }
-    const QString typed = event->text();
-    if (typed.size() == 1 && typed[0].isPrint() &&
-        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        OnChar(static_cast<wchar_t>(typed[0].unicode()));
-        return;
-    }
-    QLineEdit::keyPressEvent(event);  // moving, selecting, deleting, undo, clipboard
+wchar_t CFormulaRichEdit::Typed(wchar_t c) const {
+    return TypedSign(c);
 }

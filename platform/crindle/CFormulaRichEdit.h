@@ -23,14 +23,14 @@
 // digits, '.', '&' and '/', passes the constant test (SetpFun; without one no constant passes).
 //
 // User-interface thread only.
-#include <QLineEdit>
 #include <functional>
 #include <string>
 
-class CFormulaRichEdit : public QLineEdit {
+#include "platform/crindle/SignEdit.h"
+
+class CFormulaRichEdit : public CSignEdit {
 public:
     using ConstantTest = std::function<bool(const std::wstring&)>;
-    static constexpr wchar_t kBackspace = 8;
     enum MergeState : int { kCanMerge = 0, kCanSplit = 1, kNoMerge = 2 };
 
     explicit CFormulaRichEdit(QWidget* parent = nullptr);
@@ -38,13 +38,6 @@ public:
 
     // How a constant is tested.
     void SetpFun(ConstantTest test);
-    // The editor's own font: the dialog's, larger.
-    void InitFont();
-
-    // Takes one character as described above; false when it was refused.
-    bool OnChar(wchar_t c);
-    // Replaces the selection (or inserts at the cursor) with the text; undoable.
-    void ReplaceSel(const std::wstring& text);
     // Re-reads the text, writes it in the editor's signs and reports to the parent.
     void OnEnChange();
 
@@ -57,12 +50,11 @@ public:
     // for kNoMerge.
     void DoMerge();
 
-    std::wstring Text() const { return text().toStdWString(); }
     // A text in the editor's signs (above).
     static std::wstring Normalized(const std::wstring& text);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    wchar_t Typed(wchar_t c) const override;
 
 private:
     // The first constant that the test refuses; "" when none.

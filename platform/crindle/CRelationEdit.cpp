@@ -1,7 +1,6 @@
 #include "platform/crindle/CRelationEdit.h"
 
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <cwctype>
 #include <string_view>
 #include <utility>
@@ -28,10 +27,6 @@ const wchar_t kMissingSign[] = L"\u7F3A\u5C11\u8FD0\u7B97\u7B26\u53F7";
 std::wstring LetterRefused(wchar_t letter) {
     return L"\u4E0D\u80FD\u4F9D\u8D56\u53D8\u91CF " + std::wstring(1, letter);
 }
-// "常量 x 有误"
-std::wstring ConstantRefused(const std::wstring& constant) {
-    return L"\u5E38\u91CF " + constant + L" \u6709\u8BEF";
-}
 // "无法识别的字符 x"
 std::wstring UnknownChar(wchar_t c) {
     return L"\u65E0\u6CD5\u8BC6\u522B\u7684\u5B57\u7B26 " + std::wstring(1, c);
@@ -39,7 +34,7 @@ std::wstring UnknownChar(wchar_t c) {
 
 }  // namespace
 
-CRelationEdit::CRelationEdit(QWidget* parent) : QLineEdit(parent) {
+CRelationEdit::CRelationEdit(QWidget* parent) : CSignEdit(parent) {
     setAlignment(Qt::AlignCenter);
     connect(this, &QLineEdit::textChanged, this, [this] { Report(); });
 }
@@ -55,33 +50,13 @@ void CRelationEdit::SetCanSyms(const std::wstring& letters) {
     Report();
 }
 
-void CRelationEdit::InitFont() {
-    QFont f = font();
-    if (f.pointSizeF() > 0)
-        f.setPointSizeF(f.pointSizeF() * 1.5);
-    else
-        f.setPixelSize(f.pixelSize() * 3 / 2);
-    setFont(f);
-}
-
-bool CRelationEdit::OnChar(wchar_t c) {
-    if (c == kBackspace) {
-        backspace();
-        return true;
-    }
+wchar_t CRelationEdit::Typed(wchar_t c) const {
     const size_t typed = std::wstring_view(kTyped).find(c);
     if (typed != std::wstring_view::npos)
         c = kSigns[typed];
     c = static_cast<wchar_t>(std::towupper(c));
     const bool letter = c >= L'A' && c <= L'Z' && m_letters.find(c) != std::wstring::npos;
-    if (!letter && !IsSign(c) && !(c >= L'0' && c <= L'9') && c != L'.')
-        return false;
-    insert(QString::fromStdWString(std::wstring(1, c)));
-    return true;
-}
-
-void CRelationEdit::ReplaceSel(const std::wstring& text) {
-    insert(QString::fromStdWString(text));
+    return letter || IsSign(c) || (c >= L'0' && c <= L'9') || c == L'.' ? c : 0;
 }
 
 std::wstring CRelationEdit::Check() const {
@@ -119,20 +94,6 @@ std::wstring CRelationEdit::Check() const {
     if (wantOperand && !text.empty())
         return kMissingOperand;
     return {};
-}
-
-void CRelationEdit::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Backspace) {
-        OnChar(kBackspace);
-        return;
-    }
-    const QString typed = event->text();
-    if (typed.size() == 1 && typed[0].isPrint() &&
-        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        OnChar(static_cast<wchar_t>(typed[0].unicode()));
-        return;
-    }
-    QLineEdit::keyPressEvent(event);  // moving, selecting, deleting, undo, clipboard
 }
 
 void CRelationEdit::Report() {

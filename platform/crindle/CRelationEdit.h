@@ -18,11 +18,12 @@
 //
 // User-interface thread only.
 #include <QEvent>
-#include <QLineEdit>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
+
+#include "platform/crindle/SignEdit.h"
 
 // The editor's report to its parent (the window message WM_USER + 20 of the original).
 constexpr QEvent::Type kRelationEditEvent = static_cast<QEvent::Type>(QEvent::User + 20);
@@ -46,11 +47,9 @@ private:
     intptr_t value_;
 };
 
-class CRelationEdit : public QLineEdit {
+class CRelationEdit : public CSignEdit {
 public:
     using CheckFunction = std::function<bool(const std::wstring&)>;
-    static constexpr wchar_t kBackspace = 8;
-
     explicit CRelationEdit(QWidget* parent = nullptr);
     ~CRelationEdit() override;
 
@@ -58,20 +57,11 @@ public:
     void SetpFun(CheckFunction check);
     // The letters the relation may use; the text is checked again.
     void SetCanSyms(const std::wstring& letters);
-    // The editor's own font: the dialog's, larger.
-    void InitFont();
-
-    // Takes one character as described above; false when it was refused.
-    bool OnChar(wchar_t c);
-    // Replaces the selection (or inserts at the cursor) with the text; undoable.
-    void ReplaceSel(const std::wstring& text);
-
-    std::wstring Text() const { return text().toStdWString(); }
     // What is wrong with the text, empty when it can be stored.
     std::wstring Check() const;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    wchar_t Typed(wchar_t c) const override;
 
 private:
     void Report();

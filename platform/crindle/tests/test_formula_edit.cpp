@@ -6,35 +6,11 @@
 
 #include "platform/crindle/CFormulaRichEdit.h"
 #include "platform/crindle/CRelationEdit.h"
+#include "platform/crindle/tests/EditReports.h"
 
 namespace {
 
 // ＋ \uFF0B, － \uFF0D, × \u00D7, ÷ \u00F7, ＝ \uFF1D, « \u00AB, » \u00BB
-
-// Keeps what the editor reports to its parent.
-class Parent : public QWidget {
-public:
-    bool event(QEvent* e) override {
-        if (e->type() != kRelationEditEvent)
-            return QWidget::event(e);
-        const auto* r = static_cast<RelationEditEvent*>(e);
-        if (r->Code() == RelationEditEvent::kMessage)
-            hint = r->Text();
-        else if (r->Code() == RelationEditEvent::kText)
-            text = r->Text();
-        ++reports;
-        return true;
-    }
-    std::wstring hint = L"-";
-    std::wstring text = L"-";
-    int reports = 0;
-};
-
-// A constant passes when it is digits with '.' or "&n/m", not ending in '.'.
-bool Digits(const std::wstring& text) {
-    return !text.empty() && text.find_first_not_of(L"0123456789.&/") == std::wstring::npos &&
-           text.back() != L'.';
-}
 
 std::string Narrow(const std::wstring& text) {
     return QString::fromStdWString(text).toStdString();
@@ -47,7 +23,7 @@ protected:
         for (wchar_t c : chars)
             edit->OnChar(c);
     }
-    Parent parent;
+    ReportingParent parent;
     CFormulaRichEdit* edit;
 };
 
@@ -88,7 +64,7 @@ TEST_F(FormulaEditTest, SetTextIsRewrittenAndReported) {
     edit->setText(QString::fromStdWString(L"a+1&1/2=c*2-b"));
     EXPECT_EQ(edit->Text(), L"A\uFF0B1&1/2\uFF1DC\u00D72\uFF0DB");
     EXPECT_EQ(parent.text, edit->Text());
-    EXPECT_EQ(parent.hint, L"");
+    EXPECT_EQ(parent.message, L"");
     EXPECT_EQ(parent.reports, 2);
     EXPECT_EQ(edit->CheckValid(), 1);
 }
@@ -116,7 +92,7 @@ TEST_F(FormulaEditTest, CheckValidRunsTheGrammarAndTheConstantTest) {
         edit->setText(QString::fromStdWString(c.text));
         EXPECT_EQ(edit->CheckValid(), c.valid) << Narrow(c.text);
         EXPECT_EQ(edit->Hint(), c.hint) << Narrow(c.text);
-        EXPECT_EQ(parent.hint, c.hint) << Narrow(c.text);
+        EXPECT_EQ(parent.message, c.hint) << Narrow(c.text);
     }
     // Without a constant test no constant passes; letters alone still do.
     edit->SetpFun(nullptr);

@@ -6,33 +6,9 @@
 #include <vector>
 
 #include "platform/crindle/CRelationEdit.h"
+#include "platform/crindle/tests/EditReports.h"
 
 namespace {
-
-// Keeps what the editor reports to its parent.
-class Parent : public QWidget {
-public:
-    bool event(QEvent* e) override {
-        if (e->type() != kRelationEditEvent)
-            return QWidget::event(e);
-        const auto* r = static_cast<RelationEditEvent*>(e);
-        if (r->Code() == RelationEditEvent::kMessage)
-            message = r->Text();
-        else if (r->Code() == RelationEditEvent::kState)
-            state = r->Value();
-        ++reports;
-        return true;
-    }
-    std::wstring message = L"-";
-    intptr_t state = -1;
-    int reports = 0;
-};
-
-// A constant passes when it is digits with at most one '.' or one "&n/m" form.
-bool Digits(const std::wstring& text) {
-    return !text.empty() && text.find_first_not_of(L"0123456789.&/") == std::wstring::npos &&
-           text.back() != L'.';
-}
 
 class RelationEditTest : public ::testing::Test {
 protected:
@@ -44,7 +20,7 @@ protected:
         for (wchar_t c : chars)
             edit->OnChar(c);
     }
-    Parent parent;
+    ReportingParent parent;
     CRelationEdit* edit;
 };
 
