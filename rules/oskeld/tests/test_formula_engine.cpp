@@ -475,11 +475,14 @@ TEST_F(FormulaEngineTest, ResultOptionsKeepEveryAnswerTrueAndDistinct) {
         std::vector<YouHuaSt::Switch> on;
         std::wstring shape;  // a text that some answer shows
     };
+    // A run gives the solving letter each value once, so it has at most to + 1 problems, and
+    // each is regrouped or not by a draw: over [0, 30] the chance that no answer shows the
+    // regrouped shape is 2^-31 (over [0, 6] it was 1 in 128).
     const Case cases[] = {
         {"removals", L"A" + kMul + L"B" + kEq + L"C", 3, {YouHuaSt::kM1, YouHuaSt::k1M}, L""},
         {"regrouping",
          L"A" + kSub + L"B" + kSub + L"C" + kEq + L"D",
-         6,
+         30,
          {YouHuaSt::kSX},
          kSub + L"("},
         {"both ways",
