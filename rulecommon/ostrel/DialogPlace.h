@@ -2,6 +2,7 @@
 // Placing the controls of a rule dialog or a row editor: each control sits at a
 // rectangle given in dialog units of the dialog's font and is named by its control id, so that
 // code and tests find it by id (findChild<T*>("8092")).
+#include <QFrame>
 #include <QString>
 #include <QWidget>
 
@@ -19,4 +20,13 @@ Control* PlaceControl(Control* control, const DialogUnits& du, const DialogPlace
     if (id)
         control->setObjectName(QString::number(id));
     return control;
+}
+
+// A sunken horizontal line in the parent at the place, named by the id (a panel's rule).
+inline QFrame* PlaceLine(QWidget* parent, const DialogUnits& du, const DialogPlace& at,
+                         int id = 0) {
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::HLine);
+    frame->setFrameShadow(QFrame::Sunken);
+    return PlaceControl(frame, du, at, id);
 }

@@ -1,6 +1,5 @@
 #include "rules/brennic/UnitConvDlg.h"
 
-#include <QFrame>
 #include <QPushButton>
 #include <utility>
 
@@ -44,17 +43,11 @@ UnitConvDlg::UnitConvDlg(std::wstring moduleFileName, QWidget* parent)
     : QWidget(parent), m_strModule(std::move(moduleFileName)) {
     setFont(DialogFont());
     const DialogUnits du(font());
-    auto line = [&](const DialogPlace& at, int id) {
-        auto* frame = new QFrame(this);
-        frame->setFrameShape(QFrame::HLine);
-        frame->setFrameShadow(QFrame::Sunken);
-        return PlaceControl(frame, du, at, id);
-    };
     auto* unitSet = PlaceControl(new QPushButton(Text(L"\u5355\u4F4D\u914D\u7F6E"), this), du,
                                  {28, 9, 84, 14}, IDC_UNIT_SET);  // 单位配置
     connect(unitSet, &QPushButton::clicked, this, [this] { OnUnitSet(); });
-    m_pRowsTop = line({29, 24, 444, 1}, IDC_ROWS_TOP);
-    m_pRowsBottom = line({29, 77, 444, 1}, IDC_ROWS_BOTTOM);
+    m_pRowsTop = PlaceLine(this, du, {29, 24, 444, 1}, IDC_ROWS_TOP);
+    m_pRowsBottom = PlaceLine(this, du, {29, 77, 444, 1}, IDC_ROWS_BOTTOM);
     m_pYouHua = PlaceControl(new QPushButton(Text(L"\u7ED3\u679C\u4F18\u5316"), this), du,
                              {419, 82, 50, 14}, IDC_YOUHUA);  // 结果优化
     connect(m_pYouHua, &QPushButton::clicked, this, [this] { OnYouHua(); });

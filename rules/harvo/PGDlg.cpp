@@ -1,7 +1,6 @@
 #include "rules/harvo/PGDlg.h"
 
 #include <QCoreApplication>
-#include <QFrame>
 #include <QPushButton>
 #include <utility>
 
@@ -36,14 +35,8 @@ PGDlg::PGDlg(std::wstring moduleFileName, QWidget* parent)
     m_Msg.Subscribe<MSG_PG_ADD_INSTANCE, &PGDlg::AddRuleInstance>(this);
     setFont(DialogFont());
     const DialogUnits du(font());
-    auto line = [&](const DialogPlace& at, int id) {
-        auto* frame = new QFrame(this);
-        frame->setFrameShape(QFrame::HLine);
-        frame->setFrameShadow(QFrame::Sunken);
-        return PlaceControl(frame, du, at, id);
-    };
-    m_pPageTop = line({29, 24, 482, 1}, IDC_PAGE_TOP);
-    m_pPageBottom = line({29, 77, 482, 1}, IDC_PAGE_BOTTOM);
+    m_pPageTop = PlaceLine(this, du, {29, 24, 482, 1}, IDC_PAGE_TOP);
+    m_pPageBottom = PlaceLine(this, du, {29, 77, 482, 1}, IDC_PAGE_BOTTOM);
     m_pAdvanced =
         PlaceControl(new QPushButton(QString::fromStdWString(L"\u9AD8\u7EA7\u9009\u9879"), this),
                      du, {232, 88, 63, 14}, IDC_ADVANCED);  // 高级选项

@@ -1,7 +1,6 @@
 #include "rules/jelmin/GRPDlg.h"
 
 #include <QCoreApplication>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,14 +53,8 @@ GRPDlg::GRPDlg(std::wstring moduleFileName, QWidget* parent)
     setFont(DialogFont());
     const DialogUnits du(font());
     PlaceControl(new QLabel(Text(L"\u9009\u62E9"), this), du, {26, 11, 17, 8});  // 选择
-    auto line = [&](const DialogPlace& at, int id) {
-        auto* frame = new QFrame(this);
-        frame->setFrameShape(QFrame::HLine);
-        frame->setFrameShadow(QFrame::Sunken);
-        return PlaceControl(frame, du, at, id);
-    };
-    m_pRowsTop = line({29, 24, 422, 1}, IDC_ROWS_TOP);
-    m_pRowsBottom = line({29, 77, 422, 1}, IDC_ROWS_BOTTOM);
+    m_pRowsTop = PlaceLine(this, du, {29, 24, 422, 1}, IDC_ROWS_TOP);
+    m_pRowsBottom = PlaceLine(this, du, {29, 77, 422, 1}, IDC_ROWS_BOTTOM);
     m_pAdvanced = PlaceControl(new QPushButton(Text(L"\u9AD8\u7EA7\u9009\u9879"), this), du,
                                {210, 88, 63, 14}, IDC_ADVANCED);  // 高级选项
     connect(m_pAdvanced, &QPushButton::clicked, this, [this] { OnAdvanced(); });

@@ -1,6 +1,5 @@
 #include "rules/kaldur/ZZSDlg.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -93,12 +92,6 @@ void ZZSDlg::BuildControls() {
     auto button = [&](const wchar_t* text, const DialogPlace& at, int id) {
         return PlaceControl(new QPushButton(Text(text), this), du, at, id);
     };
-    auto line = [&](const DialogPlace& at, int id) {
-        auto* frame = new QFrame(this);
-        frame->setFrameShape(QFrame::HLine);
-        frame->setFrameShadow(QFrame::Sunken);
-        return PlaceControl(frame, du, at, id);
-    };
 
     label(L"\u603B\u6B65\u6570", kStepLabel);  // 总步数
     m_pStep = PlaceControl(new QSpinBox(this), du, kStep, IDC_STEP);
@@ -108,14 +101,14 @@ void ZZSDlg::BuildControls() {
         L"(\u9ED8\u8BA4\u9650\u5B9A)",
         kFinalLabel);
     m_pFinalResult = button(L"\u6700\u7EC8\u7ED3\u679C", kFinal, IDC_FINAL_RESULT);  // 最终结果
-    m_pRowsTop = line(kRowsTop, IDC_ROWS_TOP);
+    m_pRowsTop = PlaceLine(this, du, kRowsTop, IDC_ROWS_TOP);
     const int rowLeft = m_pRowsTop->x() - kRowIndent;
     for (const ColumnHead& head : kHeads) {
         auto* text = new QLabel(Text(head.text), this);
         text->setGeometry(rowLeft + du.X(head.column), du.Y(kHeadTop), du.X(head.width),
                           du.Y(kHeadHeight));
     }
-    m_pRowsBottom = line(kRowsBottom, IDC_ROWS_BOTTOM);
+    m_pRowsBottom = PlaceLine(this, du, kRowsBottom, IDC_ROWS_BOTTOM);
     label(L"\u7ED3\u679C", kResultLabel);                                     // 结果
     m_pBracket = button(L"\u62EC\u53F7\u8BBE\u5B9A", kBracket, IDC_BRACKET);  // 括号设定
     m_pYouHua = button(L"\u7ED3\u679C\u4F18\u5316", kYouHua, IDC_YOUHUA);     // 结果优化

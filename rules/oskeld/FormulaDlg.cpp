@@ -1,7 +1,6 @@
 #include "rules/oskeld/FormulaDlg.h"
 
 #include <QCoreApplication>
-#include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -114,14 +113,8 @@ FormulaDlg::~FormulaDlg() {
 void FormulaDlg::BuildControls() {
     setFont(DialogFont());
     const DialogUnits du(font());
-    auto line = [&](const DialogPlace& at, int id) {
-        auto* frame = new QFrame(this);
-        frame->setFrameShape(QFrame::HLine);
-        frame->setFrameShadow(QFrame::Sunken);
-        return PlaceControl(frame, du, at, id);
-    };
     m_pEdit = PlaceControl(new CFormulaRichEdit(this), du, kEditor, IDC_FORMULA);
-    m_pRowsBottom = line(kRowsBottom, IDC_ROWS_BOTTOM);
+    m_pRowsBottom = PlaceLine(this, du, kRowsBottom, IDC_ROWS_BOTTOM);
     for (const Key& key : kKeys) {
         auto* button = PlaceControl(new QPushButton(Text(key.caption), this), du,
                                     {key.x, kKeyTop, key.w, kKeyHeight}, key.id);
@@ -156,7 +149,7 @@ void FormulaDlg::BuildControls() {
     m_pHint = PlaceControl(new QLineEdit(this), du, kHint, IDC_HINT);
     m_pHint->setReadOnly(true);
     m_pHint->setFocusPolicy(Qt::NoFocus);
-    line(kLineBottom, IDC_LINE_BOTTOM);
+    PlaceLine(this, du, kLineBottom, IDC_LINE_BOTTOM);
     resize(du.X(kDialogWidth), du.Y(kDialogHeight));
 }
 

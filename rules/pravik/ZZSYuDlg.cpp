@@ -1,6 +1,5 @@
 #include "rules/pravik/ZZSYuDlg.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <utility>
@@ -37,18 +36,12 @@ ZZSYuDlg::ZZSYuDlg(std::wstring moduleFileName, QWidget* parent)
     auto label = [&](const wchar_t* text, const DialogPlace& at) {
         PlaceControl(new QLabel(Text(text), this), du, at);
     };
-    auto line = [&](const DialogPlace& at, int id) {
-        auto* frame = new QFrame(this);
-        frame->setFrameShape(QFrame::HLine);
-        frame->setFrameShadow(QFrame::Sunken);
-        return PlaceControl(frame, du, at, id);
-    };
     label(L"\u9009\u62E9", {26, 11, 17, 8});          // 选择
     label(L"\u88AB\u9664\u6570", {110, 11, 25, 8});   // 被除数
     label(L"\u9664\u6570", {214, 11, 17, 8});         // 除数
     label(L"\u5546/\u4F59\u6570", {314, 11, 28, 8});  // 商/余数
-    m_pRowsTop = line({29, 24, 422, 1}, IDC_ROWS_TOP);
-    m_pRowsBottom = line({29, 77, 422, 1}, IDC_ROWS_BOTTOM);
+    m_pRowsTop = PlaceLine(this, du, {29, 24, 422, 1}, IDC_ROWS_TOP);
+    m_pRowsBottom = PlaceLine(this, du, {29, 77, 422, 1}, IDC_ROWS_BOTTOM);
     m_pAdvanced = PlaceControl(new QPushButton(Text(L"\u9AD8\u7EA7\u9009\u9879"), this), du,
                                {210, 88, 63, 14}, IDC_ADVANCED);  // 高级选项
     connect(m_pAdvanced, &QPushButton::clicked, this, [this] { OnAdvanced(); });

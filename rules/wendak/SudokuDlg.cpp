@@ -39,19 +39,13 @@ SudokuDlg::SudokuDlg(std::wstring moduleFileName, QWidget* parent)
 void SudokuDlg::BuildControls() {
     setFont(DialogFont());
     const DialogUnits du(font());
-    auto line = [&](const DialogPlace& at, int id) {
-        auto* frame = new QFrame(this);
-        frame->setFrameShape(QFrame::HLine);
-        frame->setFrameShadow(QFrame::Sunken);
-        return PlaceControl(frame, du, at, id);
-    };
     auto button = [&](const wchar_t* text, const DialogPlace& at, int id) {
         auto* b = PlaceControl(new QPushButton(Text(text), this), du, at, id);
         b->setAutoDefault(false);
         return b;
     };
-    QFrame* top = line({29, 8, 637, 1}, IDC_BOARD_TOP);
-    QFrame* bottom = line({29, 212, 637, 1}, IDC_BOARD_BOTTOM);
+    QFrame* top = PlaceLine(this, du, {29, 8, 637, 1}, IDC_BOARD_TOP);
+    QFrame* bottom = PlaceLine(this, du, {29, 212, 637, 1}, IDC_BOARD_BOTTOM);
     PlaceControl(new QGroupBox(Text(L"\u89E3\u9898\u533A"), this), du, {358, 27, 81, 85});
     // 输入辅助区
     QGroupBox* assist = PlaceControl(new QGroupBox(Text(L"\u8F93\u5165\u8F85\u52A9\u533A"), this),

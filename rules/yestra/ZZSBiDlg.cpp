@@ -1,6 +1,5 @@
 #include "rules/yestra/ZZSBiDlg.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -86,17 +85,11 @@ void ZZSBiDlg::BuildControls() {
     auto button = [&](const wchar_t* text, const DialogPlace& at, int id) {
         return PlaceControl(new QPushButton(Text(text), this), du, at, id);
     };
-    auto line = [&](const DialogPlace& at, int id) {
-        auto* frame = new QFrame(this);
-        frame->setFrameShape(QFrame::HLine);
-        frame->setFrameShadow(QFrame::Sunken);
-        return PlaceControl(frame, du, at, id);
-    };
     label(L"\u4E0D\u7B49\u5F0F\u5DE6\u8FB9", kLeftHeading);   // 不等式左边
     label(L"\u4E0D\u7B49\u5F0F\u53F3\u8FB9", kRightHeading);  // 不等式右边
     m_pOptions = button(L"\u4E0D\u7B49\u5F0F\u7C7B\u578B", kOptions, IDC_OPTIONS);  // 不等式类型
-    m_pRowsTop = line(kRowsTop, IDC_ROWS_TOP);
-    m_pRowsBottom = line(kRowsBottom, IDC_ROWS_BOTTOM);
+    m_pRowsTop = PlaceLine(this, du, kRowsTop, IDC_ROWS_TOP);
+    m_pRowsBottom = PlaceLine(this, du, kRowsBottom, IDC_ROWS_BOTTOM);
 
     label(L"\u5DE6\u8FB9\u603B\u6B65\u6570", kStepLabel);  // 左边总步数
     m_pLeftStep = PlaceControl(new QSpinBox(this), du, kStep, IDC_LEFT_STEP);

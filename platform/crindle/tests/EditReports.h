@@ -1,6 +1,8 @@
 #pragma once
 // What the relation and formula editors report to their parent window, kept for the tests,
-// and the constant test both are given.
+// the constant test both are given, and the fixture that types into either.
+#include <gtest/gtest.h>
+
 #include <QEvent>
 #include <QWidget>
 #include <cstdint>
@@ -35,3 +37,17 @@ inline bool Digits(const std::wstring& text) {
     return !text.empty() && text.find_first_not_of(L"0123456789.&/") == std::wstring::npos &&
            text.back() != L'.';
 }
+
+// An editor on a reporting parent, with Digits as its constant test.
+template <class Edit>
+class SignEditTest : public ::testing::Test {
+protected:
+    SignEditTest() : edit(new Edit(&parent)) { edit->SetpFun(Digits); }
+    // Each character through the editor's character handler.
+    void Type(const std::wstring& chars) {
+        for (wchar_t c : chars)
+            edit->OnChar(c);
+    }
+    ReportingParent parent;
+    Edit* edit;
+};

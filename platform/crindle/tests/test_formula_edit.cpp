@@ -16,16 +16,7 @@ std::string Narrow(const std::wstring& text) {
     return QString::fromStdWString(text).toStdString();
 }
 
-class FormulaEditTest : public ::testing::Test {
-protected:
-    FormulaEditTest() : edit(new CFormulaRichEdit(&parent)) { edit->SetpFun(Digits); }
-    void Type(const std::wstring& chars) {
-        for (wchar_t c : chars)
-            edit->OnChar(c);
-    }
-    ReportingParent parent;
-    CFormulaRichEdit* edit;
-};
+using FormulaEditTest = SignEditTest<CFormulaRichEdit>;
 
 TEST_F(FormulaEditTest, TypedCharactersBecomeTheFormulasSigns) {
     const struct {

@@ -10,18 +10,9 @@
 
 namespace {
 
-class RelationEditTest : public ::testing::Test {
+class RelationEditTest : public SignEditTest<CRelationEdit> {
 protected:
-    RelationEditTest() : edit(new CRelationEdit(&parent)) {
-        edit->SetpFun(Digits);
-        edit->SetCanSyms(L"BC");
-    }
-    void Type(const std::wstring& chars) {
-        for (wchar_t c : chars)
-            edit->OnChar(c);
-    }
-    ReportingParent parent;
-    CRelationEdit* edit;
+    RelationEditTest() { edit->SetCanSyms(L"BC"); }
 };
 
 TEST_F(RelationEditTest, TakesUsableLettersDigitsAndSignsOnly) {
