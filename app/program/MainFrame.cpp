@@ -13,6 +13,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QToolBar>
 #include <QUrl>
 #include <algorithm>
 
@@ -26,6 +27,8 @@
 #include "app/program/RightRuleFrame.h"
 #include "app/program/RightRuleView.h"
 #include "app/program/RightSubjectFrame.h"
+#include "app/program/ToolbarCommands.h"
+#include "app/program/UserToolbarHost.h"
 #include "app/shell/ReceivedRule.h"
 #include "app/shell/RunMarker.h"
 #include "app/shell/ServiceMessages.h"
@@ -129,6 +132,7 @@ CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) 
     ruleView_->OnInitialUpdate();
     subjectView_->OnInitialUpdate();
     ruleFrame_->View()->ShowDefaultRule();
+    BuildUserToolbars();
 
     connect(&progressTimer_, &QTimer::timeout, this, &CMainFrame::OnProgressTick);
     connect(&expiryTimer_, &QTimer::timeout, this, &CMainFrame::OnExpiryTick);
@@ -180,32 +184,54 @@ void CMainFrame::OpenStores() {
 }
 
 void CMainFrame::BuildMenus() {
+    // Each item carries its command id, as the toolbars' commands do.
+    const auto item = [](QMenu* menu, int command, const char* icon, const QString& text) {
+        QAction* action =
+            icon ? menu->addAction(plat::ThemeIcon(icon), text) : menu->addAction(text);
+        action->setData(command);
+        return action;
+    };
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
-    connect(file->addAction(plat::ThemeIcon("application-exit"), QStringLiteral("退出(&X)")),
+    connect(item(file, ID_APP_EXIT, "application-exit", QStringLiteral("退出(&X)")),
             &QAction::triggered, this, [this] { close(); });
     QMenu* settings = menuBar()->addMenu(QStringLiteral("设置(&E)"));
-    settings->addAction(plat::ThemeIcon("network-connect"), QStringLiteral("网络设置 (&N)"))
+    item(settings, ID_NET_SETTINGS, "network-connect", QStringLiteral("网络设置 (&N)"))
         ->setEnabled(false);
-    connect(settings->addAction(plat::ThemeIcon("configure"), QStringLiteral("教材设置 (&C)")),
+    connect(item(settings, ID_TEXTBOOK_SETTINGS, "configure", QStringLiteral("教材设置 (&C)")),
             &QAction::triggered, this,
             [] { BusDispatch<MSG_CLEFT_RULE_VIEW_TEXTBOOK>(GetTivolkPtr()); });
     QMenu* view = menuBar()->addMenu(QStringLiteral("视图(&V)"));
-    connect(view->addAction(plat::ThemeIcon("view-split-left-right"),
-                            QStringLiteral("版面布局切换(&L)")),
-            &QAction::triggered, this, &CMainFrame::OnLayoutStyle);
-    QAction* status = view->addAction(QStringLiteral("状态栏(&S)"));
+    connect(
+        item(view, ID_LAYOUT_STYLE, "view-split-left-right", QStringLiteral("版面布局切换(&L)")),
+        &QAction::triggered, this, &CMainFrame::OnLayoutStyle);
+    QAction* status = item(view, ID_VIEW_STATUS_BAR, nullptr, QStringLiteral("状态栏(&S)"));
     status->setCheckable(true);
     status->setChecked(true);
     connect(status, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
     QMenu* functions = menuBar()->addMenu(QStringLiteral("功能(&G)"));
-    functions->addAction(plat::ThemeIcon("mail-message-new"), QStringLiteral("建议 (&J)"))
-        ->setEnabled(false);
+    item(functions, ID_SUGGEST, "mail-message-new", QStringLiteral("建议 (&J)"))->setEnabled(false);
     QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
-    connect(help->addAction(plat::ThemeIcon("help-about"), QStringLiteral("关于 (&A)...")),
+    connect(item(help, ID_APP_ABOUT, "help-about", QStringLiteral("关于 (&A)...")),
             &QAction::triggered, this, [] {
                 plat::MessageBox(L"Varnel " + GetModuleVersion(), L"关于 Varnel",
                                  plat::MB_OK | plat::MB_ICONINFORMATION);
             });
+}
+
+void CMainFrame::BuildUserToolbars() {
+    std::vector<QAction*> found;
+    CollectCommandActions(menuBar()->actions(), found);
+    CollectCommandActions(ruleFrame_->ToolBar()->actions(), found);
+    CollectCommandActions(subjectFrame_->ToolBar()->actions(), found);
+    std::vector<QAction*> commands;
+    for (QAction* action : found)
+        if (action->data().toInt() != CRightRuleFrame::ID_SEND_RULE)
+            commands.push_back(action);
+    userToolbars_ = new UserToolbarHost(*this, commands);
+    userToolbars_->Load();
+    userToolbars_->OfferCustomizeMenu(*menuBar());
+    userToolbars_->OfferCustomizeMenu(*ruleFrame_->ToolBar());
+    userToolbars_->OfferCustomizeMenu(*subjectFrame_->ToolBar());
 }
 
 void CMainFrame::BuildStatusBar() {
@@ -375,6 +401,8 @@ void CMainFrame::OnExit() {
     if (exited_)
         return;
     exited_ = true;
+    if (userToolbars_)
+        userToolbars_->SavePlacement();
     // The pump lets an engine's output through while the core queue waits for its worker.
     exitReport_ = services_->Exit(
         [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });

@@ -48,9 +48,17 @@
 // service messages.) Notices are never shown inside the send or post that brought them: they
 // are queued (NoticeQueue) and shown from the event loop, outside every lock.
 //
+// Commands: the menu's items carry their command ids (Command below), as the rule frame's and
+// the problem-set frame's buttons do; these are the commands the user may place on toolbars
+// of their own (UserToolbarHost.h: up to ten, made again at start with their placement, each
+// with "自定义...", command 126, which opens the customisation dialog; a right click on the
+// menu bar or on any toolbar offers it too). "发送规则" is left out: it is offered only while
+// Ctrl is held down as its menu opens.
+//
 // Exit (the window's close, the tray's "退出", the menu's "退出(&X)"): the window is hidden,
-// the shell's exit sequence runs (engine, core queue and client stopped, settings written,
-// verified backup of data.db recorded as "backup"), the tray icon goes and the timers stop.
+// the user's toolbars' placement is stored, the shell's exit sequence runs (engine, core queue
+// and client stopped, settings written, verified backup of data.db recorded as "backup"), the
+// tray icon goes and the timers stop.
 //
 // Threads: user-interface thread only.
 #include <QMainWindow>
@@ -80,6 +88,7 @@ class QtBusHost;
 class QtDesktop;
 class RuleFiles;
 class RunMarker;
+class UserToolbarHost;
 class ValueCipher;
 class db_map;
 class db_sample;
@@ -98,6 +107,17 @@ struct MainFrameOptions {
 class CMainFrame final : public QMainWindow {
 public:
     static constexpr const char* kMsgClassName = "CMainFrame";
+    // The menu's commands.
+    enum Command : int {
+        ID_APP_EXIT = 57665,
+        ID_NET_SETTINGS = 32805,
+        ID_TEXTBOOK_SETTINGS = 32834,
+        ID_LAYOUT_STYLE = 32831,
+        ID_VIEW_STATUS_BAR = 59393,
+        ID_SUGGEST = 32804,
+        ID_APP_ABOUT = 57664,
+        ID_CUSTOMIZE = 126,  // "自定义...": the user's toolbars
+    };
     static constexpr std::chrono::milliseconds kProgressPeriod{100};
     static constexpr std::chrono::milliseconds kExpiryPeriod{500};
     static constexpr std::chrono::milliseconds kIdlePeriod{500};
@@ -122,6 +142,7 @@ public:
     db_map* MapStore() const { return mapStore_.get(); }
     db_sample* SampleStore() const { return sampleStore_.get(); }
     QSystemTrayIcon* TrayIcon() const { return tray_; }
+    UserToolbarHost* UserToolbars() const { return userToolbars_; }
 
     // 0: rule frame over problem-set frame; 1: side by side.
     int LayoutStyle() const { return layoutStyle_; }
@@ -168,6 +189,8 @@ private:
     void BuildTrayIcon();
     void CreateLayout();
     void CreateLeftViews();
+    // The user's toolbars over the menu's and the frames' commands, made as stored.
+    void BuildUserToolbars();
     void QueueNotice(std::wstring title, std::wstring text);
 
     MainFrameOptions options_;
@@ -200,6 +223,7 @@ private:
     bool progressOn_ = false;
     int iconPhase_ = 0;
     QSystemTrayIcon* tray_ = nullptr;
+    UserToolbarHost* userToolbars_ = nullptr;  // a child of the window
 
     QTimer progressTimer_;
     QTimer expiryTimer_;

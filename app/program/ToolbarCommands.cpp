@@ -45,3 +45,14 @@ QAction* ToolbarCommand(const QToolBar& bar, int command) {
                     return item;
     return nullptr;
 }
+
+void CollectCommandActions(const QList<QAction*>& actions, std::vector<QAction*>& into) {
+    for (QAction* action : actions) {
+        if (action->isSeparator())
+            continue;
+        if (action->data().toInt() > 0)
+            into.push_back(action);
+        if (QMenu* menu = action->menu())
+            CollectCommandActions(menu->actions(), into);
+    }
+}

@@ -12,19 +12,23 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QThread>
 #include <QToolBar>
+#include <QToolButton>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -50,10 +54,13 @@
 #include "app/program/RightRuleFrame.h"
 #include "app/program/RightRuleView.h"
 #include "app/program/RightSubjectFrame.h"
+#include "app/program/ToolbarCustomizeDlg.h"
+#include "app/program/UserToolbarHost.h"
 #include "app/shell/RunMarker.h"
 #include "app/shell/ServiceMessages.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/shell/SingleInstance.h"
+#include "app/shell/UserToolbarSet.h"
 #include "foundation/ProgramDir.h"
 #include "foundation/RHData.h"
 #include "foundation/RuleText.h"
@@ -77,6 +84,7 @@
 #include "platform/runtime/InputState.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
+#include "platform/runtime/PopupMenu.h"
 #include "platform/ui/QtIconTheme.h"
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/ostrel/RuleHead.h"
@@ -1666,6 +1674,172 @@ TEST_F(OfflineTest, TheRunMarkerLivesWithTheFrameAndAStaleOneWarns) {
     EXPECT_NE(frame->RuleFrame(), nullptr) << "the program starts";
     frame.reset();
     EXPECT_FALSE(fs::exists(marker));
+}
+
+// The user's toolbars: a right click on the menu bar offers "自定义...", whose dialog makes,
+// names and deletes toolbars and places the program's own commands on them in the user's
+// order; the toolbar's "自定义..." and a right click on any toolbar open it too, and Cancel
+// changes nothing; the next start makes the toolbar again, where the user had put it.
+TEST_F(OfflineTest, UserToolbarsAreCustomisedAndMadeAgainAtStart) {
+    StartOffline();
+    UserToolbarHost* host = frame->UserToolbars();
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(host->Set().Toolbars().empty());
+    const UserToolbarSet& set = host->Set();
+    EXPECT_EQ(set.Offered().front(), CMainFrame::ID_APP_EXIT);
+    for (int id : {int(CMainFrame::ID_VIEW_STATUS_BAR), int(CMainFrame::ID_APP_ABOUT),
+                   int(CRightRuleFrame::ID_GENERATE), int(CRightRuleFrame::ID_RULE_SETTING),
+                   int(CRightRuleFrame::ID_IMPORT_RULE), int(CRightSubjectFrame::ID_SAVE_SET),
+                   int(CRightSubjectFrame::ID_PRINT_SETTINGS)})
+        EXPECT_TRUE(set.IsOffered(id)) << id;
+    EXPECT_FALSE(set.IsOffered(CRightRuleFrame::ID_SEND_RULE));  // only with Ctrl, in its menu
+    EXPECT_FALSE(set.IsOffered(CMainFrame::ID_CUSTOMIZE));
+
+    const auto rightClick = [](QWidget* widget) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                widget->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(widget, &event);
+    };
+    plat::MenuRecorder menus(CMainFrame::ID_CUSTOMIZE);
+    {
+        plat::ModalRunnerStub runner([&](QDialog& dialog) {
+            auto& customize = dynamic_cast<CToolbarCustomizeDlg&>(dialog);
+            const auto button = [&](const char* name) {
+                auto* found = customize.findChild<QPushButton*>(QLatin1String(name));
+                EXPECT_NE(found, nullptr) << name;
+                return found;
+            };
+            const auto click = [&](const char* name) {
+                QPushButton* found = button(name);
+                EXPECT_TRUE(found && found->isEnabled()) << name;
+                if (found && found->isEnabled())
+                    found->click();
+            };
+            click("new");
+            click("new");
+            EXPECT_EQ(customize.SelectedToolbar(), 1);
+            click("delete");
+            customize.SelectToolbar(0);
+            auto* name = customize.findChild<QLineEdit*>(QStringLiteral("name"));
+            name->setText(QStringLiteral("a\tb"));
+            EXPECT_FALSE(button("rename")->isEnabled());
+            name->setText(QStringLiteral(" 常用 "));
+            click("rename");
+            for (int id : {int(CRightSubjectFrame::ID_SAVE_SET), int(CRightRuleFrame::ID_GENERATE),
+                           int(CMainFrame::ID_APP_ABOUT), int(CRightRuleFrame::ID_EXPORT_RULE)}) {
+                EXPECT_TRUE(customize.ChooseCommand(id));
+                click("add");  // after the one selected, which is the one added last
+            }
+            EXPECT_TRUE(customize.ChooseCommand(CRightRuleFrame::ID_GENERATE));
+            EXPECT_FALSE(button("add")->isEnabled()) << "already placed";
+            click("up");
+            click("up");
+            click("down");
+            // save, generate, export, about: the last one goes.
+            auto* placed = customize.findChild<QListWidget*>(QStringLiteral("placed"));
+            placed->setCurrentRow(3);
+            click("remove");
+            return plat::IDOK;
+        });
+        rightClick(frame->menuBar());
+        EXPECT_EQ(runner.Runs(), 1);
+    }
+    ASSERT_EQ(menus.menus.size(), 1u);
+    EXPECT_EQ(menus.menus[0], (plat::MenuItems{{CMainFrame::ID_CUSTOMIZE, L"自定义..."}}));
+
+    QToolBar* bar = host->Bar(0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(host->Bar(1), nullptr);
+    const auto expectContents = [&](QToolBar* toolbar) {
+        EXPECT_EQ(toolbar->objectName(), QStringLiteral("UserToolbar-0"));
+        EXPECT_EQ(toolbar->windowTitle(), QStringLiteral("常用"));
+        const QList<QAction*> actions = toolbar->actions();
+        ASSERT_EQ(actions.size(), 5);
+        EXPECT_EQ(actions[0], frame->SubjectFrame()->Action(CRightSubjectFrame::ID_SAVE_SET));
+        EXPECT_EQ(actions[1], frame->RuleFrame()->Action(CRightRuleFrame::ID_GENERATE));
+        EXPECT_EQ(actions[2], frame->RuleFrame()->Action(CRightRuleFrame::ID_EXPORT_RULE));
+        EXPECT_TRUE(actions[3]->isSeparator());
+        EXPECT_EQ(actions[4], frame->UserToolbars()->CustomizeAction());
+        EXPECT_EQ(actions[4]->data().toInt(), CMainFrame::ID_CUSTOMIZE);
+        EXPECT_EQ(actions[4]->text(), QStringLiteral("自定义..."));
+    };
+    expectContents(bar);
+    EXPECT_EQ(frame->toolBarArea(bar), Qt::TopToolBarArea);
+    UserToolbarSet stored(set.Offered());
+    EXPECT_EQ(stored.Load().loaded, 1);
+    EXPECT_EQ(stored.Toolbars(), set.Toolbars());
+
+    // Its own button and a right click on any toolbar open the dialog; Cancel keeps all.
+    {
+        plat::ModalRunnerStub runner([](QDialog& dialog) {
+            dialog.findChild<QPushButton*>(QStringLiteral("delete"))->click();
+            return plat::IDCANCEL;
+        });
+        host->CustomizeAction()->trigger();
+        rightClick(frame->RuleFrame()->ToolBar());
+        rightClick(frame->SubjectFrame()->ToolBar());
+        rightClick(bar);
+        EXPECT_EQ(runner.Runs(), 4);
+    }
+    EXPECT_EQ(menus.menus.size(), 4u);
+    expectContents(bar);
+
+    // Put on the left, it is there again at the next start.
+    frame->addToolBar(Qt::LeftToolBarArea, bar);
+    frame.reset();
+    EXPECT_FALSE(UserToolbarSet::LoadPlacement().empty()) << "the window's own state fits";
+    StartOffline();
+    bar = frame->UserToolbars()->Bar(0);
+    ASSERT_NE(bar, nullptr);
+    expectContents(bar);
+    EXPECT_EQ(frame->toolBarArea(bar), Qt::LeftToolBarArea);
+
+    // Deleted through its own button, the toolbar goes once the click is over.
+    {
+        plat::ModalRunnerStub runner([](QDialog& dialog) {
+            dialog.findChild<QPushButton*>(QStringLiteral("delete"))->click();
+            return plat::IDOK;
+        });
+        auto* own = qobject_cast<QToolButton*>(
+            bar->widgetForAction(frame->UserToolbars()->CustomizeAction()));
+        ASSERT_NE(own, nullptr);
+        own->click();
+        EXPECT_EQ(runner.Runs(), 1);
+    }
+    QPointer<QToolBar> gone(bar);
+    EXPECT_EQ(frame->UserToolbars()->Bar(0), nullptr);
+    EXPECT_FALSE(gone.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // as the loop does
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(frame->UserToolbars()->Set().Toolbars().empty());
+    UserToolbarSet none(frame->UserToolbars()->Set().Offered());
+    EXPECT_EQ(none.Load().loaded, 0);
+}
+
+// At start a stored toolbar that breaks a rule is left out and the others are made; a stored
+// placement that is not the window's own shape is not read (the window's reading would loop
+// over its counts), and the toolbars stay where new ones go.
+TEST_F(OfflineTest, HostileStoredToolbarsAreLeftOutAtStart) {
+    {
+        QSettings settings(QString::fromStdString(ShellRegistry::FileName()), QSettings::IniFormat);
+        settings.beginGroup(QString::fromWCharArray(UserToolbarSet::kProfileKey));
+        settings.setValue(QStringLiteral("UserToolbar-2/Name"), QStringLiteral("好"));
+        settings.setValue(QStringLiteral("UserToolbar-2/Commands"), QStringLiteral("32771 57664"));
+        settings.setValue(QStringLiteral("UserToolbar-3/Name"), QStringLiteral("坏"));
+        settings.setValue(QStringLiteral("UserToolbar-3/Commands"), QStringLiteral("32771 99999"));
+        // The window's header, no docked windows, then 2^31 - 1 toolbar lines.
+        QByteArray state = QByteArray::fromHex(
+            "000000ff00000001fd0000000000000000000000000000000400000004000000080000000"
+            "8fc7fffffff");
+        settings.setValue(QStringLiteral("ToolbarState"), state);
+    }
+    StartOffline();
+    UserToolbarHost* host = frame->UserToolbars();
+    ASSERT_NE(host->Bar(2), nullptr);
+    EXPECT_EQ(host->Bar(3), nullptr);
+    EXPECT_EQ(host->Bar(2)->actions().size(), 4);
+    EXPECT_EQ(host->Bar(2)->actions()[1]->data().toInt(), CMainFrame::ID_APP_ABOUT);
+    EXPECT_EQ(frame->toolBarArea(host->Bar(2)), Qt::TopToolBarArea);
 }
 
 // A second start of the program finds the first and has its window shown maximised.
