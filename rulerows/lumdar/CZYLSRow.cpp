@@ -60,6 +60,14 @@ void CZYLSRow::BuildControls() {
     setFixedSize(du.X(kRowWidth), du.Y(kRowHeight));
 }
 
+void CZYLSRow::keyPressEvent(QKeyEvent* event) {
+    if (lumdar::IsEnterOrEscape(*event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void CZYLSRow::Init(const ZYLSCoreRow& row) {
     try {
         m_row = row;

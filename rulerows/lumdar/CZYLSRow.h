@@ -10,6 +10,7 @@
 // only when the dialog is not cancelled. Clearing the enable box disables the count, the
 // operand buttons and the operation list. "删除" and "克隆" ask the parent to remove the row or
 // add a copy of it (kRowRemoveEvent, kRowCopyEvent of rulecommon/interface/RowMessage.h).
+// Enter and Escape never end the row.
 //
 // Use: construct with the rule dialog as parent, Init with the row, place and show it (its
 // size is fixed: 378 x 41 dialog units); Generate gives the row as edited.
@@ -51,6 +52,9 @@ public:
     void OnOperandButton(int mode);
     void OnBnClickedButtonDel();
     void OnBnClickedButtonClone();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildControls();

@@ -2,9 +2,9 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
 
 #include "rulecommon/ostrel/DialogPlace.h"
+#include "rulerows/xbutton/CXButton.h"
 
 COneUnit::COneUnit(QWidget* parent, OneUnit* unit, const UnitValueEditors& editors)
     : QWidget(parent), m_unit(unit), m_editors(editors) {
@@ -12,9 +12,8 @@ COneUnit::COneUnit(QWidget* parent, OneUnit* unit, const UnitValueEditors& edito
     const DialogUnits du(font());
     m_enabled = PlaceControl(new QCheckBox(this), du, DialogPlace{2, 5, 10, 10}, IDC_ENABLED);
     m_name = PlaceControl(new QLabel(this), du, DialogPlace{14, 6, 32, 8});
-    m_range = PlaceControl(new QPushButton(QString::fromStdWString(L"\u53D6\u503C\u8303\u56F4"),
-                                           this),  // 取值范围
-                           du, DialogPlace{48, 3, 46, 14}, IDC_RANGE);
+    m_range = PlaceControl(new CXButton(this), du, DialogPlace{48, 3, 46, 14}, IDC_RANGE);
+    m_range->setAccessibleName(QString::fromStdWString(L"\u53D6\u503C\u8303\u56F4"));  // 取值范围
     m_range->setAutoDefault(false);
     connect(m_enabled, &QCheckBox::clicked, this, [this](bool on) { OnEnabled(on); });
     connect(m_range, &QPushButton::clicked, this, [this] { OnRange(); });
@@ -28,7 +27,7 @@ void COneUnit::UpdateUI() {
     m_enabled->setChecked(m_unit->V);
     m_name->setText(QString::fromStdWString(m_unit->NAME));
     m_range->setEnabled(m_unit->V && m_editors.editRange);
-    m_range->setToolTip(QString::fromStdWString(m_unit->RG.GetText()));
+    m_range->SetDraw(&m_unit->RG, 0, 0);
 }
 
 void COneUnit::OnEnabled(bool on) {

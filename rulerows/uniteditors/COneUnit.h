@@ -1,8 +1,8 @@
 #pragma once
 // COneUnit: the panel (dialog 8055) of one unit in the unit candidates dialog: a box for the
-// unit's V, the unit's name, and the button "取值范围" that shows the unit's value range RG and
-// edits it with the range editor of UnitValueEditors (disabled while V is clear or without a
-// range editor). It works on a unit that its dialog owns.
+// unit's V, the unit's name, and the button "取值范围", which draws the unit's value range RG on
+// its face and edits it with the range editor of UnitValueEditors (disabled while V is clear
+// or without a range editor). It works on a unit that its dialog owns, which outlives it.
 //
 // User-interface thread only.
 #include <QWidget>
@@ -12,9 +12,9 @@
 #include "rulerows/uniteditors/UnitValueEditors.h"
 #include "rulerows/unitrows/OneUnit.h"
 
+class CXButton;
 class QCheckBox;
 class QLabel;
-class QPushButton;
 
 class UNIT_EDITORS_API COneUnit : public QWidget {
 public:
@@ -41,5 +41,5 @@ private:
     std::function<void()> m_onChange;
     QCheckBox* m_enabled = nullptr;
     QLabel* m_name = nullptr;
-    QPushButton* m_range = nullptr;
+    CXButton* m_range = nullptr;
 };

@@ -66,7 +66,7 @@ bool GroupUnit::Load(serialize_utf8* node) {
             OneUnit unit;
             if (!unit.Load(child))
                 return false;
-            read.AddUnit(unit);
+            read.PlaceUnit(unit, true);
         }
     } catch (int) {
         return false;
@@ -81,6 +81,10 @@ bool GroupUnit::IsNewUnit(const OneUnit& unit) const {
 }
 
 bool GroupUnit::AddUnit(const OneUnit& unit) {
+    return PlaceUnit(unit, false);
+}
+
+bool GroupUnit::PlaceUnit(const OneUnit& unit, bool afterEqualRates) {
     if (!IsNewUnit(unit))
         return false;
     const auto named = std::find_if(m_Units.begin(), m_Units.end(),
@@ -95,7 +99,9 @@ bool GroupUnit::AddUnit(const OneUnit& unit) {
     // The place is found before anything changes, so a comparison that throws changes nothing.
     size_t place = m_Units.size();
     for (size_t i = 0; i < m_Units.size(); ++i) {
-        if (i != replaced && !(m_Units[i].RT < unit.RT)) {
+        if (i == replaced)
+            continue;
+        if (afterEqualRates ? unit.RT < m_Units[i].RT : !(m_Units[i].RT < unit.RT)) {
             place = i;
             break;
         }

@@ -4,9 +4,11 @@
 //
 // Node form (the node the caller names): "NAME" (wide text as UTF-8), "V" and "CB" ("%d"),
 // then one child "OU" per unit in list order (OneUnit's node form). Loading reads V as a flag
-// (above 0), clamps CB to 1..3, and adds the units of the children "OU" in node order with
-// AddUnit, so a stored list comes back in ascending order whatever its stored order, an equal
-// unit stored twice is kept once and a later unit of a name replaces the earlier one. Load
+// (above 0), clamps CB to 1..3, and adds the units of the children "OU" in node order as
+// AddUnit does, except that a unit goes after the units of an equal rate: a stored list comes
+// back in ascending order whatever its stored order, units of equal rate (升 and 立方分米) in
+// their stored order, so that loading and saving never reorders a series; an equal unit
+// stored twice is kept once and a later unit of a name replaces the earlier one. Load
 // refuses (false, nothing changes) a null node, more than kMaxUnits children "OU" and a unit
 // that OneUnit::Load refuses; it throws nothing.
 #include <cstddef>
@@ -105,6 +107,9 @@ public:
     ZSRange m_TargetRg;             // the base-unit range of the chosen units' sum
 
 private:
+    // AddUnit, with a new place after the units of an equal rate when afterEqualRates (a
+    // load), before them otherwise (an edit).
+    bool PlaceUnit(const OneUnit& unit, bool afterEqualRates);
     bool DecodeChoice();
     bool Advance(size_t j, UnitSearch& row);
     bool SumFits() const;

@@ -74,6 +74,7 @@ bool FormulaCore::Load(serialize_utf8* node) {
     youHua.Load(result->find_child("YOUHUA"));
     youHua.m_mask = kYouHuaMask;
     m_strFormula = node->get_attr_w("FS");
+    node->remove_children("ROW");  // read rows leave the node once the record is accepted
     m_vecRows = std::move(rows);
     m_YouHua = youHua;
     return true;

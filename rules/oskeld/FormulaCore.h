@@ -6,8 +6,9 @@
 //
 // Node form ("CORE", value "1095"): "FS" the formula (UTF-8), one child "ROW" per row in row
 // order, the empty child "ADVANCE", and "RESULT" holding "YOUHUA". A stored record holds at
-// most 8 rows; Load refuses more, and refuses a row that does not load. A refused load changes
-// nothing; nothing is thrown.
+// most 8 rows; Load refuses more, and refuses a row that does not load. A load takes the "ROW"
+// children out of the node; a refused load changes nothing, neither the record nor the node;
+// nothing is thrown.
 #include <cstddef>
 #include <string>
 #include <vector>

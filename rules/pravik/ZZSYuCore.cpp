@@ -122,6 +122,7 @@ bool ZZSYuCore::Load(serialize_utf8* node) {
         rows.push_back(row);
     }
     std::wstring fill = advance->get_attr_w("YUREPLACE");
+    node->remove_children("ROW");  // read rows leave the node once the record is accepted
     m_vecRows = std::move(rows);
     m_strYuReplace = fill.empty() ? kDefaultFill : fill;
     return true;

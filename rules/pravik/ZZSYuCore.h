@@ -51,7 +51,8 @@ public:
     void Generate(serialize_utf8* node) const override;
     // Reads a "CORE" node of core type 1043 with the child "ADVANCE"; false otherwise, and with
     // a notice for more than 10 rows or a row range that is inverted or beyond the int range.
-    // An empty fill text reads as "(   )". A refused load changes nothing; nothing is thrown.
+    // An empty fill text reads as "(   )". A load takes the "ROW" children out of the node; a
+    // refused load changes nothing, neither the record nor the node; nothing is thrown.
     bool Load(serialize_utf8* node) override;
 
     // The settings check before the rule is saved or generated: every selected row's ranges,

@@ -22,6 +22,20 @@ bool Overlap(const ZSRange& a, const ZSRange& b) {
     return a.IsValid() && b.IsValid() && std::max(a.m_from, b.m_from) <= std::min(a.m_to, b.m_to);
 }
 
+// A side's load, which leaves the node as it is: the rows are taken out of the node only once
+// the whole record is accepted.
+bool ReadSide(ZZSBiSide& side, serialize_utf8* node) {
+    if (!node)
+        return false;
+    const std::string name = node->get_name();
+    if (name != "LCORE" && name != "RCORE")
+        return false;
+    if (!LoadZZSRows(side, node, ZZSBiSide::kMaxRows, ZZSBiSide::kMaxSteps))
+        return false;
+    side.m_bLeft = name == "LCORE";
+    return true;
+}
+
 }  // namespace
 
 // ---- ZZSBiAd
@@ -68,14 +82,9 @@ void ZZSBiSide::Generate(serialize_utf8* node) const {
 }
 
 bool ZZSBiSide::Load(serialize_utf8* node) {
-    if (!node)
+    if (!ReadSide(*this, node))
         return false;
-    const std::string name = node->get_name();
-    if (name != "LCORE" && name != "RCORE")
-        return false;
-    if (!LoadZZSRows(*this, node, kMaxRows, kMaxSteps))
-        return false;
-    m_bLeft = name == "LCORE";
+    node->remove_children("ROW");
     return true;
 }
 
@@ -159,8 +168,10 @@ bool ZZSBiCore::Load(serialize_utf8* node) {
         return false;
     }
     ZZSBiSide l(m_Left), r(m_Right);
-    if (!l.Load(left) || !r.Load(right))
+    if (!ReadSide(l, left) || !ReadSide(r, right))
         return false;
+    left->remove_children("ROW");
+    right->remove_children("ROW");
     m_Ad = ad;
     m_Left = l;
     m_Right = r;

@@ -11,7 +11,8 @@
 // "DISRESULT" (the final-result range) and "YOUHUA" (the YouHuaSt).
 //
 // A stored side holds at most 5 rows and 0 to 10 steps; Load refuses any other with a notice.
-// Notices go to the user as MSG_NOTICE_TEXT; a refused load leaves the record as it was.
+// Notices go to the user as MSG_NOTICE_TEXT. A load takes the sides' "ROW" children out of the
+// node it reads; a refused load leaves the record and the node as they were.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -71,7 +72,8 @@ public:
     // Reads a "LCORE" (the side flag is then set) or "RCORE" node (cleared) with the children
     // "ADVANCE" and "RESULT"; false otherwise. Refused with a notice (false): more than 5 rows,
     // a row that cannot be stored, an invalid final-result range, steps outside 0 to 10. A
-    // refused load changes nothing; nothing is thrown.
+    // load takes the "ROW" children out of the node; a refused load changes nothing, neither
+    // the side nor the node; nothing is thrown.
     virtual bool Load(serialize_utf8* node);
 
     // The side's check before the rule is saved: rows, brackets, steps against the rows'
@@ -100,8 +102,9 @@ public:
     // kZSRangeInvalid, before anything is written, for a range that could not be loaded back.
     void Generate(serialize_utf8* node) const override;
     // Reads a "CORE" node of core type 1044 with "ADVANCE", "LCORE" and "RCORE"; false
-    // otherwise, or when the options or a side are refused. A refused load changes nothing;
-    // nothing is thrown.
+    // otherwise, or when the options or a side are refused. A load takes the sides' "ROW"
+    // children out of their nodes; a refused load changes nothing, neither the record nor the
+    // node; nothing is thrown.
     bool Load(serialize_utf8* node) override;
 
     // The left side's check, the right side's, then the problem count.

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
 #include <utility>
 
 #include "foundation/serialize_utf8.h"
@@ -44,6 +45,33 @@ constexpr DialogPlace kResult{160, 116, 180, 14};
 constexpr int kRowIndent = 10;  // pixels a row window sits left of line 8059
 constexpr int kRowGap = 2;      // pixels between line 8059 and the first row window
 constexpr int kBottomGap = 10;  // pixels between line 8059 and line 8058 without rows
+
+// 请输入一个介于 0 和 4 之间的整数。
+const std::wstring kStepOutOfRange = L"\u8BF7\u8F93\u5165\u4E00\u4E2A\u4ECB\u4E8E 0 \u548C " +
+                                     std::to_wstring(ZZSBiDlg::kMaxStep) +
+                                     L" \u4E4B\u95F4\u7684\u6574\u6570\u3002";
+
+// A step box: it shows any step a side may store (0 to 10), while its arrows move only
+// within 0 to kMaxStep; from a larger step the down arrow goes to kMaxStep.
+class StepBox final : public QSpinBox {
+public:
+    explicit StepBox(QWidget* parent) : QSpinBox(parent) { setRange(0, ZZSBiSide::kMaxSteps); }
+    void stepBy(int steps) override {
+        if (steps > 0 && value() >= ZZSBiDlg::kMaxStep)
+            return;
+        setValue(std::clamp(value() + steps, 0, ZZSBiDlg::kMaxStep));
+    }
+
+protected:
+    StepEnabled stepEnabled() const override {
+        StepEnabled enabled = StepNone;
+        if (value() < ZZSBiDlg::kMaxStep)
+            enabled |= StepUpEnabled;
+        if (value() > 0)
+            enabled |= StepDownEnabled;
+        return enabled;
+    }
+};
 
 DialogPlace Right(DialogPlace at) {
     at.x += kSideColumn;
@@ -92,7 +120,7 @@ void ZZSBiDlg::BuildControls() {
     m_pRowsBottom = PlaceLine(this, du, kRowsBottom, IDC_ROWS_BOTTOM);
 
     label(L"\u5DE6\u8FB9\u603B\u6B65\u6570", kStepLabel);  // 左边总步数
-    m_pLeftStep = PlaceControl(new QSpinBox(this), du, kStep, IDC_LEFT_STEP);
+    m_pLeftStep = PlaceControl(new StepBox(this), du, kStep, IDC_LEFT_STEP);
     m_pLeftBracket = button(L"\u62EC\u53F7\u8BBE\u5B9A", kBracket, IDC_LEFT_BRACKET);  // 括号设定
     // 左边最终算式结果取值范围 (默认限定)
     label(
@@ -104,7 +132,7 @@ void ZZSBiDlg::BuildControls() {
         button(L"\u4E0D\u7B49\u5F0F\u5DE6\u8FB9\u6700\u7EC8\u7ED3\u679C", kResult, IDC_LEFT_RESULT);
 
     label(L"\u53F3\u8FB9\u603B\u6B65\u6570", Right(kStepLabel));  // 右边总步数
-    m_pRightStep = PlaceControl(new QSpinBox(this), du, Right(kStep), IDC_RIGHT_STEP);
+    m_pRightStep = PlaceControl(new StepBox(this), du, Right(kStep), IDC_RIGHT_STEP);
     m_pRightBracket = button(L"\u62EC\u53F7\u8BBE\u5B9A", Right(kBracket), IDC_RIGHT_BRACKET);
     // 右边最终算式结果取值范围 (默认限定)
     label(
@@ -116,10 +144,8 @@ void ZZSBiDlg::BuildControls() {
                             Right(kResult), IDC_RIGHT_RESULT);
     resize(du.X(kDialogWidth), du.Y(kDialogHeight));
 
-    for (QSpinBox* step : {m_pLeftStep, m_pRightStep}) {
-        step->setRange(0, kMaxStep);
-        step->setValue(0);
-    }
+    m_pLeftStep->setValue(0);
+    m_pRightStep->setValue(0);
     connect(m_pLeftResult, &QPushButton::clicked, this, [this] { OnFinalResult(true); });
     connect(m_pRightResult, &QPushButton::clicked, this, [this] { OnFinalResult(false); });
     connect(m_pLeftBracket, &QPushButton::clicked, this, [this] { OnBracket(true); });
@@ -281,7 +307,10 @@ void ZZSBiDlg::ReadControls() {
         QSpinBox* step = left ? m_pLeftStep : m_pRightStep;
         step->interpretText();
         ZZSBiSide& side = Side(left);
-        side.m_nStep = step->value();  // the box holds 0 to 4 only
+        // A step beyond the arrows' range is told, and kept: the side's check judges it.
+        side.m_nStep = step->value();
+        if (side.m_nStep > kMaxStep)
+            plat::MessageBox(kStepOutOfRange, L"", plat::MB_OK | plat::MB_ICONWARNING);
         side.m_vecRows.clear();
         for (const CZZSRow* window : Rows(left).Windows()) {
             ZZSCoreRow row;

@@ -5,12 +5,13 @@
 //
 // It edits a ZZSBiCore: for each side ("不等式左边", "不等式右边") its operation rows (one
 // CZZSRow window each, between the lines 8059 and 8058; the right side's windows 550 pixels
-// to the right), its steps (8098 / 8099, 0 to 4), its brackets (8126 / 8127, CBracket) and
-// its final-result range (8040 / 8043, CZSUnitDlg mode 4); and the comparison options (8124,
-// CZZSBiOption). "左运算" (32772) and "右运算" (32773) add a default row of count 1, not
-// enabled, of the operation the item names (÷ with divisor ranges from 1); a sixth row on a
-// side is refused with the box "太多运算规则！". A row window asks for its removal or a copy
-// (kRowRemoveEvent, kRowCopyEvent). Adding a row to a side that has at least as many rows as
+// to the right), its steps (8098 / 8099: a box shows the side's stored step, 0 to 10, its
+// arrows step within 0 to 4, and a larger step is told on reading and kept), its brackets
+// (8126 / 8127, CBracket) and its final-result range (8040 / 8043, CZSUnitDlg mode 4); and the
+// comparison options (8124, CZZSBiOption). "左运算" (32772) and "右运算" (32773) add a default row
+// of count 1, not enabled, of the operation the item names (÷ with divisor ranges from 1); a sixth
+// row on a side is refused with the box "太多运算规则！". A row window asks for its removal or a
+// copy (kRowRemoveEvent, kRowCopyEvent). Adding a row to a side that has at least as many rows as
 // the other moves every control from line 8058 down by the row's height (removing one moves
 // them up when the side still has at least as many), grows or shrinks the panel rectangle and
 // asks the parent for a new layout (kRequestLayoutEvent).
@@ -61,7 +62,7 @@ public:
     };
     static constexpr CRect kLeftButtonRect{350, 10, 440, 34};
     static constexpr CRect kRightButtonRect{900, 10, 990, 34};
-    static constexpr int kMaxStep = 4;
+    static constexpr int kMaxStep = 4;        // the step boxes' arrows stop here
     static constexpr int kRightOffset = 550;  // pixels the right side's rows sit further right
 
     ZZSBiDlg(std::wstring moduleFileName, QWidget* parent);

@@ -18,6 +18,7 @@
 #include "rulerows/lumdar/CLumdarDlg.h"
 #include "rulerows/lumdar/CZYLSConditionDlg.h"
 #include "rulerows/lumdar/CZYLSRelationDlg.h"
+#include "rulerows/lumdar/CZYLSRow.h"
 #include "rulerows/lumdar/CZYLSValueDlg.h"
 #include "rulerows/tessik/tests/TessikTestSupport.h"
 #include "rulerows/xbutton/CXButton.h"
@@ -113,21 +114,33 @@ TEST_F(FormulaRowTest, TheButtonShowsTheRow) {
     EXPECT_EQ(out.m_allowed, L"AC");
 }
 
+// The formula row and the positive rational row alike.
 TEST_F(FormulaRowTest, NeitherEnterNorEscapeEndsTheDialogThatHoldsTheRow) {
     struct Holding : QDialog {
         void accept() override { ++ended; }
         void reject() override { ++ended; }
         int ended = 0;
-    } dialog;
-    auto* row = new CFormulaRow(&dialog);
-    for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(row, &press);
+    };
+    struct Case {
+        const char* what;
+        std::function<QWidget*(QWidget*)> make;
+    };
+    const Case cases[] = {
+        {"formula row", [](QWidget* parent) { return new CFormulaRow(parent); }},
+        {"positive rational row", [](QWidget* parent) { return new CZYLSRow(parent); }},
+    };
+    for (const Case& c : cases) {
+        Holding dialog;
+        QWidget* row = c.make(&dialog);
+        for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(row, &press);
+        }
+        EXPECT_EQ(dialog.ended, 0) << c.what;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &escape);
+        EXPECT_EQ(dialog.ended, 1) << c.what;  // the dialog itself still ends on it
     }
-    EXPECT_EQ(dialog.ended, 0);
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(&dialog, &escape);
-    EXPECT_EQ(dialog.ended, 1);  // the dialog itself still ends on it
 }
 
 TEST_F(FormulaRowTest, ADependencyIsTypedThroughTheConditionAndRelationDialogs) {

@@ -15,6 +15,7 @@
 #include "rulerows/uniteditors/UnitGridButton.h"
 #include "rulerows/uniteditors/tests/EditorTestSupport.h"
 #include "rulerows/unitrows/tests/UnitTestSupport.h"
+#include "rulerows/xbutton/CXButton.h"
 
 namespace {
 
@@ -228,8 +229,13 @@ TEST_F(CandidatesTest, TheRangeButtonEditsThroughTheGivenEditor) {
     };
     CUnitConvElement dialog(nullptr, editors);
     dialog.SetGroup(Series(2));
+    // The button draws the unit's range on its face, and the edited one after an edit.
+    const auto* button = ControlOf<CXButton>(*dialog.Panels()[1], COneUnit::IDC_RANGE);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->CellValue(0, 0), &dialog.GetGroup().m_Units[1].RG);
     ASSERT_TRUE(Click(*dialog.Panels()[1], COneUnit::IDC_RANGE));
     EXPECT_EQ(dialog.GetGroup().m_Units[1].RG.m_ZS.m_to, 8);
+    EXPECT_EQ(button->CellValue(0, 0), &dialog.GetGroup().m_Units[1].RG);
     dialog.SetGroup(Series(2));
     ASSERT_TRUE(Click(*dialog.Panels()[1], COneUnit::IDC_RANGE));
     EXPECT_EQ(dialog.GetGroup().m_Units[1].RG.m_ZS.m_to, 0);

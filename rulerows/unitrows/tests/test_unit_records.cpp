@@ -130,6 +130,44 @@ TEST(GroupUnitTest, StoredUnitsComeBackInAscendingRateOrder) {
     EXPECT_EQ(g.m_nCombine, 1);
 }
 
+// Units of an equal rate keep their stored order, so that loading and saving a series gives
+// the text it was loaded from, again and again.
+TEST(GroupUnitTest, EqualRatesKeepTheirStoredOrderThroughLoadsAndSaves) {
+    const OneUnit millilitre = Unit(L"\u6BEB\u5347", L"0.001");           // 毫升
+    const OneUnit cubicCm = Unit(L"\u7ACB\u65B9\u5398\u7C73", L"0.001");  // 立方厘米
+    const OneUnit cubicDm = Unit(L"\u7ACB\u65B9\u5206\u7C73", L"1");      // 立方分米
+    const OneUnit litre = Unit(L"\u5347", L"1");                          // 升
+    struct Case {
+        std::vector<OneUnit> stored;
+        std::vector<OneUnit> loaded;
+    };
+    const Case cases[] = {
+        {{millilitre, cubicDm, litre}, {millilitre, cubicDm, litre}},
+        {{millilitre, litre, cubicDm}, {millilitre, litre, cubicDm}},
+        {{cubicDm, cubicCm, litre, millilitre}, {cubicCm, millilitre, cubicDm, litre}},
+    };
+    auto save = [](const GroupUnit& g) {
+        serialize_utf8 node("GU");
+        g.Generate(&node);
+        return node.generate();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Names(c.stored));
+        serialize_utf8 stored("GU");
+        StoreUnits(stored, c.stored);
+        GroupUnit g;
+        ASSERT_TRUE(g.Load(&stored));
+        EXPECT_EQ(Names(g.m_Units), Names(c.loaded));
+        const std::string text = save(g);
+        for (int round = 0; round < 3; ++round) {
+            serialize_utf8 in;
+            ASSERT_TRUE(in.load(save(g)));
+            ASSERT_TRUE(g.Load(&in));
+            EXPECT_EQ(save(g), text);
+        }
+    }
+}
+
 // A later unit of a name already stored: refused when it is the same unit, else it takes the
 // earlier one's place, unless its rate differs: then it moves to its rate's place.
 TEST(GroupUnitTest, ASameNamedUnitIsRefusedReplacedOrMoved) {

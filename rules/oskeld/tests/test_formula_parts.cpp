@@ -12,8 +12,8 @@
 
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
-#include "rules/oskeld/FormulaCore.h"
 #include "platform/crindle/FormulaGrammar.h"
+#include "rules/oskeld/FormulaCore.h"
 #include "rules/oskeld/FormulaTerms.h"
 #include "rules/oskeld/YLSFormulaTree.h"
 #include "rules/oskeld/tests/RationalOracle.h"
@@ -180,17 +180,28 @@ TEST(FormulaCore, NodeFormRoundTripAndRefusals) {
     ASSERT_EQ(back.m_vecRows.size(), 3u);
     EXPECT_EQ(back.m_vecRows[2].m_relation, core.m_vecRows[2].m_relation);
     EXPECT_EQ(back.m_YouHua.m_mask, FormulaCore::kYouHuaMask);
+    // The rows read are taken out of the node; the rest stays.
+    EXPECT_EQ(node.find_child("ROW"), nullptr);
+    EXPECT_NE(node.find_child("ADVANCE"), nullptr);
+    EXPECT_NE(node.find_child("RESULT"), nullptr);
     EXPECT_EQ(FormulaCore::SignCount(F({L"(A", kAdd, L"B)", kMul, L"C", kEq, L"D"})), 4);
 
-    // More than eight rows, or no "RESULT": refused, the record unchanged.
+    // More than eight rows, or no "RESULT": refused, the record and the node unchanged.
     serialize_utf8 many("CORE");
     core.m_vecRows.resize(9);
     core.Generate(&many);
+    const std::string manyText = many.generate();
     EXPECT_FALSE(back.Load(&many));
     EXPECT_EQ(back.m_vecRows.size(), 3u);
-    many.remove_children("RESULT");
+    EXPECT_EQ(many.generate(), manyText);
+    serialize_utf8 noResult("CORE");
     core.m_vecRows.resize(1);
-    EXPECT_FALSE(back.Load(&many));
+    core.Generate(&noResult);
+    noResult.remove_children("RESULT");
+    const std::string noResultText = noResult.generate();
+    EXPECT_FALSE(back.Load(&noResult));
+    EXPECT_EQ(noResult.generate(), noResultText);
+    EXPECT_EQ(back.m_vecRows.size(), 3u);
     SetTivolkPtr(nullptr);
 }
 

@@ -56,6 +56,10 @@ TEST_F(ZZSYuCoreTest, RowsAndFillTextRoundTripInOrder) {
     EXPECT_EQ(loaded.m_strYuReplace, L"__");
     EXPECT_EQ(CoreText(loaded), CoreText(core));
     EXPECT_EQ(loaded.SelectedRow(), &loaded.m_vecRows[1]);
+    // The rows read are taken out of the node; the rest stays.
+    EXPECT_EQ(node.find_child("ROW"), nullptr);
+    EXPECT_EQ(node.children().size(), 1u);
+    EXPECT_EQ(node.find_child("ADVANCE")->get_attr("YUREPLACE"), "__");
 
     // An empty fill text comes back as "(   )".
     core.m_strYuReplace.clear();
@@ -118,8 +122,10 @@ TEST_F(ZZSYuCoreTest, LoadRefusesAndChangesNothing) {
         ASSERT_TRUE(core.Load(&seed));
         serialize_utf8 node;
         ASSERT_TRUE(node.load(c.text)) << c.what;
+        const std::string given = node.generate();
         EXPECT_FALSE(core.Load(&node)) << c.what;
         EXPECT_EQ(CoreText(core), before) << c.what;
+        EXPECT_EQ(node.generate(), given) << c.what;  // the rows stay in a refused node
         EXPECT_EQ(TakeNotices(), c.notice.empty() ? std::vector<std::wstring>{}
                                                   : std::vector<std::wstring>{c.notice})
             << c.what;

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QWidget>
 #include <string>
 
@@ -156,6 +157,43 @@ TEST_F(BiDlgTest, SavingChecksBothSides) {
               std::vector<std::wstring>{RangeNotice(
                   L"\u603B\u7684\u8BA1\u7B97\u6B65\u6570(\u4E0D\u5E94\u5927\u4E8E\u5404\u6B65"
                   L"\u6570\u603B\u548C)")});
+}
+
+// A stored step beyond the arrows' range is shown and saved as it is, with a box on every
+// reading; the arrows move only within 0 to 4.
+TEST_F(BiDlgTest, StepBeyondTheArrowsIsKeptAndTold) {
+    struct Case {
+        int left, right;
+        size_t boxes;      // per reading
+        int up, thenDown;  // the left box after its up arrow, then after its down arrow
+    };
+    const Case cases[] = {{7, 1, 1, 7, 4}, {4, 0, 0, 4, 3}, {10, 5, 2, 10, 4}, {0, 9, 1, 1, 0}};
+    const std::wstring told =
+        L"\u8BF7\u8F93\u5165\u4E00\u4E2A\u4ECB\u4E8E 0 \u548C 4 "
+        L"\u4E4B\u95F4\u7684\u6574\u6570\u3002";
+    for (const Case& c : cases) {
+        ZZSBiDlg dlg(L"libYestra.so", &parent_);
+        ZZSBiCore core = SampleCore();
+        core.m_Left.m_vecRows[0].m_nCount = 10;
+        core.m_Right.m_vecRows[0].m_nCount = 10;
+        core.m_Left.m_nStep = c.left;
+        core.m_Right.m_nStep = c.right;
+        ASSERT_TRUE(dlg.LoadStr(RuleText(core)));
+        auto* left = dlg.findChild<QSpinBox*>(QString::number(ZZSBiDlg::IDC_LEFT_STEP));
+        EXPECT_EQ(left->value(), c.left);
+        for (int round = 1; round <= 2; ++round) {
+            const size_t before = boxes_.Entries().size();
+            EXPECT_EQ(Tree(dlg.GenerateStr()), Tree(RuleText(core))) << c.left << " " << c.right;
+            const std::vector<plat::MessageBoxRecorder::Entry> entries = boxes_.Entries();
+            ASSERT_EQ(entries.size() - before, c.boxes) << c.left << " " << c.right;
+            for (size_t i = before; i < entries.size(); ++i)
+                EXPECT_EQ(entries[i].text, told);
+        }
+        left->stepUp();
+        EXPECT_EQ(left->value(), c.up);
+        left->stepDown();
+        EXPECT_EQ(left->value(), c.thenDown);
+    }
 }
 
 TEST_F(BiDlgTest, OptionsAreKeptOnCancelAndTakenOnSave) {

@@ -116,7 +116,8 @@ TEST_F(ZZSBiCoreTest, OptionsMissingAttributesReadAsMarkerAndRelationsOff) {
 // Hostile texts are refused and change nothing.
 TEST_F(ZZSBiCoreTest, RefusedLoadsChangeNothing) {
     ZZSBiCore good;
-    good.m_Left.m_nStep = 0;
+    good.m_Left.m_vecRows = {MakeRow(gCmd::kAdd, {1, 20}, {2, 30}, {0, 50})};
+    good.m_Right.m_vecRows = {MakeRow(gCmd::kSub, {1, 20}, {2, 30}, {0, 50})};
     const std::string goodText = CoreText(good);
     struct Case {
         const char* what;
@@ -166,17 +167,44 @@ TEST_F(ZZSBiCoreTest, RefusedLoadsChangeNothing) {
         serialize_utf8 node;
         ASSERT_TRUE(node.load(goodText));
         c.spoil(node);
+        const std::string spoiled = node.generate();
         ZZSBiCore target;
         target.m_Left.m_DisResult = {5, 6};
         target.m_Ad.m_strReplace = L"__";
         const std::string before = CoreText(target);
         EXPECT_FALSE(target.Load(&node)) << c.what;
         EXPECT_EQ(CoreText(target), before) << c.what;
+        EXPECT_EQ(node.generate(), spoiled) << c.what;  // the rows stay in the node
         EXPECT_EQ(TakeNotices().size(), c.notice ? 1u : 0u) << c.what;
     }
     // The wrong core type is reported as a diagnostic by the head's check.
     EXPECT_EQ(service_.diagnostics.size(), 1u);
     service_.diagnostics.clear();
+}
+
+// An accepted load takes the "ROW" children out of the node it read, and nothing else.
+TEST_F(ZZSBiCoreTest, LoadTakesTheRowsOutOfTheNode) {
+    ZZSBiCore core;
+    core.m_Left.m_vecRows = {MakeRow(gCmd::kAdd, {1, 20}, {2, 30}, {0, 50}),
+                             MakeRow(gCmd::kMul, {1, 9}, {1, 9}, {0, 81})};
+    core.m_Right.m_vecRows = {MakeRow(gCmd::kSub, {1, 20}, {2, 30}, {0, 50})};
+    serialize_utf8 node;
+    ASSERT_TRUE(node.load(CoreText(core)));
+    ZZSBiCore loaded;
+    ASSERT_TRUE(loaded.Load(&node));
+    EXPECT_EQ(loaded.m_Left.m_vecRows.size(), 2u);
+    ZZSBiCore bare = core;
+    bare.m_Left.m_vecRows.clear();
+    bare.m_Right.m_vecRows.clear();
+    EXPECT_EQ(node.generate(), CoreText(bare));
+
+    serialize_utf8 side("LCORE");
+    core.m_Left.Generate(&side);
+    ZZSBiSide read(false);
+    ASSERT_TRUE(read.Load(&side));
+    EXPECT_EQ(read.m_vecRows.size(), 2u);
+    EXPECT_EQ(side.find_child("ROW"), nullptr);
+    EXPECT_NE(side.find_child("RESULT"), nullptr);
 }
 
 TEST_F(ZZSBiCoreTest, SideLoadTakesItsFlagFromTheNodeName) {
