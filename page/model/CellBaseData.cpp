@@ -35,6 +35,7 @@ CellBaseData& CellBaseData::operator=(const CellBaseData& other) {
     ReleaseExtraMem("operator=", __LINE__);
     m_Timu = other.m_Timu;
     m_Daan = other.m_Daan;
+    m_Weight = other.m_Weight;
     m_TimuSize = other.m_TimuSize;
     m_DaanSize = other.m_DaanSize;
     m_Idx = other.m_Idx;
@@ -70,6 +71,11 @@ void CellBaseData::ReleaseExtraMem(const char* operation, int line) {
 void CellBaseData::SetText(const std::wstring& question, const std::wstring& answer) {
     m_Timu = question;
     m_Daan = answer.empty() ? question : answer;
+}
+
+void CellBaseData::SetHideStr(const std::wstring& answer, unsigned weight) {
+    m_Daan = answer;
+    m_Weight = weight;
 }
 
 std::wstring CellBaseData::GetTimu(int withIndex) const {
@@ -162,6 +168,7 @@ bool CellBaseData::Load_serialize_utf8(serialize_utf8* node) {
     if (node) {
         m_Timu = node->get_attr_w("TM");
         m_Daan = node->get_attr_w("DA");
+        m_Weight = 0;  // the text form carries no weight
         m_TempleteName = node->get_attr_w("TPN");
     }
     return true;

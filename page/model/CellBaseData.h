@@ -1,6 +1,8 @@
 #pragma once
-// One problem of a sheet: its question ("Timu") and answer ("Daan") texts and the name of the
-// cell template that measures and draws it. A cell knows the formatting resource of the block
+// One problem of a sheet: its question ("Timu") and answer ("Daan") texts, the weight that
+// the rule's engine gave the problem, and the name of the cell template that measures and
+// draws it. The weight travels with the cell's copies but not in its text form (a loaded
+// cell weighs 0). A cell knows the formatting resource of the block
 // that holds it and its template, but owns neither; the per-cell working memory of its
 // template (extra memory) belongs to that template and is never copied.
 #include <string>
@@ -17,7 +19,7 @@ class SORVANE_API CellBaseData {
 public:
     // Empty texts and template name; index -1; sizes 0; no resource, template or memory.
     CellBaseData();
-    // Copies texts, sizes, index, template name and template, never the extra memory (the
+    // Copies texts, weight, sizes, index, template name and template, never the extra memory (the
     // target's own is released first) nor the resource pointer; when both cells have a
     // resource and they differ, the target's resource record takes the source's values.
     CellBaseData(const CellBaseData& other);
@@ -25,7 +27,8 @@ public:
 
     // Text form: the attributes "TM" (question), "DA" (answer) and "TPN" (template name).
     virtual void Generate_serialize_utf8(serialize_utf8* node);
-    // Reads them back (a missing one gives an empty text) and forgets the cached template.
+    // Reads them back (a missing one gives an empty text; the weight becomes 0) and forgets the
+    // cached template.
     virtual bool Load_serialize_utf8(serialize_utf8* node);
     // Releases the extra memory through the template (after the pair in the table).
     virtual ~CellBaseData();
@@ -36,6 +39,9 @@ public:
     void SetText(const std::wstring& question, const std::wstring& answer);
     void SetTimu(const std::wstring& question) { m_Timu = question; }
     void SetDaan(const std::wstring& answer) { m_Daan = answer; }
+    // The answer and the problem's weight, as an engine gives them.
+    void SetHideStr(const std::wstring& answer, unsigned weight);
+    unsigned GetWeight() const { return m_Weight; }
     // With withIndex set and a resource that shows indices, "[n] " comes first.
     std::wstring GetTimu(int withIndex) const;
     std::wstring GetDaan(int withIndex) const;
@@ -76,6 +82,7 @@ private:
 
     std::wstring m_Timu;
     std::wstring m_Daan;
+    unsigned m_Weight = 0;
     CellResource* m_pCellRes = nullptr;
     int m_Idx = -1;
     CSize m_TimuSize;

@@ -46,6 +46,8 @@ public:
     virtual CPoint CursorInView() = 0;
     // The size of the block's drawing rectangle on the page; (0, 0) when it has none.
     virtual CSize BlockViewSize(const CellDataOneSet* block) = 0;
+    // Whether the block is one of the page's data blocks (not its head, not null).
+    virtual bool IsDataBlock(const CellDataOneSet* block) = 0;
     // Copies the set's cells onto the page: into the target when it is a data block of the
     // page, else into a new block at the bottom (CPageCtrl::AddNewSubjects). Templates that
     // add blocks (a cell that clones itself) pass ActiveBlock() as the target.

@@ -488,7 +488,7 @@ void PageData::AddNewSubjects(CellDataOneSet* set, CellDataOneSet* target) {
     if (!set || set->GetDataSize_OS() == 0)
         return;
     CellPageScope scope(this);
-    if (!m_AllSet.IsDataBlock(target)) {
+    if (!IsDataBlock(target)) {
         m_AllSet.AddNewBlock(*set);  // also for the title block: it takes no problems
         return;
     }

@@ -276,6 +276,7 @@ public:
     bool ViewHasFocus() override;
     CPoint CursorInView() override;
     CSize BlockViewSize(const CellDataOneSet* block) override;
+    bool IsDataBlock(const CellDataOneSet* block) override { return m_AllSet.IsDataBlock(block); }
     void AddNewSubjects(CellDataOneSet* set, CellDataOneSet* target) override;
     void DeleteCellOfActiveBlock(CellBaseData* cell) override;
     int StartEdit(CellBaseData* cell, int firstChar, const CPoint* point) override;

@@ -83,6 +83,35 @@ TEST_F(BlockTest, CellTextsIndexAndCopies) {
     EXPECT_TRUE(service.Diagnostics().empty());
 }
 
+// The weight an engine gives a problem stays beside the answer through every copy, but the
+// text form stays as it was: a weighted cell writes what an unweighted one writes, and a
+// loaded cell weighs 0.
+TEST_F(BlockTest, TheWeightTravelsWithCopiesButNotInTheText) {
+    CellDataOneSet block;
+    CellBaseData cell;
+    cell.SetCellTmpltName(L"Fixed");
+    cell.SetText(L"3+4", L"");
+    cell.SetHideStr(L"3+4=7", 9);
+    EXPECT_EQ(cell.GetDaan(0), L"3+4=7");
+    CellBaseData* placed = block.PushData_OS(cell);
+    CellBaseData assigned;
+    assigned = *placed;
+    const CellDataOneSet copied(block);
+    for (const CellBaseData* c : {&cell, placed, &assigned, copied.GetCell_OS(0)})
+        EXPECT_EQ(c->GetWeight(), 9u);
+
+    CellBaseData plain;
+    plain.SetCellTmpltName(L"Fixed");
+    plain.SetText(L"3+4", L"3+4=7");
+    serialize_utf8 weighted("CELL"), unweighted("CELL");
+    placed->Generate_serialize_utf8(&weighted);
+    plain.Generate_serialize_utf8(&unweighted);
+    EXPECT_EQ(weighted.generate(), unweighted.generate());
+    assigned.Load_serialize_utf8(&weighted);
+    EXPECT_EQ(assigned.GetDaan(0), L"3+4=7");
+    EXPECT_EQ(assigned.GetWeight(), 0u);
+}
+
 TEST_F(BlockTest, MeasuringAddsMarginsAndRaisesTheLargestSize) {
     CellDataOneSet block;
     Fill(block, 2);

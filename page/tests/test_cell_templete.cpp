@@ -31,6 +31,7 @@ public:
     bool ViewHasFocus() override { return focus; }
     CPoint CursorInView() override { return cursor; }
     CSize BlockViewSize(const CellDataOneSet*) override { return viewSize; }
+    bool IsDataBlock(const CellDataOneSet* b) override { return b && b == block; }
     void AddNewSubjects(CellDataOneSet* set, CellDataOneSet* target) override {
         added.push_back({set, target});
     }

@@ -1,5 +1,7 @@
 #include "rulecommon/output/EngineOutput.h"
 
+#include <algorithm>
+
 #include "interfaces/BusIds.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellDataOneSet.h"
@@ -17,7 +19,7 @@ void WriteProblemSet(const ProblemSet& set, CellDataOneSet& block) {
     cell.SetCellTmpltName(set.templateName);
     for (const Problem& problem : set.problems) {
         cell.SetText(problem.question, std::wstring());
-        cell.SetDaan(problem.answer);
+        cell.SetHideStr(problem.answer, static_cast<unsigned>(std::max(problem.weight, 0)));
         block.PushData_OS(cell);
     }
 }

@@ -9,8 +9,8 @@
 
 class CellDataOneSet;
 
-// Appends one cell per problem to the block: the question as the cell's text, the answer,
-// the set's template name.
+// Appends one cell per problem to the block: the question as the cell's text, the answer with
+// the problem's weight (a negative one as 0), the set's template name.
 void WriteProblemSet(const ProblemSet& set, CellDataOneSet& block);
 
 // A finished block of the engine's own: titled (answers: title + " [答案]"), stored as the

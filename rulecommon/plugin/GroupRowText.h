@@ -5,6 +5,7 @@
 // child carries the key ("RK") under which it is stored.
 //
 //   "CORE" = "3030" { "ROW" {RK}, ..., "ADVANCE" }
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ class serialize_utf8;
 
 // The core type of a group's "CORE".
 inline constexpr int kGroupCoreType = 3030;
+// The most rows a group holds: the group combiner refuses a longer "CORE", so a section of the
+// section combiner, which runs as a group, holds no more rule instances.
+inline constexpr std::size_t kGroupMaxRows = 12;
 
 // Gives the node the value "3030" (an attribute named as the node), replaces its "ROW" and
 // "ADVANCE" children with one "ROW" per row (its head stored in the map store, "RK" its key;

@@ -7,6 +7,7 @@
 #include "foundation/RuleText.h"
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
+#include "rulecommon/plugin/PluginBus.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ serialize_utf8* Block(serialize_utf8* subject, int n) {
 
 serialize_utf8* Cell(serialize_utf8* block, int m) {
     return block->find_child("CELL_" + std::to_string(m));
-}
-
-int SectionCount(const std::wstring& text) {
-    const long count = std::wcstol(text.c_str(), nullptr, 10);
-    return static_cast<int>(std::clamp<long>(count, RHData::kMinWanted, RHData::kMaxWanted));
 }
 
 }  // namespace
@@ -53,7 +49,7 @@ PGCore::PGCore() : iCore(kCoreType) {
 
 void PGCore::Generate(serialize_utf8*) const {}
 
-bool PGCore::Load(serialize_utf8* node) {
+bool PGCore::ReadSections(serialize_utf8* node, bool capInstances) {
     if (!check_sz(node))
         return false;
     serialize_utf8* subject = node->find_child("SUBJECT");
@@ -71,6 +67,9 @@ bool PGCore::Load(serialize_utf8* node) {
             section.head.limit = 2 * section.head.wanted;
         }
         for (int m = 0; serialize_utf8* cell = Cell(block, m); ++m) {
+            if (capInstances &&
+                !CheckInstanceCount(section.head.RULE_NAME, static_cast<size_t>(m) + 1))
+                return false;
             RHData row;
             if (ReadStoredHead(cell->get_attr("DA"), row))
                 section.rows.push_back(row);
@@ -100,4 +99,21 @@ bool PGCore::BuildSkeleton(serialize_utf8* node) {
 void PGCore::TouchKeys(std::set<std::string>& keys) const {
     for (const PGSection& section : m_vecSections)
         section.TouchRowKeys(keys);
+}
+
+int PGCore::SectionCount(const std::wstring& text) {
+    const long count = std::wcstol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(count, RHData::kMinWanted, RHData::kMaxWanted));
+}
+
+bool PGCore::CheckInstanceCount(const std::wstring& name, size_t instances) {
+    if (instances <= kMaxInstances)
+        return true;
+    // 板块“%s”最多只能包含12个规则实例，请删除多余的实例！
+    SendUserNotice(
+        L"\u677F\u5757\u201C" + name + L"\u201D\u6700\u591A\u53EA\u80FD\u5305\u542B" +
+        std::to_wstring(kMaxInstances) +
+        L"\u4E2A\u89C4\u5219\u5B9E\u4F8B\uFF0C\u8BF7\u5220\u9664\u591A\u4F59\u7684\u5B9E\u4F8B"
+        L"\uFF01");
+    return false;
 }

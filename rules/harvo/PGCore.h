@@ -37,6 +37,8 @@ public:
     static constexpr int kCoreType = 3060;
     // A text with more sections than this is refused (a section runs a group engine).
     static constexpr int kMaxSections = 100;
+    // The rule instances a section holds: a section runs as a group, which holds no more rows.
+    static constexpr size_t kMaxInstances = kGroupMaxRows;
 
     // Rule id 1500 and the default sheet name.
     PGCore();
@@ -44,10 +46,15 @@ public:
     // Does nothing: the dialog writes "CORE" with its page's tree.
     void Generate(serialize_utf8* node) const override;
     // Reads the sections of a "CORE" node (value "3060" with a child "SUBJECT"). A section's
-    // count is the title's "DA" read as a number and held to 1..200; an instance whose head
-    // record is missing from the map store or does not load is left out. False (nothing
-    // changed) for another node, a missing "SUBJECT" or more than kMaxSections sections.
-    bool Load(serialize_utf8* node) override;
+    // count is the title's "DA" read as SectionCount reads it; an instance whose head record is
+    // missing from the map store or does not load is left out. False (nothing changed) for
+    // another node, a missing "SUBJECT", more than kMaxSections sections, or a section of
+    // more than kMaxInstances instance cells (then the user is told, CheckInstanceCount).
+    bool Load(serialize_utf8* node) override { return ReadSections(node, true); }
+    // Reads as Load does, but a section may hold any number of instances and nothing is told:
+    // for the keys a stored sheet depends on, whatever it holds (TouchKeys), so that the
+    // instances of a sheet that no longer loads are not purged from the map store.
+    bool LoadAnyInstances(serialize_utf8* node) { return ReadSections(node, false); }
     // The skeleton for the result page, from the same "CORE" node (which it changes): every
     // title's "DA" becomes its "TM" followed by " [答案]" and its "TPN" "TitleCellTemplete",
     // and the instance cells are removed; the skeleton is the text of "SUBJECT". False when
@@ -56,6 +63,16 @@ public:
     // TouchRowKeys of every section.
     void TouchKeys(std::set<std::string>& keys) const;
 
+    // A section's problem count read from its title's text (leading decimal digits, as atoi)
+    // and held to the count one generation may ask for (RHData::kMinWanted..kMaxWanted).
+    static int SectionCount(const std::wstring& text);
+    // True when a section may hold that many instances; otherwise the user is told that the
+    // section of that name holds at most kMaxInstances, and false.
+    static bool CheckInstanceCount(const std::wstring& name, size_t instances);
+
     std::string m_strSkeleton;
     std::vector<PGSection> m_vecSections;
+
+private:
+    bool ReadSections(serialize_utf8* node, bool capInstances);
 };

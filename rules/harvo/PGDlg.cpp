@@ -7,6 +7,7 @@
 #include "foundation/RuleText.h"
 #include "foundation/serialize_utf8.h"
 #include "page/model/CellDataOneSet.h"
+#include "page/model/PageData.h"
 #include "page/model/db_sample.h"
 #include "page/widgets/PageCtrl.h"
 #include "platform/base/Utf8Codec.h"
@@ -162,7 +163,7 @@ void PGDlg::TouchKey(std::string key, std::set<std::string>& keys) {
     keys.insert(key);
     serialize_utf8 node;
     PGCore core;
-    if (node.load(ReadFromMap(key)) && core.Load(&node))
+    if (node.load(ReadFromMap(key)) && core.LoadAnyInstances(&node))
         core.TouchKeys(keys);
 }
 
@@ -199,6 +200,6 @@ intptr_t PGDlg::AddRuleInstance(const char* key) {
     } else {
         RuleTemplete::MakeSection(block, head.RULE_NAME, {key});
     }
-    m_pPage->AddNewSubjects(&block, m_pPage->GetActiveOS());
+    RuleTemplete::AddSection(m_pPage->GetPageData(), block);
     return 0;
 }

@@ -11,12 +11,14 @@
 // pick is under way. The answer (AddRuleInstance, the instance's head-record key) adds a
 // section to the page, with the page's active block as target: a group instance becomes a
 // section of its rows, another instance a section of itself, a sheet of sections nothing;
-// every answer ends the pick. While a pick is under way the button reads "从左侧实例中选取"
-// and is disabled (UpdateUIByFrame).
+// instances that would take a section past PGCore::kMaxInstances (a section runs as a group)
+// are refused whole with a notice; every answer ends the pick. While a pick is under way the button
+// reads "从左侧实例中选取" and is disabled (UpdateUIByFrame).
 //
 // Rule texts: "RULE" with "RH" (rule id 1500) and "CORE" ("3060" with the page's tree
 // "SUBJECT"). LoadStr loads a text into a record of its own and the page, and keeps the
-// record only when both loaded; a refused text leaves the settings as they were.
+// record only when both loaded; a refused text (among them a section of more than
+// PGCore::kMaxInstances instances, told to the user) leaves the settings as they were.
 //
 // User-interface thread only, except CreateEngine, DestroyEngine and the engine count.
 #include <QWidget>
@@ -64,7 +66,7 @@ public:
     void UpdateUIByFrame() override;
     void UpdateByRunning(int) override {}
     // The key joins the set; when its text is a sheet's "CORE", every key its sections use
-    // joins it too.
+    // joins it too (also of a section with more instances than a run takes).
     void TouchKey(std::string key, std::set<std::string>& keys) override;
     intptr_t OnMessage(uintptr_t, intptr_t, int&) override { return 0; }
 

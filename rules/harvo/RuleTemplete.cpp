@@ -18,6 +18,7 @@
 #include "rulecommon/interface/iRule.h"
 #include "rulecommon/ostrel/CRuleEditDlg.h"
 #include "rulecommon/ostrel/CTiTypeDlg.h"
+#include "rules/harvo/PGCore.h"
 
 namespace {
 
@@ -121,6 +122,19 @@ void RuleTemplete::MakeSection(CellDataOneSet& block, const std::wstring& name,
         cell.SetDaan(Utf8ToWide(key));
         block.PushData_OS(cell);
     }
+}
+
+bool RuleTemplete::AddSection(iCellPage& page, CellDataOneSet& block) {
+    CellDataOneSet* target = page.ActiveBlock();
+    if (!page.IsDataBlock(target))
+        target = nullptr;  // a new section takes the instances
+    CellDataOneSet& section = target ? *target : block;
+    const size_t held = target ? static_cast<size_t>(target->GetDataSize_OS()) : 0;
+    if (!PGCore::CheckInstanceCount(section.GetTitleData_OS()->GetTimu(0),
+                                    held + static_cast<size_t>(block.GetDataSize_OS())))
+        return false;
+    page.AddNewSubjects(&block, target);
+    return true;
 }
 
 void RuleTemplete::NewExtraMem(CellBaseData* cell) {
@@ -268,7 +282,7 @@ void RuleTemplete::CloneCell(CellBaseData* cell) {
         return;
     CellDataOneSet block;
     MakeSection(block, record->RULE_NAME, {WideToUtf8(cell->GetDaan(0))});
-    page->AddNewSubjects(&block, page->ActiveBlock());
+    AddSection(*page, block);
 }
 
 void RuleTemplete::ToolTipNeedText(CellBaseData*, CRect rect, CPoint point, std::wstring& text) {

@@ -10,8 +10,8 @@
 // the problem-type button are disabled, and neither they nor "Edit" react. Every change of the
 // record (check flag, problem type, edit dialog, name) stores it again in the map store and
 // the cell's answer text becomes the key it is stored under. "Clone" adds a new section
-// holding this instance to the page (into its active block when there is one); "Delete"
-// removes the cell. User-interface thread only.
+// holding this instance to the page (into its active block when there is one and it has room
+// for one more instance); "Delete" removes the cell. User-interface thread only.
 #include <string>
 #include <vector>
 
@@ -19,6 +19,7 @@
 
 class CellDataOneSet;
 class RHData;
+class iCellPage;
 
 class RuleTemplete : public CellBaseTemplete {
 public:
@@ -51,6 +52,11 @@ public:
     // name and the count "12", one "RuleTemplete" cell per key.
     static void MakeSection(CellDataOneSet& block, const std::wstring& name,
                             const std::vector<std::string>& keys);
+    // Hands such a block to the page with the page's active block as the target, as
+    // AddNewSubjects does, unless the section that would take its instances (the active block
+    // when it is a data block, else the new one) would then hold more than
+    // PGCore::kMaxInstances: then the user is told and nothing is added (false).
+    static bool AddSection(iCellPage& page, CellDataOneSet& block);
 
     void DrawTextW(CDC* dc, CRect* rect, int pictureOffset, CellBaseData* cell, int selected,
                    int current) override;
@@ -80,6 +86,7 @@ public:
     void EditTiType(CellBaseData* cell);
     // Opens the instance in its rule's panel (only while checked); stores the record after.
     void EditInstance(CellBaseData* cell);
-    // Hands a new section holding this instance to the page, with the page's active block.
+    // Hands a new section holding this instance to the page, with the page's active block
+    // (AddSection).
     void CloneCell(CellBaseData* cell);
 };

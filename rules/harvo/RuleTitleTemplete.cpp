@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QStyle>
 #include <algorithm>
-#include <cwchar>
 
 #include "page/model/CellBaseData.h"
 #include "page/model/CellPage.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellCtrls.h"
 #include "page/paint/CommonRes.h"
+#include "rules/harvo/PGCore.h"
 
 namespace {
 
@@ -24,12 +24,6 @@ const wchar_t kCountLabelText[] = L"\u751F\u6210\u9898\u76EE\u6570:";  // 生成
 
 CRect Box(int left, int top, int width, int height) {
     return {left, top, left + width, top + height};
-}
-
-int CountOf(const std::wstring& text) {
-    const long count = std::wcstol(text.c_str(), nullptr, 10);
-    return static_cast<int>(
-        std::clamp<long>(count, RuleTitleTemplete::kMinCount, RuleTitleTemplete::kMaxCount));
 }
 
 }  // namespace
@@ -77,13 +71,13 @@ RuleTitleTemplete::Area RuleTitleTemplete::AreaAt(const CRect& cell, CPoint poin
 }
 
 std::wstring RuleTitleTemplete::ClampCount(const std::wstring& text) {
-    return std::to_wstring(CountOf(text));
+    return std::to_wstring(PGCore::SectionCount(text));
 }
 
 std::wstring RuleTitleTemplete::StepCount(const std::wstring& count, int upDown) {
-    const int now = CountOf(count);
+    const int now = PGCore::SectionCount(count);
     const int step = upDown == 1 ? 1 : upDown == 2 ? -1 : 0;
-    return std::to_wstring(std::clamp(now + step, kMinCount, kMaxCount));
+    return std::to_wstring(std::clamp(now + step, RHData::kMinWanted, RHData::kMaxWanted));
 }
 
 void RuleTitleTemplete::CalculateCellRect(CDC*, CellBaseData* cell, CSize& questionSize,

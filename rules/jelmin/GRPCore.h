@@ -19,7 +19,7 @@ class GRPCore : public iCore {
 public:
     static constexpr int kCoreType = kGroupCoreType;
     // The rows a group holds (the dialog's limit; a longer "CORE" is refused).
-    static constexpr size_t kMaxRows = 12;
+    static constexpr size_t kMaxRows = kGroupMaxRows;
 
     GRPCore();
 

@@ -2,7 +2,9 @@
 //
 // Runs any rule's engine headless (RuleGen.h): the rule plug-ins that the rule family names
 // are loaded from the program folder, and the one whose engine factory has the rule id of the
-// text's head runs it. A plug-in that does not load or has no factory is skipped.
+// text's head runs it. A plug-in that does not load or has no factory is skipped. The section
+// combiner is refused: its engine hands each section to a block of the program's result page,
+// which a headless run does not have.
 #include <unistd.h>
 
 #include <climits>
@@ -12,6 +14,7 @@
 
 #include "platform/base/ModuleLoader.h"
 #include "platform/talvery/Talvery.h"
+#include "rulecommon/engine/RuleIds.h"
 #include "rulecommon/engine/iEngineFactory.h"
 #include "rulecommon/output/tests/RuleGen.h"
 
@@ -51,6 +54,12 @@ int main(int argc, char** argv) {
     auto choose = [&factories](int ruleId, std::string& why) -> iEngineFactory* {
         if (ruleId == 0) {
             why = "the rule head names no rule";
+            return nullptr;
+        }
+        if (ruleId == RULE_SECTION_COMBINER) {
+            why =
+                "the section combiner cannot run headless: it hands each section to a block of "
+                "the program's result page";
             return nullptr;
         }
         for (iEngineFactory* factory : factories)

@@ -53,6 +53,13 @@ inline void WriteSubject(serialize_utf8* subject, const std::vector<SectionSpec>
     }
 }
 
+// "板块“name”最多只能包含12个规则实例，请删除多余的实例！"
+inline std::wstring TooManyInstancesNotice(const std::wstring& name) {
+    return L"\u677F\u5757\u201C" + name +
+           L"\u201D\u6700\u591A\u53EA\u80FD\u5305\u542B12\u4E2A\u89C4\u5219\u5B9E\u4F8B\uFF0C"
+           L"\u8BF7\u5220\u9664\u591A\u4F59\u7684\u5B9E\u4F8B\uFF01";
+}
+
 // The rule text of a sheet: "RULE" { "RH" (rule id 1500), "CORE" "3060" { "SUBJECT" } }.
 inline std::string SheetText(const std::vector<SectionSpec>& sections,
                              const std::wstring& name = L"sheet") {

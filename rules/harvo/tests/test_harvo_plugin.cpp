@@ -1,5 +1,6 @@
 // The plug-in as the program loads it: libHarvo.so in a program folder, found by the rule
-// family libTalvery.so and used only through its entry points and the rule interface.
+// family libTalvery.so and used only through its entry points and the rule interface; and
+// rule_gen, which refuses a sheet of sections.
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -47,6 +48,16 @@ TEST(HarvoPlugin, TheRuleFamilyLoadsTheSectionCombiner) {
     rule->DestroyEngine(engine);
     folder.destroy();
     EXPECT_TRUE(boxes.Entries().empty());
+}
+
+// A sheet hands its sections to the blocks of the program's result page, which rule_gen does
+// not have: it says so and fails rather than print nothing as a success.
+TEST(HarvoPlugin, RuleGenRefusesASheetOfSections) {
+    const RuleGenRun run = RunRuleGen(SheetText({{L"Sums", L"12", {}}}), "harvo_rule_gen_");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.printed.empty()) << run.printed;
+    EXPECT_NE(run.errors.find("section combiner cannot run headless"), std::string::npos)
+        << run.errors;
 }
 
 }  // namespace

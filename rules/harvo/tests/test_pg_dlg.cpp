@@ -1,7 +1,7 @@
 // The section combiner's panel and its sheet templates, offscreen: the templates' sizes, hit
 // areas, count clamp and spin; an instance cell's record (check flag stored anew, buttons that
-// wait for a checked instance, clone); picking instances into sections; rule texts in and out,
-// and a refused text that changes nothing.
+// wait for a checked instance, clone); picking instances into sections and the 12 instances a
+// section holds; rule texts in and out, and a refused text that changes nothing.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -29,15 +29,18 @@
 
 namespace {
 
-// Records what is sent to the host with its word, and delivers dispatches.
+// Records what is sent to the host with its word and the notices, and delivers dispatches.
 class PanelBus final : public FakeTivolk {
 public:
     int SendViaHost(unsigned int id, uintptr_t wparam, intptr_t lparam) override {
         std::lock_guard<std::mutex> lock(mutex_);
         sent.push_back({id, wparam});
+        if (id == MSG_NOTICE_TEXT)
+            notices.push_back(*BusWParam<MSG_NOTICE_TEXT>(wparam));
         return FakeTivolk::SendViaHost(id, wparam, lparam);
     }
     std::vector<std::pair<unsigned, uintptr_t>> sent;
+    std::vector<std::wstring> notices;
 
 private:
     std::mutex mutex_;
@@ -320,9 +323,68 @@ TEST_F(SheetPanelTest, PickedInstancesBecomeSections) {
     EXPECT_EQ(blocks.size(), before) << "no pick under way";
 }
 
+// A section runs as a group of at most 12 instances: a pick or a clone that would take the
+// section its instances land in (the active section, else a new one) past 12 is refused
+// whole, with a notice naming that section.
+TEST_F(SheetPanelTest, ASectionTakesNoMoreThanTwelveInstances) {
+    const std::string plain = StoreInstance(1, L"plain");
+    RHData row;
+    ASSERT_TRUE(ReadStoredHead(plain, row));
+    auto groupOf = [&](size_t rows) {
+        PGSection group;
+        group.rows.assign(rows, row);
+        serialize_utf8 core("CORE");
+        group.WriteGroupCore(&core);
+        return StoreInstance(1000, L"group", SaveNodeToMap(&core));
+    };
+    const struct {
+        int held;       // instances of the active section; -1: no active section
+        size_t adding;  // 1 a plain instance, more a group's rows; 0 a clone
+        bool added;
+    } cases[] = {
+        {11, 1, true},  {12, 1, false},  {8, 4, true},  {9, 4, false},
+        {-1, 12, true}, {-1, 13, false}, {11, 0, true}, {12, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.held << " + " << c.adding);
+        PGDlg dlg(L"libHarvo.so", &parent);
+        PageData& page = dlg.GetPageCtrl()->GetPageData();
+        const auto& blocks = page.GetAllSet().GetDataBlocks();
+        CellDataOneSet* active =
+            c.held > 0 ? AddSection(dlg, L"Full", std::vector<std::string>(c.held, plain))
+                       : nullptr;
+        page.SetActiveBlock(active, false);
+        const size_t before = blocks.size();
+        bus.notices.clear();
+        if (c.adding == 0) {
+            CellBaseData* cell = active->GetCell_OS(0);
+            CellPageScope scope(&page);
+            const CRect cellRect{0, 0, 288, 64};
+            CRect rect = cellRect;
+            CPoint point = RuleTemplete::AreaRect(RuleTemplete::kClone, cellRect).CenterPoint();
+            cell->GetTemplete()->OnLButtonUp(cell, &rect, &point);
+        } else {
+            const std::string key = c.adding == 1 ? plain : groupOf(c.adding);
+            dlg.OnAddInstance();
+            BusDispatch<MSG_PG_ADD_INSTANCE>(&bus, key.c_str());
+        }
+        const size_t adding = std::max<size_t>(c.adding, 1);
+        if (active) {
+            EXPECT_EQ(blocks.size(), before);
+            EXPECT_EQ(static_cast<size_t>(active->GetDataSize_OS()),
+                      static_cast<size_t>(c.held) + (c.added ? adding : 0));
+        } else {
+            EXPECT_EQ(blocks.size(), before + (c.added ? 1 : 0));
+        }
+        const std::wstring name = active ? L"Full" : L"group";
+        EXPECT_EQ(bus.notices, c.added ? std::vector<std::wstring>{}
+                                       : std::vector<std::wstring>{TooManyInstancesNotice(name)});
+    }
+}
+
 // A sheet loads into the panel's page and comes back out; a refused text (another rule's
-// head, another core, a core without the page) leaves the settings, and the next text saved
-// still carries the loaded head.
+// head, another core, a core without the page, a section of 13 instances, which the user is
+// told) leaves the settings, and the next text saved still carries the loaded head.
 TEST_F(SheetPanelTest, RuleTextsRoundTripAndARefusedTextChangesNothing) {
     PGDlg dlg(L"libHarvo.so", &parent);
     EXPECT_EQ(dlg.GetRuleGUIId(), RULE_SECTION_COMBINER);
@@ -354,13 +416,15 @@ TEST_F(SheetPanelTest, RuleTextsRoundTripAndARefusedTextChangesNothing) {
     serialize_utf8 otherRule;
     ASSERT_TRUE(otherRule.load(SheetText({{L"x", L"1", {}}}, L"intruder")));
     otherRule.find_child("RH")->set_attr("RULE_ID", "1000");
+    const std::string overFull = SheetText({{L"x", L"1", std::vector<std::string>(13, a)}});
     for (const std::string& bad : {std::string("not a rule"), wrongCore.generate(),
-                                   noPage.generate(), otherRule.generate()}) {
+                                   noPage.generate(), otherRule.generate(), overFull}) {
         EXPECT_FALSE(dlg.LoadStr(bad));
         EXPECT_EQ(dlg.GetCore().m_RHData.RULE_NAME, L"kept");
         EXPECT_EQ(dlg.GetCore().m_vecSections.size(), 2u);
         EXPECT_EQ(Tree(dlg.GenerateStr()), Tree(saved));
     }
+    EXPECT_EQ(bus.notices, std::vector<std::wstring>{TooManyInstancesNotice(L"x")});
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The section combiner's settings record: sections read from a sheet's page tree (names,
-// counts held to 1..200, instances from the map store, gaps), the skeleton for the result
-// page, and the group text of a section.
+// counts held to 1..200, instances from the map store, gaps, at most 12 instances a section),
+// the skeleton for the result page, and the group text of a section.
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "foundation/TivolkBinding.h"
 #include "rules/harvo/PGCore.h"
 #include "rules/harvo/tests/SheetTestSupport.h"
+#include "testsupport/NoticeRecorder.h"
 
 namespace {
 
@@ -85,6 +87,40 @@ TEST(PGCore, RefusedNodesChangeNothing) {
         ASSERT_EQ(core.m_vecSections.size(), 1u);
         EXPECT_EQ(core.m_vecSections[0].head.RULE_NAME, L"kept");
     }
+}
+
+// A section runs as a group, which holds at most 12 rows: a sheet with a section of more
+// instance cells is refused with a notice naming the section, while the keys it depends on are
+// still read whole (LoadAnyInstances, for the map store's clean-up).
+TEST(PGCore, ASectionOfMoreThanTwelveInstancesIsRefusedWithANotice) {
+    NoticeRecorder bus;
+    SetTivolkPtr(&bus);
+    StoreScope scope;
+    const std::string a = StoreInstance(1, L"a");
+    const struct {
+        size_t instances;
+        bool loads;
+    } cases[] = {{12, true}, {13, false}, {40, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instances);
+        bus.notices.clear();
+        serialize_utf8 rule;
+        serialize_utf8* node =
+            CoreOf(rule, SheetText({{L"small", L"3", {a}},
+                                    {L"\u6EE1", L"5", std::vector<std::string>(c.instances, a)}}));
+        PGCore core;
+        EXPECT_EQ(core.Load(node), c.loads);
+        EXPECT_EQ(core.m_vecSections.size(), c.loads ? 2u : 0u);
+        PGCore keys;
+        ASSERT_TRUE(keys.LoadAnyInstances(node));
+        ASSERT_EQ(keys.m_vecSections.size(), 2u);
+        EXPECT_EQ(keys.m_vecSections[1].rows.size(), c.instances);
+        // One notice, from Load alone.
+        EXPECT_EQ(bus.notices, c.loads
+                                   ? std::vector<std::wstring>{}
+                                   : std::vector<std::wstring>{TooManyInstancesNotice(L"\u6EE1")});
+    }
+    SetTivolkPtr(nullptr);
 }
 
 // The skeleton: titles become ordinary title cells whose answer side reads name + " [答案]",

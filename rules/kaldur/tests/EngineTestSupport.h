@@ -51,6 +51,7 @@ struct Cell {
     std::wstring question;
     std::wstring answer;
     std::wstring templ;
+    unsigned weight;
 };
 
 // Pools (one thread per task), the "Dup" answer, and what the engine sends to the shell.
@@ -81,7 +82,8 @@ public:
             titleAnswer = set->GetTitleData_OS()->GetDaan(0);
             for (int i = 0; i < set->GetDataSize_OS(); ++i) {
                 CellBaseData* cell = set->GetCell_OS(i);
-                cells.push_back({cell->GetTimu(0), cell->GetDaan(0), cell->GetCellTmpltName()});
+                cells.push_back({cell->GetTimu(0), cell->GetDaan(0), cell->GetCellTmpltName(),
+                                 cell->GetWeight()});
             }
             ++blocks;
         }

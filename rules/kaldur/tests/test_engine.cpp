@@ -199,6 +199,8 @@ TEST_F(Engine, BadRuleTextsAreRefused) {
     bus_.ClearDiagnostics();  // each refusal was reported
 }
 
+// Every problem type's cells carry its template, the weight the engine gives the question
+// and an answer that holds.
 TEST_F(Engine, EachProblemTypeWritesItsTemplateAndAnswersThatHold) {
     const struct {
         int tx, txe;
@@ -231,6 +233,7 @@ TEST_F(Engine, EachProblemTypeWritesItsTemplateAndAnswersThatHold) {
         std::set<std::wstring> questions;
         for (const Cell& cell : bus_.cells) {
             EXPECT_EQ(cell.templ, c.templ);
+            EXPECT_EQ(cell.weight, static_cast<unsigned>(engine->GetWeight(cell.question)));
             EXPECT_TRUE(questions.insert(cell.question).second);
             const std::wstring& q = cell.question;
             if (c.tx == 1 && c.txe == 1) {
