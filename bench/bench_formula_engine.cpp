@@ -71,9 +71,8 @@ FormulaCore RuleOf(char which) {
 }
 
 void RunRule(benchmark::State& state, char which) {
-    enginebench::RunReusedEngine<FormulaEngine>(
-        state, RuleOf(which), kProblems,
-        [](FormulaEngine& engine) { engine.GetRunData().StartIdleClock(); });
+    // Init begins a new run of the worker loop: its first worker starts the idle clock.
+    enginebench::RunReusedEngine<FormulaEngine>(state, RuleOf(which), kProblems);
 }
 
 void BM_a_Sum(benchmark::State& state) {

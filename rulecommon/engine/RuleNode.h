@@ -1,7 +1,6 @@
 #pragma once
 // What every engine's Init begins with: the "RULE" node's head and settings loaded into a
-// fresh settings record and checked for a run; and the notice of a run that made fewer problems
-// than wanted.
+// fresh settings record and checked for a run. (The notice of a short run is RunEnd.h's.)
 #include <string>
 #include <utility>
 
@@ -35,10 +34,4 @@ std::string LoadRunnableNode(serialize_utf8* rule, Core& loaded, Check&& check) 
     if (std::string why = LoadRuleNode(rule, loaded); !why.empty())
         return why;
     return std::forward<Check>(check)(loaded);
-}
-
-// "此规则最多只有%d道不同的题目可生成!"
-inline std::wstring ShortfallNotice(int produced) {
-    return L"\u6B64\u89C4\u5219\u6700\u591A\u53EA\u6709" + std::to_wstring(produced) +
-           L"\u9053\u4E0D\u540C\u7684\u9898\u76EE\u53EF\u751F\u6210!";
 }

@@ -7,17 +7,18 @@
 
 #include "foundation/RHData.h"
 #include "rulecommon/engine/ProblemSet.h"
-#include "rulecommon/engine/RuleNode.h"
+#include "rulecommon/engine/RunEnd.h"
 
 // The store is brought to the wanted count (Store::Prune); with `fillIn`, a run of problem
 // type TX 2 then has one number of every answer replaced by the fill text
 // (Store::MakeFillIn). Every problem is given with the weight `weigh(question)` for the
 // template; when the run was not stopped and fewer than wanted were made, the set's notice
-// tells the user how many different problems the rule allows (ShortfallNotice). The title and
-// sample key are left to the caller.
+// tells the user so, as the way the run ended allows (RunNotice: how many different problems
+// the rule allows, or how many were made in the time the run had). The title and sample key
+// are left to the caller.
 template <class Store, class Weigh>
-ProblemSet MakeStoreProblemSet(Store& store, const RHData& head, std::wstring templateName,
-                               bool fillIn, Weigh&& weigh) {
+ProblemSet MakeStoreProblemSet(Store& store, const RHData& head, RunEnd end,
+                               std::wstring templateName, bool fillIn, Weigh&& weigh) {
     store.Prune();
     if (fillIn && head.TT.TX == 2)
         store.MakeFillIn();
@@ -28,7 +29,6 @@ ProblemSet MakeStoreProblemSet(Store& store, const RHData& head, std::wstring te
         const auto& [question, answer] = store.GetProblem(i);
         set.problems.push_back({question, answer, weigh(question)});
     }
-    if (head.stopped.load() == 0 && head.produced.load() < head.wanted.load())
-        set.notice = ShortfallNotice(head.produced.load());
+    set.notice = RunNotice(head.stopped.load() != 0, head.produced.load(), head.wanted.load(), end);
     return set;
 }

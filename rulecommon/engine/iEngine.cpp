@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/MsgCenter/Msg.h"
+#include "rulecommon/engine/WorkerLoop.h"
 
 // A worker of the master. The master stops its workers through their tasks while the
 // generation loop polls the run data, so a stop of a busy worker also stops the run: a stopped
@@ -111,6 +112,12 @@ void iEngine::SetWanted(int n) {
     m_pRunData->wanted.store(n);
     m_pRunData->finished.store(0);
     m_pRunData->limit.store(2 * n);
+    if (m_pLoop)
+        m_pLoop->Reset();
+}
+
+RunEnd iEngine::GetRunEnd() const {
+    return m_pLoop ? m_pLoop->End() : RunEnd::kOpen;
 }
 
 void iEngine::AdjustLimit() {

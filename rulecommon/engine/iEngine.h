@@ -6,7 +6,9 @@
 // when every worker is done or the run is stopped. The caller waits with m_Task.Wait().
 //
 // The run data is the derived engine's RHData: the counters and flags that all workers share
-// go through its lock.
+// go through its lock. An engine whose workers run the one worker loop (WorkerLoop.h) points
+// the base at it too (m_pLoop): SetWanted then begins a new run of the loop, and GetRunEnd
+// tells how the last run ended.
 //
 // Ending an engine: an engine is destroyed only through Destroy (its destructor is protected),
 // which stops the run and waits for the master and its workers while the engine is still
@@ -24,10 +26,12 @@
 #include "foundation/RHData.h"
 #include "foundation/Task.h"
 #include "platform/runtime/PlatformRt.h"
+#include "rulecommon/engine/RunEnd.h"
 
 class CellDataOneSet;
 class iRule;
 class serialize_utf8;
+class WorkerLoop;
 
 class VARNEL_INTERFACE iEngine {
 public:
@@ -50,7 +54,8 @@ public:
     virtual int GetLimit();
     virtual void SetLimit(int n);
     virtual int GetWanted();
-    // wanted = n, finished cleared, limit = 2n: the engine can run again.
+    // wanted = n, finished cleared, limit = 2n: the engine can run again (its worker loop, when
+    // it has one, begins a new run).
     virtual void SetWanted(int n);
     // Loads the rule's settings from its "RULE" node.
     virtual bool Init(serialize_utf8* rule) = 0;
@@ -63,7 +68,7 @@ public:
     // wanted count finishes the run once it is produced.
     virtual void AdjustLimit();
     // A worker's generation loop: until the run data says finished or stopped, then it sets
-    // finished.
+    // finished. The engine cores run the one loop of WorkerLoop.h with their step.
     virtual void _StartRunning() = 0;
     // Sets stopped and finished in the run data.
     virtual void Stop();
@@ -83,6 +88,10 @@ public:
     // ignored.
     static void Destroy(iEngine* engine);
 
+    // How the last run ended (WorkerLoop::End); RunEnd::kOpen for an engine without a worker
+    // loop.
+    RunEnd GetRunEnd() const;
+
     iRule* GetRule() const { return m_pRule; }
     void SetRule(iRule* rule) { m_pRule = rule; }
 
@@ -99,9 +108,10 @@ protected:
     // ended the run before any destructor begins.
     virtual ~iEngine();
 
-    RHData* m_pRunData = nullptr;  // owned by the derived engine
-    int m_nMaxWorkers = 0;         // the worker limit: the processor count unless set
-    iRule* m_pRule = nullptr;      // the rule that made the engine
+    RHData* m_pRunData = nullptr;   // owned by the derived engine
+    WorkerLoop* m_pLoop = nullptr;  // owned by the derived engine; null when it has none
+    int m_nMaxWorkers = 0;          // the worker limit: the processor count unless set
+    iRule* m_pRule = nullptr;       // the rule that made the engine
 
 private:
     class WorkerTask;

@@ -16,6 +16,7 @@ constexpr const char* kSource = "UnitConvEngineCore";
 
 UnitConvEngineCore::UnitConvEngineCore(iTivolkProxy* pools) : iEngine(pools) {
     m_pRunData = &m_RunData.m_RHData;
+    m_pLoop = &m_RunData.m_Loop;
 }
 
 bool UnitConvEngineCore::Init(serialize_utf8* rule) {
@@ -46,24 +47,12 @@ void UnitConvEngineCore::SetWanted(int n) {
 }
 
 void UnitConvEngineCore::_StartRunning() {
-    RHData& head = m_RunData.m_RHData;
-    std::vector<UnitConvRunData::WorkerRow> rows = m_RunData.MakeSearches();
-    for (;;) {
-        bool more;
-        try {
-            more = m_RunData.NextProblem(rows);
-        } catch (int) {
-            more = false;
-        }
-        if (!more || head.produced.load() >= head.limit.load() || head.stopped.load() != 0 ||
-            head.finished.load() != 0)
-            break;
-    }
-    head.finished.store(1);
+    std::vector<UnitRowSearch> rows = m_RunData.MakeSearches();
+    m_RunData.m_Loop.Run([this, &rows] { return m_RunData.NextProblem(rows); });
 }
 
 ProblemSet UnitConvEngineCore::MakeProblemSet() {
     return MakeStoreProblemSet(
-        m_RunData.m_SaveData, m_RunData.m_RHData, kTemplate, true,
+        m_RunData.m_SaveData, m_RunData.m_RHData, m_RunData.m_Loop.End(), kTemplate, true,
         [this](const std::wstring& question) { return GetWeight(question); });
 }

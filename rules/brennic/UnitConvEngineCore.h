@@ -2,7 +2,8 @@
 // UnitConvEngineCore: the generation engine of the unit conversion rule without its cell
 // output (no widget, no page type). The rule's factory creates it with the "RULE" node of the
 // settings text that came back from the service (Init); the iEngine machinery runs its worker
-// body on the pools until the run's limit of distinct problems exists, every row is used up or
+// body on the pools until the run's limit of distinct problems exists, every row is used up,
+// nothing new turns up for the idle limit (10 s unless set on the run data's worker loop) or
 // the run is stopped; MakeProblemSet gives the problems for the template "UnitconvTemplete".
 //
 // Init refuses, with a diagnostic and without problems, a text without "RH" or "CORE", a head
@@ -11,7 +12,8 @@
 //
 // MakeProblemSet: the store is brought to the wanted count (SaveData::Prune), TX 2 turns the
 // questions into their fill-in form; when the run was not stopped and fewer than wanted were
-// made, the set's notice tells the user how many different problems exist.
+// made, the set's notice tells the user how many different problems exist, or, when the run
+// ended by its idle limit or by throws, how many it made in that time.
 //
 // Destroyed only through iEngine::Destroy.
 #include <string>
@@ -31,8 +33,10 @@ public:
     ProblemSet MakeProblemSet();
     // The unit conversion rule gives its problems no difficulty score of their own.
     int GetWeight(std::wstring) override { return 0; }
-    // Passes over this worker's copies of the rows until a pass finds nothing more, the limit
-    // is produced, or the run is stopped or finished; then the run is finished.
+    // The worker loop (WorkerLoop.h) over passes on this worker's copies of the rows: until a
+    // pass finds nothing more, the limit is produced, nothing new turns up for the idle limit,
+    // or the run is stopped or finished. An integer thrown by the number kinds counts its
+    // attempt as failed.
     void _StartRunning() override;
     // The count is held to 0 to RHData::kMaxWanted.
     void SetWanted(int n) override;

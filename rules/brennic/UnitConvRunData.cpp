@@ -29,6 +29,7 @@ void UnitConvRunData::Prepare(const UnitConvCore& loaded) {
         m_RHData.finished.store(0);
     }
     m_SaveData.Clear();
+    m_Loop.Reset();
     m_dropped = 0;
     std::lock_guard<std::mutex> lock(m_rowsLock);
     std::erase_if(m_vecRows, [](const UnitConvCoreRow& row) { return !row.V; });
@@ -46,47 +47,32 @@ void UnitConvRunData::Prepare(const UnitConvCore& loaded) {
     }
 }
 
-std::vector<UnitConvRunData::WorkerRow> UnitConvRunData::MakeSearches() {
+std::vector<UnitRowSearch> UnitConvRunData::MakeSearches() {
     std::lock_guard<std::mutex> lock(m_rowsLock);
-    std::vector<WorkerRow> rows;
+    std::vector<UnitRowSearch> rows;
     rows.reserve(m_vecRows.size());
     for (const UnitConvCoreRow& row : m_vecRows)
-        rows.push_back({UnitRowSearch(row, &m_SaveData, &m_RHData, m_YouHua), 0});
+        rows.emplace_back(row, &m_SaveData, &m_RHData, m_YouHua);
     return rows;
 }
 
-bool UnitConvRunData::Over() const {
-    return m_RHData.produced.load() >= m_RHData.limit.load() || m_RHData.stopped.load() != 0 ||
-           m_RHData.finished.load() != 0;
+bool UnitConvRunData::Over() {
+    return m_RHData.produced.load() >= m_RHData.limit.load() || m_Loop.IsOver();
 }
 
-bool UnitConvRunData::NextProblem(std::vector<WorkerRow>& rows) {
-    if (rows.empty()) {
-        m_RHData.finished.store(1);
+bool UnitConvRunData::NextProblem(std::vector<UnitRowSearch>& rows) {
+    if (rows.empty())
         return false;
-    }
     ZSRange order(0, static_cast<int64_t>(rows.size()) - 1);
     int i = 0;
-    if (!order.Rand(i)) {
-        m_RHData.finished.store(1);
+    if (!order.Rand(i))
         return false;
-    }
     for (;;) {
-        if (Over()) {
-            m_RHData.finished.store(1);
+        if (Over())
             return false;
-        }
         const std::wstring key = L"ROW_" + std::to_wstring(i);
         if (!m_SaveData.IsTried(key)) {
-            WorkerRow& row = rows[static_cast<size_t>(i)];
-            bool more;
-            try {
-                more = row.search.TryRow(key);
-                row.throws = 0;
-            } catch (int) {
-                more = ++row.throws < kMaxThrows;  // a failed attempt; retired when it repeats
-            }
-            if (more)
+            if (rows[static_cast<size_t>(i)].TryRow(key))
                 return true;
             m_SaveData.TryAddKey(key);
         }

@@ -10,9 +10,10 @@
 // Each worker copies the rows (MakeSearches) and runs passes (NextProblem) over them in a
 // random order from a random row, one attempt per row whose row key ("ROW_" and its index)
 // the store's tried set does not hold, until an attempt files a problem or runs out of time
-// (true), or every row is used up or the run is over (false; the done flag set). An attempt
-// that throws an integer of the number kinds is a failed attempt; a row whose attempts throw
-// kMaxThrows times in a row is retired like a used-up row, so every run ends.
+// (true), or every row is used up or the run is over (false). The passes are the steps of the
+// run's worker loop (m_Loop, WorkerLoop.h): an integer of the number kinds thrown out of an
+// attempt ends the pass as a failed attempt, attempts that all throw end the run, and a run
+// that files nothing new for the idle limit ends, so every run ends.
 //
 // Thread-safety: Prepare runs while no worker runs; MakeSearches copies the rows under a lock;
 // the searches share only the store and the counters, which take their own locks.
@@ -20,34 +21,31 @@
 #include <mutex>
 #include <vector>
 
+#include "rulecommon/engine/WorkerLoop.h"
 #include "rulerows/intcore/SaveData.h"
 #include "rules/brennic/UnitConvCore.h"
 #include "rules/brennic/UnitRowSearch.h"
 
 class UnitConvRunData : public UnitConvCore {
 public:
-    static constexpr int kMaxThrows = 3;
-
     UnitConvRunData();
     UnitConvRunData(const UnitConvRunData&) = delete;
     UnitConvRunData& operator=(const UnitConvRunData&) = delete;
 
-    // Makes the loaded settings this run's (see above); counters and store reset.
+    // Makes the loaded settings this run's (see above); counters, store and worker loop reset.
     void Prepare(const UnitConvCore& loaded);
     size_t DroppedUnits() const { return m_dropped; }
 
-    struct WorkerRow {
-        UnitRowSearch search;
-        int throws = 0;
-    };
-    std::vector<WorkerRow> MakeSearches();
+    std::vector<UnitRowSearch> MakeSearches();
     // One pass (see above).
-    bool NextProblem(std::vector<WorkerRow>& rows);
+    bool NextProblem(std::vector<UnitRowSearch>& rows);
 
     SaveData m_SaveData;
+    WorkerLoop m_Loop{m_RHData};
 
 private:
-    bool Over() const;
+    // The limit produced, or the run over (m_Loop.IsOver).
+    bool Over();
 
     std::mutex m_rowsLock;
     size_t m_dropped = 0;

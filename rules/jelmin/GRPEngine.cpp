@@ -4,7 +4,7 @@
 #include "page/model/CellDataOneSet.h"
 #include "rulecommon/engine/EngineFactory.h"
 #include "rulecommon/engine/RuleIds.h"
-#include "rulecommon/engine/RuleNode.h"
+#include "rulecommon/engine/RunEnd.h"
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/interface/iRule.h"
 #include "rulecommon/output/EngineOutput.h"
@@ -42,8 +42,10 @@ void GRPEngine::Output(std::wstring title, std::string sampleKey, CellDataOneSet
         HandOverBlock(block, title, sampleKey);
     const RHData& head = GetRunData().m_RHData;
     const int made = block.GetDataSize_OS() - before;
-    if (head.stopped.load() == 0 && made < head.wanted.load())
-        SendUserNotice(ShortfallNotice(made));
+    const std::wstring notice =
+        RunNotice(head.stopped.load() != 0, made, head.wanted.load(), GetRunData().SubEnginesEnd());
+    if (!notice.empty())
+        SendUserNotice(notice);
 }
 
 namespace {

@@ -25,7 +25,9 @@ public:
     // own), which is then shuffled and renumbered from 1; a block of its own is titled,
     // stored as the sample under the key and handed to the shell. When the run was not
     // stopped and the block holds fewer problems than the group wants, the user is told how
-    // many it holds (the sub-engines themselves tell nothing: their shortfall is made up).
+    // many it holds (the sub-engines themselves tell nothing: their shortfall is made up): as
+    // the most the group allows, or, when a sub-engine's run ended by its idle limit or by
+    // throws, as what was made in the time the run had (GRPRunData::SubEnginesEnd).
     void Output(std::wstring title, std::string sampleKey, CellDataOneSet* target) override;
 
 protected:

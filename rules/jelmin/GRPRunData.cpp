@@ -120,6 +120,15 @@ void GRPRunData::RunSubEngines() {
     m_pollerToken.fetch_add(token);
 }
 
+RunEnd GRPRunData::SubEnginesEnd() const {
+    for (iEngine* engine : m_SubEngines) {
+        const RunEnd end = engine->GetRunEnd();
+        if (!TriedEverything(end))
+            return end;
+    }
+    return RunEnd::kExhausted;
+}
+
 void GRPRunData::StopSubEngines() {
     m_RHData.stopped.store(1);
     m_RHData.finished.store(1);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "rulecommon/engine/RunEnd.h"
 #include "rules/jelmin/GRPCore.h"
 
 class iEngine;
@@ -64,6 +65,10 @@ public:
     void SetPollPause(PollPause pause) { m_pollPause = std::move(pause); }
 
     const std::vector<iEngine*>& SubEngines() const { return m_SubEngines; }
+    // How the sub-engines' last runs ended, taken together: a run that ended by its idle limit
+    // (RunEnd::kIdle) or by throws (kThrows) did not try everything, and so neither did the
+    // group; otherwise kExhausted.
+    RunEnd SubEnginesEnd() const;
 
 private:
     iSubEngineSource& m_source;

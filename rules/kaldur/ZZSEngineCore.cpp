@@ -9,6 +9,7 @@
 
 ZZSEngineCore::ZZSEngineCore(iTivolkProxy* pools) : iEngine(pools) {
     m_pRunData = &m_RunData.m_RHData;
+    m_pLoop = &m_RunData.m_Loop;
 }
 
 bool ZZSEngineCore::Init(serialize_utf8* rule) {
@@ -23,32 +24,15 @@ bool ZZSEngineCore::Init(serialize_utf8* rule) {
         m_RunData.Prepare(ZZSCore());  // a refused text leaves nothing to run
         return false;
     }
-    m_started.store(false);
     return true;
 }
 
 void ZZSEngineCore::SetWanted(int n) {
     iEngine::SetWanted(std::clamp(n, 0, RHData::kMaxWanted));
-    m_started.store(false);
 }
 
 void ZZSEngineCore::_StartRunning() {
-    if (!m_started.exchange(true))
-        m_RunData.StartIdleClock();
-    RHData& head = m_RunData.m_RHData;
-    for (;;) {
-        bool more;
-        try {
-            more = m_RunData.GenerateStep();
-        } catch (int) {
-            m_RunData.CountFailedAttempt();
-            more = true;
-        }
-        if (!more || head.produced.load() >= head.limit.load() || head.stopped.load() != 0 ||
-            head.finished.load() != 0)
-            break;
-    }
-    head.finished.store(1);
+    m_RunData.m_Loop.Run([this] { return m_RunData.GenerateStep(); });
 }
 
 std::wstring ZZSEngineCore::TemplateName(const TiType& type) {
@@ -62,7 +46,7 @@ std::wstring ZZSEngineCore::TemplateName(const TiType& type) {
 ProblemSet ZZSEngineCore::MakeProblemSet() {
     const RHData& head = m_RunData.m_RHData;
     return MakeStoreProblemSet(
-        m_RunData.m_SaveData, head, TemplateName(head.TT), true,
+        m_RunData.m_SaveData, head, m_RunData.m_Loop.End(), TemplateName(head.TT), true,
         [this](const std::wstring& question) { return GetWeight(question); });
 }
 

@@ -15,7 +15,8 @@
 // "ZZSTianShuTemplete", TX 1 / TXE 0 "ZZSShuShiTemplete", TX 1 / TXE 1
 // "ZZSShuShiTianShuTemplete", TX 2 "ZZSTemplete" with one number of every answer replaced by
 // the fill text. When the run was not stopped and fewer than wanted were made, the set's
-// notice tells the user how many different problems the rule allows.
+// notice tells the user how many different problems the rule allows, or, when the run ended by
+// its idle limit or by throws, how many it made in that time (RunNotice).
 //
 // Destroyed only through iEngine::Destroy.
 #include <string>
@@ -35,9 +36,8 @@ public:
     // The fill-in boxes of the question (3 each) + (steps + brackets + 1 for TX 2), the
     // latter three times over in the column form.
     int GetWeight(std::wstring text) override;
-    // GenerateStep until it finds nothing more, the limit is produced, or the run is stopped
-    // or finished; then the run is finished. Integers thrown by the number kinds end one
-    // attempt, never the worker.
+    // The worker loop over GenerateStep (WorkerLoop.h): an integer thrown by the number kinds
+    // counts its attempt as failed.
     void _StartRunning() override;
     // The count is held to 0 to RHData::kMaxWanted, the problem counts a rule may ask for.
     void SetWanted(int n) override;
@@ -55,5 +55,4 @@ protected:
 private:
     ZZSRunData m_RunData;
     InitRefusal m_init{"ZZSEngineCore"};
-    std::atomic<bool> m_started{false};  // the first worker of the run has begun
 };

@@ -7,12 +7,6 @@
 
 namespace {
 
-long long NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 bool IsArithmetic(int op) {
     return op == gCmd::kAdd || op == gCmd::kSub || op == gCmd::kMul || op == gCmd::kDiv;
 }
@@ -100,37 +94,12 @@ bool ZZSRunData::Prepare(const ZZSCore& loaded) {
         if (row.m_bEnabled)
             row.FollowFinalRange(m_DisResult);
     }
-    StartIdleClock();
+    m_Loop.Reset();
     return m_StepPool.Init(counts, m_nStep);
 }
 
-void ZZSRunData::StartIdleClock() {
-    m_lastProduced.store(m_RHData.produced.load());
-    m_lastProgressMs.store(NowMs());
-}
-
-bool ZZSRunData::IdleTooLong() {
-    const int produced = m_RHData.produced.load();
-    const long long now = NowMs();
-    if (produced != m_lastProduced.load()) {
-        m_lastProduced.store(produced);
-        m_lastProgressMs.store(now);
-        return false;
-    }
-    return now - m_lastProgressMs.load() > m_idleLimitMs.load();
-}
-
 bool ZZSRunData::IsDone() {
-    if (m_RHData.finished.load() != 0)
-        return true;
-    // The clock is read on every 256th question of a thread.
-    thread_local unsigned tick = 0;
-    if ((++tick & 255u) != 0)
-        return false;
-    if (!IdleTooLong())
-        return false;
-    m_RHData.finished.store(1);  // exhausted: the output reports the shortfall
-    return true;
+    return m_Loop.IsOver();
 }
 
 bool ZZSRunData::GenerateStep() {
@@ -153,13 +122,7 @@ bool ZZSRunData::TrySequence(const std::vector<int>& sequence) {
     const int signature =
         static_cast<int>(m_Bracket.m_small + 16 * m_Bracket.m_middle + 256 * m_Bracket.m_large);
     ZZSOpeTree tree(*this, sequence);
-    bool accepted;
-    try {
-        accepted = tree.TryShapes(signature);
-    } catch (int) {
-        m_failedAttempts.fetch_add(1);
-        accepted = false;
-    }
+    const bool accepted = tree.TryShapes(signature);
     m_failedAttempts.fetch_add(tree.FailedAttempts());
     return accepted;
 }

@@ -7,9 +7,10 @@
 // final-result range becomes that range, and in a division row a divisor range (DR, MR)
 // starting at 0 starts at 1.
 //
-// A run ends when it is stopped or finished, and also when it has found no new problem for
-// the idle limit (10 s unless set): it then counts as exhausted (finished, not stopped), so
-// the output reports the shortfall.
+// The run's worker loop (m_Loop, WorkerLoop.h) is bound to the copy's rule head. A run ends
+// when it is stopped or finished, and also when it has found no new problem for the idle limit
+// (10 s unless set; IsDone polls it): it then ends as idle (finished, not stopped), and the
+// output tells how many problems were made in that time.
 //
 // Thread-safety: the workers of a run call GenerateStep (and the tree operations through
 // iZZSRun) at the same time; the settings are read-only then, the pool and the store take
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "rulecommon/engine/WorkerLoop.h"
 #include "rulerows/intcore/SaveData.h"
 #include "rulerows/intcore/ZZSOpeTree.h"
 #include "rulerows/intcore/ZZSStepPool.h"
@@ -26,8 +28,6 @@
 
 class ZZSRunData : public ZZSCore, public iZZSRun {
 public:
-    static constexpr std::chrono::milliseconds kIdleLimit{10000};
-
     ZZSRunData();
     ZZSRunData(const ZZSRunData&) = delete;
     ZZSRunData& operator=(const ZZSRunData&) = delete;
@@ -40,14 +40,15 @@ public:
     // －) and of the fill-in form (at most 3 steps).
     static std::string CheckRunnable(const ZZSCore& core);
 
-    // Makes the loaded settings this run's: the counters and the store are reset, the rows
-    // prepared and the step pool filled. False (nothing to run) when the pool refuses the
-    // steps.
+    // Makes the loaded settings this run's: the counters, the store and the worker loop are
+    // reset, the rows prepared and the step pool filled. False (nothing to run) when the pool
+    // refuses the steps.
     bool Prepare(const ZZSCore& loaded);
 
     // One generation step: a random start sequence, then the sequences after it in turn,
     // until one gives a new problem (true). False when the run is done or no sequence gives
-    // anything new.
+    // anything new. An integer thrown by the number kinds outside a shape's filling (which
+    // ends only that shape) leaves the step: the worker loop counts the attempt as failed.
     bool GenerateStep();
     // Tries every shape of the sequence with the settings' bracket counts.
     bool TrySequence(const std::vector<int>& sequence);
@@ -60,21 +61,15 @@ public:
     SaveData& GetStore() override { return m_SaveData; }
     const TiType& GetTiType() const override { return m_RHData.TT; }
 
-    // The idle clock starts (again) with the first worker of a run.
-    void StartIdleClock();
-    void SetIdleLimit(std::chrono::milliseconds limit) { m_idleLimitMs.store(limit.count()); }
-    // Attempts that ended by an integer thrown from the number kinds.
-    int FailedAttempts() const { return m_failedAttempts.load(); }
-    void CountFailedAttempt() { m_failedAttempts.fetch_add(1); }
+    void SetIdleLimit(std::chrono::milliseconds limit) { m_Loop.SetIdleLimit(limit); }
+    // Attempts that ended by an integer thrown from the number kinds: shapes whose filling
+    // threw, and steps that threw (the worker loop's count).
+    int FailedAttempts() const { return m_failedAttempts.load() + m_Loop.ThrownAttempts(); }
 
     ZZSStepPool m_StepPool;
     SaveData m_SaveData;
+    WorkerLoop m_Loop{m_RHData};
 
 private:
-    bool IdleTooLong();
-
-    std::atomic<long long> m_idleLimitMs{kIdleLimit.count()};
-    std::atomic<long long> m_lastProgressMs{0};
-    std::atomic<int> m_lastProduced{0};
     std::atomic<int> m_failedAttempts{0};
 };

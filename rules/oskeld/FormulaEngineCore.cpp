@@ -10,6 +10,7 @@
 
 FormulaEngineCore::FormulaEngineCore(iTivolkProxy* pools) : iEngine(pools) {
     m_pRunData = &m_RunData.m_RHData;
+    m_pLoop = &m_RunData.m_Loop;
 }
 
 bool FormulaEngineCore::Init(serialize_utf8* rule) {
@@ -30,13 +31,11 @@ bool FormulaEngineCore::Init(serialize_utf8* rule) {
         SendUserNotice(notice);
         return refuse("the formula cannot run");
     }
-    m_started.store(false);
     return true;
 }
 
 void FormulaEngineCore::SetWanted(int n) {
     iEngine::SetWanted(std::clamp(n, 0, RHData::kMaxWanted));
-    m_started.store(false);
 }
 
 int FormulaEngineCore::GetWeight(std::wstring) {
@@ -46,25 +45,11 @@ int FormulaEngineCore::GetWeight(std::wstring) {
 }
 
 void FormulaEngineCore::_StartRunning() {
-    if (!m_started.exchange(true))
-        m_RunData.StartIdleClock();
-    RHData& head = m_RunData.m_RHData;
-    for (;;) {
-        bool more;
-        try {
-            more = m_RunData.GenerateStep();
-        } catch (int) {
-            more = true;  // a number-kind error ended the step
-        }
-        if (!more || head.produced.load() >= head.limit.load() || head.stopped.load() != 0 ||
-            head.finished.load() != 0)
-            break;
-    }
-    head.finished.store(1);
+    m_RunData.m_Loop.Run([this] { return m_RunData.GenerateStep(); });
 }
 
 ProblemSet FormulaEngineCore::MakeProblemSet() {
     return MakeStoreProblemSet(
-        m_RunData.m_SaveData, m_RunData.m_RHData, L"FormulaTemplete", true,
+        m_RunData.m_SaveData, m_RunData.m_RHData, m_RunData.m_Loop.End(), L"FormulaTemplete", true,
         [this](const std::wstring& question) { return GetWeight(question); });
 }

@@ -13,10 +13,10 @@
 //
 // The weight of each problem: (sign count + 1 when TX is 2) × (3 when TX is 1, else 1) × 3.
 // When the run was not stopped and fewer than wanted were made, the set's notice tells the
-// user how many different problems exist.
+// user how many different problems exist, or, when the run ended by its idle limit or by
+// throws, how many it made in that time (RunNotice).
 //
 // Destroyed only through iEngine::Destroy.
-#include <atomic>
 #include <string>
 
 #include "rulecommon/engine/EngineInit.h"
@@ -31,6 +31,9 @@ public:
     bool Init(serialize_utf8* rule) override;
     ProblemSet MakeProblemSet();
     int GetWeight(std::wstring) override;
+    // The worker loop over GenerateStep (WorkerLoop.h). The search ends a branch that throws
+    // and goes on with the next value; an integer that leaves the step ends its whole search,
+    // which counts as a failed attempt.
     void _StartRunning() override;
     // The count is held to 0 to RHData::kMaxWanted.
     void SetWanted(int n) override;
@@ -44,5 +47,4 @@ protected:
 private:
     FormulaRunData m_RunData;
     InitRefusal m_init{"FormulaEngineCore"};
-    std::atomic<bool> m_started{false};
 };

@@ -37,12 +37,6 @@ std::wstring BadRelationNotice(wchar_t letter) {
            L" \u7684\u4F9D\u8D56\u5173\u7CFB\u6709\u8BEF\uFF01";
 }
 
-long long NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 std::string LettersIn(const std::wstring& text) {
     std::string out;
     for (wchar_t c : text) {
@@ -118,7 +112,7 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
     m_depLetters.clear();
     m_freeOrder.clear();
     m_solving = kNoLetter;
-    StartIdleClock();
+    m_Loop.Reset();
 
     if (m_strFormula.empty())
         return kNoFormula;
@@ -257,32 +251,8 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
     return std::wstring();
 }
 
-void FormulaRunData::StartIdleClock() {
-    m_lastProduced.store(m_RHData.produced.load());
-    m_lastProgressMs.store(NowMs());
-}
-
-bool FormulaRunData::IdleTooLong() {
-    const int produced = m_RHData.produced.load();
-    const long long now = NowMs();
-    if (produced != m_lastProduced.load()) {
-        m_lastProduced.store(produced);
-        m_lastProgressMs.store(now);
-        return false;
-    }
-    return now - m_lastProgressMs.load() > m_idleLimitMs.load();
-}
-
 bool FormulaRunData::Done() {
-    if (m_RHData.finished.load() != 0 || m_RHData.stopped.load() != 0)
-        return true;
-    thread_local unsigned tick = 0;
-    if ((++tick & 255u) != 0)
-        return false;
-    if (!IdleTooLong())
-        return false;
-    m_RHData.finished.store(1);  // nothing new for too long: the output reports the shortfall
-    return true;
+    return m_Loop.IsOver();
 }
 
 // One step's search: its own trees, the letters' spans, the drawn values and the walks.

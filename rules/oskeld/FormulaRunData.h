@@ -29,7 +29,8 @@
 // the result options shape a copy of the tree (YLSFormulaTree::Shaped) and its answer text
 // must be new to the store. Any number-kind error ends the branch, so no
 // false problem is ever made. A step that walks every path without a new problem reports
-// false, which ends the run; so does a run that produced nothing for the idle limit.
+// false, which ends the run; so does a run that produced nothing for the idle limit (the
+// run's worker loop, m_Loop, WorkerLoop.h, which the search polls).
 //
 // Thread-safety: workers call GenerateStep at the same time; the prepared data is read-only
 // then, each step builds its own tree, the used texts and the store take their locks.
@@ -40,22 +41,22 @@
 #include <set>
 #include <string>
 
+#include "rulecommon/engine/WorkerLoop.h"
 #include "rulerows/intcore/SaveData.h"
 #include "rules/oskeld/FormulaCore.h"
 #include "rules/oskeld/FormulaTerms.h"
 
 class FormulaRunData : public FormulaCore {
 public:
-    static constexpr std::chrono::milliseconds kIdleLimit{10000};
     static constexpr wchar_t kNoLetter = 32;
 
     FormulaRunData();
     FormulaRunData(const FormulaRunData&) = delete;
     FormulaRunData& operator=(const FormulaRunData&) = delete;
 
-    // Makes the loaded settings this run's: counters, store and used texts reset, the equation
-    // prepared. "" when it can run; otherwise the notice that says why not (nothing will be
-    // generated then).
+    // Makes the loaded settings this run's: counters, store, used texts and worker loop reset,
+    // the equation prepared. "" when it can run; otherwise the notice that says why not (nothing
+    // will be generated then).
     std::wstring Prepare(const FormulaCore& loaded);
     bool IsPrepared() const { return m_prepared; }
 
@@ -63,19 +64,18 @@ public:
     // walked, or the run is stopped, finished or idle too long.
     bool GenerateStep();
 
-    void StartIdleClock();
-    void SetIdleLimit(std::chrono::milliseconds limit) { m_idleLimitMs.store(limit.count()); }
+    void SetIdleLimit(std::chrono::milliseconds limit) { m_Loop.SetIdleLimit(limit); }
 
     wchar_t SolvingLetter() const { return m_solving; }
     const TermForm& Terms() const { return m_terms; }
     std::wstring WorkingText() const { return m_working; }
 
     SaveData m_SaveData;
+    WorkerLoop m_Loop{m_RHData};
 
 private:
     struct Search;
     bool Done();
-    bool IdleTooLong();
 
     bool m_prepared = false;
     std::wstring m_working;          // the working text after substitution
@@ -87,8 +87,4 @@ private:
 
     std::mutex m_usedLock;          // guards m_used and the end of a path
     std::set<std::wstring> m_used;  // the fitted value texts of this run
-
-    std::atomic<long long> m_idleLimitMs{kIdleLimit.count()};
-    std::atomic<long long> m_lastProgressMs{0};
-    std::atomic<int> m_lastProduced{0};
 };

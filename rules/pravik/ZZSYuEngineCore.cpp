@@ -9,6 +9,8 @@
 
 ZZSYuEngineCore::ZZSYuEngineCore(iTivolkProxy* pools) : iEngine(pools) {
     m_pRunData = &m_RunData.m_RHData;
+    m_pLoop = &m_RunData.m_Loop;
+    m_RunData.m_Loop.Configure({WorkerLoop::OnThrow::kStepFails});
 }
 
 bool ZZSYuEngineCore::Init(serialize_utf8* rule) {
@@ -30,19 +32,7 @@ void ZZSYuEngineCore::SetWanted(int n) {
 }
 
 void ZZSYuEngineCore::_StartRunning() {
-    RHData& head = m_RunData.m_RHData;
-    for (;;) {
-        bool more;
-        try {
-            more = m_RunData.GenerateStep();
-        } catch (int) {
-            more = false;  // a range operation refused: the step fails
-        }
-        if (!more || head.produced.load() >= head.limit.load() || head.stopped.load() != 0 ||
-            head.finished.load() != 0)
-            break;
-    }
-    head.finished.store(1);
+    m_RunData.m_Loop.Run([this] { return m_RunData.GenerateStep(); });
 }
 
 std::wstring ZZSYuEngineCore::TemplateName(const TiType& type) {
@@ -56,6 +46,6 @@ std::wstring ZZSYuEngineCore::TemplateName(const TiType& type) {
 ProblemSet ZZSYuEngineCore::MakeProblemSet() {
     const RHData& head = m_RunData.m_RHData;
     return MakeStoreProblemSet(
-        m_RunData.m_SaveData, head, TemplateName(head.TT), true,
+        m_RunData.m_SaveData, head, m_RunData.m_Loop.End(), TemplateName(head.TT), true,
         [this](const std::wstring& question) { return GetWeight(question); });
 }

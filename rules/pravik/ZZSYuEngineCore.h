@@ -14,7 +14,8 @@
 // one number replaced by the fill text; the template is that of the integer rule's problem
 // type: TX 1 "ZZSShuShiTemplete" (TXE 1 "ZZSShuShiTianShuTemplete"), TX 0 "ZZSTemplete" (TXE 1
 // "ZZSTianShuTemplete"), TX 2 "ZZSTemplete". When the run was not stopped and fewer than
-// wanted were made, the set's notice tells the user how many different problems exist.
+// wanted were made, the set's notice tells the user how many different problems exist, or,
+// when the run ended by its idle limit or by a throw, how many it made in that time.
 //
 // Destroyed only through iEngine::Destroy.
 #include <string>
@@ -32,9 +33,8 @@ public:
     ProblemSet MakeProblemSet();
     // The remainder rule gives its problems no difficulty score of their own.
     int GetWeight(std::wstring) override { return 0; }
-    // GenerateStep until it finds nothing more, the limit is produced, or the run is stopped
-    // or finished; then the run is finished. Integers thrown by the number kinds end one step,
-    // never the worker.
+    // The worker loop over GenerateStep (WorkerLoop.h): an integer thrown by the number kinds
+    // fails the step, which ends the worker and the run.
     void _StartRunning() override;
     // The count is held to 0 to RHData::kMaxWanted.
     void SetWanted(int n) override;

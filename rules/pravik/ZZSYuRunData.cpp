@@ -61,10 +61,15 @@ void ZZSYuRunData::Prepare(const ZZSYuCore& loaded) {
     }
     m_SaveData.Clear();
     {
+        std::unique_lock<std::shared_mutex> lock(m_triedLock);
+        m_tried.clear();
+    }
+    {
         std::lock_guard<std::mutex> lock(m_emittedLock);
         m_emitted.clear();
     }
     m_hasRanges = false;
+    m_Loop.Reset();
     const ZZSYuCoreRow* row = SelectedRow();
     if (!row)
         return;
@@ -96,8 +101,22 @@ bool ZZSYuRunData::Stopped() const {
     return m_RHData.stopped.load() != 0;
 }
 
-bool ZZSYuRunData::Done() const {
-    return m_RHData.stopped.load() != 0 || m_RHData.finished.load() != 0;
+bool ZZSYuRunData::Done() {
+    return m_Loop.IsOver();
+}
+
+bool ZZSYuRunData::TakeTried(uint64_t key) {
+    std::unique_lock<std::shared_mutex> lock(m_triedLock);
+    if (m_tried.count(key) != 0)
+        return false;
+    if (m_tried.size() < SaveData::kMaxTried)
+        m_tried.insert(key);
+    return true;  // new, or new and past the cap: tried again
+}
+
+bool ZZSYuRunData::IsTried(uint64_t key) const {
+    std::shared_lock<std::shared_mutex> lock(m_triedLock);
+    return m_tried.count(key) != 0;
 }
 
 bool ZZSYuRunData::GenerateStep() {
@@ -108,24 +127,21 @@ bool ZZSYuRunData::GenerateStep() {
     if (!dividends.Rand(d))
         return false;
     do {
-        const std::wstring dividendKey = std::to_wstring(d);
-        if (m_SaveData.IsTried(dividendKey))
+        if (IsTried(TriedKey(d, 0)))
             continue;  // every divisor of this dividend was tried
         int s;
         if (divisors.Rand(s)) {
             do {
                 if (Done())
                     return false;
-                const std::wstring pairKey = dividendKey + kDivSign + std::to_wstring(s);
-                // Refused as known, or (past the set's cap) new but not kept: evaluated again.
-                if (!m_SaveData.TryAddKey(pairKey) && m_SaveData.IsTried(pairKey))
+                if (!TakeTried(TriedKey(d, s)))
                     continue;
                 const int q = d / s, r = d % s;
                 if (m_Q.Contains(q) && m_M.Contains(r) && Offer(d, s, q, r))
                     return true;
             } while (divisors.Next(s));
         }
-        m_SaveData.TryAddKey(dividendKey);
+        TakeTried(TriedKey(d, 0));
     } while (!Done() && dividends.Next(d));
     return false;
 }
@@ -133,9 +149,7 @@ bool ZZSYuRunData::GenerateStep() {
 bool ZZSYuRunData::Offer(int d, int s, int q, int r) {
     {
         std::lock_guard<std::mutex> lock(m_emittedLock);
-        const uint64_t key =
-            (static_cast<uint64_t>(static_cast<uint32_t>(d)) << 32) | static_cast<uint32_t>(s);
-        if (!m_emitted.insert(key).second)
+        if (!m_emitted.insert(TriedKey(d, s)).second)
             return false;
     }
     return Emit(d, s, q, r);

@@ -5,6 +5,7 @@
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/RuleNode.h"
+#include "rulecommon/engine/RunEnd.h"
 #include "rules/wendak/Candidate9x9.h"
 #include "rules/wendak/ResultData.h"
 #include "rules/wendak/SudokuBoard.h"
@@ -23,6 +24,8 @@ std::wstring SomeAnswersNotice(int produced) {
 
 SudokuEngineCore::SudokuEngineCore(iTivolkProxy* pools) : iEngine(pools) {
     m_pRunData = &m_RunData.m_RHData;
+    m_pLoop = &m_RunData.m_Loop;
+    m_RunData.m_Loop.Configure({WorkerLoop::OnThrow::kStepFails});
     m_RunData.m_pPools = pools;
 }
 
@@ -65,9 +68,17 @@ void SudokuEngineCore::SetWanted(int n) {
     head.finished = 0;
     head.wanted = n;
     head.limit = n;
+    m_RunData.m_Loop.Reset();
 }
 
 void SudokuEngineCore::_StartRunning() {
+    m_RunData.m_Loop.Run([this] {
+        Generate();
+        return false;  // the mode's generation is the whole run
+    });
+}
+
+void SudokuEngineCore::Generate() {
     const int mode = m_RunData.m_nGenerateType;
     if (mode == SudokuCore::kRandomPuzzles || mode == SudokuCore::kAllAnswers) {
         ResultData answers(mode == SudokuCore::kRandomPuzzles ? m_RunData.m_RHData.limit.load()
@@ -82,7 +93,6 @@ void SudokuEngineCore::_StartRunning() {
         else
             grid.GenerateAnswers();
     }
-    m_RunData.m_RHData.finished = 1;
 }
 
 ProblemSet SudokuEngineCore::MakeProblemSet() {
@@ -103,8 +113,8 @@ ProblemSet SudokuEngineCore::MakeProblemSet() {
     }
     if (head.stopped.load() == 0) {
         const int produced = head.produced.load();
-        if (mode == SudokuCore::kRandomPuzzles && produced < head.wanted.load())
-            set.notice = ShortfallNotice(produced);
+        if (mode == SudokuCore::kRandomPuzzles)
+            set.notice = RunNotice(false, produced, head.wanted.load(), m_RunData.m_Loop.End());
         else if (mode == SudokuCore::kAllAnswers && produced == 0)
             set.notice = kNoAnswer;
         else if (mode == SudokuCore::kAllAnswers && produced >= head.wanted.load())

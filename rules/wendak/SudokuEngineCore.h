@@ -28,7 +28,8 @@ public:
     bool Init(serialize_utf8* rule) override;
     ProblemSet MakeProblemSet();
     int GetWeight(std::wstring) override { return 0; }
-    // The mode's generation step once; then the run is finished.
+    // The worker loop (WorkerLoop.h) over one step, the mode's generation, which is the whole
+    // run; an integer thrown by the number kinds fails it and ends the run.
     void _StartRunning() override;
     // Wanted and limit both become n (held to 0 .. RHData::kMaxWanted); finished is cleared.
     void SetWanted(int n) override;
@@ -40,6 +41,9 @@ protected:
     ~SudokuEngineCore() override = default;
 
 private:
+    // The generation of the rule's mode (see above).
+    void Generate();
+
     SudokuRunData m_RunData;
     InitRefusal m_init{"SudokuEngineCore"};
 };

@@ -17,6 +17,7 @@ void SudokuRunData::Reset() {
     m_RHData.produced = 0;
     m_RHData.stopped = 0;
     m_RHData.finished = 0;
+    m_Loop.Reset();
 }
 
 bool SudokuRunData::AddTimu(const std::wstring& timu) {

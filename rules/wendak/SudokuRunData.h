@@ -2,7 +2,8 @@
 // SudokuRunData: the working copy of a sudoku rule during one engine run: the settings and
 // rule head (the run's counters and its stop and finished flags are the head's atomics), the
 // puzzles made so far (m_TimuSet, under its own lock) and the puzzle/answer pairs in the order
-// they were made (m_ResultPairs, under a second lock).
+// they were made (m_ResultPairs, under a second lock), and the run's worker loop (m_Loop,
+// WorkerLoop.h), which records how the run ended.
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -10,13 +11,14 @@
 #include <string>
 #include <utility>
 
+#include "rulecommon/engine/WorkerLoop.h"
 #include "rules/wendak/SudokuCore.h"
 
 class iTivolkProxy;
 
 class SudokuRunData : public SudokuCore {
 public:
-    // Empties the puzzles and pairs and clears produced and both flags.
+    // Empties the puzzles and pairs, clears produced and both flags and resets the worker loop.
     void Reset();
     // Under the first lock: true when the puzzle was new (it is then kept).
     bool AddTimu(const std::wstring& timu);
@@ -39,6 +41,7 @@ public:
     int m_nHardestWorkers = 0;
     // How often the hardest-puzzle search looks for a free task.
     std::chrono::milliseconds m_pollPeriod{50};
+    WorkerLoop m_Loop{m_RHData};
 
 private:
     mutable std::mutex m_timuLock;

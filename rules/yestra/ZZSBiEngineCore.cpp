@@ -63,6 +63,7 @@ Part Meet(const ZSRange& a, long long from, long long to) {
 
 ZZSBiEngineCore::ZZSBiEngineCore(iTivolkProxy* pools) : iEngine(pools) {
     m_pRunData = &m_Left.m_RHData;
+    m_pLoop = &m_Left.m_Loop;
 }
 
 ZZSBiEngineCore::~ZZSBiEngineCore() = default;
@@ -133,34 +134,24 @@ void ZZSBiEngineCore::SetWanted(int n) {
 }
 
 void ZZSBiEngineCore::_StartRunning() {
-    RHData& head = m_Left.m_RHData;
     auto partner = std::make_unique<ZZSBiRDSide>(false);
     partner->Take(m_Right, m_Right.m_RHData, m_Right.m_Ad);
     partner->m_vecRows = m_Right.m_vecRows;      // prepared against the loaded range
     partner->m_DisResult = m_Right.m_DisResult;  // as narrowed
     partner->m_RHData.limit.store(RHData::kMaxWanted);
-    if (partner->InitPool()) {
-        m_Left.RegisterPartner(partner.get());
-        for (;;) {
-            bool more;
-            try {
-                more = m_Left.GenerateStep();
-            } catch (int) {
-                more = true;
-            }
-            if (!more || head.produced.load() >= head.limit.load() || head.stopped.load() != 0 ||
-                head.finished.load() != 0)
-                break;
-        }
-        m_Left.UnregisterPartner();
+    if (!partner->InitPool()) {
+        m_Left.m_Loop.Finish(RunEnd::kExhausted);
+        return;
     }
-    head.finished.store(1);
+    m_Left.RegisterPartner(partner.get());
+    m_Left.m_Loop.Run([this] { return m_Left.GenerateStep(); });
+    m_Left.UnregisterPartner();
 }
 
 ProblemSet ZZSBiEngineCore::MakeProblemSet() {
     // A comparison is never a fill-in problem: the store is only brought to the count.
     return MakeStoreProblemSet(
-        m_Left.m_SaveData, m_Left.m_RHData, L"ZZSTemplete", false,
+        m_Left.m_SaveData, m_Left.m_RHData, m_Left.m_Loop.End(), L"ZZSTemplete", false,
         [this](const std::wstring& question) { return GetWeight(question); });
 }
 

@@ -2,7 +2,8 @@
 // ZZSBiEngineCore: the generation engine of the comparison rule without its cell output (no
 // widget, no page type). The rule's factory creates it with the "RULE" node of the settings
 // text that came back from the service (Init), the iEngine machinery runs its worker body on
-// the pools until the run's limit of distinct problems exists, the workers find nothing more or
+// the pools until the run's limit of distinct problems exists, the workers find nothing more,
+// nothing new turns up for the idle limit (10 s unless set on the left side's worker loop), or
 // the run is stopped, and MakeProblemSet gives the problems (see ZZSBiRDSide.h for how a
 // problem is made). The engine the rule hands out is ZZSBiEngine (ZZSBiEngine.h).
 //
@@ -14,7 +15,8 @@
 //
 // MakeProblemSet: the store is brought to the wanted count (SaveData::Prune), every problem is
 // given for the integer rule's plain template "ZZSTemplete"; when the run was not stopped and
-// fewer than wanted were made, the notice tells how many different problems the rule allows.
+// fewer than wanted were made, the notice tells how many different problems the rule allows,
+// or, when the run ended by its idle limit or by throws, how many it made in that time.
 //
 // Destroyed only through iEngine::Destroy.
 #include <atomic>
@@ -33,9 +35,10 @@ public:
     ProblemSet MakeProblemSet();
     // 0: the comparison rule does not weigh its questions.
     int GetWeight(std::wstring text) override;
-    // Each worker pairs the shared left side with its own copy of the right side, one
-    // generation step of the left side after another, until nothing more is found, the limit
-    // is produced, or the run is stopped or finished; then the run is finished.
+    // Each worker pairs the shared left side with its own copy of the right side and runs the
+    // worker loop (WorkerLoop.h) over the left side's generation step: until nothing more is
+    // found, the limit is produced, nothing new turns up for the idle limit, or the run is
+    // stopped or finished. An integer thrown by the number kinds counts its attempt as failed.
     void _StartRunning() override;
     // The count is held to 0 to RHData::kMaxWanted.
     void SetWanted(int n) override;

@@ -51,6 +51,7 @@ void ZZSBiRDSide::Take(const ZZSBiSide& side, const RHData& head, const ZZSBiAd&
     m_Ad = options;
     m_YouHua.m_mask = kYouHuaMask;
     m_SaveData.Clear();
+    m_Loop.Reset();
     for (ZZSCoreRow& row : m_vecRows) {
         if (row.m_bEnabled)
             row.FollowFinalRange(m_DisResult);
@@ -64,7 +65,9 @@ bool ZZSBiRDSide::InitPool() {
     return m_StepPool.Init(counts, m_nStep);
 }
 
-bool ZZSBiRDSide::IsDone() const {
+bool ZZSBiRDSide::IsDone() {
+    if (m_bLeft)
+        return m_Loop.IsOver();
     if (m_RHData.finished.load() != 0 || m_RHData.stopped.load() != 0)
         return true;
     return m_pPartner && m_pPartner->IsDone();
@@ -92,11 +95,7 @@ bool ZZSBiRDSide::TrySequence(const std::vector<int>& sequence) {
     const int signature =
         static_cast<int>(m_Bracket.m_small + 16 * m_Bracket.m_middle + 256 * m_Bracket.m_large);
     ZZSBiOpeTree tree(*this, sequence);
-    try {
-        return tree.TryShapes(signature);
-    } catch (int) {
-        return false;
-    }
+    return tree.TryShapes(signature);
 }
 
 void ZZSBiRDSide::RegisterPartner(ZZSBiRDSide* partner) {
@@ -166,7 +165,11 @@ bool ZZSBiRDSide::Pair(ZZSBiRDSide& partner, const std::wstring& display, const 
     partner.m_RHData.stopped.store(0);
     partner.m_RHData.finished.store(0);
     partner.m_SaveData.Clear();
-    return partner.GenerateStep();
+    try {
+        return partner.GenerateStep();
+    } catch (int) {
+        return false;  // a failed pairing attempt
+    }
 }
 
 bool ZZSBiRDSide::AcceptRight(const std::wstring& expr, const std::wstring& dupKey, long long value,

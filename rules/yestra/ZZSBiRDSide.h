@@ -16,7 +16,13 @@
 // relation sign ("＜", "＝", "＞") + right display, where a display shows the side's value
 // ("3＋5＝8", "9＝2＋7") when the options ask for it and the side is not a bare number.
 //
-// Each side keeps its own counters in its own RHData copy; the counters are atomics.
+// Each side keeps its own counters in its own RHData copy; the counters are atomics. The left
+// side's worker loop (m_Loop, WorkerLoop.h) is the run's: its trees and its partners' trees
+// poll it (IsDone), so the idle limit ends a run whose relations are hard to meet.
+//
+// A pairing whose partner search throws an integer of the number kinds is one failed pairing
+// attempt (the next relation is tried); an integer thrown elsewhere in a left step leaves the
+// step, and the worker loop counts the attempt as failed.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,6 +31,7 @@
 #include <vector>
 
 #include "foundation/RHData.h"
+#include "rulecommon/engine/WorkerLoop.h"
 #include "rulerows/intcore/SaveData.h"
 #include "rulerows/intcore/ZZSStepPool.h"
 #include "rulerows/intcore/iTreeZSOpe.h"
@@ -39,15 +46,16 @@ public:
     ZZSBiRDSide(const ZZSBiRDSide&) = delete;
     ZZSBiRDSide& operator=(const ZZSBiRDSide&) = delete;
 
-    // Takes the side's settings, a copy of the rule head and of the options: counters reset,
-    // store emptied, rows prepared against the side's final-result range. The step pool is
-    // not filled (InitPool).
+    // Takes the side's settings, a copy of the rule head and of the options: counters and
+    // worker loop reset, store emptied, rows prepared against the side's final-result range.
+    // The step pool is not filled (InitPool).
     void Take(const ZZSBiSide& side, const RHData& head, const ZZSBiAd& options);
     // Fills the step pool from the rows and STEP; false when the pool refuses them.
     bool InitPool();
 
-    // Stopped or finished; a partner copy also when its left side is.
-    bool IsDone() const;
+    // The left side: its worker loop's IsOver (stopped, finished or idle too long). A right
+    // side: stopped or finished, or its left side done.
+    bool IsDone();
 
     // One generation step: the sequences from a random one in turn (a bare number: the one
     // leaf) until one gives a problem (true); false when done or nothing is left.
@@ -67,6 +75,7 @@ public:
     ZZSBiAd m_Ad;
     ZZSStepPool m_StepPool;
     SaveData m_SaveData;
+    WorkerLoop m_Loop{m_RHData};  // the run's on the left side; unused on a right side
 
     // On a partner copy: the left side it works for, and the texts the left side sets.
     ZZSBiRDSide* m_pPartner = nullptr;

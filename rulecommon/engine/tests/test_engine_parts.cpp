@@ -57,7 +57,8 @@ TEST(StoreProblemSet, PrunesWeighsAndFillsInOnlyForTheFillType) {
         head.TT.TX = c.tx;
         head.wanted.store(2);
         head.produced.store(3);
-        const ProblemSet set = MakeStoreProblemSet(store, head, L"T", c.fillIn, Length);
+        const ProblemSet set =
+            MakeStoreProblemSet(store, head, RunEnd::kProduced, L"T", c.fillIn, Length);
         EXPECT_EQ(store.calls, c.filled ? (std::vector<std::string>{"Prune", "MakeFillIn"})
                                         : std::vector<std::string>{"Prune"});
         EXPECT_EQ(set.templateName, L"T");
@@ -69,16 +70,23 @@ TEST(StoreProblemSet, PrunesWeighsAndFillsInOnlyForTheFillType) {
     }
 }
 
-TEST(StoreProblemSet, TellsTheShortfallOnlyOfARunThatWasNotStopped) {
-    for (const bool stopped : {false, true}) {
+TEST(StoreProblemSet, TellsTheShortfallOfARunThatWasNotStoppedAsItsEndAllows) {
+    struct Case {
+        bool stopped;
+        RunEnd end;
+        std::wstring notice;
+    };
+    for (const Case& c :
+         {Case{false, RunEnd::kExhausted, ShortfallNotice(1)},
+          Case{false, RunEnd::kIdle, LimitedTimeNotice(1)}, Case{true, RunEnd::kIdle, L""}}) {
         FakeStore store;
         store.problems = {{L"1+2=", L"3"}};
         RHData head;
         head.wanted.store(5);
         head.produced.store(1);
-        head.stopped.store(stopped ? 1 : 0);
-        const ProblemSet set = MakeStoreProblemSet(store, head, L"T", true, Length);
-        EXPECT_EQ(set.notice, stopped ? std::wstring() : ShortfallNotice(1));
+        head.stopped.store(c.stopped ? 1 : 0);
+        const ProblemSet set = MakeStoreProblemSet(store, head, c.end, L"T", true, Length);
+        EXPECT_EQ(set.notice, c.notice);
     }
 }
 

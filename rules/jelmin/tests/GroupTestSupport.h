@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "foundation/serialize_utf8.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellDataOneSet.h"
+#include "rulecommon/engine/WorkerLoop.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rules/jelmin/GRPRunData.h"
 
@@ -32,12 +34,14 @@ inline RHData SavedInstance(long ruleId, const std::wstring& name, bool checked 
 }
 
 // A stand-in engine whose rule allows `capacity` different problems: a run produces
-// min(wanted, capacity); its output is "<tag><i>" with the answer "<tag><i>=".
+// min(wanted, capacity) and, when that is short, ends as exhausted or (`idle`) by its idle
+// limit; its output is "<tag><i>" with the answer "<tag><i>=".
 class FakeSubEngine final : public iEngine {
 public:
-    FakeSubEngine(std::wstring tag, int capacity, iTivolkProxy* pools)
-        : iEngine(pools), tag_(std::move(tag)), capacity_(capacity) {
+    FakeSubEngine(std::wstring tag, int capacity, bool idle, iTivolkProxy* pools)
+        : iEngine(pools), tag_(std::move(tag)), capacity_(capacity), idle_(idle) {
         m_pRunData = &head_;
+        m_pLoop = &loop_;
         SetMasterPause([](int) {});
     }
     bool Init(serialize_utf8*) override { return true; }
@@ -51,7 +55,8 @@ public:
         std::lock_guard<std::recursive_mutex> lock(head_.m_cs);
         if (head_.stopped.load() == 0)
             head_.produced.store(std::min(head_.wanted.load(), capacity_));
-        head_.finished.store(1);
+        const bool short_ = head_.produced.load() < head_.wanted.load();
+        loop_.Finish(!short_ ? RunEnd::kProduced : idle_ ? RunEnd::kIdle : RunEnd::kExhausted);
     }
     void Output(std::wstring, std::string, CellDataOneSet* block) override {
         CellBaseData cell;
@@ -70,7 +75,9 @@ public:
 private:
     std::wstring tag_;
     int capacity_;
+    bool idle_;
     RHData head_;
+    WorkerLoop loop_{head_};
     std::mutex mutex_;
     std::vector<int> wantedHistory;
 };
@@ -83,8 +90,8 @@ public:
         auto it = capacity.find(ruleId);
         if (it == capacity.end() || !rule || !rule->find_child("CORE"))
             return nullptr;
-        auto* engine =
-            new FakeSubEngine(rule->find_child("CORE")->get_attr_w("NAME"), it->second, pools_);
+        auto* engine = new FakeSubEngine(rule->find_child("CORE")->get_attr_w("NAME"), it->second,
+                                         idle.count(ruleId) != 0, pools_);
         made.push_back(engine);
         return engine;
     }
@@ -93,6 +100,7 @@ public:
         iEngine::Destroy(engine);
     }
     std::map<long, int> capacity;
+    std::set<long> idle;  // rules whose short runs end by their idle limit
     std::vector<FakeSubEngine*> made;
     int destroyed = 0;
 

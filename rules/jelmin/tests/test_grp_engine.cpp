@@ -12,7 +12,7 @@
 #include "foundation/ShellStores.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
-#include "rulecommon/engine/RuleNode.h"
+#include "rulecommon/engine/RunEnd.h"
 #include "rules/jelmin/GRPEngine.h"
 #include "rules/jelmin/tests/GroupTestSupport.h"
 #include "testsupport/FakeStores.h"
@@ -117,13 +117,23 @@ TEST_F(GroupEngineTest, ADryInstancesShortfallGoesToTheOtherOneProblemAtATime) {
     EXPECT_TRUE(bus_.notices.empty());
 }
 
+// The group's total is told as the most it allows only when no instance ran out of time.
 TEST_F(GroupEngineTest, AShortfallNobodyCanMakeUpIsReportedOnceWithTheGroupsTotal) {
-    source_.capacity = {{1, 2}, {2, 3}};
-    GroupPtr engine = MakeGroup({SavedInstance(1, L"a"), SavedInstance(2, L"b")}, 10);
-    ASSERT_TRUE(engine);
-    Run(*engine);
-    EXPECT_EQ(bus_.cells.size(), 5u);
-    EXPECT_EQ(bus_.notices, std::vector<std::wstring>{ShortfallNotice(5)});
+    struct Case {
+        std::set<long> idle;
+        std::wstring notice;
+    };
+    for (const Case& c : {Case{{}, ShortfallNotice(5)}, Case{{2}, LimitedTimeNotice(5)}}) {
+        bus_.cells.clear();
+        bus_.notices.clear();
+        source_.capacity = {{1, 2}, {2, 3}};
+        source_.idle = c.idle;
+        GroupPtr engine = MakeGroup({SavedInstance(1, L"a"), SavedInstance(2, L"b")}, 10);
+        ASSERT_TRUE(engine);
+        Run(*engine);
+        EXPECT_EQ(bus_.cells.size(), 5u);
+        EXPECT_EQ(bus_.notices, std::vector<std::wstring>{c.notice});
+    }
 }
 
 TEST_F(GroupEngineTest, NoSubEngineGivesAnEmptyBlockAndTheNoticeOfNone) {

@@ -121,9 +121,3 @@ inline bool RunEngine(ZZSEngine& engine, const std::string& ruleText) {
     engine.Output(L"T", "", nullptr);
     return true;
 }
-
-// "此规则最多只有n道不同的题目可生成!"
-inline std::wstring ShortfallNotice(int n) {
-    return L"\u6B64\u89C4\u5219\u6700\u591A\u53EA\u6709" + std::to_wstring(n) +
-           L"\u9053\u4E0D\u540C\u7684\u9898\u76EE\u53EF\u751F\u6210!";
-}

@@ -107,7 +107,7 @@ TEST_F(Engine, ProblemsThatReadTheSameOnceSimplifiedAreOne) {
     EXPECT_EQ(bus_.notices, std::vector<std::wstring>{ShortfallNotice(1)});
 }
 
-TEST_F(Engine, ARunThatFindsNothingNewEndsAsExhaustedWithTheNotice) {
+TEST_F(Engine, ARunThatFindsNothingNewForTheIdleLimitTellsWhatItMadeInThatTime) {
     bus_.dup = EngineBus::kOff;
     EnginePtr engine = MakeEngine(bus_);
     serialize_utf8 rule;
@@ -119,7 +119,8 @@ TEST_F(Engine, ARunThatFindsNothingNewEndsAsExhaustedWithTheNotice) {
     engine->Output(L"T", "", nullptr);
     ASSERT_EQ(bus_.cells.size(), 1u);
     EXPECT_EQ(bus_.cells[0].answer, L"5\uFF1D5");
-    EXPECT_EQ(bus_.notices, std::vector<std::wstring>{ShortfallNotice(1)});
+    EXPECT_EQ(engine->GetRunEnd(), RunEnd::kIdle);
+    EXPECT_EQ(bus_.notices, std::vector<std::wstring>{LimitedTimeNotice(1)});
 }
 
 TEST_F(Engine, AStoppedRunSendsNoNoticeAndMakesNoRepeats) {

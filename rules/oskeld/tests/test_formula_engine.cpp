@@ -32,6 +32,12 @@ std::wstring Shortfall(int n) {
     return L"\u6B64\u89C4\u5219\u6700\u591A\u53EA\u6709" + std::to_wstring(n) +
            L"\u9053\u4E0D\u540C\u7684\u9898\u76EE\u53EF\u751F\u6210!";
 }
+// "在限定时间内只生成了%d道不同的题目，请调整取值范围或修改规则！"
+std::wstring Limited(int n) {
+    return L"\u5728\u9650\u5B9A\u65F6\u95F4\u5185\u53EA\u751F\u6210\u4E86" + std::to_wstring(n) +
+           L"\u9053\u4E0D\u540C\u7684\u9898\u76EE\uFF0C\u8BF7\u8C03\u6574\u53D6\u503C"
+           L"\u8303\u56F4\u6216\u4FEE\u6539\u89C4\u5219\uFF01";
+}
 
 struct Letter {
     wchar_t letter;
@@ -287,23 +293,43 @@ TEST_F(FormulaEngineTest, AnUnusedRowIsNeverTheSolvingLetter) {
     ExpectSound(Run(engine));
 }
 
-TEST_F(FormulaEngineTest, UnsolvableFormulasEndWithTheShortfallNotice) {
-    // Exhausted: A = C − B is always negative.
-    iEngine* engine = Make(RuleText(L"A" + kAdd + L"B" + kEq + L"C",
-                                    {{L'A', 10, 20}, {L'B', 10, 20}, {L'C', 0, 5}}, 10));
-    ASSERT_NE(engine, nullptr) << why_;
-    ProblemSet set = Run(engine);
-    EXPECT_TRUE(set.problems.empty());
-    EXPECT_EQ(set.notice, Shortfall(0));
-
-    // Wide ranges and no solving letter: A×A＝B×B＋1 has no solution from 1; the run ends
-    // after the idle limit.
-    engine = Make(RuleText(L"A" + kMul + L"A" + kEq + L"B" + kMul + L"B" + kAdd + L"1",
-                           {{L'A', 1, 100000}, {L'B', 1, 100000}}, 10));
-    ASSERT_NE(engine, nullptr) << why_;
-    set = Run(engine, std::chrono::milliseconds(200));
-    EXPECT_TRUE(set.problems.empty());
-    EXPECT_EQ(set.notice, Shortfall(0));
+// A short run states the most the rule allows only when it walked every path; one that the
+// idle limit ended tells how many it made in that time.
+TEST_F(FormulaEngineTest, AShortRunsNoticeStatesAMaximumOnlyWhenEveryPathWasWalked) {
+    struct Case {
+        const char* what;
+        std::wstring formula;
+        std::vector<Letter> letters;
+        bool idle;
+    };
+    const std::wstring AA = L"A" + kMul + L"A", BB = L"B" + kMul + L"B", CC = L"C" + kMul + L"C";
+    const Case cases[] = {
+        // Exhausted: A = C − B is always negative.
+        {"no solution in the ranges",
+         L"A" + kAdd + L"B" + kEq + L"C",
+         {{L'A', 10, 20}, {L'B', 10, 20}, {L'C', 0, 5}},
+         false},
+        // Wide ranges and no solving letter: the idle limit ends the runs.
+        {"no solution from 1",
+         AA + kEq + BB + kAdd + L"1",
+         {{L'A', 1, 100000}, {L'B', 1, 100000}},
+         true},
+        {"sparse squares",
+         AA + kAdd + BB + kEq + CC,
+         {{L'A', 1, 40000}, {L'B', 1, 40000}, {L'C', 1, 40000}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        iEngine* engine = Make(RuleText(c.formula, c.letters, 10));
+        ASSERT_NE(engine, nullptr) << why_;
+        const ProblemSet set =
+            Run(engine, c.idle ? std::chrono::milliseconds(200) : std::chrono::seconds(10));
+        const int made = static_cast<int>(set.problems.size());
+        EXPECT_LT(made, 10);
+        EXPECT_EQ(set.notice, c.idle ? Limited(made) : Shortfall(made));
+        ExpectSound(set);
+    }
 }
 
 TEST_F(FormulaEngineTest, ASparseButSolvableFormulaFillsItsCount) {

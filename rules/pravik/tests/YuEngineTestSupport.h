@@ -105,3 +105,10 @@ inline std::wstring YuShortfall(int n) {
     return L"\u6B64\u89C4\u5219\u6700\u591A\u53EA\u6709" + std::to_wstring(n) +
            L"\u9053\u4E0D\u540C\u7684\u9898\u76EE\u53EF\u751F\u6210!";
 }
+
+// "在限定时间内只生成了n道不同的题目，请调整取值范围或修改规则！"
+inline std::wstring YuLimited(int n) {
+    return L"\u5728\u9650\u5B9A\u65F6\u95F4\u5185\u53EA\u751F\u6210\u4E86" + std::to_wstring(n) +
+           L"\u9053\u4E0D\u540C\u7684\u9898\u76EE\uFF0C\u8BF7\u8C03\u6574\u53D6\u503C"
+           L"\u8303\u56F4\u6216\u4FEE\u6539\u89C4\u5219\uFF01";
+}

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -183,13 +185,30 @@ TEST_F(YuEngine, PastTheTriedSetsCapPairsStillBecomeProblemsOnce) {
     // divisions of 0 to 30 by 3 are all made, each once.
     YuEnginePtr engine = MakeYuEngine(bus_);
     ASSERT_TRUE(InitYu(*engine, YuRuleText(YuCore({0, 30}, {3, 3}, {0, 10}, {0, 2}, 200, 0, 1))));
-    SaveData& store = engine->GetRunData().m_SaveData;
-    for (size_t i = 0; store.TryAddKey(L"x" + std::to_wstring(i)); ++i) {
-    }
+    ZZSYuRunData& run = engine->GetRunData();
+    for (uint64_t i = 0; i < SaveData::kMaxTried; ++i)  // keys of no dividend (d > INT32_MAX)
+        ASSERT_TRUE(run.TakeTried((uint64_t{1} << 63) + i));
+    ASSERT_TRUE(run.TakeTried(1));  // the set is full: nothing more is kept
+    ASSERT_TRUE(run.TakeTried(1));
     const ProblemSet set = RunYu(*engine);
     EXPECT_EQ(set.problems.size(), 31u);
     const std::set<std::wstring> answers = Answers(set);
     EXPECT_EQ(answers, BruteForce({0, 30}, {3, 3}, {0, 10}, {0, 2}));  // no division twice
+}
+
+// Dividends and divisors over the whole int range, quotient 1, remainder 0: only a divisor equal
+// to its dividend makes a problem, so a divisor walk finds nothing for a long time. The idle
+// limit, polled inside the walk, ends the run, which tells what it made in that time.
+TEST_F(YuEngine, AWalkThatFindsNothingEndsByTheIdleLimitWithTheLimitedTimeNotice) {
+    YuEnginePtr engine = MakeYuEngine(bus_);
+    ASSERT_TRUE(
+        InitYu(*engine, YuRuleText(YuCore({1, INT32_MAX}, {1, INT32_MAX}, {1, 1}, {0, 0}))));
+    engine->GetRunData().m_Loop.SetIdleLimit(std::chrono::milliseconds(50));
+    const ProblemSet set = RunYu(*engine);
+    EXPECT_EQ(engine->GetRunEnd(), RunEnd::kIdle);
+    EXPECT_EQ(set.notice, YuLimited(static_cast<int>(set.problems.size())));
+    for (const Problem& p : set.problems)
+        EXPECT_TRUE(DivisionWithRemainderHolds(p.answer));
 }
 
 TEST_F(YuEngine, AStoppedRunSendsNoNoticeAndRefusedTextsMakeNoEngine) {

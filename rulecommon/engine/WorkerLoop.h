@@ -1,0 +1,95 @@
+#pragma once
+// WorkerLoop: the one generation loop of every engine's workers, and what the workers of a run
+// share beside the rule head's counters: the idle clock, the way the run ended and the count
+// of attempts that threw.
+//
+// An engine core keeps one WorkerLoop with its run data, bound to the run's rule head, and
+// configures it (Configure): what an integer thrown by the number kinds (713055 to 713060) out
+// of a step means, how many such attempts in a row end the run, and the idle limit. Each
+// worker (the core's _StartRunning) calls Run with its step: a function that makes one attempt
+// and answers true to go on, false when nothing is left. The worker repeats the step until one
+// of these ends the run, then sets finished, which ends every other worker:
+//   - the step answers false: the run is exhausted (RunEnd::kExhausted);
+//   - produced reaches the limit (kProduced);
+//   - the run is stopped or finished elsewhere (Stop, the limit adjustment, another worker);
+//   - nothing new was produced for the idle limit (kIdle), 10 s unless configured;
+//   - an integer thrown out of the step: with OnThrow::kAttemptFails the attempt failed and
+//     the worker goes on; with OnThrow::kStepFails the step failed and the worker ends. An
+//     integer "repeats on every attempt" when `throwLimit` attempts in a row of one worker all
+//     threw, no attempt returning in between; that ends the run (kThrows), as does a step
+//     that failed by a throw.
+// No integer of the number kinds leaves Run; other exceptions are not caught.
+//
+// A step that may walk long polls IsOver(), which applies the idle limit too: the clock is
+// read on every 256th call of a thread, and a run with nothing new for the limit ends (kIdle).
+// The first reason recorded is the run's (End); a run stopped or finished before any worker
+// recorded one keeps RunEnd::kOpen. The notice of a short run follows from it (RunNotice).
+//
+// Reset begins a new run (the engine's Prepare and SetWanted); Configure and Reset run while
+// no worker runs. Run, IsOver and Finish may run on every worker at once.
+#include <atomic>
+#include <chrono>
+#include <functional>
+
+#include "rulecommon/engine/RunEnd.h"
+
+class RHData;
+
+class WorkerLoop {
+public:
+    static constexpr std::chrono::milliseconds kIdleLimit{10000};
+    static constexpr int kThrowLimit = 8;
+
+    // What an integer thrown out of a step means.
+    enum class OnThrow {
+        kAttemptFails,  // the attempt failed; the worker makes its next one
+        kStepFails,     // the step failed, as one that finds nothing: the worker ends
+    };
+
+    struct Config {
+        OnThrow onThrow = OnThrow::kAttemptFails;
+        int throwLimit = kThrowLimit;  // attempts in a row that all threw: the run ends (>= 1)
+        std::chrono::milliseconds idleLimit = kIdleLimit;
+    };
+
+    explicit WorkerLoop(RHData& head);
+    WorkerLoop(const WorkerLoop&) = delete;
+    WorkerLoop& operator=(const WorkerLoop&) = delete;
+
+    void Configure(const Config& config);
+    void SetIdleLimit(std::chrono::milliseconds limit) { m_idleLimitMs.store(limit.count()); }
+
+    // A new run: no end recorded, no attempt counted, the idle clock started; the first worker
+    // of the run starts it again.
+    void Reset();
+
+    // One worker's loop (see above).
+    void Run(const std::function<bool()>& step);
+
+    // For steps: stopped or finished; or nothing new for the idle limit, which then ends the
+    // run (read on every 256th call of a thread).
+    bool IsOver();
+
+    // Ends the run: the reason is recorded unless one was, or the run was stopped or finished
+    // before; finished is set.
+    void Finish(RunEnd end);
+
+    // How the run ended (kOpen while it runs).
+    RunEnd End() const { return m_end.load(); }
+    // Attempts whose step threw an integer in this run.
+    int ThrownAttempts() const { return m_thrown.load(); }
+
+private:
+    void StartClock();
+    bool IdleTooLong();
+
+    RHData& m_head;
+    OnThrow m_onThrow = OnThrow::kAttemptFails;
+    int m_throwLimit = kThrowLimit;
+    std::atomic<long long> m_idleLimitMs{kIdleLimit.count()};
+    std::atomic<long long> m_lastProgressMs{0};
+    std::atomic<int> m_lastProduced{0};
+    std::atomic<bool> m_started{false};
+    std::atomic<RunEnd> m_end{RunEnd::kOpen};
+    std::atomic<int> m_thrown{0};
+};

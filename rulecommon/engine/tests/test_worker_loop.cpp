@@ -1,0 +1,204 @@
+// The one worker loop with stand-in steps, and the notice each way of ending a run gives.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/RHData.h"
+#include "rulecommon/engine/RunEnd.h"
+#include "rulecommon/engine/WorkerLoop.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kRangeEmpty = 713055;  // what the number kinds throw for an empty range
+
+struct Outcome {
+    RunEnd end;
+    int steps;
+    int thrown;
+    int produced;
+};
+
+// One worker over `step` (called with the attempt's number from 0) on a fresh head that
+// wants 5 and may produce 10.
+Outcome RunOnce(const WorkerLoop::Config& config, const std::function<bool(int, RHData&)>& step) {
+    RHData head;
+    head.wanted.store(5);
+    head.limit.store(10);
+    WorkerLoop loop(head);
+    loop.Configure(config);
+    int steps = 0;
+    loop.Run([&] { return step(steps++, head); });
+    EXPECT_EQ(head.finished.load(), 1);  // every other worker ends too
+    return {loop.End(), steps, loop.ThrownAttempts(), head.produced.load()};
+}
+
+bool Produce(RHData& head) {
+    head.produced.fetch_add(1);
+    return true;
+}
+
+}  // namespace
+
+TEST(WorkerLoop, EndsByTheFirstOfItsBoundsAndRecordsWhich) {
+    using OnThrow = WorkerLoop::OnThrow;
+    const WorkerLoop::Config attempt{OnThrow::kAttemptFails, 4, 10s};
+    const WorkerLoop::Config stepFails{OnThrow::kStepFails, 4, 10s};
+    struct Case {
+        const char* what;
+        WorkerLoop::Config config;
+        std::function<bool(int, RHData&)> step;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {"every step makes one: the limit",
+         attempt,
+         [](int, RHData& h) { return Produce(h); },
+         {RunEnd::kProduced, 10, 0, 10}},
+        {"nothing left after three",
+         attempt,
+         [](int i, RHData& h) { return i < 3 ? Produce(h) : false; },
+         {RunEnd::kExhausted, 4, 0, 3}},
+        {"stopped in the second step",
+         attempt,
+         [](int i, RHData& h) {
+             if (i == 1)
+                 h.stopped.store(1);
+             return Produce(h);
+         },
+         {RunEnd::kOpen, 2, 0, 2}},
+        {"every attempt throws",
+         attempt,
+         [](int, RHData&) -> bool { throw kRangeEmpty; },
+         {RunEnd::kThrows, 4, 4, 0}},
+        {"throws with a success between them",
+         attempt,
+         [](int i, RHData& h) {
+             if (i % 4 != 3)
+                 throw kRangeEmpty;
+             return Produce(h);
+         },
+         {RunEnd::kProduced, 40, 30, 10}},
+        {"three throws, then nothing left",
+         attempt,
+         [](int i, RHData&) -> bool {
+             if (i < 3)
+                 throw kRangeEmpty;
+             return false;
+         },
+         {RunEnd::kExhausted, 4, 3, 0}},
+        {"the step fails by its first throw",
+         stepFails,
+         [](int i, RHData& h) {
+             if (i == 2)
+                 throw kRangeEmpty;
+             return Produce(h);
+         },
+         {RunEnd::kThrows, 3, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome got = RunOnce(c.config, c.step);
+        EXPECT_EQ(got.end, c.expected.end);
+        EXPECT_EQ(got.steps, c.expected.steps);
+        EXPECT_EQ(got.thrown, c.expected.thrown);
+        EXPECT_EQ(got.produced, c.expected.produced);
+    }
+}
+
+TEST(WorkerLoop, TheIdleLimitEndsARunBetweenStepsAndInsideALongStep) {
+    const WorkerLoop::Config config{WorkerLoop::OnThrow::kAttemptFails, 4, 1ms};
+    // Steps that make nothing but never run out.
+    const Outcome between = RunOnce(config, [](int, RHData&) { return true; });
+    EXPECT_EQ(between.end, RunEnd::kIdle);
+    EXPECT_EQ(between.produced, 0);
+
+    // One step that walks until the loop says the run is over.
+    RHData head;
+    head.wanted.store(5);
+    head.limit.store(10);
+    WorkerLoop loop(head);
+    loop.Configure(config);
+    int steps = 0;
+    loop.Run([&] {
+        ++steps;
+        head.produced.fetch_add(1);  // progress first: the clock starts from here
+        while (!loop.IsOver()) {
+        }
+        return false;  // what a step gives when the run is over
+    });
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(loop.End(), RunEnd::kIdle);
+    EXPECT_EQ(head.finished.load(), 1);
+    EXPECT_EQ(head.stopped.load(), 0);
+}
+
+TEST(WorkerLoop, TheFirstReasonStaysAndResetBeginsANewRun) {
+    RHData head;
+    head.wanted.store(5);
+    head.limit.store(10);
+    WorkerLoop loop(head);
+    loop.Configure({WorkerLoop::OnThrow::kAttemptFails, 2, 10s});
+
+    // Several workers that all find nothing: one reason, recorded once.
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i)
+        workers.emplace_back([&] { loop.Run([] { return false; }); });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(loop.End(), RunEnd::kExhausted);
+    loop.Finish(RunEnd::kIdle);  // the run was over: nothing changes
+    EXPECT_EQ(loop.End(), RunEnd::kExhausted);
+
+    // A stopped run records nothing of its own.
+    head.finished.store(0);
+    loop.Reset();
+    EXPECT_EQ(loop.End(), RunEnd::kOpen);
+    head.stopped.store(1);
+    loop.Run([]() -> bool { throw kRangeEmpty; });
+    EXPECT_EQ(loop.End(), RunEnd::kOpen);
+    EXPECT_EQ(loop.ThrownAttempts(), 1);
+
+    head.stopped.store(0);
+    head.finished.store(0);
+    loop.Reset();
+    EXPECT_EQ(loop.ThrownAttempts(), 0);
+    loop.Run([]() -> bool { throw kRangeEmpty; });
+    EXPECT_EQ(loop.End(), RunEnd::kThrows);
+    EXPECT_EQ(loop.ThrownAttempts(), 2);
+}
+
+TEST(RunNotice, AShortRunStatesAMaximumOnlyWhenItTriedEverything) {
+    const std::wstring most =
+        L"\u6B64\u89C4\u5219\u6700\u591A\u53EA\u6709"
+        L"3"
+        L"\u9053\u4E0D\u540C\u7684\u9898\u76EE\u53EF\u751F\u6210!";
+    const std::wstring limited =
+        L"\u5728\u9650\u5B9A\u65F6\u95F4\u5185\u53EA\u751F\u6210\u4E86"
+        L"3"
+        L"\u9053\u4E0D\u540C\u7684\u9898\u76EE\uFF0C\u8BF7\u8C03\u6574\u53D6\u503C\u8303\u56F4"
+        L"\u6216\u4FEE\u6539\u89C4\u5219\uFF01";
+    struct Case {
+        bool stopped;
+        int produced;
+        RunEnd end;
+        std::wstring notice;
+    };
+    const Case cases[] = {
+        {false, 3, RunEnd::kExhausted, most}, {false, 3, RunEnd::kOpen, most},
+        {false, 3, RunEnd::kProduced, most},  {false, 3, RunEnd::kIdle, limited},
+        {false, 3, RunEnd::kThrows, limited}, {true, 3, RunEnd::kIdle, L""},
+        {true, 3, RunEnd::kExhausted, L""},   {false, 5, RunEnd::kIdle, L""},
+        {false, 6, RunEnd::kExhausted, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stopped " << c.stopped << " produced " << c.produced
+                                        << " end " << static_cast<int>(c.end));
+        EXPECT_EQ(RunNotice(c.stopped, c.produced, 5, c.end), c.notice);
+    }
+}
