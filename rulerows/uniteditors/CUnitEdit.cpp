@@ -7,12 +7,14 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <algorithm>
+#include <initializer_list>
 
 #include "foundation/serialize_utf8.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulecommon/ostrel/DialogPlace.h"
 #include "rulecommon/plugin/PluginBus.h"
 #include "rulerows/unitrows/UnitNames.h"
+#include "rulerows/xbutton/CXButton.h"
 
 namespace {
 
@@ -87,7 +89,7 @@ void CUnitEdit::BuildControls() {
     PlaceControl(new QLabel(QStringLiteral("1"), this), du, P{104, 125, 8, 8});
     m_unitName = PlaceControl(new QLineEdit(this), du, P{112, 122, 40, 14}, IDC_UNIT_NAME);
     PlaceControl(new QLabel(QStringLiteral("="), this), du, P{156, 125, 8, 8});
-    m_rate = PlaceControl(new QPushButton(this), du, P{166, 122, 50, 14}, IDC_RATE);
+    m_rate = PlaceControl(new CXButton(this), du, P{166, 122, 50, 14}, IDC_RATE);
     m_base = PlaceControl(new QComboBox(this), du, P{220, 122, 64, 14}, IDC_BASE_UNIT);
     m_addUnit = PlaceControl(new QPushButton(QStringLiteral("+"), this), du, P{104, 142, 30, 14},
                              IDC_ADD_UNIT);
@@ -95,7 +97,7 @@ void CUnitEdit::BuildControls() {
                              IDC_DEL_UNIT);
     PlaceControl(new QLabel(Text(L"\u9ED8\u8BA4\u8303\u56F4:"), this), du,
                  P{104, 163, 40, 8});  // 默认范围:
-    m_range = PlaceControl(new QPushButton(this), du, P{146, 160, 70, 14}, IDC_RANGE);
+    m_range = PlaceControl(new CXButton(this), du, P{146, 160, 70, 14}, IDC_RANGE);
     PlaceControl(new QLabel(Text(L"\u6269\u5C55\u5C5E\u6027:"), this), du,
                  P{104, 181, 40, 8});  // 扩展属性:
     m_style = PlaceControl(new QComboBox(this), du, P{146, 178, 70, 14}, IDC_STYLE);
@@ -104,7 +106,8 @@ void CUnitEdit::BuildControls() {
                               1);  // 保存
     auto* cancel = PlaceControl(new QPushButton(Text(L"\u53D6\u6D88"), this), du,
                                 P{234, 200, 50, 14}, 2);  // 取消
-    for (QPushButton* b : {m_addSeries, m_rate, m_addUnit, m_delUnit, m_range, cancel})
+    for (QPushButton* b : std::initializer_list<QPushButton*>{m_addSeries, m_rate, m_addUnit,
+                                                              m_delUnit, m_range, cancel})
         b->setAutoDefault(false);
     connect(m_series, &QTableWidget::cellClicked, this, [this](int row, int) { ShowSeries(row); });
     connect(m_units, &QTableWidget::cellClicked, this, [this](int row, int) {
@@ -195,8 +198,8 @@ void CUnitEdit::ShowUnit(const OneUnit& unit) {
 }
 
 void CUnitEdit::UpdateValueButtons() {
-    m_rate->setText(Text(m_unit.RT.GetText()));
-    m_range->setText(Text(m_unit.DR.GetText()));
+    m_rate->SetDraw(&m_unit.RT, 0, 0);
+    m_range->SetDraw(&m_unit.DR, 0, 0);
     m_rate->setEnabled(static_cast<bool>(m_editors.editRate));
     m_range->setEnabled(static_cast<bool>(m_editors.editRange));
 }

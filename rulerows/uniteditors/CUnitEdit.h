@@ -11,8 +11,9 @@
 // of a name the series holds is replaced (moving to its new rate's place). "-" removes the unit
 // shown unless it is fixed, or it is the base unit while other units have other rates.
 //
-// Rates and default ranges are edited with the given editors (by default Lumdar's number-kind
-// dialogs, UnitValueEditors.h).
+// The rate button and the range button draw the edited unit's rate and default range on their
+// faces. Rates and default ranges are edited with the given editors (by default Lumdar's
+// number-kind dialogs, UnitValueEditors.h).
 //
 // Refused with a notice (bus MSG_NOTICE_TEXT), changing nothing: "+" without a current series,
 // with a unit the series holds, with a rate that is not a number above 0, or into a full
@@ -27,6 +28,7 @@
 #include "rulerows/uniteditors/UnitValueEditors.h"
 #include "rulerows/unitrows/SetUnit.h"
 
+class CXButton;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -88,10 +90,10 @@ private:
     QPushButton* m_addSeries = nullptr;
     QTableWidget* m_units = nullptr;
     QLineEdit* m_unitName = nullptr;
-    QPushButton* m_rate = nullptr;
+    CXButton* m_rate = nullptr;
     QComboBox* m_base = nullptr;
     QPushButton* m_addUnit = nullptr;
     QPushButton* m_delUnit = nullptr;
-    QPushButton* m_range = nullptr;
+    CXButton* m_range = nullptr;
     QComboBox* m_style = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "rulerows/uniteditors/CUnitEdit.h"
 #include "rulerows/uniteditors/tests/EditorTestSupport.h"
 #include "rulerows/unitrows/tests/UnitTestSupport.h"
+#include "rulerows/xbutton/CXButton.h"
 
 namespace {
 
@@ -49,9 +50,54 @@ protected:
             rates.push_back(u.NAME + L"=" + u.RT.GetText() + L"/" + std::to_wstring(u.RT.WO));
         return rates;
     }
+    // What the rate and the range button draw, as "rate | range".
+    static std::wstring Drawn(const CUnitEdit& dialog) {
+        // CXButton has no meta-object of its own, so a plain push button must not pass as one.
+        const auto* rate = dynamic_cast<CXButton*>(ControlOf<QWidget>(dialog, CUnitEdit::IDC_RATE));
+        const auto* range =
+            dynamic_cast<CXButton*>(ControlOf<QWidget>(dialog, CUnitEdit::IDC_RANGE));
+        const auto* rt = rate ? dynamic_cast<const YLS*>(rate->CellValue(0, 0)) : nullptr;
+        const auto* dr = range ? dynamic_cast<const YLSRange*>(range->CellValue(0, 0)) : nullptr;
+        if (!rt || !dr)
+            return L"nothing drawn";
+        return rt->GetText() + L" | " + dr->GetText();
+    }
     UnitValueEditors editors_;
     YLS nextRate_;
 };
+
+TEST_F(UnitEditTest, TheValueButtonsDrawTheEditedUnitsRateAndRange) {
+    CUnitEdit dialog(nullptr, editors_);
+    const std::wstring start = Drawn(dialog);  // no series: the scratch unit, 1 and [0, 10]
+    EXPECT_EQ(start, YLS(1).GetText() + L" | " + YLSRange(ZSRange(0, 10)).GetText());
+    AddSeries(dialog, kLengths);
+    const std::wstring empty = Drawn(dialog);  // a series without units: a default unit
+    EXPECT_EQ(empty, OneUnit().RT.GetText() + L" | " + OneUnit().DR.GetText());
+    AddUnit(dialog, kMetre, L"1");
+
+    // An edit is drawn at once, before "+" stores it.
+    nextRate_ = Value(L"0.01");
+    ASSERT_TRUE(Click(dialog, CUnitEdit::IDC_RATE));
+    ASSERT_TRUE(Click(dialog, CUnitEdit::IDC_RANGE));
+    const std::wstring edited =
+        YLS(Value(L"0.01")).GetText() + L" | " + YLSRange(ZSRange(2, 20)).GetText();
+    EXPECT_EQ(Drawn(dialog), edited);
+    EXPECT_FALSE(dialog.grab().isNull());  // and painted from the edited unit
+    SetText(dialog, CUnitEdit::IDC_UNIT_NAME, kCentimetre);
+    dialog.OnAddUnit();
+    EXPECT_EQ(Drawn(dialog), edited);
+
+    // Choosing a unit, then a series, draws what they hold.
+    auto* units = ControlOf<QTableWidget>(dialog, CUnitEdit::IDC_UNIT_LIST);
+    emit units->cellClicked(1, 0);  // 米: rate 1, the default range it was added with
+    EXPECT_EQ(Drawn(dialog), YLS(1).GetText() + L" | " + OneUnit().DR.GetText());
+    emit units->cellClicked(0, 0);  // 厘米
+    EXPECT_EQ(Drawn(dialog), edited);
+    AddSeries(dialog, L"重量");  // 重量
+    EXPECT_EQ(Drawn(dialog), empty);
+    emit ControlOf<QTableWidget>(dialog, CUnitEdit::IDC_SERIES_LIST)->cellClicked(0, 0);
+    EXPECT_EQ(Drawn(dialog), edited);
+}
 
 TEST_F(UnitEditTest, RatesAreStoredRelativeToTheBaseUnitAndNormalised) {
     CUnitEdit dialog(nullptr, editors_);
