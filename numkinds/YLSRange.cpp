@@ -246,6 +246,11 @@ bool YLSRange::FitFraction(const FengShu& f, YLS& out, std::set<std::wstring>& u
     const int64_t kFirst = std::max<int64_t>(1, static_cast<int64_t>(CeilDiv(dens.m_from, sfm)));
     const int64_t iFirst = std::min(sz, whole.m_to);
     const int64_t iLowest = std::max<int64_t>(whole.m_from, INT_MIN);
+    // The relation bounds the whole parts: a numerator below the denominator only at i = sz,
+    // one equal to it only at i = sz − 1 of a whole value; below that every form is improper.
+    // So without improper forms a denominator that finds nothing there goes on to the next.
+    const int64_t iLast =
+        (rel & 4) ? iLowest : std::max<int64_t>(iLowest, (rel & 2) && sfz == 0 ? sz - 1 : sz);
     // The numerator at iFirst for k = 1; numerators grow with k and as i falls.
     const Wide base = Wide(sz - iFirst) * sfm + sfz;
     const bool zeroNumeratorFits = (flags & 1) && nums.Contains(0);
@@ -258,25 +263,22 @@ bool YLSRange::FitFraction(const FengShu& f, YLS& out, std::set<std::wstring>& u
         const int64_t den = sfm * k;
         if (!dens.Contains(den))
             continue;
-        for (int64_t i = iFirst; i >= iLowest && whole.PassFilter(i); --i) {
-            if (rel == 1 && i < sz)
-                return false;
+        for (int64_t i = iFirst; i >= iLast; --i) {
             if (rel == 4 && i == sz)
                 continue;
             const Wide num = (Wide(sz - i) * sfm + sfz) * k;
             if (num > nums.m_to)
                 break;  // smaller whole parts only give larger numerators
             if (num < nums.m_from) {
-                // Without a whole-part filter, go straight to the first whole part whose
-                // numerator reaches the range.
-                if (whole.GetFilterText().empty() && rel != 1) {
-                    const Wide t = CeilDiv(CeilDiv(nums.m_from, k) - sfz, sfm);
-                    const Wide target = std::max<Wide>(Wide(sz) - t, Wide(iLowest) - 1);
-                    if (target < i - 1)
-                        i = static_cast<int64_t>(target) + 1;
-                }
+                // Go straight to the first whole part whose numerator reaches the range.
+                const Wide t = CeilDiv(CeilDiv(nums.m_from, k) - sfz, sfm);
+                const Wide target = std::max<Wide>(Wide(sz) - t, Wide(iLast) - 1);
+                if (target < i - 1)
+                    i = static_cast<int64_t>(target) + 1;
                 continue;
             }
+            if (!whole.PassFilter(i))
+                continue;  // a whole part the filter refuses; a lower one may pass
             if (!nums.PassFilter(static_cast<int64_t>(num)) || !FitsInt(i) || !FitsInt(num) ||
                 !FitsInt(den))
                 continue;

@@ -43,7 +43,9 @@ std::string Narrow(const std::wstring& text) {
     return std::string(text.begin(), text.end());
 }
 
-// Fitting a fraction as the rule describes it, step by step, without shortcuts.
+// Fitting a fraction step by step, without shortcuts: denominators sfm·k upwards, whole parts
+// from the value's own downwards; a whole part the filter refuses is passed over, and when
+// only proper forms are allowed a denominator ends at the first whole part below the value's.
 bool ReferenceFit(const FSRange& range, const FengShu& f, FengShu& out,
                   const std::set<std::wstring>& used) {
     const FengShu s = f.GetSimplest();
@@ -59,10 +61,11 @@ bool ReferenceFit(const FSRange& range, const FengShu& f, FengShu& out,
         const int64_t den = s.m_FengMu * k;
         if (!d.Contains(den))
             continue;
-        for (int64_t i = std::min<int64_t>(s.m_ZhengShu, w.m_to); i >= w.m_from && w.PassFilter(i);
-             --i) {
+        for (int64_t i = std::min<int64_t>(s.m_ZhengShu, w.m_to); i >= w.m_from; --i) {
+            if (!w.PassFilter(i))
+                continue;
             if (rel == 1 && i < s.m_ZhengShu)
-                return false;
+                break;
             if (rel == 4 && i == s.m_ZhengShu)
                 continue;
             const int64_t num = ((s.m_ZhengShu - i) * s.m_FengMu + s.m_FengZi) * k;
@@ -401,6 +404,71 @@ TEST_F(RationalTest, FitValueTable) {
     EXPECT_EQ(out.GetText(), L"0.50");                             // widened to the range's places
     EXPECT_FALSE(decimals.FitValue(FengShu(0, 1, 3), out, used));  // recurring
     EXPECT_FALSE(decimals.FitValue(FengShu(0, 1, 8), out, used));  // three places
+}
+
+// Every form i&n/d of the value within the part ranges and their filters that meets the
+// flags (numerators from 0 up).
+std::set<std::wstring> EveryForm(const FSRange& r, const FengShu& value) {
+    std::set<std::wstring> forms;
+    for (int64_t i = r.m_ZS.m_from; i <= r.m_ZS.m_to; ++i)
+        for (int64_t n = r.m_FZ.m_from; n <= r.m_FZ.m_to; ++n)
+            for (int64_t d = std::max<int64_t>(r.m_FM.m_from, 1); d <= r.m_FM.m_to; ++d) {
+                const FengShu c =
+                    Raw(static_cast<int>(i), static_cast<int>(n), static_cast<int>(d));
+                if (r.Contains(c) && c.MatchCondition(r.m_C) && SameValue(c, value))
+                    forms.insert(c.GetText());
+            }
+    return forms;
+}
+
+// What fits comes out, each form once, and nothing else: FitValue called until it gives up
+// yields exactly the forms that brute force finds.
+TEST_F(RationalTest, FractionFitGivesEveryFormThatFitsAndNoOther) {
+    const std::string noOne = "0_1021;";    // the units digit 1 refused
+    const std::string noZero = "0_1022;";   // 0 refused
+    const std::string noThree = "0_1015;";  // 3 refused
+    struct Case {
+        const char* what;
+        FSRange range;
+        FengShu value;
+        size_t forms;
+    };
+    const Case cases[] = {
+        // Proper forms only: a denominator whose numerator is too small goes on to the next.
+        {"proper, a later multiple", Fractions(ZSRange(0, 5), ZSRange(3, 10), ZSRange(2, 8), 1),
+         FengShu(1, 1, 2), 2},  // 1&3/6, 1&4/8
+        {"proper, no multiple", Fractions(ZSRange(0, 5), ZSRange(3, 10), ZSRange(2, 5), 1),
+         FengShu(1, 1, 2), 0},
+        {"proper, lowest terms", Fractions(ZSRange(0, 5), ZSRange(3, 10), ZSRange(2, 8), 9),
+         FengShu(1, 1, 2), 0},
+        // A whole part the filter refuses is passed over.
+        {"the own whole part filtered",
+         Fractions(Filtered(0, 5, noOne), ZSRange(1, 10), ZSRange(2, 4), 5), FengShu(1, 1, 2),
+         2},  // 0&3/2, 0&6/4
+        {"the own whole part filtered, proper",
+         Fractions(Filtered(0, 5, noOne), ZSRange(1, 10), ZSRange(2, 4), 1), FengShu(1, 1, 2), 0},
+        {"improper, a whole part between filtered",
+         Fractions(Filtered(8, 12, noZero), ZSRange(1, 40), ZSRange(3, 3), 4), FengShu(11, 1, 3),
+         2},  // 9&7/3, 8&10/3
+        {"numerator equal to the denominator",
+         Fractions(Filtered(0, 5, noThree), ZSRange(1, 10), ZSRange(1, 6), 2), FengShu(3, 0, 1),
+         6},  // 2&1/1 to 2&6/6
+        {"every relation", Fractions(ZSRange(0, 3), ZSRange(0, 12), ZSRange(1, 6), 7),
+         FengShu(1, 1, 3), 4},  // 1&1/3, 1&2/6, 0&4/3, 0&8/6
+    };
+    for (const Case& c : cases) {
+        const std::set<std::wstring> expected = EveryForm(c.range, c.value);
+        EXPECT_EQ(expected.size(), c.forms) << c.what;
+        std::set<std::wstring> used, given;
+        YLS out;
+        while (YLSRange(c.range).FitValue(c.value, out, used)) {
+            ASSERT_EQ(out.WO, YLS::kFraction) << c.what;
+            EXPECT_TRUE(given.insert(out.FS.GetText()).second) << c.what;
+            ASSERT_LE(given.size(), expected.size()) << c.what;
+        }
+        EXPECT_EQ(given, expected) << c.what;
+        EXPECT_EQ(used, expected) << c.what;
+    }
 }
 
 TEST_F(RationalTest, FitValueAgreesWithTheStepByStepSearch) {

@@ -111,6 +111,7 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
     m_deps = {};
     m_depLetters.clear();
     m_freeOrder.clear();
+    m_nonZero.clear();
     m_solving = kNoLetter;
     m_Loop.Reset();
 
@@ -197,9 +198,14 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
     if (!YLSFormulaTree::Build(m_strFormula))
         return kBadFormula;
 
-    // The solving letter.
+    // The solving letter. One that stands alone in each of its terms comes first: its value
+    // is the others' divided by a constant, while one multiplied by other letters comes from a
+    // division by drawn values, which is whole only for rare values (A×B×C＝D solved for A
+    // walks D for the multiples of B×C).
     std::array<int, 8> weight{};
     std::array<bool, 8> repeated{};
+    std::array<bool, 8> alone;
+    alone.fill(true);
     for (const auto& [key, c] : m_terms.num) {
         std::array<int, 8> n{};
         for (char ch : key) {
@@ -209,9 +215,11 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
         for (int i = 0; i < 8; ++i) {
             weight[i] += n[i] > 0 ? 1 : 0;
             repeated[i] = repeated[i] || n[i] > 1;
+            alone[i] = alone[i] && (n[i] == 0 || key.size() == 1);
         }
     }
     int64_t best = 0;
+    bool bestAlone = false;
     for (int i = 0; i < 8; ++i) {
         if (repeated[i] || weight[i] < 1 || weight[i] > 7)
             continue;
@@ -219,10 +227,26 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
         if (!row || row->m_nKind != FormulaCoreRow::kRange)
             continue;
         const int64_t score = RangeSize(row->m_range) - weight[i] + 9;
-        if (m_solving == kNoLetter || score > best) {
+        if (m_solving == kNoLetter || (alone[i] && !bestAlone) ||
+            (alone[i] == bestAlone && score > best)) {
             m_solving = static_cast<wchar_t>('A' + i);
             best = score;
+            bestAlone = alone[i];
         }
+    }
+
+    // Letters that are never 0: the common factor's, and those of the solving letter's
+    // multiplier when it is a single term (a multiplier 0 leaves the letter undetermined).
+    m_nonZero = m_terms.common;
+    if (m_solving != kNoLetter) {
+        Poly p;
+        for (const auto& [key, c] : m_terms.num) {
+            const size_t at = key.find(static_cast<char>(m_solving));
+            if (at != std::string::npos)
+                AddTerm(p, std::string(key).erase(at, 1), c);
+        }
+        if (p.size() == 1)
+            m_nonZero += LettersOf(p);
     }
 
     // The search order: the numerator's letters, then the other letters with ranges; each
@@ -265,6 +289,11 @@ struct FormulaRunData::Search {
     bool narrowing = true;  // whether the range passes run
     LetterValues values;
     ShownValues shown;
+    bool tracksUsed = false;  // the solving letter's span leaves out its used values
+    Span solvedSpan;          // the solving letter's span before that
+    Span solvedUnused;        // and after it
+    unsigned usedVersion = 0;
+    bool restart = false;  // the search was left for a fresh one
 
     // The letters' first spans (their ranges' integer spans, a dependent letter unbounded) and
     // the trees of the relations; false when no value can satisfy the formula. The passes
@@ -288,10 +317,45 @@ struct FormulaRunData::Search {
                 if (spans.spans[c - 'A'].lo < 0)
                     narrowing = false;
             }
-            return !narrowing || tree->NarrowSpans(spans);
+            if (!narrowing)
+                return true;
+            for (char c : run.m_nonZero)
+                spans.spans[c - 'A'] = spans.spans[c - 'A'].NonZero();
+            const wchar_t x = run.m_solving;
+            if (x != kNoLetter && run.RowOf(x)->m_range.Kind() == YLS::kInteger) {
+                solvedSpan = spans.spans[x - 'A'];
+                solvedUnused = spans.spans[x - 'A'] = WithoutUsedEnds(solvedSpan);
+                tracksUsed = true;
+            }
+            return tree->NarrowSpans(spans);
         } catch (int) {
             return false;
         }
+    }
+
+    // An integer solving letter never takes a value whose text the run has used: its span
+    // loses the used values at either end (so once 0 is used, a product that gives it is not
+    // 0, and none of its factors is).
+    Span WithoutUsedEnds(Span span) {
+        std::lock_guard<std::mutex> lock(run.m_usedLock);
+        usedVersion = run.m_usedVersion.load();
+        while (span.lo <= span.hi && run.m_used.count(std::to_wstring(span.lo)))
+            ++span.lo;
+        while (span.lo <= span.hi && run.m_used.count(std::to_wstring(span.hi)))
+            --span.hi;
+        return span;
+    }
+
+    // Whether other workers have since used values that cut the solving letter's span: the
+    // search then starts afresh from narrower spans (a search that began before a product's
+    // 0 was used would otherwise walk factors 0 to the end of their ranges).
+    bool Stale() {
+        if (restart)
+            return true;
+        if (!tracksUsed || run.m_usedVersion.load(std::memory_order_relaxed) == usedVersion)
+            return false;
+        restart = !(WithoutUsedEnds(solvedSpan) == solvedUnused);
+        return restart;
     }
 
     // The spans once the letter at index i has its value; false when they cannot hold.
@@ -324,7 +388,7 @@ struct FormulaRunData::Search {
         const bool common = run.m_terms.common.find(letter) != std::string::npos;
         const std::array<Span, 8> saved = spans.spans;
         for (;;) {
-            if (run.Done())
+            if (run.Done() || Stale())
                 return false;
             if (!(common && value.IsZero())) {
                 bool found = false;
@@ -390,7 +454,9 @@ struct FormulaRunData::Search {
         } catch (int) {
             accepted = false;
         }
-        if (!accepted)
+        if (accepted)
+            run.m_usedVersion.fetch_add(1);
+        else
             run.m_used.erase(text);
         return accepted;
     }
@@ -437,8 +503,13 @@ struct FormulaRunData::Search {
 bool FormulaRunData::GenerateStep() {
     if (!m_prepared || m_RHData.finished.load() != 0 || m_RHData.stopped.load() != 0)
         return false;
-    Search search{*this, YLSFormulaTree::Build(m_strFormula), {}, {}, 0, true, {}, {}};
-    if (!search.tree || !search.Begin())
-        return false;
-    return search.Walk(0);
+    for (;;) {
+        Search search{*this, YLSFormulaTree::Build(m_strFormula), {}, {}, 0, true, {}, {}};
+        if (!search.tree || !search.Begin())
+            return false;
+        if (search.Walk(0))
+            return true;
+        if (!search.restart)
+            return false;
+    }
 }

@@ -9,9 +9,10 @@
 // keeps its sign); each dependency letter is replaced by "(" + its relation + ")" until none is
 // left. The text is parsed into the term form (FormulaTerms.h); a denominator that is 0 for
 // every value ("A÷(B－B)") is refused; then simplified. The solving letter is one that occurs
-// at most once in every numerator term and in 1 to 7 terms (w, the count of terms), the one
-// with the largest (size of its range − w + 9), the first in letter order on ties; none when
-// no letter qualifies.
+// at most once in every numerator term and in 1 to 7 terms (w, the count of terms): first
+// among those that stand alone in each of their terms (a multiple of the letter alone), then
+// the one with the largest (size of its range − w + 9), the first in letter order on ties;
+// none when no letter qualifies.
 //
 // A step (GenerateStep) searches depth first over the letters with ranges: first the
 // numerator's letters, then the others, each group widest integer span first. Every letter
@@ -20,7 +21,10 @@
 // the first letter and after each value drawn, and a letter walks its range cut to its span
 // from a random value. A span that empties, or a determined part of the formula that is
 // negative, ends the branch; spans that are empty before the first letter end the step. A
-// common-factor letter never takes 0. At the end of a path: the dependent letters are computed
+// common-factor letter never takes 0, nor does a letter of the solving letter's multiplier
+// when that is a single term, and an integer solving letter's span leaves out the used values
+// at its ends: so once a product's 0 is used, its whole factors start from 1 and bound each
+// other (FormulaSpan.h). At the end of a path: the dependent letters are computed
 // (a zero denominator or a negative value ends the branch); the solving letter X is computed as
 // X = −Q ÷ P from N = X·P + Q (P zero ends the branch) and must fit X's range with a value
 // text not yet used in this run (YLSRange::FitValue, the run's used texts under a lock);
@@ -28,9 +32,11 @@
 // as typed must evaluate with every intermediate value non-negative and both sides equal. Then
 // the result options shape a copy of the tree (YLSFormulaTree::Shaped) and its answer text
 // must be new to the store. Any number-kind error ends the branch, so no
-// false problem is ever made. A step that walks every path without a new problem reports
-// false, which ends the run; so does a run that produced nothing for the idle limit (the
-// run's worker loop, m_Loop, WorkerLoop.h, which the search polls).
+// false problem is ever made. A search whose solving letter's span other workers' problems
+// have since cut (its used values at either end) starts afresh within the step. A step that
+// walks every path without a new problem reports false, which ends the run; so does a run
+// that produced nothing for the idle limit (the run's worker loop, m_Loop, WorkerLoop.h,
+// which the search polls).
 //
 // Thread-safety: workers call GenerateStep at the same time; the prepared data is read-only
 // then, each step builds its own tree, the used texts and the store take their locks.
@@ -83,8 +89,10 @@ private:
     std::array<TermForm, 8> m_deps;  // per dependency letter: its value over the free letters
     std::string m_depLetters;        // the dependency letters in use
     std::string m_freeOrder;         // the letters with ranges, in search order
+    std::string m_nonZero;           // letters that are never 0
     wchar_t m_solving = kNoLetter;
 
-    std::mutex m_usedLock;          // guards m_used and the end of a path
-    std::set<std::wstring> m_used;  // the fitted value texts of this run
+    std::mutex m_usedLock;                   // guards m_used and the end of a path
+    std::set<std::wstring> m_used;           // the fitted value texts of this run
+    std::atomic<unsigned> m_usedVersion{0};  // counts the texts kept in m_used
 };

@@ -30,23 +30,23 @@ int64_t CeilDiv(int64_t a, int64_t b) {  // b > 0
 
 Span Span::Of(const FengShu& value) {
     const ZSRange r(value);
-    return {r.m_from, r.m_to};
+    return {r.m_from, r.m_to, r.m_from == r.m_to};
 }
 
 Span Span::Of(const YLSRange& range) {
     const ZSRange r = range.GetIntRange();
-    return {std::max(r.m_from, -kInf), std::min(r.m_to, kInf)};
+    return {std::max(r.m_from, -kInf), std::min(r.m_to, kInf), range.Kind() == YLS::kInteger};
 }
 
 Span Span::Add(const Span& a, const Span& b) {
     const int64_t hi = (a.hi == kInf || b.hi == kInf) ? kInf : Clamp(Wide(a.hi) + b.hi);
-    return {Clamp(Wide(a.lo) + b.lo), hi};
+    return {Clamp(Wide(a.lo) + b.lo), hi, a.whole && b.whole};
 }
 
 Span Span::Sub(const Span& minuend, const Span& subtrahend) {
     const int64_t lo = subtrahend.hi == kInf ? -kInf : Clamp(Wide(minuend.lo) - subtrahend.hi);
     const int64_t hi = minuend.hi == kInf ? kInf : Clamp(Wide(minuend.hi) - subtrahend.lo);
-    return {lo, hi};
+    return {lo, hi, minuend.whole && subtrahend.whole};
 }
 
 Span Span::Mul(const Span& a, const Span& b) {
@@ -58,7 +58,7 @@ Span Span::Mul(const Span& a, const Span& b) {
         hi = kInf;
     else
         hi = Clamp(Wide(a.hi) * b.hi);
-    return {lo, hi};
+    return {lo, hi, a.whole && b.whole};
 }
 
 Span Span::Div(const Span& dividend, const Span& divisor) {

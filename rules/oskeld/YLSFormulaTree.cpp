@@ -206,25 +206,27 @@ YLSFormulaTree::Partial YLSFormulaTree::EvaluatePartial(const LetterValues& valu
 }
 
 bool YLSFormulaTree::NarrowSpans(SpanContext& ctx) {
-    return BottomUp(ctx) && TopDown(ctx, kAll);
+    return BottomUp(ctx, true) && TopDown(ctx, kAll);
 }
 
-bool YLSFormulaTree::BottomUp(SpanContext& ctx) {
+bool YLSFormulaTree::BottomUp(SpanContext& ctx, bool exact) {
     if (IsLeaf()) {
         if (!m_letter) {
             m_span = Span::Of(m_constant.ToFengShu());
-            return !m_span.Empty();
+        } else {
+            const int i = m_letter - L'A';
+            if (YLSFormulaTree* relation = ctx.relations[i]) {
+                if (!relation->BottomUp(ctx, false))
+                    return false;
+                ctx.spans[i] = Span::Intersect(ctx.spans[i], relation->m_span);
+            }
+            m_span = ctx.spans[i];
         }
-        const int i = m_letter - L'A';
-        if (YLSFormulaTree* relation = ctx.relations[i]) {
-            if (!relation->BottomUp(ctx))
-                return false;
-            ctx.spans[i] = Span::Intersect(ctx.spans[i], relation->m_span);
-        }
-        m_span = ctx.spans[i];
+        if (exact)
+            m_span = m_span.Exact();
         return !m_span.Empty();
     }
-    if (!m_left->BottomUp(ctx) || !m_right->BottomUp(ctx))
+    if (!m_left->BottomUp(ctx, exact) || !m_right->BottomUp(ctx, exact))
         return false;
     const Span& a = m_left->m_span;
     const Span& b = m_right->m_span;
@@ -249,11 +251,15 @@ bool YLSFormulaTree::BottomUp(SpanContext& ctx) {
             break;
     }
     m_span = Span::Intersect(m_span, kAll);  // every value of a problem is non-negative
+    if (exact)
+        m_span = m_span.Exact();
     return !m_span.Empty();
 }
 
-bool YLSFormulaTree::TopDown(SpanContext& ctx, const Span& allowed) {
+bool YLSFormulaTree::TopDown(SpanContext& ctx, const Span& allowed, bool nonZero) {
     m_span = Span::Intersect(m_span, allowed);
+    if (nonZero)
+        m_span = m_span.NonZero();
     if (m_span.Empty())
         return false;
     if (IsLeaf()) {
@@ -267,9 +273,12 @@ bool YLSFormulaTree::TopDown(SpanContext& ctx, const Span& allowed) {
             return true;
         ctx.spans[i] = narrowed;
         YLSFormulaTree* relation = ctx.relations[i];
-        return !relation || relation->TopDown(ctx, narrowed);
+        return !relation || relation->TopDown(ctx, narrowed, nonZero);
     }
     const Span& r = m_span;
+    // A product or quotient that is not 0 has no factor 0, nor a dividend 0; a divisor is
+    // never 0. A whole factor is then at least 1, which bounds the other.
+    const bool partsNonZero = nonZero || r.lo >= 1;
     switch (m_op) {
         case kPlus:
             return m_left->TopDown(ctx, Span::Sub(r, m_right->m_span)) &&
@@ -277,15 +286,19 @@ bool YLSFormulaTree::TopDown(SpanContext& ctx, const Span& allowed) {
         case kMinus:
             return m_left->TopDown(ctx, Span::Add(r, m_right->m_span)) &&
                    m_right->TopDown(ctx, Span::Sub(m_left->m_span, r));
-        case kTimes:
-            return m_left->TopDown(ctx, Span::Factor(r, m_right->m_span)) &&
-                   m_right->TopDown(ctx, Span::Factor(r, m_left->m_span));
+        case kTimes: {
+            const Span right = partsNonZero ? m_right->m_span.NonZero() : m_right->m_span;
+            if (!m_left->TopDown(ctx, Span::Factor(r, right), partsNonZero))
+                return false;
+            const Span left = partsNonZero ? m_left->m_span.NonZero() : m_left->m_span;
+            return m_right->TopDown(ctx, Span::Factor(r, left), partsNonZero);
+        }
         case kDivide:
             // x ÷ y = r: x = r × y; y = x ÷ r, anything non-zero when r can only be 0.
-            return m_left->TopDown(ctx, Span::Mul(r, m_right->m_span)) &&
-                   m_right->TopDown(ctx, r.hi <= 0 ? kAll : Span::Div(m_left->m_span, r));
+            return m_left->TopDown(ctx, Span::Mul(r, m_right->m_span.NonZero()), partsNonZero) &&
+                   m_right->TopDown(ctx, r.hi <= 0 ? kAll : Span::Div(m_left->m_span, r), true);
         case kEqual:
-            return m_left->TopDown(ctx, r) && m_right->TopDown(ctx, r);
+            return m_left->TopDown(ctx, r, nonZero) && m_right->TopDown(ctx, r, nonZero);
         default:
             return true;
     }

@@ -9,9 +9,11 @@
 // shows a blank in the question: "  " after ＝, else "__". Key text: "3＋;＋4;＝7;".
 //
 // Range propagation (NarrowSpans): a pass from the leaves up gives every node the span its
-// operands allow (arithmetic results non-negative, a relation ＝ the common part of its sides);
-// a pass from the root down then narrows each operand to what the node's span leaves it, and a
-// letter's span with it. A dependent letter's span passes through the tree of its relation.
+// operands allow (arithmetic results non-negative and within what an exact value holds, a
+// relation ＝ the common part of its sides); a pass from the root down then narrows each
+// operand to what the node's span leaves it, and a letter's span with it: a product or
+// quotient that is not 0 has no factor 0, and a divisor is never 0, so their whole operands
+// start from 1. A dependent letter's span passes through the tree of its relation.
 #include <array>
 #include <memory>
 #include <string>
@@ -77,8 +79,12 @@ private:
     std::wstring LeafText(const ShownValues& shown) const;
     std::wstring Render(const ShownValues& shown, bool question, wchar_t parentOp) const;
     bool IsArithmetic() const;
-    bool BottomUp(SpanContext& ctx);
-    bool TopDown(SpanContext& ctx, const Span& allowed);
+    // exact: the node is evaluated with the number kinds' checked arithmetic when a problem
+    // is made (the formula's nodes, not a relation's, whose value comes from its term form),
+    // so a value past what they hold is refused there and need not be walked to.
+    bool BottomUp(SpanContext& ctx, bool exact);
+    // nonZero: the node's value is known not to be 0.
+    bool TopDown(SpanContext& ctx, const Span& allowed, bool nonZero = false);
     // A plain operand's value as shown; false for a node or a hidden part.
     bool PlainValue(const ShownValues& shown, YLS& out) const;
     static std::unique_ptr<YLSFormulaTree> Shape(std::unique_ptr<YLSFormulaTree> node,

@@ -14,6 +14,17 @@ inline FormulaCoreRow RangeRow(wchar_t letter, int from, int to) {
     return row;
 }
 
+// A fraction row: whole parts, numerators and denominators, with the condition flags.
+inline FormulaCoreRow FractionRow(wchar_t letter, const ZSRange& whole, const ZSRange& num,
+                                  const ZSRange& den, int flags) {
+    FSRange range(whole, num, den);
+    range.m_C = flags;
+    FormulaCoreRow row;
+    row.m_letter = letter;
+    row.m_range = YLSRange(range);
+    return row;
+}
+
 inline FormulaCoreRow DependencyRow(wchar_t letter, const std::wstring& relation) {
     FormulaCoreRow row;
     row.m_letter = letter;

@@ -188,7 +188,7 @@ TEST_F(FormulaEngineTest, ProductsAndQuotientsAgainstBruteForce) {
         int to;
     };
     const Case cases[] = {
-        {L"A" + kMul + L"B" + kEq + L"C", 4},  // A = C ÷ B: B 0 ends the branch
+        {L"A" + kMul + L"B" + kEq + L"C", 4},  // C = A × B, C standing alone
         {L"A" + kDiv + L"B" + kEq + L"C", 6},
         {L"A" + kSub + L"B" + kEq + L"C", 4},
         {L"(A" + kAdd + L"B)" + kMul + L"2" + kEq + L"C", 8},
@@ -531,16 +531,20 @@ TEST_F(FormulaEngineTest, ResultOptionsKeepEveryAnswerTrueAndDistinct) {
         if (!c.shape.empty())
             EXPECT_GT(shaped, 0) << c.what;
     }
-    // A×B＝C over [1, 3] with 1×a and a×1 removed: every answer reads "x＝x", and 1×2＝2 and
-    // 2×1＝2 (A 1 and A 2, both new to the run) must not both be kept.
-    iEngine* engine =
-        Make(RuleText(L"A" + kMul + L"B" + kEq + L"C", {{L'A', 1, 3}, {L'B', 1, 3}, {L'C', 1, 3}},
-                      20, {YouHuaSt::kM1, YouHuaSt::k1M}));
+    // A×B＝C×C over [1, 4] (A solved, C squared) with 1×a and a×1 removed: 1×4＝2×2 and
+    // 4×1＝2×2 both read 4＝2×2 (A 1 and A 4, both new to the run) and must not both be kept.
+    iEngine* engine = Make(RuleText(L"A" + kMul + L"B" + kEq + L"C" + kMul + L"C",
+                                    {{L'A', 1, 4}, {L'B', 1, 4}, {L'C', 1, 4}}, 20,
+                                    {YouHuaSt::kM1, YouHuaSt::k1M}));
     ASSERT_NE(engine, nullptr) << why_;
+    EXPECT_EQ(dynamic_cast<FormulaEngineCore&>(*engine).GetRunData().SolvingLetter(), L'A');
     const ProblemSet set = Run(engine);
     ExpectSound(set);
-    for (const Problem& p : set.problems)
-        EXPECT_EQ(p.answer.find(kMul), std::wstring::npos);  // no factor 1 left
+    for (const Problem& p : set.problems) {  // no factor 1 left on the left side
+        const std::wstring left = p.answer.substr(0, p.answer.find(kEq));
+        EXPECT_EQ(left.find(L"1" + kMul), std::wstring::npos);
+        EXPECT_EQ(left.find(kMul + L"1"), std::wstring::npos);
+    }
 }
 
 // Decimal and fraction letters: their spans are wider than their values, and no solution is
@@ -562,4 +566,56 @@ TEST_F(FormulaEngineTest, DecimalAndFractionLettersReachEverySolvedValue) {
         results.insert(p.answer.substr(p.answer.find(kEq) + 1));
     EXPECT_EQ(results, (std::set<std::wstring>{L"1", L"2", L"3", L"4", L"5", L"6"}));
     EXPECT_EQ(set.notice, Shortfall(6));
+}
+
+// Products whose factors may be 0. The result stands alone and is solved for; its 0 comes out
+// once, and from then on no factor is 0, so the factors bound each other and every path leads
+// to a product in range. Over [0, 30] the seven factors reach each result once: 31 problems,
+// then the search is exhausted. No value past the int range is ever made (the number kinds'
+// checked arithmetic refuses it), so every answer holds under the tests' evaluator.
+TEST_F(FormulaEngineTest, ProductsWithZeroInTheirRangesFillTheirCount) {
+    constexpr int kM = 999999;
+    const std::wstring three = L"A" + kMul + L"B" + kMul + L"C" + kEq + L"D";
+    const std::wstring seven = L"A" + kMul + L"B" + kMul + L"C" + kMul + L"D" + kMul + L"E" + kMul +
+                               L"F" + kMul + L"G" + kEq + L"H";
+    auto all = [](const std::wstring& formula, int from, int to) {
+        std::vector<Letter> letters;
+        for (wchar_t c = L'A'; c <= L'H'; ++c) {
+            if (formula.find(c) != std::wstring::npos)
+                letters.push_back({c, from, to});
+        }
+        return letters;
+    };
+    struct Case {
+        const char* what;
+        std::wstring formula;
+        int from, to, wanted;
+        size_t made;
+    };
+    const Case cases[] = {
+        {"three factors from 0", three, 0, kM, 30, 30},
+        {"three factors from 1", three, 1, kM, 30, 30},
+        {"seven factors from 0", seven, 0, kM, 30, 30},
+        {"seven factors over [0, 30]", seven, 0, 30, 40, 31},
+    };
+    for (const Case& c : cases) {
+        iEngine* engine = Make(RuleText(c.formula, all(c.formula, c.from, c.to), c.wanted));
+        ASSERT_NE(engine, nullptr) << c.what << why_;
+        const ProblemSet set = Run(engine);  // the usual idle limit, far out of reach
+        ASSERT_EQ(set.problems.size(), c.made) << c.what;
+        EXPECT_EQ(set.notice, c.made < static_cast<size_t>(c.wanted)
+                                  ? Shortfall(static_cast<int>(c.made))
+                                  : L"")
+            << c.what;
+        ExpectSound(set);
+        std::set<long long> results;
+        for (const Problem& p : set.problems) {
+            const std::vector<long long> n = Numbers(p.answer);
+            for (long long v : n) {
+                EXPECT_GE(v, c.from) << c.what;
+                EXPECT_LE(v, c.to) << c.what;
+            }
+            EXPECT_TRUE(results.insert(n.back()).second) << c.what;  // each result once
+        }
+    }
 }

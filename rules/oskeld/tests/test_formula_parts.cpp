@@ -285,6 +285,44 @@ TEST(FormulaSpans, NarrowOrRefuseAsTheFormulaAllows) {
          {{L'B', F({L"D", kAdd, L"1000"})}},
          false,
          {}},
+        // Whole factors of a product that is not 0 are not 0 either, and bound each other; a
+        // factor that may be 0, or a fraction, leaves the others unbounded.
+        {F({L"A", kMul, L"B", kMul, L"C", kEq, L"D"}),
+         {{L'A', {0, kM, true}},
+          {L'B', {0, kM, true}},
+          {L'C', {0, kM, true}},
+          {L'D', {1, 10, true}}},
+         {},
+         true,
+         {{L'A', {1, 10}}, {L'B', {1, 10}}, {L'C', {1, 10}}}},
+        {F({L"A", kMul, L"B", kMul, L"C", kEq, L"D"}),
+         {{L'A', {0, kM, true}},
+          {L'B', {0, kM, true}},
+          {L'C', {0, kM, true}},
+          {L'D', {0, 10, true}}},
+         {},
+         true,
+         {{L'A', {0, kM}}, {L'B', {0, kM}}}},
+        {F({L"A", kMul, L"B", kEq, L"C"}),
+         {{L'A', {0, kM, true}}, {L'B', {0, kM}}, {L'C', {1, 10, true}}},
+         {},
+         true,
+         {{L'A', {1, kM}}, {L'B', {0, 10}}}},
+        // A divisor is never 0.
+        {F({L"A", kDiv, L"B", kEq, L"C"}),
+         {{L'A', {0, 100, true}}, {L'B', {0, 100, true}}, {L'C', {0, 100}}},
+         {},
+         true,
+         {{L'B', {1, 100}}}},
+        // No part of the formula leaves the int range: A×B stays below 2^31.
+        {F({L"A", kMul, L"B", kMul, L"C", kEq, L"D"}),
+         {{L'A', {500000, 500000, true}},
+          {L'B', {0, kM, true}},
+          {L'C', {0, kM, true}},
+          {L'D', {0, kM, true}}},
+         {},
+         true,
+         {{L'B', {0, 4295}}, {L'C', {0, kM}}}},
     };
     for (const Case& c : cases) {
         const std::string what(c.formula.begin(), c.formula.end());
@@ -308,7 +346,8 @@ TEST(FormulaSpans, NarrowOrRefuseAsTheFormulaAllows) {
 
 // Random formulas over A, B, C in [0, 4] with integer, decimal and fraction constants: the
 // passes never lose a solution that brute force finds under the tests' own evaluator, neither
-// from the letters' full spans nor with one letter already drawn.
+// from the letters' full spans nor with one letter already drawn, whether the letters are
+// known to be whole or not.
 TEST(FormulaSpans, NeverLoseASolution) {
     std::mt19937 gen(5);
     const std::vector<std::wstring> ops = {kAdd, kSub, kMul, kDiv};
@@ -335,34 +374,37 @@ TEST(FormulaSpans, NeverLoseASolution) {
                                                                    {L'B', std::to_wstring(b)},
                                                                    {L'C', std::to_wstring(c)}})))
                         solutions.push_back({a, b, c});
-        SpanContext full;
-        for (int l = 0; l < 3; ++l)
-            full.spans[l] = {0, 4};
-        bool possible = false;
-        try {
-            possible = tree->NarrowSpans(full);
-        } catch (int) {
-            continue;  // a value beyond the number kinds: nothing to compare
-        }
-        if (!possible) {
-            EXPECT_TRUE(solutions.empty()) << std::string(formula.begin(), formula.end());
-            ++refused;
-            continue;
-        }
-        for (int l = 0; l < 3; ++l)
-            narrowed += full.spans[l].lo > 0 || full.spans[l].hi < 4;
-        solvable += !solutions.empty();
-        for (const auto& s : solutions) {
-            for (int l = 0; l < 3; ++l) {
-                EXPECT_LE(full.spans[l].lo, s[l]);
-                EXPECT_GE(full.spans[l].hi, s[l]);
+        for (bool whole : {false, true}) {
+            SpanContext full;
+            for (int l = 0; l < 3; ++l)
+                full.spans[l] = {0, 4, whole};
+            bool possible = false;
+            try {
+                possible = tree->NarrowSpans(full);
+            } catch (int) {
+                continue;  // a value beyond the number kinds: nothing to compare
             }
-            SpanContext drawn = full;  // A drawn: its span is its value
-            drawn.spans[0] = {s[0], s[0]};
-            ASSERT_TRUE(tree->NarrowSpans(drawn)) << std::string(formula.begin(), formula.end());
-            for (int l = 1; l < 3; ++l) {
-                EXPECT_LE(drawn.spans[l].lo, s[l]);
-                EXPECT_GE(drawn.spans[l].hi, s[l]);
+            if (!possible) {
+                EXPECT_TRUE(solutions.empty()) << std::string(formula.begin(), formula.end());
+                ++refused;
+                continue;
+            }
+            for (int l = 0; l < 3; ++l)
+                narrowed += full.spans[l].lo > 0 || full.spans[l].hi < 4;
+            solvable += !solutions.empty();
+            for (const auto& s : solutions) {
+                for (int l = 0; l < 3; ++l) {
+                    EXPECT_LE(full.spans[l].lo, s[l]);
+                    EXPECT_GE(full.spans[l].hi, s[l]);
+                }
+                SpanContext drawn = full;  // A drawn: its span is its value
+                drawn.spans[0] = {s[0], s[0], true};
+                ASSERT_TRUE(tree->NarrowSpans(drawn))
+                    << std::string(formula.begin(), formula.end());
+                for (int l = 1; l < 3; ++l) {
+                    EXPECT_LE(drawn.spans[l].lo, s[l]);
+                    EXPECT_GE(drawn.spans[l].hi, s[l]);
+                }
             }
         }
     }
