@@ -5,7 +5,7 @@
 #include "foundation/RHData.h"
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/RuleNode.h"
-#include "rulecommon/engine/StoreProblemSet.h"
+#include "rulerows/intcore/IntProblemSet.h"
 
 ZZSEngineCore::ZZSEngineCore(iTivolkProxy* pools) : iEngine(pools) {
     m_pRunData = &m_RunData.m_RHData;
@@ -35,18 +35,10 @@ void ZZSEngineCore::_StartRunning() {
     m_RunData.m_Loop.Run([this] { return m_RunData.GenerateStep(); });
 }
 
-std::wstring ZZSEngineCore::TemplateName(const TiType& type) {
-    if (type.TX == 1)
-        return type.TXE == 1 ? L"ZZSShuShiTianShuTemplete" : L"ZZSShuShiTemplete";
-    if (type.TX == 0 && type.TXE == 1)
-        return L"ZZSTianShuTemplete";
-    return L"ZZSTemplete";
-}
-
 ProblemSet ZZSEngineCore::MakeProblemSet() {
     const RHData& head = m_RunData.m_RHData;
-    return MakeStoreProblemSet(
-        m_RunData.m_SaveData, head, m_RunData.m_Loop.End(), TemplateName(head.TT), true,
+    return MakeIntegerProblemSet(
+        m_RunData.m_SaveData, head, m_RunData.m_Loop.End(),
         [this](const std::wstring& question) { return GetWeight(question); });
 }
 

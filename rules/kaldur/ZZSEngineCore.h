@@ -42,8 +42,6 @@ public:
     // The count is held to 0 to RHData::kMaxWanted, the problem counts a rule may ask for.
     void SetWanted(int n) override;
 
-    // The cell template of a problem type.
-    static std::wstring TemplateName(const TiType& type);
     // Why the last Init refused its text; "" after a successful one.
     const std::string& GetInitError() const { return m_init.Why(); }
 

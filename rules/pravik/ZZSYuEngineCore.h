@@ -39,7 +39,6 @@ public:
     // The count is held to 0 to RHData::kMaxWanted.
     void SetWanted(int n) override;
 
-    static std::wstring TemplateName(const TiType& type);
     const std::string& GetInitError() const { return m_init.Why(); }
     ZZSYuRunData& GetRunData() { return m_RunData; }
 
