@@ -88,13 +88,13 @@ public:
         made.push_back(engine);
         return engine;
     }
-    void DestroySubEngine(iEngine* engine) override {
-        ++destroyed;
+    void DestroySubEngine(long ruleId, iEngine* engine) override {
+        destroyed.push_back(ruleId);
         iEngine::Destroy(engine);
     }
     std::map<long, int> capacity;
     std::vector<FakeSubEngine*> made;
-    int destroyed = 0;
+    std::vector<long> destroyed;  // the rule id each engine was given back with
 
 private:
     iTivolkProxy* pools_;
