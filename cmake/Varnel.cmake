@@ -138,3 +138,26 @@ function(varnel_check_page_library)
                             "libSorvane.so, so they would hold two copies of it: ${names}")
     endif()
 endfunction()
+
+# An engine never holds a rule panel: the engines and factories of a rule (every target named
+# <kind>_engine) run without the rule interface, so a combiner reaches the rules it combines
+# through their engine factories only. varnel_check_engine_targets() fails the configuration
+# when the link closure of such a target holds rule_interface.
+function(varnel_check_engine_targets)
+    varnel_collect_targets(${CMAKE_SOURCE_DIR} targets)
+    set(offending)
+    foreach(target ${targets})
+        if(NOT target MATCHES "_engine$")
+            continue()
+        endif()
+        varnel_link_closure(${target} closure)
+        if("rule_interface" IN_LIST closure)
+            list(APPEND offending ${target})
+        endif()
+    endforeach()
+    if(offending)
+        list(JOIN offending ", " names)
+        message(FATAL_ERROR "These engine targets link the rule interface (rule_interface), "
+                            "which no engine may reach: ${names}")
+    endif()
+endfunction()

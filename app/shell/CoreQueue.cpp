@@ -70,7 +70,7 @@ struct CoreQueue::State {
     struct Answer {
         serialize_utf8 root;
         serialize_utf8* rule = nullptr;  // the "RULE" node of root
-        iRule* owner = nullptr;
+        iRule* owner = nullptr;          // the rule that makes the engine and takes it back
         std::wstring title;
         std::string sampleKey;
     };
@@ -215,9 +215,9 @@ bool CoreQueue::State::Run(const std::string& text) {
         std::lock_guard<std::mutex> lock(engineMutex);
         current = nullptr;
     }
-    iRule* maker = engine->GetRule() ? engine->GetRule() : answer.owner;
+    // The rule that made the engine takes it back (the engine knows nothing of it).
     try {
-        maker->DestroyEngine(engine);
+        answer.owner->DestroyEngine(engine);
     } catch (...) {
         LogError("Core queue: the rule failed to destroy its engine");
     }

@@ -15,9 +15,10 @@
 namespace {
 
 std::mutex g_mutex;
-std::unique_ptr<TalveryRuleMap> g_rules;        // the map handed out, while it exists
-std::vector<void*> g_modules;                   // the plug-ins loaded for it
-std::map<void*, RulePluginDestroyFn> g_makers;  // each rule of the map and its way back
+std::unique_ptr<TalveryRuleMap> g_rules;         // the map handed out, while it exists
+std::unique_ptr<TalveryFactoryMap> g_factories;  // the factories of its rules' plug-ins
+std::vector<void*> g_modules;                    // the plug-ins loaded for it
+std::map<void*, RulePluginDestroyFn> g_makers;   // each rule of the map and its way back
 
 bool IsRegularFile(const std::string& path) {
     struct stat st {};
@@ -34,8 +35,21 @@ void* CreateRule(RulePluginCreateFn create, const std::string& name, void* paren
     }
 }
 
+// The plug-in's engine factory; null when it exports none or fails to give it.
+void* EngineFactory(void* module, const char* name) {
+    auto get = plat::ModuleEntryAs<RulePluginFactoryFn>(module, "GetEngineFactory");
+    if (!get)
+        return nullptr;
+    try {
+        return get();
+    } catch (...) {
+        std::fprintf(stderr, "Talvery: %s failed to give its engine factory\n", name);
+        return nullptr;
+    }
+}
+
 void LoadPlugin(const std::string& folder, const char* name, void* parent, TalveryRuleIdFn ruleId,
-                TalveryRuleMap& rules) {
+                TalveryRuleMap& rules, TalveryFactoryMap& factories) {
     const std::string path = folder + name;
     if (!IsRegularFile(path))
         return;
@@ -61,6 +75,8 @@ void LoadPlugin(const std::string& folder, const char* name, void* parent, Talve
         return;
     }
     g_makers.emplace(rule, destroy);
+    if (void* factory = EngineFactory(module, name))
+        factories.emplace(id, factory);
 }
 
 }  // namespace
@@ -76,10 +92,17 @@ TALVERY_API const TalveryRuleMap* CreateDllInstance(const std::wstring& fileName
         return nullptr;
     const std::string folder = path.substr(0, slash + 1);
     auto rules = std::make_unique<TalveryRuleMap>();
+    auto factories = std::make_unique<TalveryFactoryMap>();
     for (const char* name : kRulePlugins)
-        LoadPlugin(folder, name, parent, ruleId, *rules);
+        LoadPlugin(folder, name, parent, ruleId, *rules, *factories);
     g_rules = std::move(rules);
+    g_factories = std::move(factories);
     return g_rules.get();
+}
+
+TALVERY_API const TalveryFactoryMap* GetEngineFactories() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_factories.get();
 }
 
 TALVERY_API void DestroyDllInstance() {
@@ -89,6 +112,7 @@ TALVERY_API void DestroyDllInstance() {
             g_makers.at(rule)(rule);
     }
     g_rules.reset();
+    g_factories.reset();
     g_makers.clear();
     for (void* module : g_modules)
         plat::ReleaseModule(module);

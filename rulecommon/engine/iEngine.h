@@ -29,7 +29,6 @@
 #include "rulecommon/engine/RunEnd.h"
 
 class CellDataOneSet;
-class iRule;
 class serialize_utf8;
 class WorkerLoop;
 
@@ -83,7 +82,7 @@ public:
     // when a thread is still running in the engine (reported in the log).
     bool StopAndJoin();
 
-    // The one way to destroy an engine (rules call it from DestroyEngine): StopAndJoin, then
+    // The one way to destroy an engine (factories call it from DestroyEngine): StopAndJoin, then
     // delete; an engine still running after that is abandoned instead, and reported. Null is
     // ignored.
     static void Destroy(iEngine* engine);
@@ -91,9 +90,6 @@ public:
     // How the last run ended (WorkerLoop::End); RunEnd::kOpen for an engine without a worker
     // loop.
     RunEnd GetRunEnd() const;
-
-    iRule* GetRule() const { return m_pRule; }
-    void SetRule(iRule* rule) { m_pRule = rule; }
 
     // Replaces the 100 ms sleep between master cycles (tests).
     void SetMasterPause(MasterPause pause) { m_masterPause = std::move(pause); }
@@ -111,7 +107,6 @@ protected:
     RHData* m_pRunData = nullptr;   // owned by the derived engine
     WorkerLoop* m_pLoop = nullptr;  // owned by the derived engine; null when it has none
     int m_nMaxWorkers = 0;          // the worker limit: the processor count unless set
-    iRule* m_pRule = nullptr;       // the rule that made the engine
 
 private:
     class WorkerTask;

@@ -6,15 +6,13 @@
 //
 // The factory lives as long as its plug-in (plug-ins are never unloaded). CreateEngine and
 // DestroyEngine may run on any thread; engines are independent of each other.
-#include <map>
 #include <string>
 
 #include "platform/runtime/PlatformRt.h"
-#include "rulecommon/engine/RuleIds.h"
+#include "rulecommon/engine/EngineFactoryMap.h"
 
 class iEngine;
 class iMapStore;
-class iRule;
 class serialize_utf8;
 
 class VARNEL_INTERFACE iEngineFactory {
@@ -26,11 +24,13 @@ public:
     virtual iEngine* CreateEngine(serialize_utf8* rule, std::string* why = nullptr) = 0;
     // Ends an engine this factory made (iEngine::Destroy); null is ignored.
     virtual void DestroyEngine(iEngine* engine) = 0;
-    // For a tool that runs rules with no panel (rule_gen): the map store and the rules map
-    // that the rule head would otherwise hand the plug-in's panel (iRule::InitMapHelper,
-    // InitRulesMapHelper); a combiner's engines need them. Null leaves the earlier one; by
-    // default nothing is kept.
-    virtual void InitShellHelpers(iMapStore*, std::map<RuleGUIId, iRule*>*) {}
+    // What a combiner's engines need to run the rules they combine: the map store of the saved
+    // instances (null leaves the earlier one; in the program the rule head hands it to the
+    // plug-in through its panel, iRule::InitMapHelper) and the factory map of the loaded rules
+    // (EngineFactoryMap.h; null: none, as before the rule family goes). The program's rule head
+    // and rule_gen hand them to every factory; a combiner's keeps them
+    // (CombinerEngineFactory), by default nothing is kept.
+    virtual void InitShellHelpers(iMapStore*, const EngineFactoryMap*) {}
 
 protected:
     ~iEngineFactory() = default;

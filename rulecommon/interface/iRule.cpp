@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include "foundation/RuleText.h"
-#include "rulecommon/engine/iEngine.h"
 #include "rulecommon/engine/iEngineFactory.h"
 
 iRule::iRule() : m_pMsg(new Msg<iRule>()) {
@@ -96,8 +95,6 @@ iEngine* iRule::CreateEngineBy(iEngineFactory& factory, serialize_utf8* rule) {
     iEngine* engine = factory.CreateEngine(rule);
     if (!engine)
         return nullptr;
-    if (!engine->GetRule())
-        engine->SetRule(this);
     IncEngineCount();
     return engine;
 }

@@ -19,8 +19,8 @@
 #include "foundation/TiTypeOffer.h"
 #include "platform/base/Geometry.h"
 #include "platform/runtime/PlatformRt.h"
-#include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/engine/RuleIds.h"
+#include "rulecommon/interface/RulesMap.h"
 
 class CellBaseTemplete;
 class iEngine;
@@ -43,8 +43,9 @@ public:
     virtual RHData* GetRHDataPtr() = 0;
     // the rule's panel; null for a rule without one
     virtual QWidget* GetDlgEx() = 0;
-    // A new engine initialised with the "RULE" node, or null when the rule cannot run it. An
-    // engine without an owner gets this rule; the engine count rises.
+    // A new engine initialised with the "RULE" node, or null when the rule cannot run it; the
+    // engine count rises. The engine knows nothing of the rule: the caller gives it back to
+    // this rule's DestroyEngine.
     virtual iEngine* CreateEngine(serialize_utf8* rule) = 0;
     // Ends an engine made by CreateEngine with iEngine::Destroy, which stops and joins its run
     // before deleting it (null is ignored); the engine count falls.
@@ -86,8 +87,8 @@ protected:
     iRule(const iRule&) = delete;
     iRule& operator=(const iRule&) = delete;
 
-    // CreateEngine and DestroyEngine of a rule whose engines its plug-in's factory makes: the
-    // engine gets this rule when it has no owner, and the engine count follows.
+    // CreateEngine and DestroyEngine of a rule whose engines its plug-in's factory makes; the
+    // engine count follows.
     iEngine* CreateEngineBy(iEngineFactory& factory, serialize_utf8* rule);
     void DestroyEngineBy(iEngineFactory& factory, iEngine* engine);
 

@@ -25,6 +25,7 @@
 #include "platform/crindle/ExchangeResourceHandle.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/talvery/Talvery.h"
+#include "rulecommon/engine/iEngineFactory.h"
 #include "rulecommon/ostrel/CTiTypeDlg.h"
 #include "rulecommon/ostrel/DialogPlace.h"
 
@@ -204,6 +205,16 @@ void CRuleHead::LoadRuleFamily() {
     m_pRules = std::make_unique<RulesMap>();
     for (const auto& [id, rule] : *family)
         m_pRules->emplace(static_cast<RuleGUIId>(id), static_cast<iRule*>(rule));
+    m_pFactories = std::make_unique<EngineFactoryMap>();
+    auto factories = plat::ModuleEntryAs<TalveryFactoriesFn>(m_hRuleFamily, "GetEngineFactories");
+    if (const TalveryFactoryMap* made = factories ? factories() : nullptr) {
+        for (const auto& [id, factory] : *made) {
+            // A factory that makes the engines of another rule than its plug-in's is left out.
+            auto* engines = static_cast<iEngineFactory*>(factory);
+            if (engines && engines->GetRuleId() == id)
+                m_pFactories->emplace(static_cast<RuleGUIId>(id), engines);
+        }
+    }
     m_fnDestroyFamily = destroy;
     iRule::InitRulesMapHelper(m_pRules.get());
     for (const auto& [id, rule] : *m_pRules) {
@@ -214,12 +225,17 @@ void CRuleHead::LoadRuleFamily() {
         rule->ShowWindow(false);
         rule->InitRulesMapHelper(m_pRules.get());
     }
+    for (const auto& [id, factory] : *m_pFactories)
+        factory->InitShellHelpers(nullptr, m_pFactories.get());
 }
 
 void CRuleHead::DestroyRuleFamily() {
     if (m_pRules && m_fnDestroyFamily) {
         m_pShownRule = nullptr;
         m_pRHData = &m_ownRH;
+        for (const auto& [id, factory] : *m_pFactories)
+            factory->InitShellHelpers(nullptr, nullptr);
+        m_pFactories.reset();
         m_fnDestroyFamily();
         RulesMap* expected = m_pRules.get();
         g_pRulesMap.compare_exchange_strong(expected, nullptr);
@@ -493,6 +509,10 @@ void CRuleHead::DestroyEngine(iEngine*) {}
 void CRuleHead::InitMapHelper(iMapStore* store) {
     iRule::InitMapHelper(store);
     ForEachRule([store](iRule* rule) { rule->InitMapHelper(store); });
+    if (m_pFactories) {
+        for (const auto& [id, factory] : *m_pFactories)
+            factory->InitShellHelpers(store, m_pFactories.get());
+    }
 }
 
 void CRuleHead::InitSampleHelper(iSampleStore* store) {

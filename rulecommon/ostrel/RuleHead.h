@@ -10,13 +10,19 @@
 //   initialises the panel (dialog 8046) and loads the rule family from the program folder
 //   (libTalvery.so, platform/talvery/Talvery.h). The family's rules are made as children of
 //   the head; the head passes its rules map to itself and to every rule (InitRulesMapHelper).
+//   From the family's engine factories (Talvery's "GetEngineFactories", each kept only when it
+//   makes the engines of its own rule's id) the head makes the factory map
+//   (rulecommon/engine/EngineFactoryMap.h) and hands it to every factory, later with the map
+//   store (iEngineFactory::InitShellHelpers): through it the combiners' engines make the
+//   engines of the rules they combine. A family without factories gives an empty map.
 // - A failure to load the family, a missing entry point or a family without map shows one
 //   error box ("Talvery.dll 加载出错", "动态库创建函数未找到！", "动态库销毁函数未找到！",
 //   "创建RuleMap失败！") and the head goes on without rules: nothing can be shown, and the
 //   stores handed over afterwards reach only the head's own module.
 // - The head that made the module's rules map destroys the family when it is destroyed, and the
-//   module's rules map pointer is cleared then (it would point at freed memory). Another head
-//   of the same module uses that map and never destroys it.
+//   module's rules map pointer is cleared then (it would point at freed memory); before that
+//   every factory is handed a null factory map. Another head of the same module uses that map
+//   and never destroys it.
 // - Starts collapsed: the family's panels are hidden as they arrive, and the shown rule's
 //   panel stays hidden until the collapse button (8012) is pressed; expanded, it sits below
 //   the head's own controls (MoveWindow), so the two never overlap. Collapsing, expanding, and
@@ -39,6 +45,7 @@
 #include <vector>
 
 #include "foundation/RHData.h"
+#include "rulecommon/engine/EngineFactoryMap.h"
 #include "rulecommon/interface/RowMessage.h"  // kRequestLayoutEvent
 #include "rulecommon/interface/iRule.h"
 #include "rulecommon/ostrel/OstrelApi.h"
@@ -165,7 +172,8 @@ private:
     CatalogTplg* m_pCatalog = nullptr;
 
     bool m_bCreated = false;
-    std::unique_ptr<RulesMap> m_pRules;  // the map this head made of the family's rules
+    std::unique_ptr<RulesMap> m_pRules;              // the map this head made of the family's rules
+    std::unique_ptr<EngineFactoryMap> m_pFactories;  // and of their plug-ins' factories
     void (*m_fnDestroyFamily)() = nullptr;
 
     QGroupBox* m_pFrame;

@@ -10,16 +10,16 @@
 #include "page/model/CellDataOneSet.h"
 #include "page/model/SubjectRecords.h"
 #include "rulecommon/engine/EngineFactory.h"
-#include "rulecommon/interface/RulesMap.h"
-#include "rulecommon/interface/iRule.h"
+#include "rulecommon/engine/EngineFactoryMap.h"
 #include "rulecommon/plugin/PluginBus.h"
 
 void PGRunData::CreateSections() {
     if (!m_vecSubEngines.empty())
         return;
-    iRule* group = FindRule(RULE_GROUP_COMBINER);
+    iEngineFactory* group = FindEngineFactory(RULE_GROUP_COMBINER);
     if (!group)
         return;
+    m_pGroupFactory = group;
     for (PGSection& section : m_vecSections) {
         section.head.RULE_ID = RULE_GROUP_COMBINER;
         serialize_utf8 rule("RULE");
@@ -86,12 +86,8 @@ void PGRunData::StopSections() {
 
 void PGRunData::DestroySections() {
     for (iEngine* engine : m_vecSubEngines) {
-        if (!engine)
-            continue;
-        if (iRule* owner = engine->GetRule())
-            owner->DestroyEngine(engine);
-        else
-            iEngine::Destroy(engine);
+        if (engine)
+            m_pGroupFactory->DestroyEngine(engine);
     }
     m_vecSubEngines.clear();
 }
@@ -150,6 +146,6 @@ void PGEngine::Output(std::wstring, std::string sampleKey, CellDataOneSet*) {
 }
 
 iEngineFactory& PGEngineFactory() {
-    static EngineFactory<PGEngine> factory(RULE_SECTION_COMBINER);
+    static CombinerEngineFactory<PGEngine> factory(RULE_SECTION_COMBINER);
     return factory;
 }

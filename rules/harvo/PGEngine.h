@@ -1,13 +1,13 @@
 #pragma once
 // PGEngine: the engine of a sheet of sections. It makes no problems itself: Init turns every
-// section into a group rule text and has the group combiner (rule id 1000 in the rules map)
-// create one engine per section. The run (one worker, kept single by the poller token) first
-// has the result page load the sheet's skeleton (MSG_LOAD_SUBJECTS, a synchronous send that
-// fills the result blocks), starts the group engines when it loaded, and polls them every
-// 100 ms until none runs (the token is armed by Init and taken by the one run), keeping the sums of
-// their produced counts and limits. Output then hands each section's cells to its own result block
-// (MSG_SUBRULE_SUBJECTS_READY), saves the first section's cells as the sample, and posts
-// MSG_PAGE_REFRESH_RESULT_PAGE.
+// section into a group rule text and has the group combiner's factory (rule id 1000 in the
+// factory map, rulecommon/engine/EngineFactoryMap.h) create one engine per section. The run (one
+// worker, kept single by the poller token) first has the result page load the sheet's skeleton
+// (MSG_LOAD_SUBJECTS, a synchronous send that fills the result blocks), starts the group engines
+// when it loaded, and polls them every 100 ms until none runs (the token is armed by Init and taken
+// by the one run), keeping the sums of their produced counts and limits. Output then hands each
+// section's cells to its own result block (MSG_SUBRULE_SUBJECTS_READY), saves the first section's
+// cells as the sample, and posts MSG_PAGE_REFRESH_RESULT_PAGE.
 //
 // Without the group combiner no section runs (the skeleton still loads); a section whose
 // group engine could not be made keeps an empty entry that is never started, polled, stopped
@@ -29,18 +29,19 @@ class CellDataOneSet;
 // section i's, or null) and the poller token.
 class PGRunData : public PGCore {
 public:
-    // Creates one group engine per section through the group combiner's rule, unless engines
-    // exist already.
+    // Creates one group engine per section through the group combiner's factory, unless
+    // engines exist already.
     void CreateSections();
     // The poll loop; the worker body.
     void RunSections();
     // Stops the run and the group engines still running.
     void StopSections();
-    // Gives every group engine back to the rule that made it.
+    // Gives every group engine back to the factory that made it.
     void DestroySections();
 
     std::vector<CellDataOneSet*> m_vecResultBlocks;
     std::vector<iEngine*> m_vecSubEngines;
+    iEngineFactory* m_pGroupFactory = nullptr;  // the maker of m_vecSubEngines
     std::atomic<int> m_nPoller{0};
     std::function<void()> m_pollPause;
 };
@@ -74,5 +75,6 @@ private:
 };
 
 // The section combiner's engine factory (rule id 1500). Its engines find the group combiner
-// in this module's rules map; without it (a tool with no rules map) no section runs.
+// in the factory map that the shell hands it (CombinerEngineFactory); without one no section
+// runs.
 iEngineFactory& PGEngineFactory();

@@ -1,23 +1,25 @@
 #pragma once
 // GRPEngine: the engine the group rule hands out, its core (GRPEngineCore.h) with the group's
-// output; its sub-engines come from the rules map (RulesMapSource); and the rule's engine
+// output; its sub-engines come from the factory map (FactoryMapSource); and the rule's engine
 // factory, which needs no widget. Destroyed only through iEngine::Destroy.
 #include "rulecommon/engine/iEngineFactory.h"
 #include "rules/jelmin/GRPEngineCore.h"
 
-// The rules of this module's rules map as the source of sub-engines: a row's rule makes the
-// engine (iRule::CreateEngine, which makes it the engine's owner), the owner takes it back.
-class RulesMapSource final : public iSubEngineSource {
+// The factories of this module's factory map (rulecommon/engine/EngineFactoryMap.h) as the
+// source of sub-engines: a row's rule's factory makes the engine and takes it back. An engine
+// whose factory has left the map meanwhile is ended with iEngine::Destroy, as its factory
+// would.
+class FactoryMapSource final : public iSubEngineSource {
 public:
     iEngine* CreateSubEngine(long ruleId, serialize_utf8* rule) override;
-    void DestroySubEngine(iEngine* engine) override;
+    void DestroySubEngine(long ruleId, iEngine* engine) override;
 
-    static RulesMapSource& Instance();
+    static FactoryMapSource& Instance();
 };
 
 class GRPEngine final : public GRPEngineCore {
 public:
-    explicit GRPEngine(iSubEngineSource& source = RulesMapSource::Instance(),
+    explicit GRPEngine(iSubEngineSource& source = FactoryMapSource::Instance(),
                        iTivolkProxy* pools = nullptr)
         : GRPEngineCore(source, pools) {}
 
@@ -34,5 +36,6 @@ protected:
     ~GRPEngine() override = default;
 };
 
-// The group rule's factory (rule id 1000), exported by the plug-in as "GetEngineFactory".
+// The group rule's factory (rule id 1000), exported by the plug-in as "GetEngineFactory". It
+// keeps the map store and the factory map that the shell hands it (CombinerEngineFactory).
 iEngineFactory& GRPEngineFactory();

@@ -29,14 +29,18 @@ void GRPRunData::Prepare(const GRPCore& loaded) {
 void GRPRunData::CreateSubEngines() {
     if (!m_SubEngines.empty())
         return;
+    m_SubEngines.reserve(m_Rows.size());  // the two lists grow together
+    m_SubRuleIds.reserve(m_Rows.size());
     for (const RHData& row : m_Rows) {
         if (!row.V || row.RULE_ID == RULE_GROUP_COMBINER || row.RULE_ID == RULE_SECTION_COMBINER)
             continue;
         serialize_utf8 rule;
         if (!rule.load(StoredRuleText(row)) || !rule.find_child("CORE"))
             continue;
-        if (iEngine* engine = m_source.CreateSubEngine(row.RULE_ID, &rule))
+        if (iEngine* engine = m_source.CreateSubEngine(row.RULE_ID, &rule)) {
             m_SubEngines.push_back(engine);
+            m_SubRuleIds.push_back(row.RULE_ID);
+        }
     }
     const std::vector<int> parts =
         SplitCount(m_RHData.wanted.load(), static_cast<int>(m_SubEngines.size()));
@@ -45,9 +49,10 @@ void GRPRunData::CreateSubEngines() {
 }
 
 void GRPRunData::DestroySubEngines() {
-    for (iEngine* engine : m_SubEngines)
-        m_source.DestroySubEngine(engine);
+    for (size_t i = 0; i < m_SubEngines.size(); ++i)
+        m_source.DestroySubEngine(m_SubRuleIds[i], m_SubEngines[i]);
     m_SubEngines.clear();
+    m_SubRuleIds.clear();
 }
 
 void GRPRunData::RunSubEngines() {

@@ -4,8 +4,8 @@
 // loop runs them side by side and hands the shortfall of those that ran dry to those that
 // reached their share.
 //
-// Sub-engines come from an iSubEngineSource: in the plug-in the rules map (every rule makes
-// its engines through its iRule, GRPEngine.h), in tests a stand-in.
+// Sub-engines come from an iSubEngineSource: in the plug-in the factory map (every rule's
+// engines are made and given back by its engine factory, GRPEngine.h), in tests a stand-in.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -23,8 +23,8 @@ public:
     // A new engine of rule `ruleId` initialised with the "RULE" node; null when no rule of
     // that id is present or it refuses the text.
     virtual iEngine* CreateSubEngine(long ruleId, serialize_utf8* rule) = 0;
-    // Gives back an engine CreateSubEngine made (to the rule that owns it).
-    virtual void DestroySubEngine(iEngine* engine) = 0;
+    // Gives back an engine that CreateSubEngine made for rule `ruleId` (to that rule's maker).
+    virtual void DestroySubEngine(long ruleId, iEngine* engine) = 0;
 
 protected:
     ~iSubEngineSource() = default;
@@ -73,6 +73,7 @@ public:
 private:
     iSubEngineSource& m_source;
     std::vector<iEngine*> m_SubEngines;
+    std::vector<long> m_SubRuleIds;  // the rule id of each sub-engine, for its way back
     std::atomic<int> m_pollerToken{0};
     PollPause m_pollPause;
 };

@@ -23,11 +23,11 @@
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
-#include "rulecommon/interface/RulesMap.h"
+#include "interfaces/BusSend.h"
 #include "rulecommon/engine/iEngine.h"
+#include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/interface/iRule.h"
 #include "services/tablestore/db_global.h"
-#include "interfaces/BusSend.h"
 #include "testsupport/CapturingLog.h"
 #include "testsupport/FakeStores.h"
 #include "testsupport/QueueHost.h"
@@ -141,7 +141,6 @@ public:
             iEngine::Destroy(engine);
             return nullptr;
         }
-        engine->SetRule(this);
         const long live = IncEngineCount();
         long most = mostLive.load();
         while (live > most && !mostLive.compare_exchange_weak(most, live)) {

@@ -25,7 +25,8 @@ protected:
         ASSERT_NE(talvery, nullptr);
         create_ = plat::ModuleEntryAs<TalveryCreateFn>(talvery, "CreateDllInstance");
         destroy_ = plat::ModuleEntryAs<TalveryDestroyFn>(talvery, "DestroyDllInstance");
-        ASSERT_TRUE(create_ && destroy_);
+        factories_ = plat::ModuleEntryAs<TalveryFactoriesFn>(talvery, "GetEngineFactories");
+        ASSERT_TRUE(create_ && destroy_ && factories_);
         plat::ReleaseModule(talvery);  // never unloaded: the entry points stay valid
     }
     void TearDown() override {
@@ -46,6 +47,13 @@ protected:
         plat::ReleaseModule(module);
         return counts ? counts() : FakePluginCounts{-1, -1};
     }
+    // The engine factory of the plug-in under that name; null when it has none.
+    void* Factory(const char* name) const {
+        void* module = plat::LoadModule((dir_.path() / name).string());
+        auto get = plat::ModuleEntryAs<RulePluginFactoryFn>(module, "GetEngineFactory");
+        plat::ReleaseModule(module);
+        return get ? get() : nullptr;
+    }
     static std::vector<int> Keys(const TalveryRuleMap* rules) {
         std::vector<int> keys;
         for (const auto& [id, rule] : *rules)
@@ -56,6 +64,7 @@ protected:
     TempDir dir_{"varnel_talvery_"};
     TalveryCreateFn create_ = nullptr;
     TalveryDestroyFn destroy_ = nullptr;
+    TalveryFactoriesFn factories_ = nullptr;
 };
 
 void ExpectCounts(const FakePluginCounts& counts, int created, int destroyed, const char* name) {
@@ -64,7 +73,7 @@ void ExpectCounts(const FakePluginCounts& counts, int created, int destroyed, co
 }
 
 TEST_F(RuleFamily, KeysTheListedPlugInsRulesByIdFirstOneWinning) {
-    Place("B", "libBrennic.so");  // id 60
+    Place("B", "libBrennic.so");  // id 60, no engine factory
     WriteWholeFile(dir_.path() / "libHarvo.so", "not a module");
     Place("NoDestroy", "libJelmin.so");                  // skipped: no way back
     Place("A", "libKaldur.so");                          // id 1
@@ -85,12 +94,20 @@ TEST_F(RuleFamily, KeysTheListedPlugInsRulesByIdFirstOneWinning) {
     ExpectCounts(Counts("libOskeld.so"), 1, 1, "Oskeld");  // the later rule of id 1 is gone
     ExpectCounts(Counts("libPravik.so"), 1, 1, "Pravik");
     ExpectCounts(Counts("libJelmin.so"), 0, 0, "Jelmin");
+    // The factories under their rules' ids: none of the plug-in that exports none, nor of one
+    // whose rule was not kept.
+    const TalveryFactoryMap* factories = factories_();
+    ASSERT_NE(factories, nullptr);
+    EXPECT_EQ(Keys(factories), std::vector<int>{1});
+    EXPECT_EQ(factories->at(1), Factory("libKaldur.so"));
+    EXPECT_NE(Factory("libOskeld.so"), nullptr);
 
     int otherParent = 0;
     EXPECT_EQ(create_(TalveryPath(), &otherParent, IdOf), rules);  // the same map, nothing new
     ExpectCounts(Counts("libKaldur.so"), 1, 0, "Kaldur");
 
     destroy_();  // every rule through its own plug-in
+    EXPECT_EQ(factories_(), nullptr);
     ExpectCounts(Counts("libKaldur.so"), 1, 1, "Kaldur");
     ExpectCounts(Counts("libBrennic.so"), 1, 1, "Brennic");
     ExpectCounts(Counts("libExtra.so"), 0, 0, "Extra");  // loaded only now, by the test

@@ -4,6 +4,7 @@
 #include "RuleHeadFixture.h"
 #include "foundation/RuleText.h"
 #include "platform/base/ModuleLoader.h"
+#include "rulecommon/engine/iEngineFactory.h"
 #include "rulecommon/ostrel/DialogUnits.h"
 #include "testsupport/FakeStores.h"
 
@@ -118,9 +119,22 @@ TEST_F(RuleFamilyTest, TwoPlugInsLoadedThroughTheRuleFamily) {
         EXPECT_EQ(integer->moduleFileName, L"libKaldur.so");
         EXPECT_EQ(integer->parentWidget(), &head);
 
+        // The factory map of both plug-ins' factories, handed to each; the map store follows.
+        using FactoryMapProbe = const EngineFactoryMap* (*)();
+        const EngineFactoryMap* factories =
+            Probe<FactoryMapProbe>("libKaldur.so", "FakeFactoryMap")();
+        ASSERT_NE(factories, nullptr);
+        EXPECT_EQ(Probe<FactoryMapProbe>("libOskeld.so", "FakeFactoryMap")(), factories);
+        ASSERT_EQ(factories->size(), 2u);
+        EXPECT_EQ(factories->at(RULE_INTEGER),
+                  Probe<GetEngineFactoryFn>("libKaldur.so", "GetEngineFactory")());
+        EXPECT_EQ(factories->at(RULE_FORMULA),
+                  Probe<GetEngineFactoryFn>("libOskeld.so", "GetEngineFactory")());
+
         // Each module keeps its own pointers: the head hands the store to both, then one rule
         // alone gets another.
         head.InitMapHelper(&map);
+        EXPECT_EQ(Probe<MapProbe>("libOskeld.so", "FakeFactoryStore")(), &map);
         EXPECT_EQ(Probe<MapProbe>("libKaldur.so", "FakeModuleMapStore")(), &map);
         EXPECT_EQ(Probe<MapProbe>("libOskeld.so", "FakeModuleMapStore")(), &map);
         rules->at(RULE_INTEGER)->InitMapHelper(&other);
@@ -151,6 +165,9 @@ TEST_F(RuleFamilyTest, TwoPlugInsLoadedThroughTheRuleFamily) {
     EXPECT_EQ(Probe<int (*)()>("libKaldur.so", "FakeDestroyedCount")(), 1);
     EXPECT_EQ(Probe<int (*)()>("libOskeld.so", "FakeDestroyedCount")(), 1);
     EXPECT_EQ(g_pRulesMap.load(), nullptr);
+    using FactoryMapProbe = const EngineFactoryMap* (*)();
+    EXPECT_EQ(Probe<FactoryMapProbe>("libKaldur.so", "FakeFactoryMap")(), nullptr)
+        << "no factory keeps the map of a family that has gone";
     EXPECT_TRUE(boxes_.Entries().empty());
 }
 

@@ -22,10 +22,10 @@
 #include "interfaces/BusIds.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellDataOneSet.h"
+#include "rulecommon/engine/EngineFactoryMap.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rulecommon/engine/iEngineFactory.h"
-#include "rulecommon/interface/iRule.h"
-#include "rulecommon/ostrel/OperatorText.h"
+#include "rulecommon/ostrel/OperatorText.h"  // DatabaseLocation
 #include "rulecommon/ostrel/db_map.h"
 #include "testsupport/QueueHost.h"
 
@@ -93,37 +93,14 @@ int Usage(const char* tool) {
     return 2;
 }
 
-// A rule with no panel whose engines its factory makes: what a combiner finds in the rules map.
-class FactoryRule final : public iRule {
-public:
-    explicit FactoryRule(iEngineFactory& factory) : factory_(factory) {
-        head_.RULE_ID = factory.GetRuleId();
-    }
-    bool LoadStr(const std::string&) override { return false; }
-    std::string GenerateStr() override { return {}; }
-    RuleGUIId GetRuleGUIId() override { return static_cast<RuleGUIId>(factory_.GetRuleId()); }
-    IconMap GetRuleIcon() override { return ICON_NONE; }
-    void GetCellTempletes(std::vector<CellBaseTemplete*>&) override {}
-    RHData* GetRHDataPtr() override { return &head_; }
-    QWidget* GetDlgEx() override { return nullptr; }
-    iEngine* CreateEngine(serialize_utf8* rule) override { return CreateEngineBy(factory_, rule); }
-    void DestroyEngine(iEngine* engine) override { DestroyEngineBy(factory_, engine); }
-
-private:
-    iEngineFactory& factory_;
-    RHData head_;
-};
-
-// The rules map of the factories and the map store of the user's data folder, handed to every
-// factory while the run lasts.
+// The factory map of the given factories and the map store of the user's data folder, handed to
+// every factory while the run lasts (what the program's rule head hands them).
 class CombinerShell {
 public:
     explicit CombinerShell(const std::vector<iEngineFactory*>& factories) {
         for (iEngineFactory* factory : factories) {
-            if (!factory)
-                continue;
-            rules_.push_back(std::make_unique<FactoryRule>(*factory));
-            map_[rules_.back()->GetRuleGUIId()] = rules_.back().get();
+            if (factory)
+                map_.emplace(static_cast<RuleGUIId>(factory->GetRuleId()), factory);
         }
         const std::string location = DatabaseLocation();
         struct stat info {};
@@ -131,14 +108,18 @@ public:
             store_ = std::make_unique<db_map>(location);
             store_->LoadAll();
         }
-        for (iEngineFactory* factory : factories)
-            if (factory)
-                factory->InitShellHelpers(store_.get(), &map_);
+        for (const auto& [id, factory] : map_)
+            factory->InitShellHelpers(store_.get(), &map_);
     }
+    ~CombinerShell() {
+        for (const auto& [id, factory] : map_)
+            factory->InitShellHelpers(nullptr, nullptr);
+    }
+    CombinerShell(const CombinerShell&) = delete;
+    CombinerShell& operator=(const CombinerShell&) = delete;
 
 private:
-    std::vector<std::unique_ptr<FactoryRule>> rules_;
-    RulesMap map_;
+    EngineFactoryMap map_;
     std::unique_ptr<db_map> store_;
 };
 

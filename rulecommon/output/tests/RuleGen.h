@@ -10,12 +10,13 @@
 // QApplication are made. A rule text that cannot be read or run gives a message and exit status
 // 1; bad usage 2.
 //
-// Combiners: the factories given in `rules` are the rules a combiner's engine may run. Each is
-// wrapped in a rule without a panel (its CreateEngine and DestroyEngine go to the factory), the
-// wrappers form the rules map, and every factory is handed that map and the map store of the
-// user's data folder (InitShellHelpers): the saved instances a group names are read from the
+// Combiners: the factories given in `rules` are the rules a combiner's engine may run. They
+// form the factory map (rulecommon/engine/EngineFactoryMap.h, the first factory of an id
+// winning), and every factory is handed that map and the map store of the user's data folder
+// while the run lasts (InitShellHelpers): the saved instances a group names are read from the
 // table "map" of $XDG_DATA_HOME/Varnel/data.db, or of DIR/Varnel/data.db with --data-home DIR
-// (which sets XDG_DATA_HOME). Without a data.db there no store is opened.
+// (which sets XDG_DATA_HOME). Without a data.db there no store is opened. No rule panel is
+// made.
 #include <functional>
 #include <string>
 #include <vector>

@@ -16,8 +16,7 @@
 #include "page/model/CellBaseData.h"
 #include "page/model/CellDataOneSet.h"
 #include "page/model/SubjectRecords.h"
-#include "rulecommon/interface/RulesMap.h"
-#include "rulecommon/interface/iRule.h"
+#include "rulecommon/engine/EngineFactoryMap.h"
 #include "rules/harvo/PGEngine.h"
 #include "rules/harvo/tests/SheetTestSupport.h"
 #include "testsupport/RecordingTivolk.h"
@@ -73,37 +72,30 @@ protected:
     ~StandInGroupEngine() override = default;
 };
 
-class StandInGroupRule final : public iRule {
+class StandInGroupFactory final : public iEngineFactory {
 public:
-    explicit StandInGroupRule(iTivolkProxy* pools) : pools_(pools) {}
-    ~StandInGroupRule() { EXPECT_EQ(m_nEngineCount.load(), 0) << "every engine given back"; }
-    bool LoadStr(const std::string&) override { return false; }
-    std::string GenerateStr() override { return {}; }
-    RuleGUIId GetRuleGUIId() override { return RULE_GROUP_COMBINER; }
-    IconMap GetRuleIcon() override { return ICON_GROUP_COMBINER; }
-    void GetCellTempletes(std::vector<CellBaseTemplete*>&) override {}
-    RHData* GetRHDataPtr() override { return &head_; }
-    QWidget* GetDlgEx() override { return nullptr; }
-    iEngine* CreateEngine(serialize_utf8* rule) override {
+    explicit StandInGroupFactory(iTivolkProxy* pools) : pools_(pools) {}
+    ~StandInGroupFactory() { EXPECT_EQ(live_.load(), 0) << "every engine given back"; }
+    int GetRuleId() const override { return RULE_GROUP_COMBINER; }
+    iEngine* CreateEngine(serialize_utf8* rule, std::string*) override {
         auto* engine = new StandInGroupEngine(pools_);
         if (!engine->Init(rule)) {
             iEngine::Destroy(engine);
             return nullptr;
         }
-        engine->SetRule(this);
-        IncEngineCount();
+        ++live_;
         engines.push_back(engine);
         return engine;
     }
     void DestroyEngine(iEngine* engine) override {
         iEngine::Destroy(engine);
-        DecEngineCount();
+        --live_;
     }
     std::vector<StandInGroupEngine*> engines;
 
 private:
     iTivolkProxy* pools_;
-    RHData head_;
+    std::atomic<int> live_{0};
 };
 
 // The result page as the engine reaches it through the host: the skeleton becomes blocks
@@ -170,12 +162,12 @@ struct HostScope {
 class PGEngineTest : public ::testing::Test, protected HostScope {
 protected:
     PGEngineTest() {
-        rules[RULE_GROUP_COMBINER] = &group;
-        g_pRulesMap.store(&rules);
+        factories[RULE_GROUP_COMBINER] = &group;
+        PGEngineFactory().InitShellHelpers(nullptr, &factories);
         a = StoreInstance(1, L"a");
         b = StoreInstance(2, L"b");
     }
-    ~PGEngineTest() override { g_pRulesMap.store(nullptr); }
+    ~PGEngineTest() override { PGEngineFactory().InitShellHelpers(nullptr, nullptr); }
 
     // Init from the sheet, then run and output; null when Init refuses.
     EnginePtr Run(const std::string& sheet, const std::function<void(PGEngine&)>& poll = {}) {
@@ -197,8 +189,8 @@ protected:
     }
 
     StoreScope stores;
-    StandInGroupRule group{&host};
-    RulesMap rules;
+    StandInGroupFactory group{&host};
+    EngineFactoryMap factories;
     std::string a, b;
 };
 
@@ -234,13 +226,13 @@ TEST_F(PGEngineTest, EachSectionFillsItsOwnBlock) {
 // the skeleton (there is no block to hand it to); either way the run ends.
 TEST_F(PGEngineTest, NoGroupCombinerOrNoSkeletonHandsNothingOver) {
     const std::string sheet = SheetText({{L"Sums", L"12", {a}}, {L"Rest", L"5", {b}}});
-    rules.clear();
+    factories.clear();
     ASSERT_TRUE(Run(sheet));
     EXPECT_EQ(host.blocks.size(), 2u) << "the skeleton still loads";
     EXPECT_EQ(host.events,
               (std::vector<unsigned>{MSG_LOAD_SUBJECTS, MSG_PAGE_REFRESH_RESULT_PAGE}));
 
-    rules[RULE_GROUP_COMBINER] = &group;
+    factories[RULE_GROUP_COMBINER] = &group;
     host.events.clear();
     host.blocks.clear();
     host.refuseLoad = true;

@@ -95,14 +95,14 @@ public:
         made.push_back(engine);
         return engine;
     }
-    void DestroySubEngine(iEngine* engine) override {
-        ++destroyed;
+    void DestroySubEngine(long ruleId, iEngine* engine) override {
+        destroyed.push_back(ruleId);
         iEngine::Destroy(engine);
     }
     std::map<long, int> capacity;
     std::set<long> idle;  // rules whose short runs end by their idle limit
     std::vector<FakeSubEngine*> made;
-    int destroyed = 0;
+    std::vector<long> destroyed;  // the rule id each engine was given back with
 
 private:
     iTivolkProxy* pools_;

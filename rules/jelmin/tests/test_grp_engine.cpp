@@ -12,6 +12,7 @@
 #include "foundation/ShellStores.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
+#include "rulecommon/engine/EngineFactoryMap.h"
 #include "rulecommon/engine/RunEnd.h"
 #include "rules/jelmin/GRPEngine.h"
 #include "rules/jelmin/tests/GroupTestSupport.h"
@@ -63,15 +64,17 @@ protected:
         SetTivolkPtr(nullptr);
     }
 
-    // A group of the rows wanting `count`, made into an engine over the fake source.
-    GroupPtr MakeGroup(const std::vector<RHData>& rows, int count) {
+    // A group of the rows wanting `count`, made into an engine over the source (by default
+    // the fake one).
+    GroupPtr MakeGroup(const std::vector<RHData>& rows, int count,
+                       iSubEngineSource* source = nullptr) {
         GRPCore core;
         core.m_RHData.wanted = count;
         core.m_Rows = rows;
         serialize_utf8 rule("RULE");
         core.m_RHData.Generate(rule.add_child("RH"));
         core.Generate(rule.add_child("CORE"));
-        GroupPtr engine(new GRPEngine(source_, &bus_));
+        GroupPtr engine(new GRPEngine(source ? *source : source_, &bus_));
         engine->SetMasterPause(
             [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
         engine->GetRunData().SetPollPause(
@@ -104,7 +107,50 @@ TEST_F(GroupEngineTest, TheCountIsSplitOverTheCheckedRowsWhoseRulesMakeAnEngine)
         shares.push_back(sub->GetWanted());
     EXPECT_EQ(shares, (std::vector<int>{3, 3, 4}));
     engine.reset();
-    EXPECT_EQ(source_.destroyed, 3);  // every sub-engine given back
+    EXPECT_EQ(source_.destroyed, (std::vector<long>{1, 2, 3}));  // each to its rule
+}
+
+// In the plug-in the sub-engines come from the factory map that the shell hands the group's
+// factory: each is made by its rule's factory and given back to it, also after the map has
+// gone (then ended as its factory would).
+TEST_F(GroupEngineTest, TheFactoryMapMakesTheSubEnginesAndTakesThemBack) {
+    struct Factory final : iEngineFactory {
+        Factory(int id, iTivolkProxy* pools) : id(id), pools(pools) {}
+        int GetRuleId() const override { return id; }
+        iEngine* CreateEngine(serialize_utf8*, std::string*) override {
+            ++made;
+            return new FakeSubEngine(L"f" + std::to_wstring(id), 50, pools);
+        }
+        void DestroyEngine(iEngine* engine) override {
+            ++destroyed;
+            iEngine::Destroy(engine);
+        }
+        int id, made = 0, destroyed = 0;
+        iTivolkProxy* pools;
+    } integer(1, &bus_), remainder(2, &bus_);
+    const EngineFactoryMap factories = {{RULE_INTEGER, &integer}, {RULE_REMAINDER, &remainder}};
+    const std::vector<RHData> rows = {SavedInstance(1, L"a"), SavedInstance(2, L"b"),
+                                      SavedInstance(1, L"c"), SavedInstance(9, L"unknown")};
+
+    GRPEngineFactory().InitShellHelpers(nullptr, &factories);
+    GroupPtr engine = MakeGroup(rows, 9, &FactoryMapSource::Instance());
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->GetRunData().SubEngines().size(), 3u);
+    EXPECT_EQ(integer.made, 2);
+    EXPECT_EQ(remainder.made, 1);
+    Run(*engine);
+    EXPECT_EQ(bus_.cells.size(), 9u);
+    engine.reset();
+    EXPECT_EQ(integer.destroyed, 2);
+    EXPECT_EQ(remainder.destroyed, 1);
+
+    engine = MakeGroup(rows, 9, &FactoryMapSource::Instance());
+    ASSERT_TRUE(engine);
+    GRPEngineFactory().InitShellHelpers(nullptr, nullptr);  // the rule family goes
+    engine.reset();
+    EXPECT_EQ(integer.destroyed, 2);
+    EXPECT_EQ(g_pEngineFactories.load(), nullptr);
+    EXPECT_EQ(g_pDbMap.load(), &store_) << "a null store leaves the module's own";
 }
 
 TEST_F(GroupEngineTest, ADryInstancesShortfallGoesToTheOtherOneProblemAtATime) {

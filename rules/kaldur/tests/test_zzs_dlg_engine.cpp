@@ -45,7 +45,6 @@ TEST_F(PanelEngineTest, AnEngineOfThePanelsOwnTextRunsToTheWantedCount) {
 
     iEngine* engine = dlg.CreateEngine(&rule);
     ASSERT_NE(engine, nullptr);
-    EXPECT_EQ(engine->GetRule(), static_cast<iRule*>(&dlg));
     EXPECT_EQ(dlg.DecEngineCount(), 0);  // CreateEngine counted it
     dlg.IncEngineCount();
     EXPECT_EQ(engine->GetWanted(), 15);

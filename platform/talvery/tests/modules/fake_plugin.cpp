@@ -1,5 +1,6 @@
 // A rule plug-in for the Talvery tests. FAKE_RULE_ID is the id of its rules; FAKE_NO_DESTROY
-// leaves out "DestroyDllInstance". Like a real plug-in it makes no rule without a parent.
+// leaves out "DestroyDllInstance", FAKE_NO_FACTORY "GetEngineFactory" (whose factory is a
+// stand-in: only its address matters). Like a real plug-in it makes no rule without a parent.
 #include "fake_plugin.h"
 
 #define FAKE_ENTRY extern "C" __attribute__((visibility("default")))
@@ -7,6 +8,7 @@
 namespace {
 int g_created = 0;
 int g_destroyed = 0;
+[[maybe_unused]] int g_factory = 0;
 }  // namespace
 
 FAKE_ENTRY void* CreateDllInstance(const std::wstring& moduleFileName, void* parent) {
@@ -20,6 +22,12 @@ FAKE_ENTRY void* CreateDllInstance(const std::wstring& moduleFileName, void* par
 FAKE_ENTRY void DestroyDllInstance(void* rule) {
     ++g_destroyed;
     delete static_cast<FakePluginRule*>(rule);
+}
+#endif
+
+#ifndef FAKE_NO_FACTORY
+FAKE_ENTRY void* GetEngineFactory() {
+    return &g_factory;
 }
 #endif
 
