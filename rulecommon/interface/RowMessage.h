@@ -21,6 +21,12 @@ constexpr QEvent::Type kRowRemoveEvent = static_cast<QEvent::Type>(QEvent::User 
 constexpr QEvent::Type kRowCopyEvent = static_cast<QEvent::Type>(QEvent::User + 111);    // 0x46F
 constexpr QEvent::Type kRowEditedEvent = static_cast<QEvent::Type>(QEvent::User + 120);  // 0x478
 
+// True when the event is a row's request to its panel (kRowRemoveEvent or kRowCopyEvent), a
+// RowMessageEvent.
+inline bool IsRowRequest(const QEvent* event) {
+    return event->type() == kRowRemoveEvent || event->type() == kRowCopyEvent;
+}
+
 class RowMessageEvent final : public QEvent {
 public:
     RowMessageEvent(Type type, QWidget* row) : QEvent(type), row_(row) {}

@@ -7,7 +7,9 @@
 // line down by the row's height, removing one closes the gap. RowWindowStack<Row> holds the
 // windows of one column in screen order and places, removes and deletes them; what moves the
 // controls below is the panel's (ShiftControlsBelow for the usual panel): a panel with two
-// columns side by side moves them only when the longer column grows or shrinks.
+// columns side by side moves them only when the longer column grows or shrinks. The stack
+// answers its rows' requests (RowMessage.h): it removes a row, and it reads the record of a row
+// to copy (the row's Generate) and hands it to the panel, which places the copy.
 //
 // The windows are children of the panel; the stack owns them and deletes those it still holds
 // when it ends. User-interface thread only.
@@ -23,6 +25,11 @@
 #include "platform/base/Geometry.h"
 #include "platform/runtime/MessageBox.h"
 #include "rulecommon/interface/RowMessage.h"
+
+// Pixels between a panel's top line and its first row window, and between the top line's top
+// and the bottom line while the panel has no rows.
+constexpr int kRowWindowGap = 2;
+constexpr int kEmptyRowsGap = 10;
 
 // Moves every direct child of the panel whose top is at or below the line's top by dy pixels
 // (except `fixed`, which may be null), grows the panel rectangle by dy at the bottom and asks
@@ -64,6 +71,17 @@ public:
         m_dx = dx;
         m_gap = gap;
         m_shift = std::move(shift);
+    }
+
+    // Anchors the stack (Anchor) with the first window kRowWindowGap pixels below the line,
+    // and moves the controls below (`shift`) so that the line `bottom` sits kEmptyRowsGap
+    // pixels under the line's top, where it stays while the stack is empty; nothing moves when
+    // it sits there already.
+    void AnchorEmpty(const QWidget* line, const QWidget& bottom, int dx, Shift shift) {
+        Anchor(line, dx, kRowWindowGap, std::move(shift));
+        const int dy = line->y() + kEmptyRowsGap - bottom.y();
+        if (dy != 0 && m_shift)
+            m_shift(dy);
     }
 
     // True while fewer than `max` windows exist; otherwise the box "太多运算规则！" tells the
@@ -115,6 +133,47 @@ public:
     void RemoveAll() {
         while (!m_windows.empty())
             Remove(m_windows.back(), false);
+    }
+
+    // A copy of the stack's window `window`: its record, as the window's Generate reads it,
+    // goes to `add`, which may change it and places a window for it (or refuses). False,
+    // nothing done, when the stack holds no such window.
+    template <class Record, class Add>
+    bool Copy(const QWidget* window, Add&& add) const {
+        const Row* found = Find(window);
+        if (!found)
+            return false;
+        Record record;
+        found->Generate(record);
+        std::forward<Add>(add)(record);
+        return true;
+    }
+
+    // Answers a row's request to the panel (IsRowRequest) when the row is one of the stack's:
+    // kRowRemoveEvent removes it (later: the request comes from the row's own button),
+    // kRowCopyEvent copies it through `add` (Copy). False, nothing done, for another event or
+    // a window the stack does not hold.
+    template <class Record, class Add>
+    bool Answer(QEvent* event, Add&& add) {
+        if (!IsRowRequest(event))
+            return false;
+        const QWidget* window = static_cast<RowMessageEvent*>(event)->Row();
+        if (event->type() == kRowRemoveEvent)
+            return Remove(window, true);
+        return Copy<Record>(window, std::forward<Add>(add));
+    }
+
+    // The records of the windows, in screen order, as their Generate reads them.
+    template <class Record>
+    std::vector<Record> Records() const {
+        std::vector<Record> records;
+        records.reserve(m_windows.size());
+        for (const Row* window : m_windows) {
+            Record record;
+            window->Generate(record);
+            records.push_back(std::move(record));
+        }
+        return records;
     }
 
     // The stack's window that is `window`; null when it holds none such.

@@ -86,6 +86,18 @@ bool ZZSCoreRow::IsStorable(const ZSRange& range) {
     return range.IsValid() && range.m_from >= INT_MIN && range.m_to <= INT_MAX;
 }
 
+ZZSCoreRow ZZSCoreRow::Added(int op) {
+    ZZSCoreRow row;
+    row.m_nOpe = op;
+    row.m_nCount = 1;
+    row.m_bEnabled = false;
+    if (op == gCmd::kDiv) {
+        row.DR = ZSRange(1, row.DR.m_to);
+        row.MR = ZSRange(1, row.MR.m_to);
+    }
+    return row;
+}
+
 void ZZSCoreRow::Generate(serialize_utf8* node) const {
     if (!node)
         return;

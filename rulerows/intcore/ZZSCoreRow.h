@@ -58,6 +58,10 @@ public:
     // The range could be stored: valid and within the int range.
     static bool IsStorable(const ZSRange& range);
 
+    // The row a panel's add command makes for the operation (gCmd code): count 1, not
+    // enabled; a ÷ row's divisor ranges (DR, MR) start at 1.
+    static ZZSCoreRow Added(int op);
+
     // The row as a run uses it: every range whose flag A is set becomes the final-result
     // range, then in a ÷ row a divisor range (DR, MR) whose lower bound is 0 gets the lower
     // bound 1. The flags stay as they are.

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "interfaces/BusSend.h"
 #include "platform/crindle/CDropDownBtn.h"
@@ -26,9 +25,7 @@ QString Text(const std::wstring& text) {
     return QString::fromStdWString(text);
 }
 
-constexpr int kRowIndent = 8;   // pixels a row window sits left of line 8059
-constexpr int kRowGap = 2;      // pixels between line 8059 and the first row window
-constexpr int kBottomGap = 10;  // pixels between line 8059 and line 8058 without rows
+constexpr int kRowIndent = 8;  // pixels a row window sits left of line 8059
 
 // A new row: every term of the series, no second terms, switched on.
 UnitConvCoreRow RowOf(const GroupUnit& group) {
@@ -40,7 +37,8 @@ UnitConvCoreRow RowOf(const GroupUnit& group) {
 }  // namespace
 
 UnitConvDlg::UnitConvDlg(std::wstring moduleFileName, QWidget* parent)
-    : QWidget(parent), m_strModule(std::move(moduleFileName)) {
+    : RulePanelOf(RULE_UNIT_CONVERSION, ICON_UNIT_CONVERSION, &UnitConvEngineFactory,
+                  std::move(moduleFileName), parent) {
     setFont(DialogFont());
     const DialogUnits du(font());
     auto* unitSet = PlaceControl(new QPushButton(Text(L"\u5355\u4F4D\u914D\u7F6E"), this), du,
@@ -51,18 +49,13 @@ UnitConvDlg::UnitConvDlg(std::wstring moduleFileName, QWidget* parent)
     m_pYouHua = PlaceControl(new QPushButton(Text(L"\u7ED3\u679C\u4F18\u5316"), this), du,
                              {419, 82, 50, 14}, IDC_YOUHUA);  // 结果优化
     connect(m_pYouHua, &QPushButton::clicked, this, [this] { OnYouHua(); });
-    resize(du.X(506), du.Y(108));
+    SetPanelSize(du.X(506), du.Y(108));
+    m_Rows.AnchorEmpty(m_pRowsTop, *m_pRowsBottom, -kRowIndent,
+                       [this](int dy) { ShiftControls(dy); });
 
-    m_rcDlg = CRect{0, 0, width(), height()};
-    m_Rows.Anchor(m_pRowsTop, -kRowIndent, kRowGap, [this](int dy) { ShiftControls(dy); });
-    ShiftControls(m_pRowsTop->y() - m_pRowsBottom->y() + kBottomGap);
-
-    m_pAddButton = new CDropDownBtn(this);
-    m_pAddButton->setFont(m_pYouHua->font());
-    m_pAddButton->setGeometry(kAddButtonRect.left, kAddButtonRect.top, kAddButtonRect.Width(),
-                              kAddButtonRect.Height());
-    m_pAddButton->SetText(L"\u589E\u52A0\u5355\u4F4D\u6362\u7B97");  // 增加单位换算
-    m_pAddButton->SetCommand(ID_GROUP_FIRST);
+    m_pAddButton =
+        MakeDropDown(kAddButtonRect, m_pYouHua->font(), L"\u589E\u52A0\u5355\u4F4D\u6362\u7B97",
+                     ID_GROUP_FIRST);  // 增加单位换算
     m_pAddButton->SetCommandHandler([this](int id) { OnGroupMenu(id); });
     m_Templete.SetUnitSet(&m_SetUnit);
     BuildGroupMenu();
@@ -93,15 +86,6 @@ bool UnitConvDlg::AddRowWindow(const UnitConvCoreRow& row) {
         return made;
     }());
     return true;
-}
-
-void UnitConvDlg::CopyRowWindow(const QWidget* window) {
-    const CUnitConvRowUI* found = m_Rows.Find(window);
-    if (!found)
-        return;
-    UnitConvCoreRow row;
-    found->Generate(row);
-    AddRowWindow(row);
 }
 
 bool UnitConvDlg::OnGroupMenu(int id) {
@@ -137,15 +121,11 @@ void UnitConvDlg::UpdateYouHuaText() {
 }
 
 bool UnitConvDlg::event(QEvent* event) {
-    if (event->type() == kRowRemoveEvent || event->type() == kRowCopyEvent) {
-        const QWidget* row = static_cast<RowMessageEvent*>(event)->Row();
-        if (event->type() == kRowRemoveEvent)
-            m_Rows.Remove(row, true);  // the request comes from the row's own button
-        else
-            CopyRowWindow(row);
-        return true;
-    }
-    return QWidget::event(event);
+    if (!IsRowRequest(event))
+        return QWidget::event(event);
+    m_Rows.Answer<UnitConvCoreRow>(event,
+                                   [this](const UnitConvCoreRow& copy) { AddRowWindow(copy); });
+    return true;
 }
 
 void UnitConvDlg::MatchWithUnitSet(UnitConvCoreRow& row) const {
@@ -154,13 +134,9 @@ void UnitConvDlg::MatchWithUnitSet(UnitConvCoreRow& row) const {
 }
 
 void UnitConvDlg::CollectRows() {
-    m_Core.m_vecRows.clear();
-    for (const CUnitConvRowUI* window : m_Rows.Windows()) {
-        UnitConvCoreRow row;
-        window->Generate(row);
+    m_Core.m_vecRows = m_Rows.Records<UnitConvCoreRow>();
+    for (UnitConvCoreRow& row : m_Core.m_vecRows)
         MatchWithUnitSet(row);
-        m_Core.m_vecRows.push_back(row);
-    }
 }
 
 // ---- iRule
@@ -185,12 +161,4 @@ std::string UnitConvDlg::GenerateStr() {
 void UnitConvDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {
     m_Templete.SetUnitSet(&m_SetUnit);
     templates.push_back(&m_Templete);
-}
-
-iEngine* UnitConvDlg::CreateEngine(serialize_utf8* rule) {
-    return CreateEngineBy(UnitConvEngineFactory(), rule);
-}
-
-void UnitConvDlg::DestroyEngine(iEngine* engine) {
-    DestroyEngineBy(UnitConvEngineFactory(), engine);
 }

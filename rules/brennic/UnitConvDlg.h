@@ -21,12 +21,11 @@
 // a row whose series is not configured is switched off, not removed.
 //
 // User-interface thread only, except CreateEngine, DestroyEngine and the engine count.
-#include <QWidget>
 #include <string>
 #include <vector>
 
 #include "rulecommon/interface/RowWindowStack.h"
-#include "rulecommon/interface/iRule.h"
+#include "rulecommon/interface/RulePanel.h"
 #include "rulerows/unitrows/SetUnit.h"
 #include "rules/brennic/UnitConvCore.h"
 #include "rules/brennic/UnitConvTemplete.h"
@@ -36,7 +35,7 @@ class CUnitConvRowUI;
 class QFrame;
 class QPushButton;
 
-class UnitConvDlg : public QWidget, public iRule {
+class UnitConvDlg : public RulePanelOf<UnitConvCore> {
 public:
     enum { IDD = 7301 };
     enum Control : int {
@@ -55,16 +54,9 @@ public:
     // iRule
     bool LoadStr(const std::string& ruleText) override;
     std::string GenerateStr() override;
-    RuleGUIId GetRuleGUIId() override { return RULE_UNIT_CONVERSION; }
-    IconMap GetRuleIcon() override { return ICON_UNIT_CONVERSION; }
     // Appends "UnitconvTemplete" (drawing with the panel's configuration), which lives as long
     // as the rule.
     void GetCellTempletes(std::vector<CellBaseTemplete*>& templates) override;
-    RHData* GetRHDataPtr() override { return &m_Core.m_RHData; }
-    QWidget* GetDlgEx() override { return this; }
-    iEngine* CreateEngine(serialize_utf8* rule) override;
-    void DestroyEngine(iEngine* engine) override;
-    TiTypeOffer GetTiTypeOptions() override { return m_Core.m_RHData.TT.m_offer; }
 
     // Commands. A menu id adds a row of its series: false for an id without a series or when
     // 20 rows exist.
@@ -75,7 +67,6 @@ public:
     void BuildGroupMenu();
 
     const std::vector<CUnitConvRowUI*>& RowWindows() const { return m_Rows.Windows(); }
-    const UnitConvCore& GetCore() const { return m_Core; }
     const SetUnit& GetSetUnit() const { return m_SetUnit; }
     CDropDownBtn* AddButton() const { return m_pAddButton; }
 
@@ -85,13 +76,10 @@ protected:
 private:
     void ShiftControls(int dy);
     bool AddRowWindow(const UnitConvCoreRow& row);
-    void CopyRowWindow(const QWidget* window);
     void MatchWithUnitSet(UnitConvCoreRow& row) const;
     void CollectRows();
     void UpdateYouHuaText();
 
-    std::wstring m_strModule;
-    UnitConvCore m_Core;
     CDropDownBtn* m_pAddButton = nullptr;
     SetUnit m_SetUnit;
     UnitConvTemplete m_Templete;

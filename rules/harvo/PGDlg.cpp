@@ -32,7 +32,8 @@ int Bottom(const QWidget* control) {
 }  // namespace
 
 PGDlg::PGDlg(std::wstring moduleFileName, QWidget* parent)
-    : QWidget(parent), m_strModule(std::move(moduleFileName)) {
+    : RulePanelOf(RULE_SECTION_COMBINER, ICON_SECTION_COMBINER, &PGEngineFactory,
+                  std::move(moduleFileName), parent) {
     m_Msg.Subscribe<MSG_PG_ADD_INSTANCE, &PGDlg::AddRuleInstance>(this);
     setFont(DialogFont());
     const DialogUnits du(font());
@@ -42,15 +43,9 @@ PGDlg::PGDlg(std::wstring moduleFileName, QWidget* parent)
         PlaceControl(new QPushButton(QString::fromStdWString(L"\u9AD8\u7EA7\u9009\u9879"), this),
                      du, {232, 88, 63, 14}, IDC_ADVANCED);  // 高级选项
     m_pAdvanced->setEnabled(false);
-    resize(du.X(527), du.Y(110));
-    m_rcDlg = CRect{0, 0, width(), height()};
+    SetPanelSize(du.X(527), du.Y(110));
 
-    m_pAddButton = new CDropDownBtn(this);
-    m_pAddButton->setFont(m_pAdvanced->font());
-    m_pAddButton->setGeometry(kAddButtonRect.left, kAddButtonRect.top, kAddButtonRect.Width(),
-                              kAddButtonRect.Height());
-    m_pAddButton->SetText(kAddText);
-    m_pAddButton->SetCommand(ID_ADD_INSTANCE);
+    m_pAddButton = MakeDropDown(kAddButtonRect, m_pAdvanced->font(), kAddText, ID_ADD_INSTANCE);
     m_pAddButton->AddMenuItem(kNewSectionText, ID_ADD_SECTION);
     m_pAddButton->SetCommandHandler([this](int id) {
         if (id == ID_ADD_INSTANCE)
@@ -132,14 +127,6 @@ std::string PGDlg::GenerateStr() {
     core->set_attr("CORE", std::to_string(m_Core.m_CoreType));
     core->attach_child(page.release());
     return rule.generate();
-}
-
-iEngine* PGDlg::CreateEngine(serialize_utf8* rule) {
-    return CreateEngineBy(PGEngineFactory(), rule);
-}
-
-void PGDlg::DestroyEngine(iEngine* engine) {
-    DestroyEngineBy(PGEngineFactory(), engine);
 }
 
 void PGDlg::InitSampleHelper(iSampleStore* store) {

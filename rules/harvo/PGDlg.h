@@ -21,10 +21,9 @@
 // PGCore::kMaxInstances instances, told to the user) leaves the settings as they were.
 //
 // User-interface thread only, except CreateEngine, DestroyEngine and the engine count.
-#include <QWidget>
 #include <string>
 
-#include "rulecommon/interface/iRule.h"
+#include "rulecommon/interface/RulePanel.h"
 #include "rules/harvo/PGCore.h"
 #include "rules/harvo/RuleTemplete.h"
 #include "rules/harvo/RuleTitleTemplete.h"
@@ -34,7 +33,7 @@ class CPageCtrl;
 class QFrame;
 class QPushButton;
 
-class PGDlg : public QWidget, public iRule {
+class PGDlg : public RulePanelOf<PGCore> {
 public:
     static constexpr const char* kMsgClassName = "PGDlg";
     enum { IDD = 7301 };
@@ -54,17 +53,10 @@ public:
     // iRule
     bool LoadStr(const std::string& ruleText) override;
     std::string GenerateStr() override;
-    RuleGUIId GetRuleGUIId() override { return RULE_SECTION_COMBINER; }
-    IconMap GetRuleIcon() override { return ICON_SECTION_COMBINER; }
     void GetCellTempletes(std::vector<CellBaseTemplete*>&) override {}
-    RHData* GetRHDataPtr() override { return &m_Core.m_RHData; }
-    QWidget* GetDlgEx() override { return this; }
-    iEngine* CreateEngine(serialize_utf8* rule) override;
-    void DestroyEngine(iEngine* engine) override;
     // Keeps the store as the default does, and hands it to the panel's page control.
     void InitSampleHelper(iSampleStore* store) override;
     void UpdateUIByFrame() override;
-    void UpdateByRunning(int) override {}
     // The key joins the set; when its text is a sheet's "CORE", every key its sections use
     // joins it too (also of a section with more instances than a run takes).
     void TouchKey(std::string key, std::set<std::string>& keys) override;
@@ -79,7 +71,6 @@ public:
     int GetPickMode() const { return m_nPickMode; }
     CPageCtrl* GetPageCtrl() const { return m_pPage; }
     CDropDownBtn* GetAddButton() const { return m_pAddButton; }
-    const PGCore& GetCore() const { return m_Core; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -90,8 +81,6 @@ private:
     void PlacePage();
 
     Msg<PGDlg> m_Msg;
-    std::wstring m_strModule;
-    PGCore m_Core;
     CDropDownBtn* m_pAddButton = nullptr;
     int m_nPickMode = kNoPick;
     CPageCtrl* m_pPage = nullptr;

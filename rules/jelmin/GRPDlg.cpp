@@ -36,8 +36,6 @@ QString Text(const std::wstring& text) {
 }
 
 constexpr int kRowIndent = 14;  // pixels a row window sits left of line 8059
-constexpr int kRowGap = 2;      // pixels between line 8059 and the first row window
-constexpr int kBottomGap = 10;  // pixels between line 8059 and line 8058 without rows
 
 // The group record stored under the "CORE" key of a group instance's head; false when it
 // does not load.
@@ -49,7 +47,8 @@ bool LoadStoredGroup(const RHData& head, GRPCore& group) {
 }  // namespace
 
 GRPDlg::GRPDlg(std::wstring moduleFileName, QWidget* parent)
-    : QWidget(parent), m_strModule(std::move(moduleFileName)) {
+    : RulePanelOf(RULE_GROUP_COMBINER, ICON_GROUP_COMBINER, &GRPEngineFactory,
+                  std::move(moduleFileName), parent) {
     setFont(DialogFont());
     const DialogUnits du(font());
     PlaceControl(new QLabel(Text(L"\u9009\u62E9"), this), du, {26, 11, 17, 8});  // 选择
@@ -58,18 +57,11 @@ GRPDlg::GRPDlg(std::wstring moduleFileName, QWidget* parent)
     m_pAdvanced = PlaceControl(new QPushButton(Text(L"\u9AD8\u7EA7\u9009\u9879"), this), du,
                                {210, 88, 63, 14}, IDC_ADVANCED);  // 高级选项
     connect(m_pAdvanced, &QPushButton::clicked, this, [this] { OnAdvanced(); });
-    resize(du.X(485), du.Y(110));
+    SetPanelSize(du.X(485), du.Y(110));
+    m_Rows.AnchorEmpty(m_pRowsTop, *m_pRowsBottom, -kRowIndent,
+                       [this](int dy) { ShiftControls(dy); });
 
-    m_rcDlg = CRect{0, 0, width(), height()};
-    m_Rows.Anchor(m_pRowsTop, -kRowIndent, kRowGap, [this](int dy) { ShiftControls(dy); });
-    ShiftControls(m_pRowsTop->y() - m_pRowsBottom->y() + kBottomGap);
-
-    m_pAddButton = new CDropDownBtn(this);
-    m_pAddButton->setFont(m_pAdvanced->font());
-    m_pAddButton->setGeometry(kAddButtonRect.left, kAddButtonRect.top, kAddButtonRect.Width(),
-                              kAddButtonRect.Height());
-    m_pAddButton->SetText(kAddText);
-    m_pAddButton->SetCommand(ID_ADD_INSTANCE);
+    m_pAddButton = MakeDropDown(kAddButtonRect, m_pAdvanced->font(), kAddText, ID_ADD_INSTANCE);
     m_pAddButton->SetCommandHandler([this](int id) {
         if (id == ID_ADD_INSTANCE)
             OnAddInstance();
@@ -243,12 +235,4 @@ void GRPDlg::TouchKey(std::string key, std::set<std::string>& keys) {
     GRPCore group;
     if (core.load(ReadFromMap(key)) && group.Load(&core))
         group.TouchRowKeys(keys);
-}
-
-iEngine* GRPDlg::CreateEngine(serialize_utf8* rule) {
-    return CreateEngineBy(GRPEngineFactory(), rule);
-}
-
-void GRPDlg::DestroyEngine(iEngine* engine) {
-    DestroyEngineBy(GRPEngineFactory(), engine);
 }

@@ -19,14 +19,13 @@
 // and its rows as they were. GenerateStr reads the rows and checks them (GRPCore::ValidateRows).
 //
 // User-interface thread only, except CreateEngine, DestroyEngine and the engine count.
-#include <QWidget>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/MsgCenter/Msg.h"
 #include "rulecommon/interface/RowWindowStack.h"
-#include "rulecommon/interface/iRule.h"
+#include "rulecommon/interface/RulePanel.h"
 #include "rules/jelmin/GRPCore.h"
 
 class CDropDownBtn;
@@ -34,7 +33,7 @@ class CGRPRow;
 class QFrame;
 class QPushButton;
 
-class GRPDlg : public QWidget, public iRule {
+class GRPDlg : public RulePanelOf<GRPCore> {
 public:
     static constexpr const char* kMsgClassName = "GRPDlg";
     enum { IDD = 7301 };
@@ -52,16 +51,9 @@ public:
     // iRule
     bool LoadStr(const std::string& ruleText) override;
     std::string GenerateStr() override;
-    RuleGUIId GetRuleGUIId() override { return RULE_GROUP_COMBINER; }
-    IconMap GetRuleIcon() override { return ICON_GROUP_COMBINER; }
     // Nothing: a group's cells are drawn by the templates of its instances' own rules.
     void GetCellTempletes(std::vector<CellBaseTemplete*>&) override {}
-    RHData* GetRHDataPtr() override { return &m_Core.m_RHData; }
-    QWidget* GetDlgEx() override { return this; }
-    iEngine* CreateEngine(serialize_utf8* rule) override;
-    void DestroyEngine(iEngine* engine) override;
     void UpdateUIByFrame() override;
-    void UpdateByRunning(int) override {}
     // The key (of a group's "CORE" text), and the keys of its rows' heads and cores.
     void TouchKey(std::string key, std::set<std::string>& keys) override;
     intptr_t OnMessage(uintptr_t, intptr_t, int&) override { return 0; }
@@ -80,7 +72,6 @@ public:
 
     bool PickMode() const { return m_bPickMode; }
     const std::vector<CGRPRow*>& RowWindows() const { return m_Rows.Windows(); }
-    const GRPCore& GetCore() const { return m_Core; }
     CDropDownBtn* AddButton() const { return m_pAddButton; }
 
 protected:
@@ -91,8 +82,6 @@ private:
     bool CollectRows();
 
     Msg<GRPDlg> m_msg;
-    std::wstring m_strModule;
-    GRPCore m_Core;
     CDropDownBtn* m_pAddButton = nullptr;
     bool m_bPickMode = false;
     RowWindowStack<CGRPRow> m_Rows;  // below the rows' top line, in screen order

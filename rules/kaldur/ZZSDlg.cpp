@@ -6,12 +6,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "foundation/serialize_utf8.h"
 #include "platform/crindle/CDropDownBtn.h"
 #include "platform/crindle/ExchangeResourceHandle.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
-#include "rulecommon/engine/iEngine.h"
 #include "rulecommon/interface/RowMessage.h"
 #include "rulecommon/ostrel/CBracket.h"
 #include "rulecommon/ostrel/CYouHua.h"
@@ -42,8 +40,6 @@ constexpr DialogPlace kYouHua{150, 98, 110, 14};
 constexpr int kHeadTop = 29;  // the column heads of the rows: top and height
 constexpr int kHeadHeight = 9;
 constexpr int kRowIndent = 8;     // pixels a row window sits left of line 8059
-constexpr int kRowGap = 2;        // pixels between line 8059 and the first row window
-constexpr int kBottomGap = 10;    // pixels between line 8059 and line 8058 without rows
 constexpr int kAddButtonGap = 8;  // pixels at least between the final-result and add buttons
 
 // The column heads over the row windows: column of CZZSRow (dialog units from the row's left
@@ -76,7 +72,8 @@ constexpr AddCommand kAddCommands[] = {
 }  // namespace
 
 ZZSDlg::ZZSDlg(std::wstring moduleFileName, QWidget* parent)
-    : QWidget(parent), m_strModule(std::move(moduleFileName)) {
+    : RulePanelOf(RULE_INTEGER, ICON_INTEGER, &ZZSEngineFactory, std::move(moduleFileName),
+                  parent) {
     BuildControls();
     OnInitDialog();
 }
@@ -112,7 +109,7 @@ void ZZSDlg::BuildControls() {
     label(L"\u7ED3\u679C", kResultLabel);                                     // 结果
     m_pBracket = button(L"\u62EC\u53F7\u8BBE\u5B9A", kBracket, IDC_BRACKET);  // 括号设定
     m_pYouHua = button(L"\u7ED3\u679C\u4F18\u5316", kYouHua, IDC_YOUHUA);     // 结果优化
-    resize(du.X(kDialogWidth), du.Y(kDialogHeight));
+    SetPanelSize(du.X(kDialogWidth), du.Y(kDialogHeight));
 
     connect(m_pFinalResult, &QPushButton::clicked, this, [this] { OnFinalResult(); });
     connect(m_pBracket, &QPushButton::clicked, this, [this] { OnBracket(); });
@@ -122,20 +119,18 @@ void ZZSDlg::BuildControls() {
 void ZZSDlg::OnInitDialog() {
     m_pStep->setRange(0, ZZSCore::kMaxSteps);
     m_pStep->setValue(m_Core.m_nStep);
-    m_rcDlg = CRect{0, 0, width(), height()};
-    m_Rows.Anchor(m_pRowsTop, -kRowIndent, kRowGap, [this](int dy) { ShiftControls(dy); });
-    ShiftControls(m_pRowsTop->y() - m_pRowsBottom->y() + kBottomGap);
+    m_Rows.AnchorEmpty(m_pRowsTop, *m_pRowsBottom, -kRowIndent,
+                       [this](int dy) { ShiftControls(dy); });
 
-    m_pAddButton = new CDropDownBtn(this);
-    m_pAddButton->setFont(m_pBracket->font());
-    // Its place is given in pixels while the controls beside it scale with the dialog font:
-    // with a wider font it moves right of the final-result button instead of covering it.
+    // The add button's place is given in pixels while the controls beside it scale with the
+    // dialog font: with a wider font it moves right of the final-result button instead of
+    // covering it.
     const int addLeft =
         std::max<int>(kAddButtonRect.left, m_pFinalResult->geometry().right() + kAddButtonGap);
-    m_pAddButton->setGeometry(addLeft, kAddButtonRect.top, kAddButtonRect.Width(),
-                              kAddButtonRect.Height());
-    m_pAddButton->SetText(L"\u589E\u52A0\u8FD0\u7B97");  // 增加运算
-    m_pAddButton->SetCommand(ID_ADD_PLUS);
+    const CRect addAt{addLeft, kAddButtonRect.top, addLeft + kAddButtonRect.Width(),
+                      kAddButtonRect.bottom};
+    m_pAddButton = MakeDropDown(addAt, m_pBracket->font(), L"\u589E\u52A0\u8FD0\u7B97",
+                                ID_ADD_PLUS);  // 增加运算
     for (const AddCommand& command : kAddCommands) {
         if (command.id == ID_ADD_TIMES)
             m_pAddButton->AddSeparator();
@@ -173,38 +168,18 @@ bool ZZSDlg::AddRowWindow(const ZZSCoreRow& row) {
     return true;
 }
 
-void ZZSDlg::CopyRowWindow(const QWidget* window) {
-    const CZZSRow* found = m_Rows.Find(window);
-    if (!found)
-        return;
-    ZZSCoreRow copy;
-    found->Generate(copy);
-    copy.m_bEnabled = false;
-    AddRowWindow(copy);
-}
-
 bool ZZSDlg::OnAddOperation(int op) {
-    ZZSCoreRow row;
-    row.m_nOpe = op;
-    row.m_nCount = 1;
-    row.m_bEnabled = false;
-    if (op == gCmd::kDiv) {
-        row.DR = ZSRange(1, row.DR.m_to);
-        row.MR = ZSRange(1, row.MR.m_to);
-    }
-    return AddRowWindow(row);
+    return AddRowWindow(ZZSCoreRow::Added(op));
 }
 
 bool ZZSDlg::event(QEvent* event) {
-    if (event->type() == kRowRemoveEvent || event->type() == kRowCopyEvent) {
-        const QWidget* row = static_cast<RowMessageEvent*>(event)->Row();
-        if (event->type() == kRowRemoveEvent)
-            m_Rows.Remove(row, true);  // the request comes from the row's own button
-        else
-            CopyRowWindow(row);
-        return true;
-    }
-    return QWidget::event(event);
+    if (!IsRowRequest(event))
+        return QWidget::event(event);
+    m_Rows.Answer<ZZSCoreRow>(event, [this](ZZSCoreRow& copy) {
+        copy.m_bEnabled = false;
+        AddRowWindow(copy);
+    });
+    return true;
 }
 
 // ---- the settings' dialogs
@@ -250,12 +225,7 @@ void ZZSDlg::UpdateTexts() {
 void ZZSDlg::ReadControls() {
     m_pStep->interpretText();
     m_Core.m_nStep = m_pStep->value();  // the box holds 0 to 10 only
-    m_Core.m_vecRows.clear();
-    for (const CZZSRow* window : m_Rows.Windows()) {
-        ZZSCoreRow row;
-        window->Generate(row);
-        m_Core.m_vecRows.push_back(row);
-    }
+    m_Core.m_vecRows = m_Rows.Records<ZZSCoreRow>();
 }
 
 // ---- iRule
@@ -285,16 +255,4 @@ void ZZSDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {
     templates.push_back(&m_ShuShiTemplete);
     templates.push_back(&m_TianShuTemplete);
     templates.push_back(&m_ShuShiTianShuTemplete);
-}
-
-iEngine* ZZSDlg::CreateEngine(serialize_utf8* rule) {
-    return CreateEngineBy(ZZSEngineFactory(), rule);
-}
-
-void ZZSDlg::DestroyEngine(iEngine* engine) {
-    DestroyEngineBy(ZZSEngineFactory(), engine);
-}
-
-TiTypeOffer ZZSDlg::GetTiTypeOptions() {
-    return m_Core.m_RHData.TT.m_offer;
 }

@@ -28,12 +28,11 @@
 // No integer thrown by the number kinds leaves an operation of the rule. User-interface
 // thread only, except CreateEngine, DestroyEngine and the engine count (the shell's core-queue
 // thread), which touch nothing of the panel.
-#include <QWidget>
 #include <string>
 #include <vector>
 
 #include "rulecommon/interface/RowWindowStack.h"
-#include "rulecommon/interface/iRule.h"
+#include "rulecommon/interface/RulePanel.h"
 #include "rulecommon/ostrel/ZZSTempletes.h"
 #include "rules/kaldur/ZZSCore.h"
 
@@ -43,7 +42,7 @@ class QFrame;
 class QPushButton;
 class QSpinBox;
 
-class ZZSDlg : public QWidget, public iRule {
+class ZZSDlg : public RulePanelOf<ZZSCore> {
 public:
     enum { IDD = 7301 };
     // Control ids (each control's object name is its id as text) and the add commands.
@@ -71,20 +70,9 @@ public:
     // iRule
     bool LoadStr(const std::string& ruleText) override;
     std::string GenerateStr() override;
-    RuleGUIId GetRuleGUIId() override { return RULE_INTEGER; }
-    IconMap GetRuleIcon() override { return ICON_INTEGER; }
     // Appends "ZZSTemplete", "ZZSShuShiTemplete", "ZZSTianShuTemplete" and
     // "ZZSShuShiTianShuTemplete", in this order; they live as long as the rule.
     void GetCellTempletes(std::vector<CellBaseTemplete*>& templates) override;
-    RHData* GetRHDataPtr() override { return &m_Core.m_RHData; }
-    QWidget* GetDlgEx() override { return this; }
-    // A new integer engine (ZZSEngine, on the module's service pools) loaded from the "RULE"
-    // node, owned by this rule; null when it refuses the node. The engine count rises.
-    iEngine* CreateEngine(serialize_utf8* rule) override;
-    // Ends the engine through iEngine::Destroy (null is ignored); the engine count falls.
-    void DestroyEngine(iEngine* engine) override;
-    // The problem types the settings offer.
-    TiTypeOffer GetTiTypeOptions() override;
 
     // Commands (the buttons call them).
     // Adds a default row of the operation (gCmd code); false when 20 rows exist.
@@ -95,9 +83,6 @@ public:
 
     // The row windows, in screen order.
     const std::vector<CZZSRow*>& RowWindows() const { return m_Rows.Windows(); }
-    // The settings as last loaded, edited through a dialog or read by GenerateStr.
-    const ZZSCore& GetCore() const { return m_Core; }
-    const std::wstring& GetModuleFileName() const { return m_strModule; }
 
 protected:
     bool event(QEvent* event) override;
@@ -111,18 +96,15 @@ private:
     void ShiftControls(int dy);
     // A row window for the row, below the others; false when 20 rows exist.
     bool AddRowWindow(const ZZSCoreRow& row);
-    void CopyRowWindow(const QWidget* window);
     // The settings' texts on 8040, 8106 and 8107; the rows learn the final-result range.
     void UpdateTexts();
     // The controls into the settings: total steps and rows.
     void ReadControls();
 
-    std::wstring m_strModule;
     ZZSTemplete m_Templete;
     ZZSShuShiTemplete m_ShuShiTemplete;
     ZZSTianShuTemplete m_TianShuTemplete;
     ZZSShuShiTianShuTemplete m_ShuShiTianShuTemplete;
-    ZZSCore m_Core;
     CDropDownBtn* m_pAddButton = nullptr;
     RowWindowStack<CZZSRow> m_Rows;  // below line 8059, in screen order
 

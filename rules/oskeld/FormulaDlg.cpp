@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "foundation/serialize_utf8.h"
 #include "numkinds/YLS.h"
 #include "platform/crindle/CFormulaRichEdit.h"
 #include "platform/crindle/CRelationEdit.h"
@@ -78,9 +77,9 @@ int Bottom(const QWidget* control) {
 }  // namespace
 
 FormulaDlg::FormulaDlg(std::wstring moduleFileName, QWidget* parent)
-    : QWidget(parent), m_strModule(std::move(moduleFileName)) {
+    : RulePanelOf(RULE_FORMULA, ICON_FORMULA, &FormulaEngineFactory, std::move(moduleFileName),
+                  parent) {
     BuildControls();
-    m_rcDlg = CRect{0, 0, width(), height()};
     m_nLowerHeight = height() - m_pRowsBottom->y();
 
     m_pEdit->SetpFun(&YLS::IsNumberText);
@@ -150,7 +149,7 @@ void FormulaDlg::BuildControls() {
     m_pHint->setReadOnly(true);
     m_pHint->setFocusPolicy(Qt::NoFocus);
     PlaceLine(this, du, kLineBottom, IDC_LINE_BOTTOM);
-    resize(du.X(kDialogWidth), du.Y(kDialogHeight));
+    SetPanelSize(du.X(kDialogWidth), du.Y(kDialogHeight));
 }
 
 // ---- layout and rows
@@ -333,12 +332,4 @@ std::string FormulaDlg::GenerateStr() {
 
 void FormulaDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {
     templates.push_back(&m_Templete);
-}
-
-iEngine* FormulaDlg::CreateEngine(serialize_utf8* rule) {
-    return CreateEngineBy(FormulaEngineFactory(), rule);
-}
-
-void FormulaDlg::DestroyEngine(iEngine* engine) {
-    DestroyEngineBy(FormulaEngineFactory(), engine);
 }

@@ -22,11 +22,10 @@
 // at start), and the engine refuses it with "请先设置出题公式！".
 //
 // User-interface thread only, except CreateEngine, DestroyEngine and the engine count.
-#include <QWidget>
 #include <string>
 #include <vector>
 
-#include "rulecommon/interface/iRule.h"
+#include "rulecommon/interface/RulePanel.h"
 #include "rulecommon/ostrel/FormulaTemplete.h"
 #include "rules/oskeld/FormulaCore.h"
 
@@ -36,7 +35,7 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 
-class FormulaDlg : public QWidget, public iRule {
+class FormulaDlg : public RulePanelOf<FormulaCore> {
 public:
     enum { IDD = 7301 };
     enum Control : int {
@@ -66,19 +65,11 @@ public:
     // iRule
     bool LoadStr(const std::string& ruleText) override;
     std::string GenerateStr() override;
-    RuleGUIId GetRuleGUIId() override { return RULE_FORMULA; }
-    IconMap GetRuleIcon() override { return ICON_FORMULA; }
     // Appends "FormulaTemplete", which lives as long as the rule.
     void GetCellTempletes(std::vector<CellBaseTemplete*>& templates) override;
-    RHData* GetRHDataPtr() override { return &m_Core.m_RHData; }
-    QWidget* GetDlgEx() override { return this; }
-    iEngine* CreateEngine(serialize_utf8* rule) override;
-    void DestroyEngine(iEngine* engine) override;
     // The merge button: "合" while the selection can be merged, "分" while a merged part is
     // selected, else "合" greyed.
     void UpdateUIByFrame() override;
-    void UpdateByRunning(int) override {}
-    TiTypeOffer GetTiTypeOptions() override { return m_Core.m_RHData.TT.m_offer; }
 
     // Commands.
     void TypeChar(wchar_t c);
@@ -91,7 +82,6 @@ public:
     CFormulaRichEdit* Editor() const { return m_pEdit; }
     // The row windows of A to H, in that order.
     const std::vector<CFormulaRow*>& RowWindows() const { return m_vecRows; }
-    const FormulaCore& GetCore() const { return m_Core; }
 
 protected:
     bool event(QEvent* event) override;
@@ -106,9 +96,7 @@ private:
     void UpdateRows();
     std::vector<FormulaCoreRow> ReadRows() const;
 
-    std::wstring m_strModule;
     FormulaTemplete m_Templete;
-    FormulaCore m_Core;
     CFormulaRichEdit* m_pEdit = nullptr;
     std::vector<CFormulaRow*> m_vecRows;  // A to H; owned
     QLineEdit* m_pHint = nullptr;

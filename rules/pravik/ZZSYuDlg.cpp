@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <utility>
 
-#include "foundation/serialize_utf8.h"
 #include "platform/crindle/CDropDownBtn.h"
 #include "platform/crindle/ExchangeResourceHandle.h"
 #include "platform/runtime/MessageBox.h"
@@ -24,13 +23,12 @@ QString Text(const std::wstring& text) {
 }
 
 constexpr int kRowIndent = 14;  // pixels a row window sits left of line 8059
-constexpr int kRowGap = 2;      // pixels between line 8059 and the first row window
-constexpr int kBottomGap = 10;  // pixels between line 8059 and line 8058 without rows
 
 }  // namespace
 
 ZZSYuDlg::ZZSYuDlg(std::wstring moduleFileName, QWidget* parent)
-    : QWidget(parent), m_strModule(std::move(moduleFileName)) {
+    : RulePanelOf(RULE_REMAINDER, ICON_REMAINDER, &ZZSYuEngineFactory, std::move(moduleFileName),
+                  parent) {
     setFont(DialogFont());
     const DialogUnits du(font());
     auto label = [&](const wchar_t* text, const DialogPlace& at) {
@@ -45,18 +43,12 @@ ZZSYuDlg::ZZSYuDlg(std::wstring moduleFileName, QWidget* parent)
     m_pAdvanced = PlaceControl(new QPushButton(Text(L"\u9AD8\u7EA7\u9009\u9879"), this), du,
                                {210, 88, 63, 14}, IDC_ADVANCED);  // 高级选项
     connect(m_pAdvanced, &QPushButton::clicked, this, [this] { OnAdvanced(); });
-    resize(du.X(485), du.Y(110));
+    SetPanelSize(du.X(485), du.Y(110));
+    m_Rows.AnchorEmpty(m_pRowsTop, *m_pRowsBottom, -kRowIndent,
+                       [this](int dy) { ShiftControls(dy); });
 
-    m_rcDlg = CRect{0, 0, width(), height()};
-    m_Rows.Anchor(m_pRowsTop, -kRowIndent, kRowGap, [this](int dy) { ShiftControls(dy); });
-    ShiftControls(m_pRowsTop->y() - m_pRowsBottom->y() + kBottomGap);
-
-    m_pAddButton = new CDropDownBtn(this);
-    m_pAddButton->setFont(m_pAdvanced->font());
-    m_pAddButton->setGeometry(kAddButtonRect.left, kAddButtonRect.top, kAddButtonRect.Width(),
-                              kAddButtonRect.Height());
-    m_pAddButton->SetText(L"\u589E\u52A0\u8FD0\u7B97");  // 增加运算
-    m_pAddButton->SetCommand(ID_ADD_DIVISION);
+    m_pAddButton = MakeDropDown(kAddButtonRect, m_pAdvanced->font(), L"\u589E\u52A0\u8FD0\u7B97",
+                                ID_ADD_DIVISION);                             // 增加运算
     m_pAddButton->AddMenuItem(L"\u4F59\u6570\u9664\u6CD5", ID_ADD_DIVISION);  // 余数除法
     m_pAddButton->SetCommandHandler([this](int id) {
         if (id == ID_ADD_DIVISION)
@@ -104,24 +96,18 @@ void ZZSYuDlg::OnAdvanced() {
 }
 
 bool ZZSYuDlg::event(QEvent* event) {
-    if (event->type() == kRowRemoveEvent || event->type() == kRowCopyEvent) {
-        const QWidget* row = static_cast<RowMessageEvent*>(event)->Row();
-        if (event->type() == kRowRemoveEvent)
-            m_Rows.Remove(row, true);  // the request comes from the row's own button
-        else
-            OnRowSelected(row);
-        return true;
-    }
-    return QWidget::event(event);
+    if (!IsRowRequest(event))
+        return QWidget::event(event);
+    const QWidget* row = static_cast<RowMessageEvent*>(event)->Row();
+    if (event->type() == kRowRemoveEvent)
+        m_Rows.Remove(row, true);  // the request comes from the row's own button
+    else
+        OnRowSelected(row);  // a remainder row's copy request says it was selected
+    return true;
 }
 
 void ZZSYuDlg::ReadControls() {
-    m_Core.m_vecRows.clear();
-    for (const CZZSYuRow* window : m_Rows.Windows()) {
-        ZZSYuCoreRow row;
-        window->Generate(row);
-        m_Core.m_vecRows.push_back(row);
-    }
+    m_Core.m_vecRows = m_Rows.Records<ZZSYuCoreRow>();
 }
 
 bool ZZSYuDlg::LoadStr(const std::string& ruleText) {
@@ -143,12 +129,4 @@ std::string ZZSYuDlg::GenerateStr() {
 
 void ZZSYuDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {
     templates.push_back(&m_Templete);
-}
-
-iEngine* ZZSYuDlg::CreateEngine(serialize_utf8* rule) {
-    return CreateEngineBy(ZZSYuEngineFactory(), rule);
-}
-
-void ZZSYuDlg::DestroyEngine(iEngine* engine) {
-    DestroyEngineBy(ZZSYuEngineFactory(), engine);
 }

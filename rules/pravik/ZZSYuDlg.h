@@ -18,12 +18,11 @@
 // check gives "".
 //
 // User-interface thread only, except CreateEngine, DestroyEngine and the engine count.
-#include <QWidget>
 #include <string>
 #include <vector>
 
 #include "rulecommon/interface/RowWindowStack.h"
-#include "rulecommon/interface/iRule.h"
+#include "rulecommon/interface/RulePanel.h"
 #include "rules/pravik/ZZSYuCore.h"
 #include "rules/pravik/ZZSYuTemplete.h"
 
@@ -32,7 +31,7 @@ class CZZSYuRow;
 class QFrame;
 class QPushButton;
 
-class ZZSYuDlg : public QWidget, public iRule {
+class ZZSYuDlg : public RulePanelOf<ZZSYuCore> {
 public:
     enum { IDD = 7301 };
     enum Control : int {
@@ -49,22 +48,14 @@ public:
     // iRule
     bool LoadStr(const std::string& ruleText) override;
     std::string GenerateStr() override;
-    RuleGUIId GetRuleGUIId() override { return RULE_REMAINDER; }
-    IconMap GetRuleIcon() override { return ICON_REMAINDER; }
     // Appends "ZZSYuTemplete", which lives as long as the rule.
     void GetCellTempletes(std::vector<CellBaseTemplete*>& templates) override;
-    RHData* GetRHDataPtr() override { return &m_Core.m_RHData; }
-    QWidget* GetDlgEx() override { return this; }
-    iEngine* CreateEngine(serialize_utf8* rule) override;
-    void DestroyEngine(iEngine* engine) override;
-    TiTypeOffer GetTiTypeOptions() override { return m_Core.m_RHData.TT.m_offer; }
 
     // Commands. Adds an unselected default row; false when 10 rows exist.
     bool OnAddDivision();
     void OnAdvanced();
 
     const std::vector<CZZSYuRow*>& RowWindows() const { return m_Rows.Windows(); }
-    const ZZSYuCore& GetCore() const { return m_Core; }
 
 protected:
     bool event(QEvent* event) override;
@@ -75,9 +66,7 @@ private:
     void OnRowSelected(const QWidget* window);
     void ReadControls();
 
-    std::wstring m_strModule;
     ZZSYuTemplete m_Templete;
-    ZZSYuCore m_Core;
     CDropDownBtn* m_pAddButton = nullptr;
     RowWindowStack<CZZSYuRow> m_Rows;  // below line 8059, in screen order
     QFrame* m_pRowsTop = nullptr;

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "platform/crindle/ExchangeResourceHandle.h"
 #include "platform/crindle/SudokuButton.h"
@@ -26,7 +25,7 @@ QString Text(const std::wstring& text) {
 }  // namespace
 
 SudokuDlg::SudokuDlg(std::wstring moduleFileName, QWidget* parent)
-    : QWidget(parent), m_strModule(std::move(moduleFileName)) {
+    : RulePanel(RULE_SUDOKU, ICON_SUDOKU, &SudokuEngineFactory, std::move(moduleFileName), parent) {
     m_Board.m_RHData.RULE_ID = RULE_SUDOKU;
     BuildControls();
     Sync();
@@ -109,14 +108,6 @@ std::string SudokuDlg::GenerateStr() {
     if (!CheckGenerateCount(m_Board.m_RHData))
         return std::string();
     return GenerateRuleText(m_Board, RULE_SUDOKU);
-}
-
-iEngine* SudokuDlg::CreateEngine(serialize_utf8* rule) {
-    return CreateEngineBy(SudokuEngineFactory(), rule);
-}
-
-void SudokuDlg::DestroyEngine(iEngine* engine) {
-    DestroyEngineBy(SudokuEngineFactory(), engine);
 }
 
 void SudokuDlg::UpdateByRunning(int running) {

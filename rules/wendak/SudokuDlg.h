@@ -9,13 +9,12 @@
 // rule view whether solving is allowed now and enables "单步解题", "一键解题" and "上一步" by it.
 // The options button "出题选项" stays disabled (its dialog CSudokuAdvanced changes nothing).
 #include <QTimer>
-#include <QWidget>
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "rulecommon/interface/iRule.h"
+#include "rulecommon/interface/RulePanel.h"
 #include "rules/wendak/InputAssist.h"
 #include "rules/wendak/SudokuBoard.h"
 #include "rules/wendak/SudokuTemplete.h"
@@ -23,7 +22,7 @@
 class QPushButton;
 class SudokuButton;
 
-class SudokuDlg : public QWidget, public iRule {
+class SudokuDlg : public RulePanel {
 public:
     enum Control : int {
         IDC_BOARD_BOTTOM = 8058,
@@ -44,17 +43,11 @@ public:
     // iRule
     bool LoadStr(const std::string& ruleText) override;
     std::string GenerateStr() override;
-    RuleGUIId GetRuleGUIId() override { return RULE_SUDOKU; }
-    IconMap GetRuleIcon() override { return ICON_SUDOKU; }
     // Appends "SuDokuTemplete", which lives as long as the rule.
     void GetCellTempletes(std::vector<CellBaseTemplete*>& templates) override {
         templates.push_back(&m_Templete);
     }
     RHData* GetRHDataPtr() override { return &m_Board.m_RHData; }
-    QWidget* GetDlgEx() override { return this; }
-    iEngine* CreateEngine(serialize_utf8* rule) override;
-    void DestroyEngine(iEngine* engine) override;
-    void UpdateUIByFrame() override {}
     // "一键解题" is enabled only while no engine runs.
     void UpdateByRunning(int running) override;
 
@@ -92,7 +85,6 @@ private:
     // Copies the board's texts and colours onto the 81 buttons.
     void Sync();
 
-    std::wstring m_strModule;
     SudokuBoardData m_Board;
     SudokuTemplete m_Templete;
     std::array<SudokuButton*, 81> m_cells{};

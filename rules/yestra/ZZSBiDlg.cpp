@@ -6,12 +6,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "foundation/serialize_utf8.h"
 #include "platform/crindle/CDropDownBtn.h"
 #include "platform/crindle/ExchangeResourceHandle.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
-#include "rulecommon/engine/iEngine.h"
 #include "rulecommon/interface/RowMessage.h"
 #include "rulecommon/ostrel/CBracket.h"
 #include "rulecommon/ostrel/DialogPlace.h"
@@ -43,8 +41,6 @@ constexpr DialogPlace kBracket{90, 98, 120, 14};
 constexpr DialogPlace kResultLabel{8, 118, 150, 9};
 constexpr DialogPlace kResult{160, 116, 180, 14};
 constexpr int kRowIndent = 10;  // pixels a row window sits left of line 8059
-constexpr int kRowGap = 2;      // pixels between line 8059 and the first row window
-constexpr int kBottomGap = 10;  // pixels between line 8059 and line 8058 without rows
 
 // 请输入一个介于 0 和 4 之间的整数。
 const std::wstring kStepOutOfRange = L"\u8BF7\u8F93\u5165\u4E00\u4E2A\u4ECB\u4E8E 0 \u548C " +
@@ -98,7 +94,8 @@ constexpr AddCommand kAddCommands[] = {
 }  // namespace
 
 ZZSBiDlg::ZZSBiDlg(std::wstring moduleFileName, QWidget* parent)
-    : QWidget(parent), m_strModule(std::move(moduleFileName)) {
+    : RulePanelOf(RULE_COMPARE, ICON_COMPARE, &ZZSBiEngineFactory, std::move(moduleFileName),
+                  parent) {
     BuildControls();
 }
 
@@ -142,7 +139,7 @@ void ZZSBiDlg::BuildControls() {
     // 不等式右边最终结果
     m_pRightResult = button(L"\u4E0D\u7B49\u5F0F\u53F3\u8FB9\u6700\u7EC8\u7ED3\u679C",
                             Right(kResult), IDC_RIGHT_RESULT);
-    resize(du.X(kDialogWidth), du.Y(kDialogHeight));
+    SetPanelSize(du.X(kDialogWidth), du.Y(kDialogHeight));
 
     m_pLeftStep->setValue(0);
     m_pRightStep->setValue(0);
@@ -152,24 +149,21 @@ void ZZSBiDlg::BuildControls() {
     connect(m_pRightBracket, &QPushButton::clicked, this, [this] { OnBracket(false); });
     connect(m_pOptions, &QPushButton::clicked, this, [this] { OnOptions(); });
 
-    m_rcDlg = CRect{0, 0, width(), height()};
     for (bool left : {true, false}) {
-        // The controls below move only with the longer side.
-        Rows(left).Anchor(m_pRowsTop, -kRowIndent + (left ? 0 : kRightOffset), kRowGap,
-                          [this, left](int dy) {
-                              if (Rows(left).size() >= Rows(!left).size())
-                                  ShiftControls(dy);
-                          });
+        // The controls below move only with the longer side; the right side's anchoring finds
+        // them closed up already.
+        Rows(left).AnchorEmpty(m_pRowsTop, *m_pRowsBottom, -kRowIndent + (left ? 0 : kRightOffset),
+                               [this, left](int dy) {
+                                   if (Rows(left).size() >= Rows(!left).size())
+                                       ShiftControls(dy);
+                               });
     }
-    ShiftControls(m_pRowsTop->y() - m_pRowsBottom->y() + kBottomGap);
 
     for (bool left : {true, false}) {
-        auto* dropDown = new CDropDownBtn(this);
-        dropDown->setFont(m_pOptions->font());
-        const CRect& at = left ? kLeftButtonRect : kRightButtonRect;
-        dropDown->setGeometry(at.left, at.top, at.Width(), at.Height());
-        dropDown->SetText(left ? L"\u5DE6\u8FD0\u7B97" : L"\u53F3\u8FD0\u7B97");  // 左运算 / 右运算
-        dropDown->SetCommand(left ? ID_LEFT_PLUS : ID_RIGHT_PLUS);
+        CDropDownBtn* dropDown =
+            MakeDropDown(left ? kLeftButtonRect : kRightButtonRect, m_pOptions->font(),
+                         left ? L"\u5DE6\u8FD0\u7B97" : L"\u53F3\u8FD0\u7B97",  // 左运算 / 右运算
+                         left ? ID_LEFT_PLUS : ID_RIGHT_PLUS);
         for (const AddCommand& command : kAddCommands) {
             if (command.left != left)
                 continue;
@@ -211,11 +205,6 @@ bool ZZSBiDlg::AddRowWindow(bool left, const ZZSCoreRow& row) {
     return true;
 }
 
-void ZZSBiDlg::RemoveRowWindow(const QWidget* window, bool later) {
-    if (!m_LeftRows.Remove(window, later))
-        m_RightRows.Remove(window, later);
-}
-
 void ZZSBiDlg::RemoveAllRowWindows() {
     while (!m_LeftRows.empty() || !m_RightRows.empty()) {
         // The longer side first, so that the controls close up row by row.
@@ -224,41 +213,22 @@ void ZZSBiDlg::RemoveAllRowWindows() {
     }
 }
 
-void ZZSBiDlg::CopyRowWindow(const QWidget* window) {
-    for (bool left : {true, false}) {
-        const CZZSRow* found = Rows(left).Find(window);
-        if (!found)
-            continue;
-        ZZSCoreRow copy;
-        found->Generate(copy);
-        copy.m_bEnabled = false;
-        AddRowWindow(left, copy);
-        return;
-    }
-}
-
 bool ZZSBiDlg::OnAddOperation(bool left, int op) {
-    ZZSCoreRow row;
-    row.m_nOpe = op;
-    row.m_nCount = 1;
-    row.m_bEnabled = false;
-    if (op == gCmd::kDiv) {
-        row.DR = ZSRange(1, row.DR.m_to);
-        row.MR = ZSRange(1, row.MR.m_to);
-    }
-    return AddRowWindow(left, row);
+    return AddRowWindow(left, ZZSCoreRow::Added(op));
 }
 
 bool ZZSBiDlg::event(QEvent* event) {
-    if (event->type() == kRowRemoveEvent || event->type() == kRowCopyEvent) {
-        const QWidget* row = static_cast<RowMessageEvent*>(event)->Row();
-        if (event->type() == kRowRemoveEvent)
-            RemoveRowWindow(row, true);  // the request comes from the row's own button
-        else
-            CopyRowWindow(row);
-        return true;
+    if (!IsRowRequest(event))
+        return QWidget::event(event);
+    for (bool left : {true, false}) {
+        const bool answered = Rows(left).Answer<ZZSCoreRow>(event, [this, left](ZZSCoreRow& copy) {
+            copy.m_bEnabled = false;
+            AddRowWindow(left, copy);
+        });
+        if (answered)
+            break;
     }
-    return QWidget::event(event);
+    return true;
 }
 
 // ---- the settings' dialogs
@@ -311,12 +281,7 @@ void ZZSBiDlg::ReadControls() {
         side.m_nStep = step->value();
         if (side.m_nStep > kMaxStep)
             plat::MessageBox(kStepOutOfRange, L"", plat::MB_OK | plat::MB_ICONWARNING);
-        side.m_vecRows.clear();
-        for (const CZZSRow* window : Rows(left).Windows()) {
-            ZZSCoreRow row;
-            window->Generate(row);
-            side.m_vecRows.push_back(row);
-        }
+        side.m_vecRows = Rows(left).Records<ZZSCoreRow>();
     }
 }
 
@@ -347,12 +312,4 @@ std::string ZZSBiDlg::GenerateStr() {
 
 void ZZSBiDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {
     templates.push_back(&m_Templete);
-}
-
-iEngine* ZZSBiDlg::CreateEngine(serialize_utf8* rule) {
-    return CreateEngineBy(ZZSBiEngineFactory(), rule);
-}
-
-void ZZSBiDlg::DestroyEngine(iEngine* engine) {
-    DestroyEngineBy(ZZSBiEngineFactory(), engine);
 }

@@ -23,12 +23,11 @@
 // a failing check gives "".
 //
 // User-interface thread only, except CreateEngine, DestroyEngine and the engine count.
-#include <QWidget>
 #include <string>
 #include <vector>
 
 #include "rulecommon/interface/RowWindowStack.h"
-#include "rulecommon/interface/iRule.h"
+#include "rulecommon/interface/RulePanel.h"
 #include "rules/yestra/ZZSBiCore.h"
 #include "rules/yestra/ZZSBiTemplete.h"
 
@@ -38,7 +37,7 @@ class QFrame;
 class QPushButton;
 class QSpinBox;
 
-class ZZSBiDlg : public QWidget, public iRule {
+class ZZSBiDlg : public RulePanelOf<ZZSBiCore> {
 public:
     enum { IDD = 7301 };
     enum Control : int {
@@ -71,15 +70,8 @@ public:
     // iRule
     bool LoadStr(const std::string& ruleText) override;
     std::string GenerateStr() override;
-    RuleGUIId GetRuleGUIId() override { return RULE_COMPARE; }
-    IconMap GetRuleIcon() override { return ICON_COMPARE; }
     // Appends "ZZSBiTemplete", which lives as long as the rule.
     void GetCellTempletes(std::vector<CellBaseTemplete*>& templates) override;
-    RHData* GetRHDataPtr() override { return &m_Core.m_RHData; }
-    QWidget* GetDlgEx() override { return this; }
-    iEngine* CreateEngine(serialize_utf8* rule) override;
-    void DestroyEngine(iEngine* engine) override;
-    TiTypeOffer GetTiTypeOptions() override { return m_Core.m_RHData.TT.m_offer; }
 
     // Commands. Adds a default row of the operation to a side; false when it has 5 rows.
     bool OnAddOperation(bool left, int op);
@@ -90,7 +82,6 @@ public:
     const std::vector<CZZSRow*>& RowWindows(bool left) const {
         return (left ? m_LeftRows : m_RightRows).Windows();
     }
-    const ZZSBiCore& GetCore() const { return m_Core; }
 
 protected:
     bool event(QEvent* event) override;
@@ -100,17 +91,13 @@ private:
     void OnCommand(int id);
     void ShiftControls(int dy);
     bool AddRowWindow(bool left, const ZZSCoreRow& row);
-    void RemoveRowWindow(const QWidget* window, bool later);
     void RemoveAllRowWindows();
-    void CopyRowWindow(const QWidget* window);
     void UpdateTexts();
     void ReadControls();
     ZZSBiSide& Side(bool left) { return left ? m_Core.m_Left : m_Core.m_Right; }
     RowWindowStack<CZZSRow>& Rows(bool left) { return left ? m_LeftRows : m_RightRows; }
 
-    std::wstring m_strModule;
     ZZSBiTemplete m_Templete;
-    ZZSBiCore m_Core;
     CDropDownBtn* m_pLeftButton = nullptr;
     CDropDownBtn* m_pRightButton = nullptr;
     RowWindowStack<CZZSRow> m_LeftRows;   // below line 8059, in screen order

@@ -133,6 +133,86 @@ TEST(RowWindowStack, EndingTheStackDeletesItsRows) {
     EXPECT_TRUE(row.isNull());
 }
 
+TEST(RowWindowStack, AnchoringAnEmptyStackClosesTheRowsSpaceOnce) {
+    Panel p;
+    p.rows.AnchorEmpty(p.top, *p.bottom, -5, [&p](int dy) {
+        p.shifts.push_back(dy);
+        ShiftControlsBelow(*p.panel, *p.bottom, dy, p.rect);
+    });
+    EXPECT_EQ(p.shifts, std::vector<int>{-10});  // the bottom line 10 under the top line's top
+    EXPECT_EQ(p.bottom->y(), 50);
+    EXPECT_EQ(p.below->y(), 60);
+    EXPECT_EQ(p.rect.bottom, 90);
+    EXPECT_EQ(p.parent.requests, 1);
+
+    QWidget* row = p.Row(10);
+    p.rows.Place(row);
+    EXPECT_EQ(row->pos(), QPoint(15, 45));  // 2 below the top line's bottom (43)
+    EXPECT_EQ(p.bottom->y(), 60);
+
+    // Where the bottom line sits already, nothing moves and nothing is asked.
+    p.rows.Remove(row, false);
+    p.rows.AnchorEmpty(p.top, *p.bottom, -5, [&p](int dy) { p.shifts.push_back(dy); });
+    EXPECT_EQ(p.shifts.size(), 3u);  // -10, +10, -10: none from the second anchoring
+    EXPECT_EQ(p.parent.requests, 3);
+}
+
+// A row window whose record is a number.
+class NumberRow final : public QWidget {
+public:
+    NumberRow(QWidget* parent, int value) : QWidget(parent), value_(value) { resize(180, 10); }
+    void Generate(int& record) const { record = value_; }
+
+private:
+    int value_;
+};
+
+TEST(RowWindowStack, AnswersTheRequestsOfItsRows) {
+    QWidget panel;
+    QWidget line(&panel);
+    RowWindowStack<NumberRow> rows;
+    rows.Anchor(&line, 0, 0, nullptr);
+    auto* first = new NumberRow(&panel, 1);
+    auto* second = new NumberRow(&panel, 2);
+    rows.Place(first);
+    rows.Place(second);
+    std::vector<int> copies;
+    auto add = [&](int& record) {
+        copies.push_back(record);
+        rows.Place(new NumberRow(&panel, record + 10));
+    };
+
+    // A copy: the row's record, as the row reads it, is handed on and placed.
+    RowMessageEvent copy(kRowCopyEvent, second);
+    EXPECT_TRUE(rows.Answer<int>(&copy, add));
+    EXPECT_EQ(copies, std::vector<int>{2});
+    EXPECT_EQ(rows.Records<int>(), (std::vector<int>{1, 2, 12}));
+
+    // A removal: hidden now, deleted from the event loop (the request comes from the row).
+    QPointer<NumberRow> removed = first;
+    RowMessageEvent remove(kRowRemoveEvent, first);
+    EXPECT_TRUE(rows.Answer<int>(&remove, add));
+    ASSERT_FALSE(removed.isNull());
+    EXPECT_TRUE(removed->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(removed.isNull());
+    EXPECT_EQ(rows.Records<int>(), (std::vector<int>{2, 12}));
+
+    // Another window's request, or another event: nothing done.
+    NumberRow stranger(&panel, 7);
+    RowMessageEvent strangerCopy(kRowCopyEvent, &stranger);
+    RowMessageEvent strangerRemove(kRowRemoveEvent, &stranger);
+    QEvent other(kRowEditedEvent);
+    EXPECT_FALSE(rows.Answer<int>(&strangerCopy, add));
+    EXPECT_FALSE(rows.Answer<int>(&strangerRemove, add));
+    EXPECT_FALSE(rows.Answer<int>(&other, add));
+    EXPECT_TRUE(IsRowRequest(&strangerCopy));
+    EXPECT_FALSE(IsRowRequest(&other));
+    EXPECT_EQ(copies, std::vector<int>{2});
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(stranger.isHidden());
+}
+
 TEST(ShiftControlsBelow, LeavesTheFixedControlAndWorksWithoutAParent) {
     QWidget panel;
     QWidget line(&panel);
