@@ -58,10 +58,10 @@ endfunction()
 # The page library comes into a binary one way only: as its static parts (sorvane_core: its
 # tests and benchmarks, which see the module's own globals) or as libSorvane.so (everything
 # else). A binary holding both holds two copies of the page library's classes and globals.
-# The paint part alone, which keeps no globals of the page, is the exception: the number kinds
-# link it statically. varnel_check_page_library() walks what
-# each executable and shared object of the source tree links, its static and shared
-# dependencies alike, and fails the configuration when one reaches both.
+# The paint part alone, which keeps no globals of the page, is the exception: the number kinds'
+# drawing (numdraw) links it statically. varnel_check_page_library() walks what each executable
+# and shared object of the source tree links, its static and shared dependencies alike, and
+# fails the configuration when one reaches both.
 function(varnel_collect_targets dir out)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -73,8 +73,11 @@ function(varnel_collect_targets dir out)
 endfunction()
 
 # The targets of the source tree that <target> links, directly or through its dependencies;
-# libSorvane.so is reported but not entered (its own objects are the page library).
+# libSorvane.so is reported but not entered (its own objects are the page library). With
+# [outside], that variable also gets what the closure links from outside the source tree
+# (imported targets such as Qt6::Gui, and libraries named by path or by name).
 function(varnel_link_closure target out)
+    set(outside_seen)
     set(seen)
     set(todo ${target})
     while(todo)
@@ -95,11 +98,19 @@ function(varnel_link_closure target out)
         endif()
         foreach(dep ${deps})
             string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
-            if(dep MATCHES "^\\$<" OR NOT TARGET ${dep} OR dep IN_LIST seen)
+            if(dep MATCHES "^\\$<" OR dep IN_LIST seen)
+                continue()
+            endif()
+            if(NOT TARGET ${dep})
+                list(APPEND outside_seen ${dep})
                 continue()
             endif()
             get_target_property(imported ${dep} IMPORTED)
             if(imported)
+                if(NOT dep IN_LIST outside_seen)
+                    list(APPEND outside_seen ${dep})
+                    list(APPEND todo ${dep})
+                endif()
                 continue()
             endif()
             list(APPEND seen ${dep})
@@ -107,6 +118,10 @@ function(varnel_link_closure target out)
         endforeach()
     endwhile()
     set(${out} ${seen} PARENT_SCOPE)
+    if(ARGC GREATER 2)
+        list(REMOVE_DUPLICATES outside_seen)
+        set(${ARGV2} ${outside_seen} PARENT_SCOPE)
+    endif()
 endfunction()
 
 function(varnel_check_page_library)
@@ -159,5 +174,53 @@ function(varnel_check_engine_targets)
         list(JOIN offending ", " names)
         message(FATAL_ERROR "These engine targets link the rule interface (rule_interface), "
                             "which no engine may reach: ${names}")
+    endif()
+endfunction()
+
+# varnel_no_qt(<target>...): the targets are plain C++ that engines and tools link as they are:
+# they link neither Qt nor any part of the page library (the paint part included).
+# varnel_check_no_qt() checks them, and every rule plug-in's core (a target under rules/ whose
+# name ends in _core), by their link closure, and fails the configuration when one links Qt
+# or a page part, directly or through what it links. Each target has its own include tree, so
+# such a target cannot include a page or Qt header either.
+function(varnel_no_qt)
+    set_property(TARGET ${ARGN} PROPERTY VARNEL_NO_QT TRUE)
+endfunction()
+
+function(varnel_check_no_qt)
+    set(page_parts Sorvane sorvane_core sorvane_fixtures)
+    foreach(part paint model output widgets)
+        list(APPEND page_parts sorvane_${part} sorvane_${part}_objects)
+    endforeach()
+    varnel_collect_targets(${CMAKE_SOURCE_DIR} targets)
+    set(wrong)
+    foreach(target ${targets})
+        get_target_property(plain ${target} VARNEL_NO_QT)
+        get_target_property(dir ${target} SOURCE_DIR)
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+        if(NOT plain AND NOT (rel MATCHES "^rules/" AND target MATCHES "_core$"))
+            continue()
+        endif()
+        varnel_link_closure(${target} closure outside)
+        set(found)
+        foreach(dep ${closure})
+            if(dep IN_LIST page_parts)
+                list(APPEND found ${dep})
+            endif()
+        endforeach()
+        foreach(dep ${outside})
+            if(dep MATCHES "(^|/|-l|lib)Qt[0-9]")
+                list(APPEND found ${dep})
+            endif()
+        endforeach()
+        if(found)
+            list(JOIN found " " names)
+            list(APPEND wrong "${target} (${names})")
+        endif()
+    endforeach()
+    if(wrong)
+        list(JOIN wrong ", " names)
+        message(FATAL_ERROR "These targets must link neither Qt nor a part of the page library, "
+                            "but they do, directly or through what they link: ${names}")
     endif()
 endfunction()

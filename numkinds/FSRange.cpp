@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "foundation/serialize_utf8.h"
-#include "numkinds/NumDraw.h"
 #include "numkinds/NumText.h"
 
 namespace {
@@ -29,12 +28,6 @@ ZSRange FractionSpan(int64_t n, int64_t d) {
     }
     const int64_t w = static_cast<int64_t>(whole);
     return ZSRange(w, rest > 0 ? w + 1 : w);
-}
-
-// The texts of a range as drawn: the part ranges' texts as a fraction, then the condition.
-numdraw::FractionTexts ShownTexts(const FSRange& range) {
-    return {range.m_ZS.GetText(), range.m_FZ.GetText(), range.m_FM.GetText(),
-            range.GetConditionText()};
 }
 
 }  // namespace
@@ -147,14 +140,6 @@ std::wstring FSRange::GetText() const {
     if (!IsValid(false))
         return numtext::kInvalidRange;
     return m_ZS.GetText() + L"&&" + m_FZ.GetText() + L"/" + m_FM.GetText() + GetConditionText();
-}
-
-CSize FSRange::GetTextSize(CDC& dc) const {
-    return numdraw::MeasureFraction(dc, ShownTexts(*this));
-}
-
-void FSRange::Draw(CDC& dc, int left, int top, int right, int bottom) const {
-    numdraw::DrawFraction(dc, ShownTexts(*this), {left, top, right, bottom});
 }
 
 ZSRange FSRange::GetIntRange() const {

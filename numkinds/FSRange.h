@@ -21,9 +21,6 @@
 
 #include "foundation/FengShu.h"
 #include "numkinds/ZSRange.h"
-#include "platform/base/Geometry.h"
-
-class CDC;
 
 class FSRange {
 public:
@@ -53,13 +50,6 @@ public:
     std::wstring GetConditionText() const;
     // "[0, 0]&&[1, 9]/[2, 10]简＜"; "[范围无效]" when invalid.
     std::wstring GetText() const;
-    // Width: the whole-part range text + the wider of the numerator and denominator range
-    // texts + the condition text; height: the largest of the whole part's, the numerator's
-    // plus the denominator's and the condition's heights.
-    CSize GetTextSize(CDC& dc) const;
-    // That block centred in the rectangle: the whole-part range text, the numerator range
-    // text over a fraction bar over the denominator range text, the condition text.
-    void Draw(CDC& dc, int left, int top, int right, int bottom) const;
     // The integer span of every fraction of the range.
     ZSRange GetIntRange() const;
     // Equal bounds of the three part ranges (flags are not compared); the other must be

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "foundation/serialize_utf8.h"
-#include "numkinds/NumDraw.h"
 #include "numkinds/NumText.h"
 
 namespace {
@@ -107,29 +106,6 @@ std::wstring XSRange::GetText() const {
     if (CB != 0)
         text += L":" + std::to_wstring(CB);
     return text;
-}
-
-CSize XSRange::GetTextSize(CDC& dc) const {
-    return dc.GetTextExtent(numdraw::BeforeColon(GetText()));
-}
-
-void XSRange::Draw(CDC& dc, int left, int top, int right, int bottom) const {
-    bool recurring = false;
-    const std::wstring shown = numdraw::BeforeColon(GetText(), &recurring);
-    const CSize size = dc.GetTextExtent(shown);
-    const int x = left + (right - left - size.cx) / 2;
-    const int y = top + (bottom - top - size.cy) / 2;
-    int textLeft = 0;
-    const bool whole = numdraw::DrawLine(dc, shown, {x, y, x + size.cx, y + size.cy},
-                                         numdraw::kLeftLine, &textLeft);
-    if (!recurring || !whole)
-        return;
-    // "[0, 5].[05, 25" ends with the upper bound's digits, "[0, 5].[05" with the lower's.
-    const std::wstring upper = shown.substr(0, shown.rfind(L']'));
-    numdraw::DrawRecurringDots(dc, upper, textLeft, y, y + size.cy, CB);
-    const size_t comma = upper.rfind(L',');
-    if (comma != std::wstring::npos)
-        numdraw::DrawRecurringDots(dc, upper.substr(0, comma), textLeft, y, y + size.cy, CB);
 }
 
 ZSRange XSRange::GetIntRange() const {

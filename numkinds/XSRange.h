@@ -17,9 +17,6 @@
 
 #include "numkinds/XiaoShu.h"
 #include "numkinds/ZSRange.h"
-#include "platform/base/Geometry.h"
-
-class CDC;
 
 class XSRange {
 public:
@@ -48,13 +45,6 @@ public:
     // "[0, 5].[05, 25]" (fraction-digit bounds zero-padded to B places), ":CB" when
     // recurring; "[范围无效]" when invalid.
     std::wstring GetText() const;
-    // The extent of GetText before its ':'.
-    CSize GetTextSize(CDC& dc) const;
-    // The rectangle is shrunk to that extent about its centre and widened on both sides by
-    // half the width of "幗"; the text before ':' is drawn in it from the left, vertically
-    // centred. A recurring range gets the dots of a recurring decimal over the fraction
-    // digits of its upper and of its lower bound.
-    void Draw(CDC& dc, int left, int top, int right, int bottom) const;
     // [integer-part from, integer-part to + 1]: the integers between which every decimal of
     // the range lies.
     ZSRange GetIntRange() const;

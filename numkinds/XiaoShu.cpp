@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "foundation/serialize_utf8.h"
-#include "numkinds/NumDraw.h"
 #include "numkinds/NumText.h"
 
 namespace {
@@ -110,19 +109,6 @@ std::wstring XiaoShu::GetText() const {
     if (CB != 0)
         text += L":" + std::to_wstring(CB);
     return text;
-}
-
-CSize XiaoShu::GetTextSize(CDC& dc) const {
-    return dc.GetTextExtent(BF ? GetText() : numdraw::BeforeColon(GetText()));
-}
-
-void XiaoShu::Draw(CDC& dc, int left, int top, int right, int bottom) const {
-    const std::wstring shown = BF ? GetText() : numdraw::BeforeColon(GetText());
-    int textLeft = 0;
-    const bool whole =
-        numdraw::DrawLine(dc, shown, {left, top, right, bottom}, numdraw::kCentredLine, &textLeft);
-    if (!BF && CB > 0 && whole)
-        numdraw::DrawRecurringDots(dc, shown, textLeft, top, bottom, CB);
 }
 
 bool XiaoShu::Parse(const std::wstring& text) {

@@ -16,9 +16,7 @@
 #include "foundation/DecimalDigits.h"
 #include "foundation/FengShu.h"
 #include "numkinds/NumErrors.h"
-#include "platform/base/Geometry.h"
 
-class CDC;
 class serialize_utf8;
 
 class XiaoShu : public DecimalDigits {
@@ -42,14 +40,6 @@ public:
 
     // "3.05"; recurring "0.16:1"; text form ZF + "." + XF.
     std::wstring GetText() const;
-    // The extent of the shown text: GetText before its ':' (a text form whole).
-    CSize GetTextSize(CDC& dc) const;
-    // The shown text centred on one line in the rectangle widened on both sides by half the
-    // width of "幗" (cut with an ellipsis when still too long). A recurring decimal gets a
-    // dot over its last digit and, with more than one recurring place, one over the first
-    // digit of the recurring block (no dots when the text was cut). A text form is drawn as
-    // it stands. Both throw 713057 as GetText does.
-    void Draw(CDC& dc, int left, int top, int right, int bottom) const;
     // Reads a trimmed text. Without '.' false. A part before the first '.' that is no integer
     // text gives a text form (ZF, XF the two parts). Otherwise the places are one to nine
     // digits, optionally followed by ':' and the recurring count, which must not exceed them;

@@ -4,12 +4,9 @@
 #include <cstdint>
 
 #include "foundation/serialize_utf8.h"
-#include "numkinds/DrawCentered.h"
-#include "numkinds/FengShuDraw.h"
 #include "numkinds/IntWeight.h"
 #include "numkinds/NumText.h"
 #include "numkinds/YouHuaSt.h"
-#include "page/paint/CDC.h"
 #include "platform/runtime/crt_rand.h"
 
 namespace {
@@ -24,8 +21,7 @@ YLS::YLS(int n) : ZS(n) {}
 
 YLS::YLS(const FengShu& f) : FS(f), WO(kFraction) {}
 
-YLS::YLS(const YLS& other)
-    : iDraw(other), ZS(other.ZS), XS(other.XS), FS(other.FS), O(other.O), WO(other.WO) {}
+YLS::YLS(const YLS& other) : ZS(other.ZS), XS(other.XS), FS(other.FS), O(other.O), WO(other.WO) {}
 
 YLS& YLS::operator=(const YLS& other) {
     if (this != &other) {
@@ -103,31 +99,6 @@ std::wstring YLS::GetText() const {
             return FS.GetText();
         default:
             return O;
-    }
-}
-
-CSize YLS::GetTextSize(CDC& dc) const {
-    switch (WO) {
-        case kDecimal:
-            return XS.GetTextSize(dc);
-        case kFraction:
-            return GetFengShuTextSize(dc, FS);
-        default:
-            return dc.GetTextExtent(GetText());
-    }
-}
-
-void YLS::Draw(CDC& dc, int left, int top, int right, int bottom) const {
-    switch (WO) {
-        case kDecimal:
-            XS.Draw(dc, left, top, right, bottom);
-            break;
-        case kFraction:
-            DrawFengShu(dc, FS, left, top, right, bottom);
-            break;
-        default:
-            DrawTextCentered(GetText(), {left, top, right, bottom}, &dc);
-            break;
     }
 }
 

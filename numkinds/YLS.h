@@ -18,11 +18,11 @@
 
 #include "foundation/FengShu.h"
 #include "numkinds/XiaoShu.h"
-#include "numkinds/iDraw.h"
 
 class YouHuaSt;
+class serialize_utf8;
 
-class YLS : public iDraw {
+class YLS {
 public:
     // Kind codes; every other value is a free text (4 is the one written).
     enum Kind { kInteger = 1, kDecimal = 2, kFraction = 3, kText = 4 };
@@ -35,16 +35,11 @@ public:
 
     // False for a null node. Reads "WO"; then "ZS", the child "XS" or "FS" (a missing child
     // keeps the part as it was) or "O"; then the checks.
-    bool Load(serialize_utf8* node) override;
-    void Save(serialize_utf8* node) const override;
+    bool Load(serialize_utf8* node);
+    void Save(serialize_utf8* node) const;
 
     // By kind: "%d", the decimal's text, the fraction's text, or O.
     std::wstring GetText() const;
-    // A decimal and a fraction measure and draw as their kinds do (XiaoShu, FengShuDraw.h);
-    // an integer and a free text as their text, centred on one line in the rectangle widened
-    // on both sides by half the width of "幗", cut with an ellipsis when still too long.
-    CSize GetTextSize(CDC& dc) const override;
-    void Draw(CDC& dc, int left, int top, int right, int bottom) const override;
     // Reads the text trimmed at both ends: with '.' a decimal (XiaoShu::Parse), else with '&'
     // a fraction (FengShu::Parse), else an integer text ("-3" included) an integer, else a
     // free text (kind 4). False, and nothing changes, for a '.' or '&' form that does not

@@ -101,31 +101,6 @@ std::wstring YLSRange::GetText() const {
     }
 }
 
-CSize YLSRange::GetTextSize(CDC& dc) const {
-    switch (Kind()) {
-        case YLS::kInteger:
-            return m_ZS.GetTextSize(dc);
-        case YLS::kDecimal:
-            return m_XS.GetTextSize(dc);
-        default:
-            return m_FS.GetTextSize(dc);
-    }
-}
-
-void YLSRange::Draw(CDC& dc, int left, int top, int right, int bottom) const {
-    switch (Kind()) {
-        case YLS::kInteger:
-            m_ZS.Draw(dc, left, top, right, bottom);
-            break;
-        case YLS::kDecimal:
-            m_XS.Draw(dc, left, top, right, bottom);
-            break;
-        default:
-            m_FS.Draw(dc, left, top, right, bottom);
-            break;
-    }
-}
-
 ZSRange YLSRange::GetIntRange() const {
     switch (Kind()) {
         case YLS::kInteger:

@@ -18,9 +18,8 @@
 #include "numkinds/XSRange.h"
 #include "numkinds/YLS.h"
 #include "numkinds/ZSRange.h"
-#include "numkinds/iDraw.h"
 
-class YLSRange : public iDraw {
+class YLSRange {
 public:
     YLSRange() = default;  // fraction kind; every part at its default
     explicit YLSRange(const ZSRange& range);
@@ -37,13 +36,11 @@ public:
     bool IsValid() const;
     // False for a null node; the part in force is read (the integer range without its "A"
     // flag), then checked.
-    bool Load(serialize_utf8* node) override;
-    void Save(serialize_utf8* node) const override;
+    bool Load(serialize_utf8* node);
+    void Save(serialize_utf8* node) const;
 
-    // The text, size and drawing of the part in force.
+    // The text of the part in force.
     std::wstring GetText() const;
-    CSize GetTextSize(CDC& dc) const override;
-    void Draw(CDC& dc, int left, int top, int right, int bottom) const override;
     // The integer span of the part in force.
     ZSRange GetIntRange() const;
 

@@ -9,10 +9,8 @@
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/NodeWrite.h"
 #include "foundation/serialize_utf8.h"
-#include "numkinds/DrawCentered.h"
 #include "numkinds/NumText.h"
 #include "numkinds/YLS.h"
-#include "page/paint/CDC.h"
 #include "platform/runtime/crt_rand.h"
 
 namespace {
@@ -95,8 +93,7 @@ ZSRange::ZSRange(const YLS& value) {
 }
 
 ZSRange::ZSRange(const ZSRange& other)
-    : iDraw(other),
-      m_from(other.m_from),
+    : m_from(other.m_from),
       m_to(other.m_to),
       m_filterText(other.m_filterText),
       m_digitWidth(other.m_digitWidth),
@@ -154,14 +151,6 @@ std::wstring ZSRange::GetText() const {
     return L"[" + std::to_wstring(m_from) + L"," +
            (m_filterText.empty() ? std::wstring(L" ") : std::wstring(numtext::kFiltered)) +
            std::to_wstring(m_to) + L"]";
-}
-
-CSize ZSRange::GetTextSize(CDC& dc) const {
-    return dc.GetTextExtent(GetText());
-}
-
-void ZSRange::Draw(CDC& dc, int left, int top, int right, int bottom) const {
-    DrawTextCentered(GetText(), {left, top, right, bottom}, &dc);
 }
 
 void ZSRange::SetFilterText(const std::string& text) {

@@ -38,11 +38,11 @@
 #include <vector>
 
 #include "numkinds/NumErrors.h"
-#include "numkinds/iDraw.h"
 
 class YLS;
+class serialize_utf8;
 
-class ZSRange : public iDraw {
+class ZSRange {
 public:
     // The "unbounded" side of a quotient whose divisor may be 1 or -1.
     static constexpr int64_t kDivUnbounded = 1000000000;
@@ -62,19 +62,14 @@ public:
 
     // Reads "F", "T" (int range) and "FT"; with flagA, *flagA = ("A" > 0). False for a null
     // node. The walk ends.
-    bool Load(serialize_utf8* node) override { return Load(node, nullptr); }
+    bool Load(serialize_utf8* node) { return Load(node, nullptr); }
     bool Load(serialize_utf8* node, bool* flagA);
     // Writes "F", "T" ("%d"), "FT" and, with flagA, "A" (1 or 0). Nothing for a null node.
-    void Save(serialize_utf8* node) const override { Save(node, nullptr); }
+    void Save(serialize_utf8* node) const { Save(node, nullptr); }
     void Save(serialize_utf8* node, const bool* flagA) const;
 
     // "[from, to]", "[from,滤to]" with a filter; "[范围无效]" when invalid.
     std::wstring GetText() const;
-    // The extent of GetText in the context's font.
-    CSize GetTextSize(CDC& dc) const override;
-    // GetText centred on one line in the rectangle widened on both sides by half the width
-    // of "幗", cut with an ellipsis when still too long.
-    void Draw(CDC& dc, int left, int top, int right, int bottom) const override;
 
     const std::string& GetFilterText() const { return m_filterText; }
     void SetFilterText(const std::string& text);

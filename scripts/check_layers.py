@@ -19,11 +19,14 @@ LAYERS = [
     ("interfaces", 1),
     ("platform", 2),
     ("foundation", 3),
+    # the number kinds use the foundation alone: no service, no page part (their drawing is
+    # numdraw, above the page library)
+    ("numkinds", 3.5),
     ("services", 4),
     # the page library's parts, each below the ones that use it
     ("page/paint", 5.0), ("page/model", 5.1), ("page/output", 5.2), ("page/widgets", 5.3),
     ("page", 5.4),
-    ("numkinds", 6),
+    ("numdraw", 6),
     # the rule layer's targets, each below the ones that use it
     ("rulecommon/engine", 7.0), ("rulecommon/plugin", 7.0),
     ("rulecommon/output", 7.1), ("rulecommon/interface", 7.1),

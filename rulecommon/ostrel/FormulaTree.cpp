@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "numkinds/DrawCentered.h"
+#include "numdraw/DrawCentered.h"
+#include "numdraw/KindDraw.h"
 #include "page/paint/CDC.h"
 #include "rulecommon/ostrel/OperatorText.h"
 
@@ -63,7 +64,7 @@ void MeasureSide(CDC& dc, FormulaNode::Side& side) {
         side.size = side.node->size;
         return;
     }
-    side.size = side.value.GetTextSize(dc);
+    side.size = YLSDraw(side.value).GetTextSize(dc);
     if (side.blank) {
         const CSize text = Extent(dc, side.blankText);
         side.size.cx = std::max(side.size.cx, text.cx);
@@ -77,15 +78,16 @@ void DrawSide(CDC& dc, const FormulaNode::Side& side, const CRect& rect, COLORRE
         DrawFormulaTree(dc, *side.node, rect, answerColor, showQuestion);
         return;
     }
+    const YLSDraw value(side.value);
     if (!side.blank) {
-        side.value.Draw(dc, rect.left, rect.top, rect.right, rect.bottom);
+        value.Draw(dc, rect.left, rect.top, rect.right, rect.bottom);
         return;
     }
     const COLORREF old = dc.SetTextColor(answerColor);
     if (showQuestion)
         DrawTextCentered(side.blankText, rect, &dc);
     else
-        side.value.Draw(dc, rect.left, rect.top, rect.right, rect.bottom);
+        value.Draw(dc, rect.left, rect.top, rect.right, rect.bottom);
     dc.SetTextColor(old);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "numkinds/DrawCentered.h"
+#include "numdraw/DrawCentered.h"
 #include "page/model/CellBaseData.h"
 #include "page/paint/CDC.h"
 #include "rulecommon/ostrel/CellPieces.h"

@@ -6,6 +6,7 @@
 #include "platform/runtime/ModalDialog.h"
 #include "rulecommon/interface/RowMessage.h"
 #include "rulerows/lumdar/CZYLSConditionDlg.h"
+#include "rulerows/lumdar/FormulaRowDraw.h"
 #include "rulerows/lumdar/LumdarControls.h"
 #include "rulerows/xbutton/CXButton.h"
 
@@ -52,7 +53,7 @@ void CFormulaRow::Generate(FormulaCoreRow& row) const {
 
 void CFormulaRow::UpdateButtonText() {
     m_letter->setText(Text(std::wstring(1, m_row.m_letter)));
-    m_button->SetDraw(&m_row, 0, 0, m_row.Label());
+    m_button->SetDraw(std::make_unique<FormulaRowDraw>(m_row), 0, 0, m_row.Label());
     m_button->update();
 }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "numdraw/KindDraw.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulecommon/plugin/PluginBus.h"
 #include "rulerows/lumdar/CLumdarDlg.h"
@@ -113,7 +114,8 @@ void CZYLSConditionDlg::OnBnClickedRadio() {
 }
 
 void CZYLSConditionDlg::UpdateButtons() {
-    m_range->SetDraw(&m_row.m_range, 0, 0, std::wstring(1, m_row.m_letter) + L" \u2208 ");
+    m_range->SetDraw(std::make_unique<YLSRangeDraw>(m_row.m_range), 0, 0,
+                     std::wstring(1, m_row.m_letter) + L" \u2208 ");
     m_dependency->SetDraw(
         std::wstring(1, m_row.m_letter) + m_row.m_cmp + DoubledAmpersands(m_row.m_relation), 0, 0,
         kCentredLine);

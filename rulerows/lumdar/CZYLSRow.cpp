@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "numdraw/KindDraw.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulecommon/interface/RowMessage.h"
 #include "rulerows/lumdar/CLumdarDlg.h"
@@ -97,20 +98,20 @@ void CZYLSRow::UpdateControls() {
 }
 
 void CZYLSRow::UpdateButtonText() {
-    m_left->SetDraw(&m_row.DL, 0, 0);
+    m_left->SetDraw(std::make_unique<YLSRangeDraw>(m_row.DL), 0, 0);
     if (m_row.ML_A)
         m_left->SetDraw(kDefaultLimit, 0, 1);
     else
-        m_left->SetDraw(&m_row.ML, 0, 1);
-    m_right->SetDraw(&m_row.DR, 0, 0);
+        m_left->SetDraw(std::make_unique<ZSRangeDraw>(m_row.ML), 0, 1);
+    m_right->SetDraw(std::make_unique<YLSRangeDraw>(m_row.DR), 0, 0);
     if (m_row.MR_A)
         m_right->SetDraw(kDefaultLimit, 0, 1);
     else
-        m_right->SetDraw(&m_row.MR, 0, 1);
+        m_right->SetDraw(std::make_unique<ZSRangeDraw>(m_row.MR), 0, 1);
     if (m_row.MV_A)
         m_value->SetDraw(kDefaultLimit, 0, 0);
     else
-        m_value->SetDraw(&m_row.MV, 0, 0);
+        m_value->SetDraw(std::make_unique<ZSRangeDraw>(m_row.MV), 0, 0);
 }
 
 void CZYLSRow::OnCbnSelchangeComboOpe() {

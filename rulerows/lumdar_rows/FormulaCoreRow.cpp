@@ -1,14 +1,12 @@
 #include "rulerows/lumdar_rows/FormulaCoreRow.h"
 
 #include "foundation/serialize_utf8.h"
-#include "page/paint/CDC.h"
 #include "rulecommon/plugin/PluginBus.h"
 
 namespace {
 
 constexpr wchar_t kIn[] = L" \u2208 ";                         // " ∈ "
 constexpr wchar_t kWrong[] = L" (\u4F9D\u8D56\u6709\u8BEF) ";  // " (依赖有误) "
-constexpr unsigned kCentredLine = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 
 std::wstring DoubledAmpersands(const std::wstring& text) {
     std::wstring out;
@@ -66,19 +64,6 @@ std::wstring FormulaCoreRow::GetText() const {
     if (!RelationAllowed())
         return head + kWrong + relation;
     return head + args + L"\uFF1D" + relation;
-}
-
-CSize FormulaCoreRow::GetTextSize(CDC& dc) const {
-    return dc.GetTextExtent(GetText());
-}
-
-void FormulaCoreRow::Draw(CDC& dc, int left, int top, int right, int bottom) const {
-    if (m_nKind == kRange) {
-        m_range.Draw(dc, left, top, right, bottom);
-        return;
-    }
-    CRect rect{left, top, right, bottom};
-    dc.DrawText(GetText(), rect, kCentredLine);
 }
 
 void FormulaCoreRow::Save(serialize_utf8* node) const {

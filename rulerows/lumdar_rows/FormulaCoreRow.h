@@ -12,13 +12,14 @@
 // ('A' to 'H', in order, each once). Texts are UTF-8. The allowed letters are not stored.
 //
 // Notices go to the user as MSG_NOTICE_TEXT. Plain C++: the formula rule's engine compiles it
-// in as well.
+// in as well; its button draws it through FormulaRowDraw (rulerows/lumdar).
 #include <string>
 
 #include "numkinds/YLSRange.h"
-#include "numkinds/iDraw.h"
 
-class FormulaCoreRow : public iDraw {
+class serialize_utf8;
+
+class FormulaCoreRow {
 public:
     enum Kind : int { kRange = 1, kDependency = 2 };
     static constexpr wchar_t kDefaultLetter = L'Z';
@@ -37,20 +38,15 @@ public:
     std::wstring GetText() const;
     // What a button shows ahead of the value it draws: "A ∈ " for a range row, else nothing.
     std::wstring Label() const;
-    // The extent of GetText.
-    CSize GetTextSize(CDC& dc) const override;
-    // A range row: the range draws itself; otherwise GetText centred on one line, cut with an
-    // ellipsis.
-    void Draw(CDC& dc, int left, int top, int right, int bottom) const override;
 
     // Nothing for a null node. Throws the range's code (YLSRange::Save) before anything is
     // written when the range is invalid.
-    void Save(serialize_utf8* node) const override;
+    void Save(serialize_utf8* node) const;
     // False for a null node. Reads every stored field but the relation letters, which are
     // taken from the relation itself, so that a stored text can never name fewer letters than
     // its relation uses. The allowed letters stay as they were. Throws the range's code when
     // the child "RG" holds an invalid range; a load that throws changes nothing.
-    bool Load(serialize_utf8* node) override;
+    bool Load(serialize_utf8* node);
 
     // The row check of the formula dialog: a range row passes; a dependency row needs a
     // relation ("请设置函数依赖关系！") whose letters are all allowed ("变量 A 不能依赖变量 B ！"

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include "numdraw/KindDraw.h"
 #include "rulecommon/ostrel/DialogPlace.h"
 #include "rulerows/xbutton/CXButton.h"
 
@@ -27,7 +28,7 @@ void COneUnit::UpdateUI() {
     m_enabled->setChecked(m_unit->V);
     m_name->setText(QString::fromStdWString(m_unit->NAME));
     m_range->setEnabled(m_unit->V && m_editors.editRange);
-    m_range->SetDraw(&m_unit->RG, 0, 0);
+    m_range->SetDraw(std::make_unique<YLSRangeDraw>(m_unit->RG), 0, 0);
 }
 
 void COneUnit::OnEnabled(bool on) {

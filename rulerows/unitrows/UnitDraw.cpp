@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "numkinds/DrawCentered.h"
+#include "numdraw/DrawCentered.h"
+#include "numdraw/KindDraw.h"
 #include "page/paint/CDC.h"
 #include "rulecommon/plugin/gCmd.h"
 #include "rulerows/unitrows/GroupUnit.h"
@@ -46,12 +47,13 @@ CSize PartSize(CDC& dc, const RowPart& part) {
 }  // namespace
 
 CSize GetUnitSize(CDC& dc, const OneUnit& unit) {
-    return Beside(unit.m_RandData.GetTextSize(dc), dc.GetTextExtent(unit.NAME));
+    return Beside(YLSDraw(unit.m_RandData).GetTextSize(dc), dc.GetTextExtent(unit.NAME));
 }
 
 void DrawUnit(CDC& dc, const OneUnit& unit, CRect rect) {
-    const CRect value = gCmd::RectL_X(rect, unit.m_RandData.GetTextSize(dc).cx);
-    unit.m_RandData.Draw(dc, value.left, value.top, value.right, value.bottom);
+    const YLSDraw drawn(unit.m_RandData);
+    const CRect value = gCmd::RectL_X(rect, drawn.GetTextSize(dc).cx);
+    drawn.Draw(dc, value.left, value.top, value.right, value.bottom);
     DrawTextCentered(unit.NAME, rect, &dc);
     if (unit.T != 1)
         return;

@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "numkinds/iDraw.h"
 #include "page/paint/CDC.h"
 
 CXButton::CXButton(QWidget* parent) : QPushButton(parent) {}
@@ -13,7 +12,8 @@ CXButton::~CXButton() = default;
 void CXButton::SetLayout(int rows, int columns) {
     m_rows = std::max(rows, 1);
     m_columns = std::max(columns, 1);
-    m_cells.assign(static_cast<size_t>(m_rows) * m_columns, Cell{});
+    m_cells.clear();
+    m_cells.resize(static_cast<size_t>(m_rows) * m_columns);
     update();
 }
 
@@ -27,9 +27,10 @@ const CXButton::Cell* CXButton::At(int row, int column) const {
     return const_cast<CXButton*>(this)->At(row, column);
 }
 
-void CXButton::SetDraw(const iDraw* value, int row, int column, const std::wstring& label) {
+void CXButton::SetDraw(std::unique_ptr<const iDraw> value, int row, int column,
+                       const std::wstring& label) {
     if (Cell* cell = At(row, column)) {
-        *cell = Cell{value, label, DT_VCENTER | DT_SINGLELINE};
+        *cell = Cell{std::move(value), label, DT_VCENTER | DT_SINGLELINE};
         update();
     }
 }
@@ -43,7 +44,7 @@ void CXButton::SetDraw(const std::wstring& text, int row, int column, unsigned f
 
 const iDraw* CXButton::CellValue(int row, int column) const {
     const Cell* cell = At(row, column);
-    return cell ? cell->value : nullptr;
+    return cell ? cell->value.get() : nullptr;
 }
 
 std::wstring CXButton::CellText(int row, int column) const {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "numkinds/YLS.h"
+#include "page/paint/CDC.h"
 #include "platform/crindle/CRelationEdit.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulecommon/interface/RowMessage.h"
@@ -20,6 +21,7 @@
 #include "rulerows/lumdar/CZYLSRelationDlg.h"
 #include "rulerows/lumdar/CZYLSRow.h"
 #include "rulerows/lumdar/CZYLSValueDlg.h"
+#include "rulerows/lumdar/FormulaRowDraw.h"
 #include "rulerows/tessik/tests/TessikTestSupport.h"
 #include "rulerows/xbutton/CXButton.h"
 
@@ -115,6 +117,17 @@ TEST_F(FormulaRowTest, TheButtonShowsTheRow) {
 }
 
 // The formula row and the positive rational row alike.
+TEST(FormulaRowDraw, MeasuresTheRowsText) {
+    CDC dc;
+    FormulaCoreRow dep = RowOf(L'A', L"BC");
+    dep.m_nKind = FormulaCoreRow::kDependency;
+    dep.m_relation = L"B\u00D7C";
+    dep.m_relationLetters = L"BC";
+    EXPECT_EQ(FormulaRowDraw(dep).GetTextSize(dc), dc.GetTextExtent(dep.GetText()));
+    FormulaCoreRow range;
+    EXPECT_EQ(FormulaRowDraw(range).GetTextSize(dc), dc.GetTextExtent(range.GetText()));
+}
+
 TEST_F(FormulaRowTest, NeitherEnterNorEscapeEndsTheDialogThatHoldsTheRow) {
     struct Holding : QDialog {
         void accept() override { ++ended; }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "foundation/serialize_utf8.h"
-#include "page/paint/CDC.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
 #include "rulerows/lumdar_rows/FormulaCoreRow.h"
 
@@ -145,14 +144,6 @@ TEST_F(FormulaCoreRowTest, SavingAnInvalidRangeWritesNothing) {
     EXPECT_THROW(row.Save(&node), int);
     EXPECT_EQ(node.get_attr("S"), "");
     EXPECT_EQ(node.find_child("RG"), nullptr);
-}
-
-TEST_F(FormulaCoreRowTest, MeasuresItsText) {
-    CDC dc;
-    FormulaCoreRow dep = Dependency(L'A', L'\uFF1D', L"B\u00D7C", L"BC");
-    EXPECT_EQ(dep.GetTextSize(dc), dc.GetTextExtent(dep.GetText()));
-    FormulaCoreRow range;
-    EXPECT_EQ(range.GetTextSize(dc), dc.GetTextExtent(range.GetText()));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "numdraw/KindDraw.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulecommon/interface/RowMessage.h"
 #include "rulerows/uniteditors/COneUnit.h"
@@ -232,10 +233,14 @@ TEST_F(CandidatesTest, TheRangeButtonEditsThroughTheGivenEditor) {
     // The button draws the unit's range on its face, and the edited one after an edit.
     const auto* button = ControlOf<CXButton>(*dialog.Panels()[1], COneUnit::IDC_RANGE);
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->CellValue(0, 0), &dialog.GetGroup().m_Units[1].RG);
+    const auto shown = [button]() -> const YLSRange* {
+        const auto* drawn = dynamic_cast<const YLSRangeDraw*>(button->CellValue(0, 0));
+        return drawn ? &drawn->Value() : nullptr;
+    };
+    EXPECT_EQ(shown(), &dialog.GetGroup().m_Units[1].RG);
     ASSERT_TRUE(Click(*dialog.Panels()[1], COneUnit::IDC_RANGE));
     EXPECT_EQ(dialog.GetGroup().m_Units[1].RG.m_ZS.m_to, 8);
-    EXPECT_EQ(button->CellValue(0, 0), &dialog.GetGroup().m_Units[1].RG);
+    EXPECT_EQ(shown(), &dialog.GetGroup().m_Units[1].RG);
     dialog.SetGroup(Series(2));
     ASSERT_TRUE(Click(*dialog.Panels()[1], COneUnit::IDC_RANGE));
     EXPECT_EQ(dialog.GetGroup().m_Units[1].RG.m_ZS.m_to, 0);

@@ -7,6 +7,7 @@
 
 #include "foundation/MsgCenter/Msg.h"
 #include "interfaces/BusIds.h"
+#include "numdraw/KindDraw.h"
 #include "page/paint/CDC.h"
 #include "rulecommon/plugin/gCmd.h"
 #include "rulerows/unitrows/UnitConvCoreRow.h"
@@ -71,7 +72,7 @@ TEST_F(UnitDraw, ARowMeasuresAsItsPartsSideBySide) {
     // Each unit: its value beside its name; a series: its units side by side.
     const GroupUnit& ll = one.m_GU_LL;
     ASSERT_EQ(ll.m_RandOU.size(), 2u);
-    const CSize three = ll.m_RandOU[1].m_RandData.GetTextSize(dc_);
+    const CSize three = YLSDraw(ll.m_RandOU[1].m_RandData).GetTextSize(dc_);
     const CSize kmName = dc_.GetTextExtent(km);
     EXPECT_EQ(GetUnitSize(dc_, ll.m_RandOU[1]).cx, three.cx + kmName.cx);
     EXPECT_EQ(GetGroupSize(dc_, ll).cx,
@@ -110,7 +111,7 @@ TEST_F(UnitDraw, AUnitOfStyleOneIsFramedAroundItsName) {
         return image;
     };
     // The name of the first unit starts after its value; its frame's left edge is black.
-    const int nameLeft = 10 + row.m_GU_LL.m_RandOU[0].m_RandData.GetTextSize(dc_).cx;
+    const int nameLeft = 10 + YLSDraw(row.m_GU_LL.m_RandOU[0].m_RandData).GetTextSize(dc_).cx;
     const int middle = 10 + size.cy / 2;
     EXPECT_EQ(render(1).pixelColor(nameLeft, middle), QColor(Qt::black));
     const QImage plain = render(0);

@@ -1,7 +1,7 @@
 #pragma once
-// The drawable base of the number kinds whose values rule-row buttons and cells show
-// (ZSRange, YLS, YLSRange): each measures and draws its text in a paint context and loads
-// itself from and saves itself into a node.
+// Something that rule-row buttons and cells show: it measures and draws itself in a paint
+// context. The number kinds, which know no paint context, are shown through one adapter per
+// kind (KindDraw.h); a row record has an adapter of its own beside its editor.
 //
 // Measuring and drawing use the context's selected font and text colour and leave its state
 // as they found it. A rectangle has the system's meaning (right and bottom just past it); a
@@ -9,7 +9,6 @@
 #include "platform/base/Geometry.h"
 
 class CDC;
-class serialize_utf8;
 
 class iDraw {
 public:
@@ -19,10 +18,6 @@ public:
     virtual CSize GetTextSize(CDC& dc) const = 0;
     // The value centred in the rectangle.
     virtual void Draw(CDC& dc, int left, int top, int right, int bottom) const = 0;
-    // False for a null node; the kinds' own headers say what else they refuse.
-    virtual bool Load(serialize_utf8* node) = 0;
-    // Nothing for a null node.
-    virtual void Save(serialize_utf8* node) const = 0;
 
 protected:
     iDraw() = default;

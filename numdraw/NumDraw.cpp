@@ -1,9 +1,9 @@
-#include "numkinds/NumDraw.h"
+#include "numdraw/NumDraw.h"
 
 #include <QBrush>
 #include <algorithm>
 
-#include "numkinds/DrawCentered.h"
+#include "numdraw/DrawCentered.h"
 
 namespace numdraw {
 

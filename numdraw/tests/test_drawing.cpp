@@ -1,4 +1,5 @@
-// Measuring and drawing of the number kinds, rendered offscreen into images. The checks look
+// Measuring and drawing of the number kinds through their adapters, rendered offscreen into
+// images. The checks look
 // at where ink lands relative to other ink, never at exact glyph metrics.
 #include <gtest/gtest.h>
 
@@ -10,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "numdraw/FengShuDraw.h"
+#include "numdraw/KindDraw.h"
 #include "numkinds/FSRange.h"
-#include "numkinds/FengShuDraw.h"
 #include "numkinds/XSRange.h"
 #include "numkinds/XiaoShu.h"
 #include "numkinds/YLS.h"
@@ -94,6 +96,17 @@ std::vector<std::pair<int, int>> InkRuns(const QImage& image, const CRect& box, 
     return runs;
 }
 
+// A value measured and drawn by its kind's adapter.
+template <class Kind>
+CSize SizeOf(CDC& dc, const Kind& value) {
+    return KindDraw<Kind>(value).GetTextSize(dc);
+}
+
+template <class Kind>
+void DrawIn(CDC& dc, const Kind& value, const CRect& r) {
+    KindDraw<Kind>(value).Draw(dc, r.left, r.top, r.right, r.bottom);
+}
+
 YLS Parsed(const std::wstring& text) {
     YLS v;
     EXPECT_TRUE(v.Parse(text));
@@ -118,9 +131,8 @@ struct Drawable {
 
 template <class T>
 Drawable Member(std::string name, std::shared_ptr<T> value, bool centred = true) {
-    return {std::move(name), [value](CDC& dc) { return value->GetTextSize(dc); },
-            [value](CDC& dc, const CRect& r) { value->Draw(dc, r.left, r.top, r.right, r.bottom); },
-            centred};
+    return {std::move(name), [value](CDC& dc) { return SizeOf(dc, *value); },
+            [value](CDC& dc, const CRect& r) { DrawIn(dc, *value, r); }, centred};
 }
 
 std::vector<Drawable> AllKinds() {
@@ -184,22 +196,22 @@ TEST(NumberDrawing, SizesFollowTheShownTextNotTheStoredForm) {
     Prepare(dc);
     const CSize line = dc.GetTextExtent(L"0");
     // A decimal measures without its recurring count.
-    EXPECT_EQ(Dec(0, 3, 1, 1).GetTextSize(dc), dc.GetTextExtent(L"0.3"));
-    EXPECT_EQ(DecimalRange(2).GetTextSize(dc), dc.GetTextExtent(L"[0, 0].[05, 25]"));
+    EXPECT_EQ(SizeOf(dc, Dec(0, 3, 1, 1)), dc.GetTextExtent(L"0.3"));
+    EXPECT_EQ(SizeOf(dc, DecimalRange(2)), dc.GetTextExtent(L"[0, 0].[05, 25]"));
     // A fraction is as wide as its whole part and its wider term, two lines high; a whole
     // part 0 takes no room.
     EXPECT_EQ(GetFengShuTextSize(dc, FengShu(3, 1, 12)),
               (CSize{dc.GetTextExtent(L"3").cx + dc.GetTextExtent(L"12").cx, 2 * line.cy}));
     EXPECT_EQ(GetFengShuTextSize(dc, FengShu(0, 7, 8)),
               (CSize{dc.GetTextExtent(L"7").cx, 2 * line.cy}));
-    EXPECT_EQ(Parsed(L"0&7/8").GetTextSize(dc), GetFengShuTextSize(dc, FengShu(0, 7, 8)));
-    EXPECT_EQ(FractionRange().GetTextSize(dc).cx, dc.GetTextExtent(L"[0, 2]").cx +
-                                                      dc.GetTextExtent(L"[2, 10]").cx +
-                                                      dc.GetTextExtent(L"\u7B80\uFF1C").cx);
+    EXPECT_EQ(SizeOf(dc, Parsed(L"0&7/8")), GetFengShuTextSize(dc, FengShu(0, 7, 8)));
+    EXPECT_EQ(SizeOf(dc, FractionRange()).cx, dc.GetTextExtent(L"[0, 2]").cx +
+                                                  dc.GetTextExtent(L"[2, 10]").cx +
+                                                  dc.GetTextExtent(L"\u7B80\uFF1C").cx);
     // A text form is measured from its texts.
-    EXPECT_EQ(Parsed(L"x&yy/z").GetTextSize(dc),
+    EXPECT_EQ(SizeOf(dc, Parsed(L"x&yy/z")),
               (CSize{dc.GetTextExtent(L"x").cx + dc.GetTextExtent(L"yy").cx, 2 * line.cy}));
-    EXPECT_EQ(Parsed(L"a.5:2").GetTextSize(dc), dc.GetTextExtent(L"a.5:2"));
+    EXPECT_EQ(SizeOf(dc, Parsed(L"a.5:2")), dc.GetTextExtent(L"a.5:2"));
 }
 
 // The pixels that only the dots account for: the value drawn against the same text without
@@ -212,10 +224,8 @@ struct Dots {
 
 template <class T>
 Dots DotsOf(const T& recurring, const T& plain, const CRect& rect) {
-    const QImage with =
-        Render([&](CDC& dc) { recurring.Draw(dc, rect.left, rect.top, rect.right, rect.bottom); });
-    const QImage without =
-        Render([&](CDC& dc) { plain.Draw(dc, rect.left, rect.top, rect.right, rect.bottom); });
+    const QImage with = Render([&](CDC& dc) { DrawIn(dc, recurring, rect); });
+    const QImage without = Render([&](CDC& dc) { DrawIn(dc, plain, rect); });
     Dots dots{InkBox(with, &without), {}, InkBox(without)};
     if (!dots.box.IsRectEmpty()) {
         QImage only(kWidth, kHeight, QImage::Format_RGB32);
@@ -311,8 +321,7 @@ TEST(NumberDrawing, FractionBarSeparatesNumeratorFromDenominator) {
     for (const std::wstring text : {L"0&1/12", L"3&1/12", L"x&1/yz"}) {
         SCOPED_TRACE(std::string(text.begin(), text.end()));
         const YLS value = Parsed(text);
-        const QImage image =
-            Render([&](CDC& dc) { value.Draw(dc, rect.left, rect.top, rect.right, rect.bottom); });
+        const QImage image = Render([&](CDC& dc) { DrawIn(dc, value, rect); });
         const CRect ink = InkBox(image);
         const CRect bar = LongestRun(image, ink, kInk);
         ASSERT_GT(bar.Width(), 0);
@@ -346,9 +355,8 @@ TEST(NumberDrawing, TextsAreDrawnAsTheyStand) {
             dc.DrawText(text, wide, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
         });
     };
-    const auto drawn = [&](const iDraw& value) {
-        return Render(
-            [&](CDC& dc) { value.Draw(dc, rect.left, rect.top, rect.right, rect.bottom); });
+    const auto drawn = [&](const auto& value) {
+        return Render([&](CDC& dc) { DrawIn(dc, value, rect); });
     };
     // A free text, an integer, and a decimal in text form whose places hold a ':' (neither
     // cut there nor dotted).
@@ -363,8 +371,8 @@ TEST(NumberDrawing, DrawingLeavesTheContextAsItWas) {
         const QPen pen = dc.GetCurrentPen();
         const QBrush brush = dc.GetCurrentBrush();
         const QFont font = dc.GetCurrentFont();
-        Dec(0, 123, 3, 2).Draw(dc, 0, 0, kWidth, kHeight);
-        DecimalRange(2).Draw(dc, 0, 0, kWidth, kHeight);
+        DrawIn(dc, Dec(0, 123, 3, 2), {0, 0, kWidth, kHeight});
+        DrawIn(dc, DecimalRange(2), {0, 0, kWidth, kHeight});
         DrawFengShu(dc, FengShu(1, 2, 3), 0, 0, kWidth, kHeight);
         EXPECT_EQ(dc.GetCurrentPen(), pen);
         EXPECT_EQ(dc.GetCurrentBrush(), brush);

@@ -1,7 +1,7 @@
 #pragma once
-// Drawing helpers shared by the number kinds' sources (not part of their interface). They
-// measure and draw in the context's selected font and text colour and leave its state as
-// they found it.
+// Drawing helpers shared by the number kinds' adapters (KindDraw.cpp) and the fraction's
+// drawing (FengShuDraw.cpp). They measure and draw in the context's selected font and text
+// colour and leave its state as they found it.
 #include <string>
 
 #include "page/paint/CDC.h"

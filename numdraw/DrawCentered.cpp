@@ -1,6 +1,6 @@
-#include "numkinds/DrawCentered.h"
+#include "numdraw/DrawCentered.h"
 
-#include "numkinds/NumDraw.h"
+#include "numdraw/NumDraw.h"
 
 void DrawTextCentered(const std::wstring& text, const CRect& rect, CDC* dc) {
     if (dc)

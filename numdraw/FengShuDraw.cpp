@@ -1,8 +1,8 @@
-#include "numkinds/FengShuDraw.h"
+#include "numdraw/FengShuDraw.h"
 
 #include <string>
 
-#include "numkinds/NumDraw.h"
+#include "numdraw/NumDraw.h"
 
 namespace {
 
