@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "foundation/serialize_utf8.h"
+#include "numdraw/KindDraw.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulecommon/ostrel/DialogPlace.h"
 #include "rulecommon/plugin/PluginBus.h"
@@ -198,8 +199,8 @@ void CUnitEdit::ShowUnit(const OneUnit& unit) {
 }
 
 void CUnitEdit::UpdateValueButtons() {
-    m_rate->SetDraw(&m_unit.RT, 0, 0);
-    m_range->SetDraw(&m_unit.DR, 0, 0);
+    m_rate->SetDraw(std::make_unique<YLSDraw>(m_unit.RT), 0, 0);
+    m_range->SetDraw(std::make_unique<YLSRangeDraw>(m_unit.DR), 0, 0);
     m_rate->setEnabled(static_cast<bool>(m_editors.editRate));
     m_range->setEnabled(static_cast<bool>(m_editors.editRange));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/serialize_utf8.h"
+#include "numdraw/KindDraw.h"
 #include "rulerows/uniteditors/CUnitEdit.h"
 #include "rulerows/uniteditors/tests/EditorTestSupport.h"
 #include "rulerows/unitrows/tests/UnitTestSupport.h"
@@ -56,11 +57,12 @@ protected:
         const auto* rate = dynamic_cast<CXButton*>(ControlOf<QWidget>(dialog, CUnitEdit::IDC_RATE));
         const auto* range =
             dynamic_cast<CXButton*>(ControlOf<QWidget>(dialog, CUnitEdit::IDC_RANGE));
-        const auto* rt = rate ? dynamic_cast<const YLS*>(rate->CellValue(0, 0)) : nullptr;
-        const auto* dr = range ? dynamic_cast<const YLSRange*>(range->CellValue(0, 0)) : nullptr;
+        const auto* rt = rate ? dynamic_cast<const YLSDraw*>(rate->CellValue(0, 0)) : nullptr;
+        const auto* dr =
+            range ? dynamic_cast<const YLSRangeDraw*>(range->CellValue(0, 0)) : nullptr;
         if (!rt || !dr)
             return L"nothing drawn";
-        return rt->GetText() + L" | " + dr->GetText();
+        return rt->Value().GetText() + L" | " + dr->Value().GetText();
     }
     UnitValueEditors editors_;
     YLS nextRate_;

@@ -119,7 +119,7 @@ TEST_F(GroupEngineTest, TheFactoryMapMakesTheSubEnginesAndTakesThemBack) {
         int GetRuleId() const override { return id; }
         iEngine* CreateEngine(serialize_utf8*, std::string*) override {
             ++made;
-            return new FakeSubEngine(L"f" + std::to_wstring(id), 50, pools);
+            return new FakeSubEngine(L"f" + std::to_wstring(id), 50, false, pools);
         }
         void DestroyEngine(iEngine* engine) override {
             ++destroyed;
