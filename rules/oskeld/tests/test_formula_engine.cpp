@@ -502,8 +502,9 @@ TEST_F(FormulaEngineTest, ResultOptionsKeepEveryAnswerTrueAndDistinct) {
         int shaped = 0;
         for (const Problem& p : set.problems)
             shaped += !c.shape.empty() && p.answer.find(c.shape) != std::wstring::npos;
-        if (!c.shape.empty())
+        if (!c.shape.empty()) {
             EXPECT_GT(shaped, 0) << c.what;
+        }
     }
     // A×B＝C over [1, 3] with 1×a and a×1 removed: every answer reads "x＝x", and 1×2＝2 and
     // 2×1＝2 (A 1 and A 2, both new to the run) must not both be kept.
