@@ -35,13 +35,14 @@ deadline=$((SECONDS + wait_limit))
 # The process holding one of apt's and dpkg's locks (write locks of fcntl, listed in
 # /proc/locks by device and inode), as "PID (command)"; nothing when all are free.
 lock_holder() {
-  local file inode pid
+  local file dev id pid
   for file in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock \
       /var/cache/apt/archives/lock; do
     [ -e "$file" ] || continue
-    inode=$(stat -c %i "$file")
-    pid=$(awk -v inode="$inode" '$2 != "->" { n = split($6, id, ":"); if (id[n] == inode) { print $5; exit } }' \
-      /proc/locks 2>/dev/null || true)
+    dev=$(stat -c %d "$file")
+    id=$(printf '%02x:%02x:%s' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))) \
+      "$(stat -c %i "$file")")
+    pid=$(awk -v id="$id" '$2 != "->" && $6 == id { print $5; exit }' /proc/locks 2>/dev/null || true)
     if [ -n "$pid" ]; then
       echo "$pid ($(ps -o comm= -p "$pid" 2>/dev/null || echo gone))"
       return
