@@ -51,8 +51,25 @@ function(varnel_add_tests name)
     if(ARG_LABELS)
         list(APPEND props LABELS "${ARG_LABELS}")
     endif()
+    foreach(label ${ARG_LABELS})
+        set_property(GLOBAL APPEND PROPERTY VARNEL_TEST_LABELS ${label})
+        set_property(GLOBAL APPEND PROPERTY VARNEL_TESTS_LABELLED_${label} ${name})
+    endforeach()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES ${props})
+endfunction()
+
+# varnel_label_targets(): for each label of varnel_add_tests, the target tests_<label> builds
+# the test programs of that label and what they run beside them (their dependencies), so that
+# `ctest -L <label>` runs in a build folder that built only those (tests_threads: the
+# ThreadSanitizer pass of scripts/test.sh). Called once every test program is declared.
+function(varnel_label_targets)
+    get_property(labels GLOBAL PROPERTY VARNEL_TEST_LABELS)
+    list(REMOVE_DUPLICATES labels)
+    foreach(label ${labels})
+        get_property(programs GLOBAL PROPERTY VARNEL_TESTS_LABELLED_${label})
+        add_custom_target(tests_${label} DEPENDS ${programs})
+    endforeach()
 endfunction()
 
 # The page library comes into a binary one way only: as its static parts (sorvane_core: its

@@ -32,6 +32,7 @@ public:
     RHData() = default;
     RHData(const RHData& other);
     RHData& operator=(const RHData& other);
+    virtual ~RHData() = default;
 
     // False for a null node, a node not named "RH", a "TA" below 0 or above INT_MAX / 2 (the
     // limit is twice it; reported as a diagnostic), a "COREMD6" that could not be written back

@@ -1,31 +1,28 @@
 #!/usr/bin/env bash
 # The sudoku rule's generation beside Debian's qqwing, in one run: our unique puzzles per
-# second for every level with one and with all workers (build/bench/bench_sudoku), then
-# qqwing's rate for each of its difficulties, and how qqwing rates the puzzles of both:
-# the share it solves by singles alone (its "Simple" and "Easy", no pairs, no guessing).
-# Installs qqwing when missing. Not part of the tests.
+# second for every level with one and with all workers (bench_sudoku of the benchmark build,
+# build-bench/ as scripts/bench.sh makes it), then qqwing's rate for each of its difficulties,
+# and how qqwing rates the puzzles of both: the share it solves by singles alone (its "Simple"
+# and "Easy", no pairs, no guessing). Installs qqwing when missing. Not part of the tests.
 #   usage: bash scripts/bench-sudoku.sh [N]   (N puzzles per qqwing difficulty, default 200)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 N="${1:-200}"
 
-if ! dpkg-query -W -f='${Status}' qqwing 2>/dev/null | grep -q 'install ok installed'; then
-  echo "bench-sudoku: installing qqwing"
-  SUDO=""
-  if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq >/dev/null
-  $SUDO apt-get install -y -qq --no-install-recommends qqwing >/dev/null
-fi
+bash scripts/setup.sh qqwing
 
-cmake -S . -B build -G Ninja -DVARNEL_BENCH=ON >/dev/null
-cmake --build build --target bench_sudoku -j4 >/dev/null
+build=build-bench
+echo "== bench-sudoku: configuring $build/ (release, benchmarks on)"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEL_SANITIZE= -DVARNEL_BENCH=ON \
+    -DVARNEL_FUZZ=OFF >/dev/null
+echo "== bench-sudoku: building"
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target bench_sudoku >/dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-echo "== ours: build/bench/bench_sudoku (20 unique puzzles per run, empty board)"
-VARNEL_SUDOKU_DUMP="$work/ours.txt" build/bench/bench_sudoku \
+echo "== ours: $build/bench/bench_sudoku (20 unique puzzles per run, empty board)"
+VARNEL_SUDOKU_DUMP="$work/ours.txt" "$build"/bench/bench_sudoku \
   --benchmark_counters_tabular=true --benchmark_format=json >"$work/ours.json"
 python3 - "$work/ours.json" <<'PY'
 import json, sys

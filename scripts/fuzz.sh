@@ -15,29 +15,15 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || ((seconds == 0)); then
     exit 2
 fi
 
-bash scripts/setup.sh
-
-# clang with its sanitizer and fuzzer runtimes, only when missing.
-missing=()
-for p in clang libclang-rt-dev; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
-    fi
-done
-if ((${#missing[@]})); then
-    echo "fuzz: installing ${missing[*]}"
-    SUDO=""
-    if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -qq >/dev/null
-    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+# clang with its sanitizer and fuzzer runtimes besides the project's packages.
+bash scripts/setup.sh clang libclang-rt-dev
 
 build=build-fuzz
-echo "== fuzz build"
+echo "== fuzz: configuring $build/ (clang)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DVARNEL_FUZZ=ON -DVARNEL_SANITIZE= -DVARNEL_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_all
+echo "== fuzz: building"
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target fuzz_all
 
 rm -rf "$build/seeds"
 # What the targets' modules keep (the log, data.db) stays in the build folder.

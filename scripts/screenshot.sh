@@ -8,8 +8,11 @@ cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build/generated_sheet.png}")
 
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEL_BENCH=OFF >/dev/null
-cmake --build build -j "$(nproc)" --target app_program_tests
+echo "== screenshot: configuring build/ (release)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEL_SANITIZE= -DVARNEL_BENCH=OFF \
+    -DVARNEL_FUZZ=OFF >/dev/null
+echo "== screenshot: building"
+cmake --build build -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target app_program_tests
 mkdir -p "$(dirname "$out")"
 VARNEL_SHOT="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" \
     build/tests/program/app_program_tests --gtest_filter=ProgramTest.GenerateOnePage

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the test configurations with sanitizers and runs the tests through ctest.
-#   bash scripts/test.sh          every test under AddressSanitizer + UndefinedBehaviorSanitizer,
-#                                 then the threaded tests (label "threads") under ThreadSanitizer
+# Builds the test configurations with sanitizers, warnings as errors, and runs the tests
+# through ctest.
+#   bash scripts/test.sh          every test under AddressSanitizer + UndefinedBehaviorSanitizer
+#                                 (build-asan/), then the threaded tests (label "threads") under
+#                                 ThreadSanitizer (build-tsan/, which builds only their programs)
 #   bash scripts/test.sh --asan   only the first run
 #   bash scripts/test.sh --tsan   only the second run
-# Exits non-zero on any failure.
+# CMAKE_BUILD_PARALLEL_LEVEL sets the compile jobs (all cores by default). Exits non-zero on
+# any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +20,7 @@ esac
 
 bash scripts/setup.sh
 
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 # Leak detection stays on. intercept_tls_get_addr=0: this compiler's sanitizer runtime guesses
 # where a thread's dynamic TLS block (the thread_local data of a module loaded with dlopen)
@@ -30,12 +33,24 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
 for mode in "${modes[@]}"; do
-    echo "== $mode build"
-    cmake -S . -B "build-$mode" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE="$mode" \
-        -DVARNEL_BENCH=OFF >/dev/null
-    cmake --build "build-$mode" -j "$jobs"
-    ctest_args=(--test-dir "build-$mode" --output-on-failure -j "$jobs" --timeout 300)
-    if [ "$mode" = tsan ]; then ctest_args+=(-L threads); fi
-    echo "== $mode tests"
+    build="build-$mode"
+    echo "== $mode: configuring $build/"
+    step=$SECONDS
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE="$mode" \
+        -DVARNEL_BENCH=OFF -DVARNEL_FUZZ=OFF -DVARNEL_WERROR=ON >/dev/null
+    ctest_args=(--test-dir "$build" --output-on-failure -j "$jobs" --timeout 300)
+    if [ "$mode" = tsan ]; then
+        # Only the programs of the threaded tests (and what they run beside them).
+        targets=(--target tests_threads)
+        ctest_args+=(-L threads)
+    else
+        targets=()
+    fi
+    echo "== $mode: building (configured in $((SECONDS - step)) s)"
+    step=$SECONDS
+    cmake --build "$build" -j "$jobs" "${targets[@]}"
+    echo "== $mode: testing (built in $((SECONDS - step)) s)"
+    step=$SECONDS
     ctest "${ctest_args[@]}"
+    echo "== $mode: passed (tests ran $((SECONDS - step)) s)"
 done

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/TempDir.h"
+
 extern char** environ;
 
 namespace {
@@ -53,7 +55,8 @@ int RunProgram(const std::vector<std::string>& args, const std::string& errFile,
 // sanitizer reports anything.
 TEST(ProcessExit, ThreeModulesWithTheServiceLibraryEndCleanly) {
     const std::string tests = VARNEL_TESTS_DIR;
-    const std::string errFile = testing::TempDir() + "varnel_exit_stderr.txt";
+    const TempDir temp("varnel_exit_");
+    const std::string errFile = (temp.path() / "stderr.txt").string();
     const int status =
         RunProgram({tests + "/exit_helper", VARNEL_BIN_DIR "/", tests + "/libExitModuleA.so",
                     tests + "/libExitModuleB.so", tests + "/libExitModuleC.so"},

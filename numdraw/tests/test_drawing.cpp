@@ -183,10 +183,11 @@ TEST(NumberDrawing, EveryKindShowsWholeInItsMeasuredSizeAndCentred) {
         const CRect inkWide = InkBox(wide);
         EXPECT_NEAR(inkWide.Width(), ink.Width(), 2);
         const int offset = (inkWide.left + inkWide.right) / 2 - kWidth / 2;
-        if (kind.centred)
+        if (kind.centred) {
             EXPECT_LE(std::abs(offset), 4);
-        else
+        } else {
             EXPECT_NEAR(offset, -half, 4);
+        }
         EXPECT_LE(std::abs((inkWide.top + inkWide.bottom) / 2 - kHeight / 2), size.cy / 4);
     }
 }

@@ -72,14 +72,15 @@ protected:
         std::string error;
         auto db = tablestore::OpenTable(connection, tablestore::kSampleTable, &error);
         ASSERT_TRUE(db) << error;
-        if (value)
+        if (value) {
             ASSERT_TRUE(db->Exec(
                 "INSERT INTO sample (key,value,crc) VALUES(?, ?, ?)",
                 {nelvar::Param::Text(key), nelvar::Param::Blob(*value), nelvar::Param::Text(crc)}))
                 << db->LastError();
-        else
+        } else {
             ASSERT_TRUE(db->Exec("INSERT INTO sample (key,crc) VALUES(?, ?)",
                                  {nelvar::Param::Text(key), nelvar::Param::Text(crc)}));
+        }
     }
 
     // The enciphered row value of a text (as another store saved it).

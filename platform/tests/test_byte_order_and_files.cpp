@@ -13,6 +13,7 @@
 
 #include "platform/base/ByteOrder.h"
 #include "platform/base/RegularFile.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
@@ -38,9 +39,8 @@ TEST(ByteOrder, LittleAndBigEndianAtAnyAlignment) {
 
 // Only regular files are opened, at once and in blocking mode; the rest tells why.
 TEST(RegularFile, OpensOnlyRegularFilesAndTellsSameFiles) {
-    const fs::path dir = fs::path(testing::TempDir()) / "varnel_regular_file";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const TempDir temp("varnel_regular_file_");
+    const fs::path& dir = temp.path();
     std::ofstream(dir / "a.txt") << "a";
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     fs::create_hard_link(dir / "a.txt", dir / "b.txt");
@@ -69,13 +69,11 @@ TEST(RegularFile, OpensOnlyRegularFilesAndTellsSameFiles) {
         EXPECT_EQ(plat::OpenRegularFile((dir / c.name).string(), c.flags), -1) << c.name;
         EXPECT_EQ(errno, c.error) << c.name;
     }
-    fs::remove_all(dir);
 }
 
 TEST(RegularFile, PendingFileReplacesWholeOrLeavesNothing) {
-    const fs::path dir = fs::temp_directory_path() / ("pending_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const TempDir temp("varnel_pending_");
+    const fs::path& dir = temp.path();
     const auto entries = [&dir] {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir))
@@ -129,7 +127,6 @@ TEST(RegularFile, PendingFileReplacesWholeOrLeavesNothing) {
     EXPECT_EQ(ontoFolder.Error(), EISDIR);
     EXPECT_EQ(entries(), (std::vector<std::string>{"folder", "out.txt"}));
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -109,8 +109,10 @@ void AddTerm(Poly& p, const std::string& key, const FengShu& c) {
             k += ch;
     }
     std::sort(k.begin(), k.end());
+    // push_back, not k = " ": g++ 12 warns falsely (-Wrestrict) on assigning a one-character
+    // literal to a string in an optimised build.
     if (k.empty())
-        k = " ";
+        k.push_back(' ');
     if (p.size() == 1 && p.begin()->first == " " && IsZero(p.begin()->second))
         p.clear();
     auto it = p.find(k);

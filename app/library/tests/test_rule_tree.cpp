@@ -243,10 +243,11 @@ TEST_F(RuleTree, TheProjectsStripDrawsEveryNamedTile) {
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 drawn += qAlpha(image.pixel(x, y)) > 0;
-        if (named.count(tile))
+        if (named.count(tile)) {
             EXPECT_GT(drawn, 20) << "tile " << tile;
-        else
+        } else {
             EXPECT_EQ(drawn, 0) << "tile " << tile;
+        }
     }
     EXPECT_EQ(RuleIconStrip(), strip) << "drawn once, kept for the process";
 

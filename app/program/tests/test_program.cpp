@@ -1072,9 +1072,11 @@ TEST_F(OfflineTest, EveryToolbarCommandHasAPicture) {
         EXPECT_GE(commands, 9);
     }
     for (QAction* menu : frame->menuBar()->actions())
-        for (QAction* item : menu->menu()->actions())
-            if (!item->isCheckable())
+        for (QAction* item : menu->menu()->actions()) {
+            if (!item->isCheckable()) {
                 EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
+            }
+        }
     EXPECT_FALSE(frame->RuleView()->Tree().RootItem()->icon(0).isNull());
     const QImage* strip = RuleIconStrip();
     ASSERT_NE(strip, nullptr);

@@ -167,10 +167,11 @@ TEST(FillIn, TheCountIsThatOfTheWrittenProblem) {
         const std::wstring question = fill.GetQuestion();
         const int counted = fill.CountFillings(1000);
         const int written = oracle::CountFillings(question, 1000, oracle::LineHolds);
-        if (brackets)
+        if (brackets) {
             EXPECT_GE(counted, written) << question;
-        else
+        } else {
             EXPECT_EQ(counted, written) << question;
+        }
     }
 }
 

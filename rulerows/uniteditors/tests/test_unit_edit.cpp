@@ -176,7 +176,7 @@ TEST_F(UnitEditTest, SeriesNamesUnitNamesAndTheText) {
     // Names that problem texts would cut apart.
     dialog.ShowSeries(0);
     TakeNotices();
-    for (const std::wstring& bad : {L"a#b", L"a|b", L"1\uFF1D2", L"a\uFF0Bb", L"a\uFF0Db"}) {
+    for (const std::wstring bad : {L"a#b", L"a|b", L"1\uFF1D2", L"a\uFF0Bb", L"a\uFF0Db"}) {
         AddUnit(dialog, bad, L"3");
         AddSeries(dialog, bad);
         const auto notices = TakeNotices();

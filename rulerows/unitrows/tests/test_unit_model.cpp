@@ -137,8 +137,9 @@ TEST_F(UnitModel, MalformedTextsLoadWithDiagnosticsAndNeverCrash) {
         diagnostics_.texts.clear();
         OneUnit u;
         EXPECT_TRUE(u.LoadFromStr(c.text));
-        if (c.check)
+        if (c.check) {
             EXPECT_TRUE(Diagnosed(c.check)) << c.check;
+        }
     }
     // Names holding the separators, and texts without units, load without a crash.
     const std::vector<std::wstring> groups = {L"",

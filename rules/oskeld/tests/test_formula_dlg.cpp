@@ -317,8 +317,9 @@ TEST_F(FormulaDlgTest, GenerateStrNoticesAndRefusals) {
         EXPECT_EQ(dlg_.GenerateStr(), "");
         const std::vector<std::wstring> notices = TakeNotices();
         ASSERT_EQ(notices.size(), 1u);
-        if (!c.notice.empty())
+        if (!c.notice.empty()) {
             EXPECT_EQ(notices[0], c.notice);
+        }
     }
     // An empty formula is stored silently (the engine refuses it); a fresh panel gives a text.
     FormulaDlg fresh(L"libOskeld.so", &parent_);

@@ -528,8 +528,9 @@ TEST_F(FormulaEngineTest, ResultOptionsKeepEveryAnswerTrueAndDistinct) {
         int shaped = 0;
         for (const Problem& p : set.problems)
             shaped += !c.shape.empty() && p.answer.find(c.shape) != std::wstring::npos;
-        if (!c.shape.empty())
+        if (!c.shape.empty()) {
             EXPECT_GT(shaped, 0) << c.what;
+        }
     }
     // A×B＝C×C over [1, 4] (A solved, C squared) with 1×a and a×1 removed: 1×4＝2×2 and
     // 4×1＝2×2 both read 4＝2×2 (A 1 and A 4, both new to the run) and must not both be kept.

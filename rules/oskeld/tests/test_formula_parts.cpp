@@ -497,8 +497,9 @@ TEST(FormulaTreeOptions, RemovalsRegroupingAndMergedParts) {
             const std::wstring answer = shaped->Text(shown, false);
             EXPECT_EQ(c.answers.count(answer), 1u) << what;
             EXPECT_TRUE(RationalOracle::Holds(answer)) << what;
-            if (!c.question.empty())
+            if (!c.question.empty()) {
                 EXPECT_EQ(shaped->Text(shown, true), c.question) << what;
+            }
             seen.insert(answer);
         }
         EXPECT_EQ(seen, c.answers) << what;                   // both forms of a regrouping appear

@@ -141,10 +141,11 @@ TEST_P(CachedTableTest, ValuesAreStoredEncipheredWithTheirDigest) {
     for (const std::string& key : badKeys) {
         EXPECT_EQ(store.Save(key, "a good value").key, "") << key.size();
     }
-    if (digestKeyed())
+    if (digestKeyed()) {
         EXPECT_EQ(store.Save(KeyFor("G"), "a good value").key, "") << "the digest names the row";
-    else
+    } else {
         EXPECT_EQ(store.Save("", "a good value").key, "") << "the caller names the row";
+    }
     EXPECT_EQ(store.Size(), 4u);
     EXPECT_EQ(Rows().size(), 4u);
     EXPECT_EQ(store.RowsWritten(), 4);

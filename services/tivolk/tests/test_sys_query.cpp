@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -111,8 +112,11 @@ TEST(SysQueryProgram, PathFolderAndVersion) {
     uint32_t ms = 0, ls = 0;
     EXPECT_TRUE(proxy.GetFileVersion(path.c_str(), &ms, &ls));
 
-    std::string text = ::testing::TempDir() + "sysq-version.txt";
-    std::ofstream(text) << "no version";
+    std::string text = ::testing::TempDir() + "sysq-version-XXXXXX";
+    const int fd = mkstemp(text.data());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "no version", 10), 10);
+    close(fd);
     EXPECT_EQ(proxy.GetFileVersionStr(fs::path(text).wstring().c_str()), L"Err Ver");
     EXPECT_EQ(proxy.GetFileVersionStr(L"/no/such/file"), L"Err Ver");
     fs::remove(text);
