@@ -504,7 +504,9 @@ bool FormulaRunData::GenerateStep() {
     if (!m_prepared || m_RHData.finished.load() != 0 || m_RHData.stopped.load() != 0)
         return false;
     for (;;) {
-        Search search{*this, YLSFormulaTree::Build(m_strFormula), {}, {}, 0, true, {}, {}};
+        Search search{
+            *this, YLSFormulaTree::Build(m_strFormula), {}, {}, 0, true, {}, {}, false, {}, {}, 0,
+            false};
         if (!search.tree || !search.Begin())
             return false;
         if (search.Walk(0))
