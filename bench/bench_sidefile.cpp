@@ -52,7 +52,7 @@ void BM_SideFileEncrypt(benchmark::State& state) {
     BfStoreHandle* handle = proxy.BfStoreCreate();
     tivolk::SideRunOptions options;
     options.workers = static_cast<int>(state.range(0));
-    handle->store->SetRunOptions(options);
+    tivolk::StoreOf(handle)->SetRunOptions(options);
     const std::wstring plain = Utf8ToWide(file.plain.string());
     const std::wstring sideTemplate = Utf8ToWide((file.dir / "plain.bf").string());
     // One untimed run fills the store's chunk pool, as for any store after its first run.

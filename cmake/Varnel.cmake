@@ -34,6 +34,18 @@ function(varnel_hide_static_exports target)
     target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL" ${VARNEL_NO_UNDEFINED})
 endfunction()
 
+# varnel_rule_plugin(<target>): a rule plug-in exports its entry points only
+# ("CreateDllInstance", "DestroyDllInstance", "GetEngineFactory"; cmake/rule_plugin.map): the
+# classes it compiles in, the contracts' type information and the template code it instantiates
+# stay its own. The plug-in is listed for the export check (scripts/check_exports.py).
+set(VARNEL_RULE_PLUGIN_MAP ${CMAKE_CURRENT_LIST_DIR}/rule_plugin.map)
+function(varnel_rule_plugin target)
+    varnel_hide_static_exports(${target})
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${VARNEL_RULE_PLUGIN_MAP}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VARNEL_RULE_PLUGIN_MAP})
+    set_property(GLOBAL APPEND PROPERTY VARNEL_RULE_PLUGINS ${target})
+endfunction()
+
 # varnel_add_tests(<name> SOURCES ... LIBS ... [LABELS ...])
 # One test program per module; every gtest case becomes a ctest test.
 function(varnel_add_tests name)

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "interfaces/BusPayload.h"
+
 class serialize_utf8 {
 public:
     using Pair = std::pair<std::string, std::string>;
@@ -121,3 +123,7 @@ private:
     std::vector<Pair> pairs_;
     std::vector<serialize_utf8*> children_;
 };
+
+// A rule shared through the service: its node "RULE", posted by the service messages.
+template <>
+struct BusPayload<MSG_RULE_RECEIVED> : BusArgs<const serialize_utf8*> {};

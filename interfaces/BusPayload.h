@@ -1,9 +1,14 @@
 #pragma once
 // What each bus message carries. The bus itself moves two pointer-sized words (uintptr_t
-// wparam, intptr_t lparam); every id declares beside it, in interfaces/BusIds.h, the types of
-// those two words:
+// wparam, intptr_t lparam); every id of interfaces/BusIds.h has the types of those two words
+// declared once:
 //
 //   template <> struct BusPayload<MSG_NOTICE_TEXT> : BusArgs<const std::wstring*> {};
+//
+// An id whose parts are plain (numbers, NUL-terminated texts, standard strings) has it at the
+// end of this header; an id that carries a type of a module has it beside that type, in the
+// header of the module that owns the type, so that a contract never names a type of a higher
+// layer. A site that sends or subscribes the id includes that header, or does not compile.
 //
 // A part is a pointer, an integral or enumeration type no wider than a word, or void (the
 // word is not used and travels as 0). The typed operations of interfaces/BusSend.h and the
@@ -16,10 +21,13 @@
 // A pointer part is borrowed by the handlers: the sender of a send or dispatch keeps it alive
 // until the call returns, and a post owns it (BusPost frees it once the message ends).
 #include <cstdint>
+#include <string>
 #include <tuple>
 #include <type_traits>
 
-// Declared for each id in interfaces/BusIds.h; an id without a declaration has no typed
+#include "interfaces/BusIds.h"
+
+// Declared once for each id (see above); an id whose declaration is not in sight has no typed
 // operations.
 template <unsigned int Id>
 struct BusPayload;
@@ -155,3 +163,59 @@ intptr_t BusInvoke(T& object, uintptr_t wparam, intptr_t lparam) {
     else
         return (object.*F)(BusWParam<Id>(wparam), BusLParam<Id>(lparam));
 }
+
+// The payloads of the ids whose parts are plain.
+// clang-format off
+// Ticks, diagnostics and notices
+template <> struct BusPayload<MSG_IDLE> : BusArgs<> {};
+template <> struct BusPayload<MSG_SEND_TEXT> : BusArgs<const char*> {};
+template <> struct BusPayload<MSG_DIAGNOSTIC_TEXT> : BusArgs<const char*> {};
+template <> struct BusPayload<MSG_NOTICE_TEXT> : BusArgs<const std::wstring*> {};
+
+// The main frame and the service client
+template <> struct BusPayload<MSG_SERVICE_REQUEST> : BusArgs<const std::string*, int> {};
+template <> struct BusPayload<MSG_SERVICE_READY> : BusArgs<> {};
+template <> struct BusPayload<MSG_SERVICE_REJECTED> : BusArgs<const std::wstring*> {};
+template <> struct BusPayload<MSG_CLOSE_FRAME> : BusArgs<> {};
+template <> struct BusPayload<MSG_OPEN_URL> : BusArgs<const std::wstring*> {};
+template <> struct BusPayload<MSG_FRAME_SERVICE_STATE> : BusArgs<> {};
+template <> struct BusPayload<MSG_GENERATION_DONE> : BusArgs<> {};
+
+// Events of the rule tree
+template <> struct BusPayload<MSG_CLEFT_RULE_VIEW_SAVE_TREE> : BusArgs<const std::string*> {};
+template <> struct BusPayload<MSG_CLEFT_RULE_VIEW_GET_FOLDER_ICON> : BusArgs<int*, int> {};
+template <> struct BusPayload<MSG_CLEFT_RULE_VIEW_EVENT_16> : BusArgs<> {};
+template <> struct BusPayload<MSG_CLEFT_RULE_VIEW_EVENT_17> : BusArgs<> {};
+template <> struct BusPayload<MSG_CLEFT_RULE_VIEW_EVENT_18> : BusArgs<> {};
+template <> struct BusPayload<MSG_CLEFT_RULE_VIEW_EVENT_19> : BusArgs<> {};
+template <> struct BusPayload<MSG_CLEFT_RULE_VIEW_TEXTBOOK> : BusArgs<> {};
+template <> struct BusPayload<MSG_CLEFT_RULE_VIEW_EVENT_1C> : BusArgs<> {};
+
+// The rule view, the rule head and the problem-set view
+template <> struct BusPayload<MSG_RULE_GENERATE> : BusArgs<> {};
+template <> struct BusPayload<MSG_SERVICE_STATE> : BusArgs<> {};
+template <> struct BusPayload<MSG_LOAD_RULE_STR> : BusArgs<const std::string*> {};
+template <> struct BusPayload<MSG_SAVE_PAGE_SETTINGS> : BusArgs<> {};
+template <> struct BusPayload<MSG_PAGE_UPDATED> : BusArgs<> {};
+template <> struct BusPayload<MSG_PAGE_UPDATED_2> : BusArgs<> {};
+
+// Combiners and unit settings
+template <> struct BusPayload<MSG_PICK_RULE_INSTANCE> : BusArgs<unsigned int> {};
+template <> struct BusPayload<MSG_UNIT_SET_SAVED> : BusArgs<> {};
+template <> struct BusPayload<MSG_GRP_ADD_INSTANCE> : BusArgs<const char*> {};
+template <> struct BusPayload<MSG_PG_ADD_INSTANCE> : BusArgs<const char*> {};
+template <> struct BusPayload<MSG_PAGE_REFRESH_RESULT_PAGE> : BusArgs<> {};
+
+// Local settings of the shell
+template <> struct BusPayload<MSG_LOCAL_READ_STR> : BusArgs<const char*, std::string*> {};
+template <> struct BusPayload<MSG_LOCAL_READ_WSTR> : BusArgs<const char*, std::wstring*> {};
+template <> struct BusPayload<MSG_LOCAL_READ_INT> : BusArgs<const char*, int*> {};
+template <> struct BusPayload<MSG_LOCAL_READ_BOOL> : BusArgs<const char*, bool*> {};
+template <> struct BusPayload<MSG_LOCAL_WRITE_STR> : BusArgs<const char*, const std::string*> {};
+template <> struct BusPayload<MSG_LOCAL_WRITE_WSTR>
+    : BusArgs<const char*, const std::wstring*> {};
+template <> struct BusPayload<MSG_LOCAL_WRITE_INT> : BusArgs<const char*, const int*> {};
+template <> struct BusPayload<MSG_LOCAL_WRITE_BOOL>
+    : BusArgs<const char*, const unsigned char*> {};
+template <> struct BusPayload<MSG_LOCAL_SAVE> : BusArgs<> {};
+// clang-format on

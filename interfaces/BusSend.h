@@ -1,5 +1,5 @@
 #pragma once
-// Typed sends and posts of bus messages: the parts that the id declares (interfaces/BusIds.h)
+// Typed sends and posts of bus messages: the parts that the id declares (BusPayload<Id>)
 // go in, the bus's words go out, through the same operations of iTivolkProxy. Without a bus
 // (null) nothing is sent and the result is 0.
 //
@@ -17,7 +17,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "interfaces/BusIds.h"
+#include "interfaces/BusPayload.h"
 #include "interfaces/iTivolkProxy.h"
 
 namespace bus_detail {

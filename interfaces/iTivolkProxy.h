@@ -18,8 +18,18 @@
 // lparam. A plain function, so that it can be carried through any module.
 using PayloadDeleter = void (*)(uintptr_t wparam, intptr_t lparam);
 
-struct BfStoreHandle;    // encrypted side-file store
-struct BlowfishContext;  // borrowed value-cipher context
+// The handles that the library makes and frees: a caller only hands them back. What one holds
+// is the library's own (services/tivolk derives its records from them).
+struct BfStoreHandle {  // encrypted side-file store
+protected:
+    BfStoreHandle() = default;
+    ~BfStoreHandle() = default;
+};
+struct BlowfishContext {  // borrowed value-cipher context
+protected:
+    BlowfishContext() = default;
+    ~BlowfishContext() = default;
+};
 
 // A QR code drawn as 32-bit pixels 0x00RRGGBB, rows top to bottom.
 struct QrBitmap {

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Fails on an #include that runs against the project's layer order.
+"""Fails on an #include or a forward declaration that runs against the project's layer order.
 
 Each layer may include only itself and the layers before it in LAYERS; a rule plug-in never
-includes another plug-in. Tests, benchmarks, fuzz targets and test support are free to
-include anything. Inside the folders of NO_CIRCLES, no two units include each other, directly
+includes another plug-in. Likewise a file may forward-declare (`class X;`, `struct X;`, at the
+top level) only a type whose defining header sits in its own layer or a layer before it, never
+one of a later layer or of another plug-in. Each bus id of interfaces/BusIds.h has its payload
+(`struct BusPayload<ID>`) declared exactly once. Tests, benchmarks, fuzz targets and test
+support are free to include and declare anything. Inside the folders of NO_CIRCLES, no two units include each other, directly
 or through others: a header with its sources is one unit (PageData.h, PageData.cpp and
 PageDataDraw.cpp: a source belongs to the header of its folder whose name begins its own,
-the longest such). Prints each offending include as path:line and each circle as its units,
-and exits 1 when there is one.
+the longest such). Prints each offending include and forward declaration as path:line, each
+circle as its units and each id without one payload, and exits 1 when there is one.
 """
 import os
 import re
@@ -39,6 +42,13 @@ LAYERS = [
 FREE = {"tests", "bench", "fuzz", "testsupport"}
 NO_CIRCLES = ["page"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+# A class defined at the top level of a header, after an optional export macro
+# (class SORVANE_API BmpDcArray {), and a forward declaration at the top level (class X;).
+DEFINITION = re.compile(r'^(?:class|struct)\s+(?:[A-Z][A-Z0-9_]+\s+)?(\w+)\b(?!\s*[;<])[^;]*$')
+FORWARD = re.compile(r'^(?:class|struct)\s+(\w+)\s*;')
+BUS_IDS = "interfaces/BusIds.h"
+BUS_ID = re.compile(r'^constexpr\s+unsigned\s+int\s+(MSG_\w+)\s*=', re.M)
+PAYLOAD = re.compile(r'\bstruct\s+BusPayload\s*<\s*(\w+)\s*>\s*[:{]')
 
 
 def rank(path):
@@ -71,6 +81,62 @@ def includes(root, rel, full):
             if m:
                 local = os.path.normpath(os.path.join(os.path.dirname(rel), m.group(1)))
                 yield number, local if os.path.exists(os.path.join(root, local)) else m.group(1)
+
+
+def definitions(root):
+    """Each type defined at the top level of a header: name -> the headers that define it."""
+    found = {}
+    for rel, full in sources(root):
+        if rank(rel) is None or not rel.endswith((".h", ".hpp")):
+            continue
+        with open(full, errors="replace") as f:
+            for line in f:
+                m = DEFINITION.match(line)
+                if m:
+                    found.setdefault(m.group(1), []).append(rel)
+    return found
+
+
+def forwards(full):
+    """(line number, type name) of each top-level forward declaration of the file."""
+    with open(full, errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            m = FORWARD.match(line)
+            if m:
+                yield number, m.group(1)
+
+
+def breaks_order(rel, target):
+    """True when the file may not use the file target: a later layer or another plug-in."""
+    own, other = rank(rel), rank(target)
+    if own is None or other is None:
+        return False
+    crossing = plugin(rel) and plugin(target) and plugin(rel) != plugin(target)
+    return other > own or bool(crossing)
+
+
+def payloads(root):
+    """Each id of interfaces/BusIds.h that has not exactly one payload in the layered tree."""
+    path = os.path.join(root, BUS_IDS)
+    if not os.path.exists(path):
+        return []
+    with open(path, errors="replace") as f:
+        ids = BUS_ID.findall(f.read())
+    count = {}
+    for rel, full in sources(root):
+        if rank(rel) is None:
+            continue
+        with open(full, errors="replace") as f:
+            code = "\n".join(line.split("//")[0] for line in f)
+            for name in PAYLOAD.findall(code):
+                count.setdefault(name, []).append(rel)
+    bad = []
+    for name in ids:
+        where = count.get(name, [])
+        if len(where) != 1:
+            places = ", ".join(sorted(where)) if where else "nowhere"
+            bad.append(f"bus id {name} has {len(where)} payloads (BusPayload<{name}>): {places}")
+    return bad
 
 
 def unit_of(path, headers):
@@ -135,17 +201,19 @@ def main(root):
     for prefix in NO_CIRCLES:
         for circle in circles(root, prefix):
             bad.append("circle of units: " + " ~ ".join(circle))
+    defined = definitions(root)
     for rel, full in sources(root):
-        own = rank(rel)
-        if own is None:
+        if rank(rel) is None:
             continue
         for number, target in includes(root, rel, full):
-            other = rank(target)
-            if other is None:
-                continue
-            crossing = plugin(rel) and plugin(target) and plugin(rel) != plugin(target)
-            if other > own or crossing:
+            if breaks_order(rel, target):
                 bad.append(f"{rel}:{number} includes {target}")
+        for number, name in forwards(full):
+            # A type that several headers define counts as the lowest one's.
+            headers = defined.get(name, [])
+            if headers and all(breaks_order(rel, header) for header in headers):
+                bad.append(f"{rel}:{number} declares {name} of {min(headers, key=rank)}")
+    bad.extend(payloads(root))
     for line in bad:
         print(line)
     return 1 if bad else 0

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/BusIds.h"
+#include "interfaces/BusPayload.h"
 #include "interfaces/iMsg.h"
 
 class DiagnosticRecorder final : public iMsg {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "interfaces/BusIds.h"
+#include "interfaces/BusPayload.h"
 #include "interfaces/iMsg.h"
 #include "interfaces/iTivolkProxy.h"
 

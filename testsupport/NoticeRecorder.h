@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "interfaces/BusIds.h"
+#include "interfaces/BusPayload.h"
 #include "testsupport/StubTivolk.h"
 
 class NoticeRecorder : public StubTivolk {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "interfaces/BusIds.h"
+#include "interfaces/BusPayload.h"
 #include "testsupport/StubTivolk.h"
 
 class RecordingTivolk : public StubTivolk {

@@ -45,8 +45,19 @@
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/ThreadHelper.h"
 #include "foundation/globalPtr.h"
+#include "interfaces/BusPayload.h"
 #include "platform/crindle/CIconCtreeCtrl.h"
 #include "platform/crindle/JiaoCaiData.h"
+
+class BmpDcArray;
+class QTreeWidgetItem;
+struct RuleItemData;
+
+// The rule tree's requests to open and to show a rule: the rule's item.
+template <>
+struct BusPayload<MSG_CLEFT_RULE_VIEW_OPEN_RULE> : BusArgs<QTreeWidgetItem*> {};
+template <>
+struct BusPayload<MSG_CLEFT_RULE_VIEW_SHOW_RULE> : BusArgs<QTreeWidgetItem*> {};
 
 struct RuleViewHooks {
     // Loads a stored rule into the rule head (the rule frame's LoadRuleHeadKey: key, full name).

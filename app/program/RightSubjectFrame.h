@@ -38,6 +38,8 @@ class CRightSubjectView;
 class CellDataOneSet;
 class QAction;
 class QToolBar;
+struct LoadSubjectsRecord;
+struct SubRuleSubjectsRecord;
 
 class CRightSubjectFrame final : public QWidget {
 public:

@@ -50,6 +50,12 @@ struct ServiceNotice {
     std::wstring text;
 };
 
+// The two posts of a notice (the message owns the record).
+template <>
+struct BusPayload<MSG_SHOW_NOTICES> : BusArgs<const ServiceNotice*> {};
+template <>
+struct BusPayload<MSG_SHOW_MESSAGE> : BusArgs<const ServiceNotice*> {};
+
 class ServiceMessages {
 public:
     static constexpr const char* kMsgClassName = "ServiceMessages";

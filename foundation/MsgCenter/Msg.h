@@ -4,7 +4,7 @@
 // service instance. The bus calls Run; Run calls the handler on the first subscriber.
 //
 // Handlers are subscribed typed: Subscribe<MSG_X, &T::f_MSG_X>(this) takes a handler whose
-// parameters are the payload that interfaces/BusIds.h declares for the id, and the binding
+// parameters are the payload declared for the id (BusPayload<Id>), and the binding
 // turns the bus's words into them (interfaces/BusPayload.h). A handler of the bus's own
 // values, intptr_t (uintptr_t wparam, intptr_t lparam, int& handled), is subscribed with
 // Subscribe(cPtr, id, fPtr); only the rule interface's OnMessage is one.

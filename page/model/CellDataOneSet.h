@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/BusPayload.h"
 #include "page/model/BlockPage.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellMultiSelect.h"
@@ -267,3 +268,7 @@ private:
     iBlockPage* m_pPage = nullptr;
     CellMultiSelect m_MultiSelect{this};
 };
+
+// A finished set of cells for the result page.
+template <>
+struct BusPayload<MSG_SUBJECTS_READY> : BusArgs<CellDataOneSet*> {};

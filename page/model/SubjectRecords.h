@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/BusPayload.h"
+
 class CellDataOneSet;
 
 struct LoadSubjectsRecord {
@@ -22,3 +24,9 @@ struct SubRuleSubjectsRecord {
     CellDataOneSet* target = nullptr;
     bool done = false;
 };
+
+template <>
+struct BusPayload<MSG_LOAD_SUBJECTS> : BusArgs<LoadSubjectsRecord*, LoadSubjectsRecord*> {};
+template <>
+struct BusPayload<MSG_SUBRULE_SUBJECTS_READY>
+    : BusArgs<SubRuleSubjectsRecord*, SubRuleSubjectsRecord*> {};

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "interfaces/BusPayload.h"
 #include "page/paint/SorvaneApi.h"
 #include "platform/base/Geometry.h"
 
@@ -71,6 +72,10 @@ public:
 private:
     std::vector<std::unique_ptr<BmpDc>> m_Pages;
 };
+
+// A rule's sample pictures for the rule tree: its key in table map, the array they go into.
+template <>
+struct BusPayload<MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE> : BusArgs<const std::string*, BmpDcArray*> {};
 
 // Fills the target's bitmap from the source's, scaled to the target's size by the nearest
 // pixel, with the print preview's tone maps (darker strokes stay readable when shrunk): map A

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/RHData.h"
+#include "interfaces/BusPayload.h"
 #include "rulecommon/engine/RuleIds.h"
 
 class CellBaseTemplete;
@@ -25,6 +26,10 @@ struct RuleItemData {
     int icon = 0;               // tile index in the icon strip
     std::vector<int> overlays;  // overlay tile indexes
 };
+
+// The rule tree's item icon: the record, and where the icon goes (or null).
+template <>
+struct BusPayload<MSG_CLEFT_RULE_VIEW_ITEM_ICON> : BusArgs<RuleItemData*, int*> {};
 
 extern std::atomic<QImage*> g_pIconStrip;  // 20 x 20 tiles, row by row
 extern std::atomic<RulesMap*> g_pRulesMap;

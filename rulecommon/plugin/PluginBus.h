@@ -8,7 +8,7 @@
 #include "foundation/TivolkBinding.h"
 #include "interfaces/BusSend.h"
 
-// Sends the id with its payload (interfaces/BusIds.h) to the host window and returns after
+// Sends the id with its payload (BusPayload<Id>) to the host window and returns after
 // the subscribers have run on the user-interface thread; their result.
 template <unsigned int Id, class... Parts>
 int SendTivolkMsg(Parts&&... parts) {

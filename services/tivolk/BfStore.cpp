@@ -625,18 +625,10 @@ bool BfStore::DecryptFile(const std::wstring& sidePath, std::wstring* plainPath)
 // ---------------------------------------------------------------------------------------------
 // Operations of the service interface
 
-namespace {
-
-tivolk::BfStore* StoreOf(BfStoreHandle* handle) {
-    return handle ? handle->store : nullptr;
-}
-
-}  // namespace
-
 BfStoreHandle* TivolkProxy::BfStoreCreate() {
     try {
         auto store = std::make_unique<tivolk::BfStore>();
-        auto handle = std::make_unique<BfStoreHandle>();
+        auto handle = std::make_unique<tivolk::StoreHandle>();
         handle->store = store.release();
         return handle.release();
     } catch (const std::bad_alloc&) {
@@ -645,46 +637,46 @@ BfStoreHandle* TivolkProxy::BfStoreCreate() {
 }
 
 void TivolkProxy::BfStoreSetKeyText(BfStoreHandle* store, const wchar_t* keyText) {
-    if (auto* s = StoreOf(store))
+    if (auto* s = tivolk::StoreOf(store))
         s->SetKeyText(keyText);
 }
 
 bool TivolkProxy::BfStoreSetKey(BfStoreHandle* store, const char* key) {
-    auto* s = StoreOf(store);
+    auto* s = tivolk::StoreOf(store);
     return s && s->SetKey(key);
 }
 
 void TivolkProxy::BfStoreEncryptTo(BfStoreHandle* store, const unsigned char* src, int length,
                                    unsigned char* dest) {
-    if (auto* s = StoreOf(store))
+    if (auto* s = tivolk::StoreOf(store))
         s->EncryptTo(src, length, dest);
 }
 
 void TivolkProxy::BfStoreEncrypt(BfStoreHandle* store, unsigned char* data, int length) {
-    if (auto* s = StoreOf(store))
+    if (auto* s = tivolk::StoreOf(store))
         s->EncryptTo(data, length, data);
 }
 
 void TivolkProxy::BfStoreDecryptTo(BfStoreHandle* store, const unsigned char* src, int length,
                                    unsigned char* dest) {
-    if (auto* s = StoreOf(store))
+    if (auto* s = tivolk::StoreOf(store))
         s->DecryptTo(src, length, dest);
 }
 
 void TivolkProxy::BfStoreDecrypt(BfStoreHandle* store, unsigned char* data, int length) {
-    if (auto* s = StoreOf(store))
+    if (auto* s = tivolk::StoreOf(store))
         s->DecryptTo(data, length, data);
 }
 
 bool TivolkProxy::BfEncryptFile(BfStoreHandle* store, const wchar_t* plainPath,
                                 std::wstring* sidePath) {
-    auto* s = StoreOf(store);
+    auto* s = tivolk::StoreOf(store);
     return s && plainPath && s->EncryptFile(plainPath, sidePath);
 }
 
 bool TivolkProxy::BfDecryptFile(BfStoreHandle* store, const wchar_t* sidePath,
                                 std::wstring* plainPath) {
-    auto* s = StoreOf(store);
+    auto* s = tivolk::StoreOf(store);
     return s && sidePath && s->DecryptFile(sidePath, plainPath);
 }
 
@@ -699,6 +691,7 @@ bool TivolkProxy::BfMapName(const wchar_t* path, std::wstring* name, bool fresh)
 void TivolkProxy::BfStoreDestroy(BfStoreHandle* store) {
     if (!store)
         return;
-    delete store->store;
-    delete store;
+    auto* handle = static_cast<tivolk::StoreHandle*>(store);
+    delete handle->store;
+    delete handle;
 }

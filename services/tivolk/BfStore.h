@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "foundation/Blowfish.h"
+#include "interfaces/iTivolkProxy.h"
 
 namespace tivolk {
 
@@ -93,9 +94,14 @@ private:
     SideRunOptions options_;
 };
 
-}  // namespace tivolk
-
 // What BfStoreCreate hands out and BfStoreDestroy frees.
-struct BfStoreHandle {
-    tivolk::BfStore* store = nullptr;
+struct StoreHandle final : BfStoreHandle {
+    BfStore* store = nullptr;
 };
+
+// The store of a handle that BfStoreCreate made; null for null.
+inline BfStore* StoreOf(BfStoreHandle* handle) {
+    return handle ? static_cast<StoreHandle*>(handle)->store : nullptr;
+}
+
+}  // namespace tivolk

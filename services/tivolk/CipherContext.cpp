@@ -6,8 +6,16 @@
 
 #include "services/tivolk/TivolkProxy.h"
 
+namespace {
+
+tivolk::CipherContext* ContextOf(BlowfishContext* ctx) {
+    return static_cast<tivolk::CipherContext*>(ctx);
+}
+
+}  // namespace
+
 BlowfishContext* TivolkProxy::BlowfishCreate() {
-    auto* ctx = new (std::nothrow) BlowfishContext;
+    auto* ctx = new (std::nothrow) tivolk::CipherContext;
     if (ctx && !ctx->cipher.SetKey(kCipherContextKey)) {
         delete ctx;
         return nullptr;
@@ -16,31 +24,31 @@ BlowfishContext* TivolkProxy::BlowfishCreate() {
 }
 
 bool TivolkProxy::BlowfishSetKey(BlowfishContext* ctx, const char* key) {
-    return ctx && ctx->cipher.SetKey(key);
+    return ctx && ContextOf(ctx)->cipher.SetKey(key);
 }
 
 void TivolkProxy::BlowfishEncryptTo(BlowfishContext* ctx, const unsigned char* src, int length,
                                     unsigned char* dest) {
     if (ctx)
-        ctx->cipher.Encrypt(length, src, dest);
+        ContextOf(ctx)->cipher.Encrypt(length, src, dest);
 }
 
 void TivolkProxy::BlowfishEncrypt(BlowfishContext* ctx, unsigned char* data, int length) {
     if (ctx)
-        ctx->cipher.Encrypt(length, data, data);
+        ContextOf(ctx)->cipher.Encrypt(length, data, data);
 }
 
 void TivolkProxy::BlowfishDecryptTo(BlowfishContext* ctx, const unsigned char* src, int length,
                                     unsigned char* dest) {
     if (ctx)
-        ctx->cipher.Decrypt(length, src, dest);
+        ContextOf(ctx)->cipher.Decrypt(length, src, dest);
 }
 
 void TivolkProxy::BlowfishDecrypt(BlowfishContext* ctx, unsigned char* data, int length) {
     if (ctx)
-        ctx->cipher.Decrypt(length, data, data);
+        ContextOf(ctx)->cipher.Decrypt(length, data, data);
 }
 
 void TivolkProxy::BlowfishDestroy(BlowfishContext* ctx) {
-    delete ctx;
+    delete ContextOf(ctx);
 }

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "foundation/Blowfish.h"
+#include "interfaces/iTivolkProxy.h"
+
+namespace tivolk {
 
 // A value-cipher context lent by the service library (and embedded by its side-file store):
 // one keyed value cipher, used by one thread at a time.
-struct BlowfishContext {
+struct CipherContext final : BlowfishContext {
     Blowfish cipher;
 };
+
+}  // namespace tivolk
 
 // The built-in key of every context that BlowfishCreate makes: the key text's bytes in code
 // page 936 (嘿 is "\xBA\xD9").

@@ -17,7 +17,7 @@
 #include "foundation/ShellStores.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
-#include "interfaces/BusIds.h"
+#include "interfaces/BusPayload.h"
 #include "platform/nelvar/Nelvar.h"
 #include "platform/runtime/MessageBox.h"
 #include "rulecommon/interface/RulesMap.h"

@@ -8,7 +8,7 @@
 
 #include "foundation/RHData.h"
 #include "foundation/TivolkBinding.h"
-#include "interfaces/BusIds.h"
+#include "interfaces/BusPayload.h"
 #include "numkinds/IntWeight.h"
 #include "platform/runtime/crt_rand.h"
 #include "rulerows/intcore/SaveData.h"

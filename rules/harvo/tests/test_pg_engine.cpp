@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "foundation/TivolkBinding.h"
-#include "interfaces/BusIds.h"
+#include "interfaces/BusPayload.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellDataOneSet.h"
 #include "page/model/SubjectRecords.h"

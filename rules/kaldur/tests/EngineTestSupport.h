@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/serialize_utf8.h"
-#include "interfaces/BusIds.h"
+#include "interfaces/BusPayload.h"
 #include "page/model/CellDataOneSet.h"
 #include "rules/kaldur/ZZSEngine.h"
 #include "testsupport/RecordingTivolk.h"

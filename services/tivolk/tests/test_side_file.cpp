@@ -75,7 +75,7 @@ protected:
         tivolk::SideRunOptions options;
         options.workers = workers;
         options.chunkSize = chunkSize;
-        handle_->store->SetRunOptions(options);
+        tivolk::StoreOf(handle_)->SetRunOptions(options);
     }
 
     TivolkProxy proxy_;
@@ -339,16 +339,16 @@ TEST_F(SideFileTest, SourceThatShrinksDuringTheRunFails) {
             options.workers = workers;
             options.chunkSize = 65536;
             options.afterHeader = [&] { fs::resize_file(plainPath, keep); };
-            handle_->store->SetRunOptions(options);
+            tivolk::StoreOf(handle_)->SetRunOptions(options);
             std::wstring side = W(dir_ / "shrinking.bf");
             EXPECT_FALSE(proxy_.BfEncryptFile(handle_, W(plainPath).c_str(), &side));
 
             // The same for a side file cut short while it is deciphered.
-            handle_->store->SetRunOptions({workers, 65536, {}});
+            tivolk::StoreOf(handle_)->SetRunOptions({workers, 65536, {}});
             WriteWholeFile(plainPath, Pattern(300001, 11));
             ASSERT_TRUE(proxy_.BfEncryptFile(handle_, W(plainPath).c_str(), &side));
             options.afterHeader = [&] { fs::resize_file(dir_ / "shrinking.bf", keep); };
-            handle_->store->SetRunOptions(options);
+            tivolk::StoreOf(handle_)->SetRunOptions(options);
             std::wstring restored = W(dir_ / "restored.bin");
             EXPECT_FALSE(proxy_.BfDecryptFile(handle_, side.c_str(), &restored));
         }
