@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every benchmark of bench/ as a release in a build folder of its own (build-bench/,
 # benchmarks on whatever other builds hold) and runs them one after another. Not part of the
-# tests. Exits non-zero when a benchmark fails.
+# tests. Exits non-zero when a benchmark fails or reports a case it could not run.
 #   bash scripts/bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +23,12 @@ failed=()
 for binary in "$build"/bench/bench_*; do
     [ -x "$binary" ] || continue
     echo "== ${binary##*/}"
-    "$binary" || failed+=("${binary##*/}")
+    # A benchmark that cannot run its case reports "ERROR OCCURRED" and still exits 0.
+    log=$(mktemp)
+    if ! "$binary" | tee "$log" || grep -q "ERROR OCCURRED" "$log"; then
+        failed+=("${binary##*/}")
+    fi
+    rm -f "$log"
 done
 if ((${#failed[@]})); then
     echo "bench: failed: ${failed[*]}" >&2
