@@ -5,7 +5,8 @@
 // own widgets remember in the user's settings (the file dialog's folder and history, in
 // QtProject.conf) goes to a temporary folder of the test program's own, removed at the end;
 // so does the runtime folder that Qt makes below the system's temporary folder
-// (runtime-<user>) when XDG_RUNTIME_DIR is not set.
+// (runtime-<user>) when XDG_RUNTIME_DIR is not set, and the program's settings file (the file
+// dialogs' last folder, the window's geometry) unless a test points XDG_CONFIG_HOME elsewhere.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,6 +26,7 @@ public:
         // mkdtemp makes the folder private to the user, as a runtime folder must be.
         temp_ = std::make_unique<TempDir>("varnel_qt_");
         setenv("XDG_RUNTIME_DIR", temp_->path().c_str(), 0);
+        setenv("XDG_CONFIG_HOME", (temp_->path() / "config").c_str(), 1);
         const QString settings = QString::fromStdString((temp_->path() / "settings").string());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);

@@ -19,6 +19,7 @@
 #include "platform/base/Utf8Codec.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
+#include "platform/ui/FileDialogs.h"
 #include "rulecommon/interface/iRule.h"
 
 namespace {
@@ -33,22 +34,23 @@ std::wstring SubRuleName(size_t index) {
 class DialogRuleFileChooser final : public iRuleFileChooser {
 public:
     std::string ChooseSavePath(const std::wstring& proposedName) override {
-        QFileDialog dialog(nullptr, QString(), QString::fromStdWString(proposedName),
-                           QStringLiteral("Rule Files(*.rule)"));
+        QFileDialog dialog(nullptr, QString(), QString(), QStringLiteral("Rule Files(*.rule)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("rule"));
-        return Run(dialog);
+        return Run(dialog, QString::fromStdWString(proposedName));
     }
     std::string ChooseOpenPath() override {
         QFileDialog dialog(nullptr, QString(), QString(), QStringLiteral("Rule Files(*.rule)"));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
-        return Run(dialog);
+        return Run(dialog, QString());
     }
 
 private:
-    static std::string Run(QFileDialog& dialog) {
-        if (plat::RunModal(dialog) != plat::IDOK || dialog.selectedFiles().isEmpty())
+    // Opens where the program's file dialogs open and keeps the chosen file's folder.
+    static std::string Run(QFileDialog& dialog, const QString& proposedName) {
+        if (plat::RunFileDialog(dialog, proposedName) != plat::IDOK ||
+            dialog.selectedFiles().isEmpty())
             return std::string();
         return dialog.selectedFiles().first().toStdString();
     }

@@ -34,7 +34,6 @@
 #include "app/shell/ServiceMessages.h"
 #include "app/shell/ShellRegistry.h"
 #include "foundation/LogBinding.h"
-#include "foundation/ProgramDir.h"
 #include "foundation/ShellStores.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/UserDataDir.h"
@@ -84,8 +83,7 @@ CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) 
         plat::MessageBox(kNoDataFolderText + Utf8ToWide(error), L"错误",
                          plat::MB_OK | plat::MB_ICONERROR);
     }
-    marker_ = std::make_unique<RunMarker>(options_.markerFolder.empty() ? ProgramDir()
-                                                                        : options_.markerFolder);
+    marker_ = std::make_unique<RunMarker>(UserDataDir());
     if (marker_->GetState() != RunMarker::State::kMade)
         plat::MessageBox(marker_->Warning(), L"Varnel", plat::MB_OK | plat::MB_ICONWARNING);
     iTivolkProxy* bus = GetTivolkPtr();
@@ -296,12 +294,16 @@ void CMainFrame::CreateLayout() {
     rightSplit_->insertWidget(0, ruleFrame_);
     split_->addWidget(leftView_);
     split_->addWidget(rightSplit_);
+    SetLayoutProportions();
+    setCentralWidget(split_);
+    CreateLeftViews();
+}
+
+void CMainFrame::SetLayoutProportions() {
     const int w = width();
     const int h = height();
     split_->setSizes({w / 4, w - w / 4});
     rightSplit_->setSizes({h * 24 / 100, h - h * 24 / 100});
-    setCentralWidget(split_);
-    CreateLeftViews();
 }
 
 void CMainFrame::CreateLeftViews() {
@@ -383,6 +385,22 @@ void CMainFrame::OnLayoutStyle() {
         toggle->setChecked(layoutStyle_ == 1);
 }
 
+void CMainFrame::ShowAtStart() {
+    // A stored text longer than any geometry the window writes is not one.
+    constexpr size_t kMaxGeometryText = 4096;
+    const std::string stored = ShellRegistry::Read(ShellRegistry::kGeometry);
+    const bool restored =
+        !stored.empty() && stored.size() <= kMaxGeometryText &&
+        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(stored)));
+    if (restored)
+        show();
+    else
+        showMaximized();
+    // The layout's proportions at the size the window has now; the splitters keep them when
+    // the window's size changes later (a window manager maximises it after the show).
+    SetLayoutProportions();
+}
+
 void CMainFrame::ShowFromOutside() {
     showMaximized();
     raise();
@@ -401,6 +419,7 @@ void CMainFrame::OnExit() {
     if (exited_)
         return;
     exited_ = true;
+    ShellRegistry::Write(ShellRegistry::kGeometry, saveGeometry().toBase64().toStdString());
     if (userToolbars_)
         userToolbars_->SavePlacement();
     // The pump lets an engine's output through while the core queue waits for its worker.

@@ -2,8 +2,8 @@
 // The main frame: the program's one top-level window and the owner of what the program runs.
 //
 // Construction, in this order: the user's data folder (foundation/UserDataDir.h: data.db,
-// log/, db.backup/), made when missing (the user is told when it cannot be); the run marker
-// (RunMarker.h: a stale one or one that cannot be made is a warning, and the start goes on);
+// log/, db.backup/), made when missing (the user is told when it cannot be); the run marker in
+// it (RunMarker.h: a stale one or one that cannot be made is a warning, and the start goes on);
 // the Qt bus host (every bus send and post is delivered on this thread) and the desktop
 // provider; the shell's services (ShellServices: settings, pending
 // requests, core queue, service messages, generation commands); the map and sample stores of
@@ -56,9 +56,9 @@
 // Ctrl is held down as its menu opens.
 //
 // Exit (the window's close, the tray's "退出", the menu's "退出(&X)"): the window is hidden,
-// the user's toolbars' placement is stored, the shell's exit sequence runs (engine, core queue
-// and client stopped, settings written, verified backup of data.db recorded as "backup"), the
-// tray icon goes and the timers stop.
+// its geometry and the user's toolbars' placement are stored, the shell's exit sequence runs
+// (engine, core queue and client stopped, settings written, verified backup of data.db recorded as
+// "backup"), the tray icon goes and the timers stop.
 //
 // Threads: user-interface thread only.
 #include <QMainWindow>
@@ -99,9 +99,6 @@ struct MainFrameOptions {
     // The service's host names (deployment values): the stand-in service on this machine.
     std::vector<std::string> hosts{"127.0.0.1", "localhost"};
     bool trayIcon = true;
-    // Where the run marker goes (app/shell/RunMarker.h): "" for the program folder, beside the
-    // single-instance lock.
-    std::string markerFolder;
 };
 
 class CMainFrame final : public QMainWindow {
@@ -149,6 +146,9 @@ public:
     void OnLayoutStyle();
     // Shows the window maximised and in front (a later start of the program asks for it).
     void ShowFromOutside();
+    // Shows the window at start: where and as large as the last run left it (the settings
+    // file's "geometry"), else maximised; the splitters keep the proportions of the layout.
+    void ShowAtStart();
 
     // The exit sequence (once); its report.
     void OnExit();
@@ -188,6 +188,8 @@ private:
     void BuildStatusBar();
     void BuildTrayIcon();
     void CreateLayout();
+    // The splitters' proportions of layout 0 at the window's present size.
+    void SetLayoutProportions();
     void CreateLeftViews();
     // The user's toolbars over the menu's and the frames' commands, made as stored.
     void BuildUserToolbars();

@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "app/program/MainFrame.h"
+#include "foundation/UserDataDir.h"
+#include "platform/runtime/MessageBox.h"
 
 namespace {
 
@@ -47,4 +49,17 @@ SingleInstance::Result AcquireProgramInstance(SingleInstance& instance,
     std::shared_ptr<ShowRequestReceiver> receiver(new ShowRequestReceiver(frame),
                                                   [](ShowRequestReceiver* r) { r->deleteLater(); });
     return instance.Acquire([receiver] { receiver->Post(); });
+}
+
+bool StartProgramInstance(std::unique_ptr<SingleInstance>& instance,
+                          const QPointer<CMainFrame>* frame) {
+    // The frame says so when the folder cannot be made; the start goes on without the lock.
+    MakeUserDataDir();
+    instance = std::make_unique<SingleInstance>(UserDataDir());
+    if (AcquireProgramInstance(*instance, frame) != SingleInstance::Result::kAlreadyRunning)
+        return true;
+    if (instance->Signalled())
+        plat::MessageBox(kAlreadyRunningText, L"Varnel", plat::MB_OK | plat::MB_ICONINFORMATION);
+    instance.reset();
+    return false;
 }

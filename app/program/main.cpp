@@ -1,4 +1,4 @@
-// Varnel: one program per program folder; the main frame until its window closes.
+// Varnel: one program per data folder; the main frame until its window closes.
 //   Varnel [--port=N]   N: the service's port (3825 unless given)
 // SIGTERM and SIGINT close the main window as the user would, with the whole exit sequence.
 #include <fcntl.h>
@@ -75,11 +75,9 @@ int main(int argc, char** argv) {
     plat::QtFileShower files;
 
     QPointer<CMainFrame> frame;
-    SingleInstance instance(dir);
-    if (AcquireProgramInstance(instance, &frame) == SingleInstance::Result::kAlreadyRunning) {
-        std::fprintf(stderr, "Varnel is already running; its window was brought to the front\n");
+    std::unique_ptr<SingleInstance> instance;
+    if (!StartProgramInstance(instance, &frame))
         return 0;
-    }
 
     // Every later step needs the service library; its binding has told the user why it could
     // not be loaded.
@@ -104,7 +102,7 @@ int main(int argc, char** argv) {
                 frame->close();
         });
     }
-    window->showMaximized();
+    window->ShowAtStart();
     const int result = app.exec();
     terminateNotifier.reset();
     frame = nullptr;

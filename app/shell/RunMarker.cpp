@@ -11,7 +11,13 @@
 #include "platform/base/Utf8Codec.h"
 
 RunMarker::RunMarker(std::string folder) {
-    if (!folder.empty() && folder.back() != '/')
+    if (folder.empty()) {
+        // No folder is known: a name relative to the working folder would mark nothing.
+        warning_ = std::wstring(kNotMadeText) + L"-";
+        LogError("Run marker: no folder for it");
+        return;
+    }
+    if (folder.back() != '/')
         folder += '/';
     path_ = folder + kFileName;
     const int fd = plat::OpenRegularFile(path_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);

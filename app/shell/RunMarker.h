@@ -1,6 +1,6 @@
 #pragma once
-// The marker of a running program: a hidden file kFileName in the program folder, beside the
-// single-instance lock (SingleInstance.h), made when the main frame is built and deleted when
+// The marker of a running program: a hidden file kFileName in the user's data folder, beside
+// the single-instance lock (SingleInstance.h), made when the main frame is built and deleted when
 // the frame goes. A marker that is already there was left behind by a run that did not end
 // normally (the program was killed or crashed): the user is warned, and the program starts
 // all the same. So it does when the marker cannot be made (the folder is not writable).
@@ -21,7 +21,7 @@ public:
         kNotMade,  // it cannot be made (Warning says why)
     };
 
-    // folder: the program folder (UTF-8). Makes the marker there.
+    // folder: the data folder (UTF-8). Makes the marker there.
     explicit RunMarker(std::string folder);
     // Deletes the marker (not in kNotMade).
     ~RunMarker();

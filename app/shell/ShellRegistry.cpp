@@ -2,20 +2,12 @@
 
 #include <QSettings>
 #include <QString>
-#include <cstdlib>
 
 #include "foundation/MsgCenter/Msg.h"
+#include "platform/base/SettingsFile.h"
 
 std::string ShellRegistry::FileName() {
-    std::string folder;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') {
-        folder = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        folder = std::string(home ? home : "") + "/.config";
-    }
-    return folder + "/Quorvex/Info.ini";
+    return plat::SettingsFileName();
 }
 
 bool ShellRegistry::Write(const char* name, const std::string& value) {

@@ -1,9 +1,11 @@
 #pragma once
-// The program's registry key "Software\Quorvex\Info": an INI file read and written through
-// QSettings in the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config), as
-// Quorvex/Info.ini. Values (texts):
-//   "path"    the program folder, written at every start
-//   "backup"  the full path of the last verified backup copy of data.db
+// The program's registry key "Software\Quorvex\Info": the settings file
+// (platform/base/SettingsFile.h: Quorvex/Info.ini in the user's configuration folder) read and
+// written through QSettings. Values (texts):
+//   "path"      the program folder, written at every start
+//   "backup"    the full path of the last verified backup copy of data.db
+//   "geometry"  the main window's geometry at the last exit (base64 of QWidget::saveGeometry)
+// (The file dialogs keep their last folder in the same file: platform/ui/FileDialogs.h.)
 // The folder is looked up at each call, so a test that points XDG_CONFIG_HOME elsewhere gets
 // its own file. Threads: any; QSettings serialises access to the file.
 #include <string>
@@ -12,6 +14,7 @@ class ShellRegistry {
 public:
     static constexpr const char* kPath = "path";
     static constexpr const char* kBackup = "backup";
+    static constexpr const char* kGeometry = "geometry";
 
     ShellRegistry() = delete;
 

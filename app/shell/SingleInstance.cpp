@@ -57,12 +57,12 @@ std::string ReadRequest(int fd) {
 
 }  // namespace
 
-SingleInstance::SingleInstance(std::string programDir) : programDir_(std::move(programDir)) {
-    if (!programDir_.empty() && programDir_.back() != '/')
-        programDir_ += '/';
+SingleInstance::SingleInstance(std::string folder) : folder_(std::move(folder)) {
+    if (!folder_.empty() && folder_.back() != '/')
+        folder_ += '/';
     char name[64];
     std::snprintf(name, sizeof name, "varnel-%u-%016llx", static_cast<unsigned>(getuid()),
-                  static_cast<unsigned long long>(NameHash(programDir_)));
+                  static_cast<unsigned long long>(NameHash(folder_)));
     socketName_ = name;
 }
 
@@ -75,8 +75,10 @@ SingleInstance::~SingleInstance() {
 }
 
 SingleInstance::Result SingleInstance::Acquire(std::function<void()> onShowRequest) {
-    lockFd_ =
-        plat::OpenRegularFile(programDir_ + kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+    errno = ENOENT;
+    if (!folder_.empty())
+        lockFd_ =
+            plat::OpenRegularFile(folder_ + kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
     if (lockFd_ >= 0) {
         if (flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
             Listen(std::move(onShowRequest));
@@ -90,7 +92,7 @@ SingleInstance::Result SingleInstance::Acquire(std::function<void()> onShowReque
             return Result::kAlreadyRunning;
         }
     }
-    LogError("Single instance: the lock file in %s cannot be used: %s", programDir_.c_str(),
+    LogError("Single instance: the lock file in \"%s\" cannot be used: %s", folder_.c_str(),
              std::strerror(errno));
     if (AskToShow()) {
         signalled_ = true;

@@ -1,10 +1,12 @@
 #pragma once
-// One running program per program folder. The first start holds a lock on the file
-// kLockFileName in the program folder for as long as the object lives (the system lets it go
-// when the process ends, so a file left behind by a crash blocks nothing) and listens on a
-// local socket of that folder (an abstract Unix socket named after the user and the folder).
-// A later start finds the lock held, connects to that socket and asks the first program to
-// show its window maximised and in front, then ends.
+// One running program per data folder (the user's, foundation/UserDataDir.h: an installed
+// program's folder may not be writable, and runs with different data folders, as tests in
+// parallel, never meet). The first start holds a lock on the file kLockFileName in the data
+// folder for as long as the object lives (the system lets it go when the process ends, so a
+// file left behind by a crash blocks nothing) and listens on a local socket of that folder (an
+// abstract Unix socket named after the user and the folder). A later start finds the lock held,
+// connects to that socket and asks the first program to show its window maximised and in
+// front, then ends.
 //
 // Threads: Acquire and the destructor on the owner's thread. The show request reaches the
 // first program on its listener thread: the callback must hand the work to the UI thread
@@ -26,8 +28,8 @@ public:
                           // other start answers: this start goes on without the lock
     };
 
-    // programDir: the program folder (UTF-8).
-    explicit SingleInstance(std::string programDir);
+    // folder: the data folder (UTF-8); "" when there is none (no lock file then).
+    explicit SingleInstance(std::string folder);
     ~SingleInstance();  // stops listening, lets the lock go
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -44,7 +46,7 @@ private:
     bool Listen(std::function<void()> onShowRequest);
     bool AskToShow();
 
-    std::string programDir_;
+    std::string folder_;
     std::string socketName_;  // abstract name, without the leading zero byte
     int lockFd_ = -1;
     int listenFd_ = -1;

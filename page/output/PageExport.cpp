@@ -22,7 +22,7 @@
 #include "platform/crindle/ExportSetData.h"
 #include "platform/runtime/FileShower.h"
 #include "platform/runtime/MessageBox.h"
-#include "platform/runtime/ModalDialog.h"
+#include "platform/ui/FileDialogs.h"
 
 namespace {
 
@@ -244,8 +244,7 @@ std::wstring ChooseExportPath(const std::wstring& defaultName, std::wstring& ext
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
         dialog.setDefaultSuffix(QString::fromStdWString(FilterExtension(f.toStdWString())).mid(1));
     });
-    dialog.selectFile(QString::fromStdWString(defaultName));
-    if (plat::RunModal(dialog) != plat::IDOK)
+    if (plat::RunFileDialog(dialog, QString::fromStdWString(defaultName)) != plat::IDOK)
         return {};
     // The name gets the chosen filter's extension when it has none.
     dialog.setDefaultSuffix(
@@ -379,7 +378,12 @@ void ExportToFile(PageData& page, const ExportSetData& options, const std::wstri
         extension == L".txt" ? ExportText(page, options, base) : ExportPdf(page, options, base);
     if (result.ok) {
         plat::MessageBox(L"导出成功！", L"导出", plat::MB_OK | plat::MB_ICONINFORMATION);
-        plat::ShowFileInFolder(result.files.front());  // the questions' file
+        // The questions' file, shown in its folder; where nothing can show it, the user is told
+        // where it is.
+        const std::wstring& questions = result.files.front();
+        if (!plat::ShowFileInFolder(questions))
+            plat::MessageBox(std::wstring(kSavedToText) + L"\n" + questions, L"导出",
+                             plat::MB_OK | plat::MB_ICONINFORMATION);
     } else {
         plat::MessageBox(result.error, L"错误", plat::MB_OK | plat::MB_ICONERROR);
     }

@@ -68,9 +68,9 @@ SORVANE_API std::wstring FilterExtension(const std::wstring& filter);
 // The chosen path without the extension when it ends with it (in any case); "" when nothing
 // is left.
 SORVANE_API std::wstring StripExtension(const std::wstring& path, const std::wstring& extension);
-// The save dialog (run through plat::RunModal) with the text and PDF filters, the PDF one
-// chosen: the chosen path without extension and, in extension, ".txt" or ".pdf". Both are
-// empty when the user cancelled or chose no name.
+// The save dialog (run through plat::RunFileDialog: it opens where the program's file dialogs
+// open) with the text and PDF filters, the PDF one chosen: the chosen path without extension and,
+// in extension, ".txt" or ".pdf". Both are empty when the user cancelled or chose no name.
 SORVANE_API std::wstring ChooseExportPath(const std::wstring& defaultName, std::wstring& extension,
                                           QWidget* parent);
 
@@ -104,8 +104,13 @@ SORVANE_API PdfPage MakePdfPage(const QImage& picture);
 // MakePdfPage's own (libharu cannot recover from broken PNG data).
 SORVANE_API bool MakePdf(const std::vector<PdfPage>& pages, std::string& pdf, std::wstring& error);
 
+// What the export says after "导出成功！" when the questions' file cannot be shown: this text,
+// then the file's path on the next line.
+inline constexpr const wchar_t* kSavedToText = L"文件已保存到：";
+
 // The whole export of the page control: the save dialog, then the text or PDF files, then
-// "导出成功！" and the questions' file shown in its folder (plat::ShowFileInFolder), or the
-// failure in a message box. Nothing happens when the dialog is cancelled.
+// "导出成功！" and the questions' file shown in its folder (plat::ShowFileInFolder; when it
+// cannot be shown, kSavedToText and its path), or the failure in a message box. Nothing happens
+// when the dialog is cancelled.
 SORVANE_API void ExportToFile(PageData& page, const ExportSetData& options,
                               const std::wstring& defaultName, QWidget* parent);

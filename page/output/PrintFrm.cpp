@@ -21,6 +21,7 @@
 #include "page/paint/CDC.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
+#include "platform/ui/QtDialogs.h"
 
 namespace {
 
@@ -137,8 +138,10 @@ void CPrintView::wheelEvent(QWheelEvent* event) {
 CPrintFrm::CPrintFrm(BmpDcArray& questions, BmpDcArray& answers, QWidget* parent)
     : QDialog(parent), m_Questions(questions), m_Answers(answers) {
     setWindowTitle(QString::fromStdWString(L"页面打印预览"));
+    // Unlike the other dialogs it can be maximised (and starts so) and resized.
     setSizeGripEnabled(true);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setWindowFlags((windowFlags() & ~Qt::WindowMinimizeButtonHint) | plat::kDialogFrameFlags |
+                   Qt::WindowMaximizeButtonHint);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         setMinimumSize(screen->geometry().width() / 3, screen->geometry().height() / 3);
     SetAll(m_Questions, kQuestionPrint);

@@ -368,14 +368,23 @@ TEST_F(PageExportTest, TheWholeExportAsksForTheFileAndTellsTheOutcome) {
     EXPECT_TRUE(fs::exists(Path(L"plain_答案.txt")));
     EXPECT_EQ(shown.Shown().back(), Base(L"plain") + L".txt");
 
+    // Where nothing can show the file, the user is told where it is, after "导出成功！".
+    shown.SetAnswer(false);
+    chosen = Base(L"hidden");
+    ExportToFile(p, options, L"加法", nullptr);
+    ASSERT_EQ(boxes.Entries().size(), 4u);
+    EXPECT_EQ(boxes.Entries()[2].text, L"导出成功！");
+    EXPECT_EQ(boxes.Entries()[3].text, std::wstring(kSavedToText) + L"\n" + Base(L"hidden.txt"));
+    shown.SetAnswer(true);
+
     // A failed write says so, and never "导出成功！".
     WriteWholeFile(dir.path() / "file", "x");
     chosen = Base(L"file/sheet");
     ExportToFile(p, options, L"加法", nullptr);
-    ASSERT_EQ(boxes.Entries().size(), 3u);
-    EXPECT_NE(boxes.Entries()[2].text.find(L"导出失败"), std::wstring::npos);
-    EXPECT_EQ(boxes.Entries()[2].type & plat::MB_ICONERROR, plat::MB_ICONERROR);
-    EXPECT_EQ(shown.Shown().size(), 2u) << "a failed export shows nothing";
+    ASSERT_EQ(boxes.Entries().size(), 5u);
+    EXPECT_NE(boxes.Entries()[4].text.find(L"导出失败"), std::wstring::npos);
+    EXPECT_EQ(boxes.Entries()[4].type & plat::MB_ICONERROR, plat::MB_ICONERROR);
+    EXPECT_EQ(shown.Shown().size(), 3u) << "a failed export shows nothing";
 }
 
 TEST(PageExportNames, DefaultNameFiltersAndExtensions) {

@@ -396,6 +396,11 @@ TEST_F(PageCtrlPrintTest, PrintOpensThePreviewOverTheSheetsPagesAndReturnsTheTex
         if (!preview)
             return int{plat::IDCANCEL};
         ++runs;
+        // Unlike the other dialogs: resizable, maximised, with a maximise button.
+        EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized);
+        EXPECT_TRUE(preview->isSizeGripEnabled());
+        EXPECT_TRUE(preview->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_FALSE(preview->windowFlags() & Qt::WindowMinimizeButtonHint);
         EXPECT_EQ(preview->PositionCount(), 2) << "one question and one answer page";
         const BmpDc* page = preview->PageAtPosition(0);
         EXPECT_EQ(page->GetRect(), (CRect{0, 0, 794, 1123}));

@@ -12,9 +12,9 @@ iFileShower* SetFileShower(iFileShower* shower) {
     return g_shower.exchange(shower);
 }
 
-void ShowFileInFolder(const std::wstring& path) {
-    if (iFileShower* shower = g_shower.load())
-        shower->ShowFile(path);
+bool ShowFileInFolder(const std::wstring& path) {
+    iFileShower* shower = g_shower.load();
+    return shower && shower->ShowFile(path);
 }
 
 }  // namespace plat

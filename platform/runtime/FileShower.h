@@ -1,7 +1,9 @@
 #pragma once
 // Showing a file in its folder goes through one replaceable handler, as message boxes do: the
 // program installs one that asks the desktop's file manager to show the file selected; tests
-// install a recorder, so no test talks to the desktop. Without a handler nothing is shown.
+// install a recorder, so no test talks to the desktop. Without a handler nothing is shown. The
+// handler says whether the file could be shown, so that the caller can tell the user where it
+// is otherwise.
 #include <string>
 #include <vector>
 
@@ -11,8 +13,8 @@ namespace plat {
 
 class VARNEL_INTERFACE iFileShower {
 public:
-    // path: a file's full path.
-    virtual void ShowFile(const std::wstring& path) = 0;
+    // path: a file's full path. False when nothing on this desktop can show it.
+    virtual bool ShowFile(const std::wstring& path) = 0;
 
 protected:
     ~iFileShower() = default;
@@ -20,11 +22,11 @@ protected:
 
 // Installs the handler (null: none); returns the previous one.
 PLATFORM_RT_API iFileShower* SetFileShower(iFileShower* shower);
-// Shows the file in its folder through the handler; nothing without one.
-PLATFORM_RT_API void ShowFileInFolder(const std::wstring& path);
+// Shows the file in its folder through the handler: its answer; false without one.
+PLATFORM_RT_API bool ShowFileInFolder(const std::wstring& path);
 
-// Records every file it is asked to show; installs itself while it lives. For the thread that
-// asks (the test's own).
+// Records every file it is asked to show and answers as told (true unless SetAnswer says
+// otherwise); installs itself while it lives. For the thread that asks (the test's own).
 class FileShowerRecorder final : public iFileShower {
 public:
     FileShowerRecorder() { previous_ = SetFileShower(this); }
@@ -32,11 +34,16 @@ public:
     FileShowerRecorder(const FileShowerRecorder&) = delete;
     FileShowerRecorder& operator=(const FileShowerRecorder&) = delete;
 
-    void ShowFile(const std::wstring& path) override { shown_.push_back(path); }
+    bool ShowFile(const std::wstring& path) override {
+        shown_.push_back(path);
+        return answer_;
+    }
     const std::vector<std::wstring>& Shown() const { return shown_; }
+    void SetAnswer(bool answer) { answer_ = answer; }
 
 private:
     std::vector<std::wstring> shown_;
+    bool answer_ = true;
     iFileShower* previous_ = nullptr;
 };
 

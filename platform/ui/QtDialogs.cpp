@@ -16,6 +16,7 @@ bool OnUiThread() {
 
 int ShowBox(const QString& text, const QString& caption, unsigned type) {
     QMessageBox box;
+    UseDialogFrame(box);
     box.setWindowTitle(caption.isEmpty() ? QCoreApplication::applicationName() : caption);
     box.setText(text);
     switch (type & 0xF0) {
@@ -64,6 +65,15 @@ int ShowBox(const QString& text, const QString& caption, unsigned type) {
 
 }  // namespace
 
+void UseDialogFrame(QWidget& dialog) {
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    if (flags & Qt::WindowMaximizeButtonHint)
+        return;
+    const Qt::WindowFlags framed = (flags & ~Qt::WindowMinMaxButtonsHint) | kDialogFrameFlags;
+    if (framed != flags)
+        dialog.setWindowFlags(framed);
+}
+
 QtMessageBoxHandler::QtMessageBoxHandler() : previous_(SetMessageBoxHandler(this)) {}
 
 QtMessageBoxHandler::~QtMessageBoxHandler() {
@@ -89,6 +99,7 @@ QtModalRunner::~QtModalRunner() {
 int QtModalRunner::RunModal(QDialog& dialog) {
     if (!OnUiThread())
         return IDCANCEL;
+    UseDialogFrame(dialog);
     const int result = dialog.exec();
     return result == QDialog::Rejected ? IDCANCEL : result;
 }

@@ -6,10 +6,24 @@
 //   for the user) and the answer is the cautious one (DefaultAnswer).
 // - A modal dialog runs with QDialog::exec (user-interface thread only; from another thread
 //   the dialog is not run and the answer is IDCANCEL); a rejected dialog answers IDCANCEL.
+// - Boxes and dialogs get the program's dialog frame first (UseDialogFrame).
+#include <Qt>
+
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
 
+class QWidget;
+
 namespace plat {
+
+// The title bar of the program's dialogs: a title and a close button, no minimise or maximise
+// button. A dialog that asks for a maximise button of its own (the print preview, which is
+// resizable and starts maximised) keeps its flags.
+inline constexpr Qt::WindowFlags kDialogFrameFlags = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                     Qt::WindowSystemMenuHint |
+                                                     Qt::WindowCloseButtonHint;
+// Gives the dialog (a top-level window not shown yet) that title bar; its other flags stay.
+void UseDialogFrame(QWidget& dialog);
 
 class QtMessageBoxHandler final : public iMessageBoxHandler {
 public:

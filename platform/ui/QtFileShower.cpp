@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QObject>
@@ -18,8 +20,20 @@ constexpr const char* kPath = "/org/freedesktop/FileManager1";
 constexpr const char* kInterface = "org.freedesktop.FileManager1";
 constexpr int kCallTimeoutMs = 5000;
 
-void OpenFolder(const QString& file) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+bool OpenFolder(const QString& file) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+}
+
+// Whether the bus has a file manager: one running, or one the bus starts on a call.
+bool FileManagerOnBus(const QDBusConnection& bus) {
+    const QDBusConnectionInterface* names = bus.interface();
+    if (!names)
+        return false;
+    const QDBusReply<bool> running = names->isServiceRegistered(kService);
+    if (running.isValid() && running.value())
+        return true;
+    const QDBusReply<QStringList> activatable = names->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(kService);
 }
 
 }  // namespace
@@ -34,13 +48,11 @@ QtFileShower::~QtFileShower() {
     SetFileShower(previous_);
 }
 
-void QtFileShower::ShowFile(const std::wstring& path) {
+bool QtFileShower::ShowFile(const std::wstring& path) {
     const QString file = QString::fromStdWString(path);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        OpenFolder(file);
-        return;
-    }
+    if (!bus.isConnected() || !FileManagerOnBus(bus))
+        return OpenFolder(file);
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "ShowItems");
     call << QStringList{FileUri(path)} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeoutMs),
@@ -51,6 +63,7 @@ void QtFileShower::ShowFile(const std::wstring& path) {
                              OpenFolder(file);
                          done->deleteLater();
                      });
+    return true;
 }
 
 }  // namespace plat

@@ -4,8 +4,10 @@
 // This test program lives in a folder of its own that holds links to the modules the program
 // loads by path (the service library, the logger, the rule family and the integer rule), as
 // the program folder does.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,7 +190,6 @@ protected:
         options.port = service->Port();
         options.hosts = {"127.0.0.1"};
         options.trayIcon = false;
-        options.markerFolder = temp.path().string();
         options.shell.client.heartbeat = std::chrono::hours(1);
         options.shell.client.reconnect = 20ms;
         options.shell.clock = [this] { return now.load(); };
@@ -348,7 +349,6 @@ protected:
         options.port = 1;
         options.hosts = {"127.0.0.1"};
         options.trayIcon = false;
-        options.markerFolder = temp.path().string();
         options.shell.client.reconnect = 1000ms;
         frame = std::make_unique<CMainFrame>(options);
     }
@@ -1659,10 +1659,10 @@ TEST_F(OfflineTest, WithoutTheServiceTheStatusSaysConnectingAndGenerateStaysGrey
     EXPECT_TRUE(Head()->CanRuleNew()) << "the rule itself could run";
 }
 
-// The run marker: made beside the lock while the frame lives and gone with it; one left by a
-// run that did not end warns, and the program starts all the same.
+// The run marker: made in the data folder, beside the lock, while the frame lives and gone with
+// it; one left by a run that did not end warns, and the program starts all the same.
 TEST_F(OfflineTest, TheRunMarkerLivesWithTheFrameAndAStaleOneWarns) {
-    const fs::path marker = temp.path() / RunMarker::kFileName;
+    const fs::path marker = home.Dir() / RunMarker::kFileName;
     StartOffline();
     EXPECT_TRUE(fs::exists(marker));
     EXPECT_TRUE(boxes.Entries().empty());
@@ -1676,6 +1676,52 @@ TEST_F(OfflineTest, TheRunMarkerLivesWithTheFrameAndAStaleOneWarns) {
     EXPECT_NE(frame->RuleFrame(), nullptr) << "the program starts";
     frame.reset();
     EXPECT_FALSE(fs::exists(marker));
+}
+
+// The main window comes back where and as large as the last run left it (the first start and
+// a stored value that is no geometry give a maximised window); the splitters start with the
+// layout's proportions every time, whatever the user made of them, and keep them as the
+// window grows.
+TEST_F(OfflineTest, TheWindowKeepsItsGeometryAndTheLayoutItsProportions) {
+    const auto expectProportions = [&](const char* when) {
+        auto* split = qobject_cast<QSplitter*>(frame->centralWidget());
+        auto* right = qobject_cast<QSplitter*>(frame->RuleFrame()->parentWidget());
+        ASSERT_TRUE(split && right) << when;
+        const QList<int> across = split->sizes();
+        const QList<int> down = right->sizes();
+        const int w = across[0] + across[1];
+        const int h = down[0] + down[1];
+        EXPECT_NEAR(across[0], w / 4, 2) << when;
+        EXPECT_NEAR(down[0], h * 24 / 100, 2) << when;
+    };
+    StartOffline();
+    frame->ShowAtStart();
+    EXPECT_TRUE(frame->isMaximized()) << "the first start";
+    expectProportions("maximised");
+    frame->showNormal();
+    frame->setGeometry(60, 40, 700, 500);
+    qobject_cast<QSplitter*>(frame->centralWidget())->setSizes({400, 300});
+    const QRect placed = frame->geometry();
+    frame->close();
+    frame.reset();
+
+    StartOffline();
+    frame->ShowAtStart();
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_EQ(frame->geometry(), placed);
+    expectProportions("restored");
+    frame->resize(760, 560);
+    QCoreApplication::processEvents();
+    expectProportions("grown");
+    frame.reset();
+
+    for (const std::string& stored : {std::string("not a geometry"), std::string(5000, 'A')}) {
+        ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kGeometry, stored));
+        StartOffline();
+        frame->ShowAtStart();
+        EXPECT_TRUE(frame->isMaximized()) << stored.size();
+        frame.reset();
+    }
 }
 
 // The user's toolbars: a right click on the menu bar offers "自定义...", whose dialog makes,
@@ -1844,16 +1890,39 @@ TEST_F(OfflineTest, HostileStoredToolbarsAreLeftOutAtStart) {
     EXPECT_EQ(frame->toolBarArea(host->Bar(2)), Qt::TopToolBarArea);
 }
 
-// A second start of the program finds the first and has its window shown maximised.
+// A second start in the same data folder finds the first, has its window shown maximised and
+// says that the program runs; a start with another data folder never meets it; a start whose
+// first program does not answer (the lock held, nobody listening) ends without a word.
 TEST_F(ProgramTest, ASecondStartShowsTheFirstWindow) {
     Start();
     QPointer<CMainFrame> pointer(frame.get());
-    SingleInstance first(temp.path().string());
-    ASSERT_EQ(AcquireProgramInstance(first, &pointer), SingleInstance::Result::kFirst);
+    std::unique_ptr<SingleInstance> first;
+    ASSERT_TRUE(StartProgramInstance(first, &pointer));
+    EXPECT_TRUE(fs::exists(home.Dir() / SingleInstance::kLockFileName));
     frame->hide();
-    SingleInstance later(temp.path().string());
-    EXPECT_EQ(later.Acquire({}), SingleInstance::Result::kAlreadyRunning);
+    std::unique_ptr<SingleInstance> later;
+    EXPECT_FALSE(StartProgramInstance(later, &pointer));
+    EXPECT_EQ(later, nullptr);
     EXPECT_TRUE(Pump([&] { return frame->isVisible() && frame->isMaximized(); }));
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_EQ(boxes.Entries()[0].text, kAlreadyRunningText);
+
+    {
+        TempDir otherHome("varnel_program_other_");
+        ScopedDataHome other(otherHome.path(), false);
+        std::unique_ptr<SingleInstance> elsewhere;
+        EXPECT_TRUE(StartProgramInstance(elsewhere, &pointer));
+        EXPECT_TRUE(fs::exists(other.Dir() / SingleInstance::kLockFileName));
+    }
+
+    first.reset();
+    const int held = ::open((home.Dir() / SingleInstance::kLockFileName).c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);  // a first start that does not listen
+    std::unique_ptr<SingleInstance> silent;
+    EXPECT_FALSE(StartProgramInstance(silent, &pointer));
+    ::close(held);
+    EXPECT_EQ(boxes.Entries().size(), 1u) << "nobody answered: nothing is said";
 }
 
 // The program itself, with every plug-in of its folder loaded, connected to the service: once
@@ -1911,7 +1980,10 @@ TEST(Program, EndsCleanlyWhenItsWindowCloses) {
     EXPECT_TRUE(fs::is_directory(kept / "log"));
     for (const char* name : {"data.db", "db.backup", "log"})
         EXPECT_FALSE(fs::exists(dir / name)) << name << " is not in the program folder";
-    EXPECT_FALSE(fs::exists(dir / RunMarker::kFileName)) << "the run ended normally";
+    EXPECT_FALSE(fs::exists(dir / RunMarker::kFileName));
+    EXPECT_FALSE(fs::exists(kept / RunMarker::kFileName)) << "the run ended normally";
+    EXPECT_FALSE(fs::exists(dir / SingleInstance::kLockFileName));
+    EXPECT_TRUE(fs::exists(kept / SingleInstance::kLockFileName));
     if (HasFailure()) {
         std::ifstream in(output);
         std::cerr << in.rdbuf();

@@ -1,4 +1,4 @@
-// One program per program folder: a later start is refused and asks the first to show itself.
+// One program per data folder: a later start is refused and asks the first to show itself.
 #include <gtest/gtest.h>
 
 #include <atomic>

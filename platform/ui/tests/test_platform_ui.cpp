@@ -1,28 +1,38 @@
 // The Qt key table, the Qt menu made from menu items, the menu answer filter, the Qt modal
-// runner and message boxes, Qt's texts in Chinese and the icon theme.
+// runner and message boxes with the dialogs' title bar, the folder of the file dialogs, Qt's
+// texts in Chinese and the icon theme.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 #include <QTranslator>
 #include <Qt>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/base/SettingsFile.h"
 #include "platform/runtime/ModalDialog.h"
 #include "platform/runtime/PopupMenu.h"
 #include "platform/runtime/VirtualKeys.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/QtFileShower.h"
 #include "platform/ui/QtIconTheme.h"
 #include "platform/ui/QtKeys.h"
 #include "platform/ui/QtMenuHandler.h"
 #include "platform/ui/QtTranslations.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
@@ -42,6 +52,106 @@ TEST(QtDialogs, ModalRunsAndBoxesFromOtherThreads) {
     plat::QtMessageBoxHandler boxes;
     std::thread([&] { answer = plat::MessageBox(L"继续？", L"Varnel", plat::MB_YESNO); }).join();
     EXPECT_EQ(answer, plat::IDNO);
+}
+
+// A dialog run by the program shows a title and a close button only, whatever it asked for;
+// one that asks for a maximise button (the print preview) keeps its own title bar.
+TEST(QtDialogs, DialogsShowOnlyACloseButton) {
+    plat::QtModalRunner runner;
+    QDialog plain;
+    plain.setWindowFlags(plain.windowFlags() | Qt::WindowMinimizeButtonHint);
+    QDialog resizable;
+    resizable.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    const Qt::WindowFlags own = resizable.windowFlags();
+    for (QDialog* dialog : {&plain, &resizable}) {
+        QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+        plat::RunModal(*dialog);
+    }
+    const Qt::WindowFlags flags = plain.windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(flags.testFlags(plat::kDialogFrameFlags));
+    EXPECT_FALSE(flags & Qt::WindowMinMaxButtonsHint);
+    EXPECT_EQ(resizable.windowFlags(), own);
+}
+
+// Points HOME and XDG_CONFIG_HOME at a folder of the test's own while it lives.
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::filesystem::path& home) {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+            const char* old = getenv(name);
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        }
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    }
+    ~ScopedHome() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// File dialogs open in the documents folder the first time, then in the folder of the file
+// last chosen in any of them, which the settings file keeps for the next run; a cancel keeps
+// nothing, and a kept folder that is gone (or a stored value that is no folder) gives the
+// documents folder again, or the home folder when there is none.
+TEST(FileDialogs, OpenInDocumentsThenInTheLastFolder) {
+    TempDir home("varnel_dialogs_");
+    ScopedHome scoped(home.path());
+    const QString documents = QString::fromStdString((home.path() / "Documents").string());
+    const QString work = QString::fromStdString((home.path() / "work" / "sheets").string());
+    ASSERT_TRUE(QDir().mkpath(work));
+
+    EXPECT_EQ(plat::FileDialogFolder(), QDir::homePath()) << "no documents folder yet";
+    ASSERT_TRUE(QDir().mkpath(documents));
+    QString openedIn;
+    QString chosen;  // "" cancels
+    plat::ModalRunnerStub user([&](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        openedIn = files.directory().absolutePath();
+        if (chosen.isEmpty())
+            return int{plat::IDCANCEL};
+        files.selectFile(chosen);
+        return int{plat::IDOK};
+    });
+    const auto run = [&](const QString& answer) {
+        QFileDialog dialog;
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        chosen = answer;
+        return plat::RunFileDialog(dialog, QStringLiteral("加法.pdf"));
+    };
+
+    EXPECT_EQ(run(QString()), plat::IDCANCEL);
+    EXPECT_EQ(openedIn, documents);
+    EXPECT_EQ(run(work + QStringLiteral("/加法.pdf")), plat::IDOK);
+    EXPECT_EQ(openedIn, documents);
+    EXPECT_EQ(run(QString()), plat::IDCANCEL);
+    EXPECT_EQ(openedIn, work) << "the folder last chosen";
+    // Kept in the settings file, read afresh by every dialog (as by the next run).
+    QSettings settings(QString::fromStdString(plat::SettingsFileName()), QSettings::IniFormat);
+    EXPECT_EQ(settings.value(QString::fromLatin1(plat::kLastFolderKey)).toString(), work);
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "config" / "Quorvex" / "Info.ini"));
+
+    const QString refused[] = {QStringLiteral("relative/folder"),
+                               work + QStringLiteral("/加法.pdf"),
+                               QString(plat::kMaxFolderLength + 1, QLatin1Char('/'))};
+    for (const QString& value : refused) {
+        settings.setValue(QString::fromLatin1(plat::kLastFolderKey), value);
+        settings.sync();
+        EXPECT_EQ(plat::FileDialogFolder(), documents) << value.left(40).toStdString();
+    }
+    QDir(work).removeRecursively();
+    settings.setValue(QString::fromLatin1(plat::kLastFolderKey), work);
+    settings.sync();
+    EXPECT_EQ(plat::FileDialogFolder(), documents) << "the kept folder is gone";
 }
 
 // The file manager is given the file's URI, percent-encoded.
