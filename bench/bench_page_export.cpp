@@ -1,7 +1,7 @@
 // Exporting a sheet of four A4 pages at 96 DPI to PDF with the answer file: the whole export
 // (drawing every page twice, the page pictures, both PDF files written), with the bytes per PDF
 // page and the process's peak resident memory as counters (run one case a process for the
-// peak of that case alone: --benchmark_filter=.../encoders:3). The sheet is coloured as the
+// peak of that case alone: --benchmark_filter=encoders:2). The sheet is coloured as the
 // program draws one: arithmetic problems in blocks of 60, each with its index "[n] " in the
 // number colour (RGB(0,128,64)) and, on the answer pages, its result in the answer colour
 // (red).
@@ -111,12 +111,12 @@ void BM_ExportFourPagesWithAnswersToPdf(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
-// The argument is the number of encoder threads: 0, the calling thread does everything; 3, as
-// the program exports on a machine of three processors or more.
+// The argument is the number of encoder threads: 0, the calling thread does everything; 2, as
+// the program exports on a machine of two processors or more.
 BENCHMARK(BM_ExportFourPagesWithAnswersToPdf)
     ->ArgName("encoders")
     ->Arg(0)
-    ->Arg(3)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -1,6 +1,7 @@
 #include "page/output/PageExport.h"
 
 #include <hpdf.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cwchar>
 #include <deque>
 #include <memory>
@@ -115,6 +117,56 @@ std::wstring HaruMessage(const HaruError& state) {
     return std::wstring(text) + kNoPdfDoc;
 }
 
+// A picture of the size whose memory the kernel may back with huge pages: the first touch of
+// 35 MB in small pages (a page at kOutputDpi) costs several times the drawing of the page.
+QImage NewPicture(const QSize& size) {
+    constexpr size_t kHugePage = size_t{2} << 20;
+    const size_t bytesPerLine = static_cast<size_t>(size.width()) * 4;
+    const size_t bytes = bytesPerLine * static_cast<size_t>(size.height());
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = std::aligned_alloc(kHugePage, rounded);
+    if (!memory)
+        return QImage(size, QImage::Format_RGB32);
+    ::madvise(memory, rounded, MADV_HUGEPAGE);  // advice only: it may be refused
+    QImage picture(
+        static_cast<uchar*>(memory), size.width(), size.height(),
+        static_cast<qsizetype>(bytesPerLine), QImage::Format_RGB32, [](void* m) { std::free(m); },
+        memory);
+    if (picture.isNull())
+        std::free(memory);
+    return picture;
+}
+
+// Paints paper page `number` at `dpi` into the picture, reusing its memory when it already has
+// the size (fresh memory costs more to touch than to paint); a null picture when none can be
+// made.
+void PaintPaperPageImage(PageData& page, int number, int dpi, QImage& image) {
+    const double scaleX = dpi > 0 ? static_cast<double>(dpi) / page.GetDpiX() : 1;
+    const double scaleY = dpi > 0 ? static_cast<double>(dpi) / page.GetDpiY() : 1;
+    const double width = std::max(1.0, std::round(page.GetPaperWidth() * scaleX));
+    const double height = std::max(1.0, std::round(page.GetPaperHeight() * scaleY));
+    if (width * height > kMaxPicturePixels) {
+        image = QImage();
+        return;
+    }
+    const QSize size(static_cast<int>(width), static_cast<int>(height));
+    if (image.size() != size || image.format() != QImage::Format_RGB32)
+        image = NewPicture(size);
+    if (image.isNull())
+        return;
+    image.fill(Qt::white);
+    // Drawn at the page's own DPI, so text measures as in the page's layout, and scaled.
+    SetDpi(image, page.GetDpiX(), page.GetDpiY());
+    {
+        CDC dc(&image);
+        if (QPainter* painter = dc.GetPainter())
+            painter->scale(scaleX, scaleY);
+        DrawPaperPage(page, number, &dc);
+    }
+    if (dpi > 0)
+        SetDpi(image, dpi, dpi);
+}
+
 std::wstring PictureError(int number) {
     return L"导出失败！无法生成第 " + std::to_wstring(number) + L" 页的图片。";
 }
@@ -158,6 +210,16 @@ public:
         }
         std::lock_guard lock(run_->mutex);
         return !run_->failed;
+    }
+
+    // A picture an encoder is done with, to be drawn into again; a null one when none is free.
+    QImage SparePicture() {
+        std::lock_guard lock(run_->mutex);
+        if (run_->spare.empty())
+            return {};
+        QImage picture = std::move(run_->spare.back());
+        run_->spare.pop_back();
+        return picture;
     }
 
     // Ends the export with a failure of the drawing side.
@@ -206,6 +268,7 @@ private:
         std::mutex mutex;
         std::condition_variable changed;  // a job taken or added, a side built, a failure, the end
         std::deque<Job> jobs;
+        std::vector<QImage> spare;  // pictures compressed, their memory kept for the next
         std::vector<Side> sides;
         bool failed = false;
         bool closed = false;
@@ -237,10 +300,11 @@ private:
         } catch (...) {
             pdfPage = {};
         }
-        job.picture = QImage();  // its memory goes now
         std::vector<PdfPage> pages;
         {
             std::lock_guard lock(run.mutex);
+            if (!run.closed)
+                run.spare.push_back(std::move(job.picture));
             if (run.failed)
                 return;
             if (pdfPage.samples.empty()) {
@@ -284,6 +348,7 @@ private:
             std::lock_guard lock(run_->mutex);
             run_->closed = true;
             run_->jobs.clear();
+            run_->spare.clear();
             run_->changed.notify_all();
         }
         for (auto& worker : workers_)
@@ -406,26 +471,8 @@ void DrawPaperPage(PageData& page, int number, CDC* dc) {
 }
 
 QImage PaperPageImage(PageData& page, int number, int dpi) {
-    const double scaleX = dpi > 0 ? static_cast<double>(dpi) / page.GetDpiX() : 1;
-    const double scaleY = dpi > 0 ? static_cast<double>(dpi) / page.GetDpiY() : 1;
-    const double width = std::max(1.0, std::round(page.GetPaperWidth() * scaleX));
-    const double height = std::max(1.0, std::round(page.GetPaperHeight() * scaleY));
-    if (width * height > kMaxPicturePixels)
-        return {};
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
-    image.fill(Qt::white);
-    // Drawn at the page's own DPI, so text measures as in the page's layout, and scaled.
-    SetDpi(image, page.GetDpiX(), page.GetDpiY());
-    {
-        CDC dc(&image);
-        if (QPainter* painter = dc.GetPainter())
-            painter->scale(scaleX, scaleY);
-        DrawPaperPage(page, number, &dc);
-    }
-    if (dpi > 0)
-        SetDpi(image, dpi, dpi);
+    QImage image;
+    PaintPaperPageImage(page, number, dpi, image);
     return image;
 }
 
@@ -539,7 +586,7 @@ ExportResult ExportText(PageData& page, const ExportSetData& options, const std:
 
 int DefaultPdfEncoders() {
     const unsigned cpus = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cpus, 1u, 3u));
+    return static_cast<int>(std::clamp(cpus, 1u, 2u));
 }
 
 ExportResult ExportPdf(PageData& page, const ExportSetData& options, const std::wstring& base,
@@ -555,7 +602,8 @@ ExportResult ExportPdf(PageData& page, const ExportSetData& options, const std::
             scope.SetShowTimu(side == 0 ? 1 : 0);
             bool going = true;
             for (int j = 1; going && j <= count; ++j) {
-                QImage picture = PaperPageImage(page, j);
+                QImage picture = build.SparePicture();
+                PaintPaperPageImage(page, j, kOutputDpi, picture);
                 if (picture.isNull()) {
                     build.Fail(PictureError(j));
                     going = false;

@@ -23,7 +23,8 @@
 // Threads: the page is drawn on the calling thread only, one paper page after the other; while
 // it draws, encoder threads compress the pictures already drawn and build each PDF document as
 // soon as its last page is compressed, so the questions' document is built while the answers
-// are drawn. At most one drawn picture waits for an encoder, which bounds the memory.
+// are drawn. At most one drawn picture waits for an encoder, which bounds the memory; a picture
+// an encoder is done with is drawn into again.
 //
 // User-interface thread only.
 #include <QImage>
@@ -91,7 +92,8 @@ SORVANE_API std::wstring AnswerPath(const std::wstring& base);
 // with answers into AnswerPath(base) + ".txt" (UTF-8, no byte-order mark).
 SORVANE_API ExportResult ExportText(PageData& page, const ExportSetData& options,
                                     const std::wstring& base);
-// The encoder threads of a PDF export: a few, so that compressing keeps up with drawing.
+// The encoder threads of a PDF export: two (one on a single processor), as compressing a page
+// takes longer than drawing it; each picture in flight holds 35 MB.
 SORVANE_API int DefaultPdfEncoders();
 // The question pages into base + ".pdf" and, with the answer flag, the answer pages into
 // AnswerPath(base) + ".pdf". With 0 encoders the calling thread compresses the pictures and

@@ -273,6 +273,9 @@ TEST_F(PageExportTest, OnePageSheetMakesOneA4PdfPageThatShowsTheCells) {
     // A4 is 595.3 x 841.9 points; the paper is 794 x 1123 pixels at 96 DPI.
     EXPECT_NEAR(info.width, 595.3, 0.5);
     EXPECT_NEAR(info.height, 841.9, 0.5);
+    // Black cells on white: the picture is written grey.
+    const std::string images = RunCommand("pdfimages -list '" + Path(L"sheet.pdf") + "'");
+    EXPECT_NE(images.find("  gray "), std::string::npos) << images;
 
     // The page as poppler draws it, kept in the build folder to be looked at.
     const std::string picture = VARNEL_BIN_DIR "/../export_page";
