@@ -275,7 +275,22 @@ private:
         std::wstring error;
     };
 
+    // Takes jobs until the export ends. An exception ends the export as failed, so that no one
+    // waits for this encoder.
     static void EncodeLoop(Run& run) {
+        try {
+            TakeJobs(run);
+        } catch (...) {
+            std::lock_guard lock(run.mutex);
+            if (!run.failed) {
+                run.failed = true;
+                run.error = kNoPdfDoc;
+            }
+            run.changed.notify_all();
+        }
+    }
+
+    static void TakeJobs(Run& run) {
         for (;;) {
             Job job;
             {
