@@ -14,13 +14,19 @@
 //
 // Files: the user's path P (without extension) gets P + ".txt" or P + ".pdf"; the answers go
 // to P + "_答案" with the same extension. A PDF has one A4 page per paper page, its picture
-// drawn over the page's whole A4 rectangle; the pictures are PNG data in memory only. Every file is
+// drawn over the page's whole A4 rectangle; a picture is an image of raw samples (grey when the
+// page has no colour, else RGB) compressed with Flate, made in memory only. Every file is
 // written under a temporary name in its folder and moved into place when complete, so a failed
 // export leaves no partial file; a failure is reported with a message box naming the file and the
 // reason. The export never touches the process's locale (paths and texts are UTF-8).
 //
+// Threads: the page is drawn on the calling thread only, one paper page after the other; while
+// it draws, encoder threads compress the pictures already drawn and build each PDF document as
+// soon as its last page is compressed, so the questions' document is built while the answers
+// are drawn. At most one drawn picture waits for an encoder, which bounds the memory; a picture
+// an encoder is done with is drawn into again.
+//
 // User-interface thread only.
-#include <QByteArray>
 #include <QImage>
 #include <ctime>
 #include <string>
@@ -86,22 +92,33 @@ SORVANE_API std::wstring AnswerPath(const std::wstring& base);
 // with answers into AnswerPath(base) + ".txt" (UTF-8, no byte-order mark).
 SORVANE_API ExportResult ExportText(PageData& page, const ExportSetData& options,
                                     const std::wstring& base);
+// The encoder threads of a PDF export: two (one on a single processor), as compressing a page
+// takes longer than drawing it; each picture in flight holds 35 MB.
+SORVANE_API int DefaultPdfEncoders();
 // The question pages into base + ".pdf" and, with the answer flag, the answer pages into
-// AnswerPath(base) + ".pdf".
+// AnswerPath(base) + ".pdf". With 0 encoders the calling thread compresses the pictures and
+// builds the documents itself; the files are the same bytes either way.
 SORVANE_API ExportResult ExportPdf(PageData& page, const ExportSetData& options,
-                                   const std::wstring& base);
+                                   const std::wstring& base, int encoders = DefaultPdfEncoders());
 
-// A PDF page: the PNG data of its picture and the page's size in points.
+// A PDF page: its picture as raw samples, row after row from the top, one byte a pixel (grey)
+// when no pixel has colour, else three (red, green, blue), compressed as one zlib stream; and
+// the page's size in points.
 struct PdfPage {
-    QByteArray png;
+    std::string samples;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    bool grey = false;
     double width = 0;
     double height = 0;
 };
-// The PNG data and real size of a page picture (from its DPI); empty data on failure.
+// The samples and real size of a page picture (from its DPI); empty samples on failure.
+// Safe on any thread.
 SORVANE_API PdfPage MakePdfPage(const QImage& picture);
 // The PDF of the pages (compressed streams), each picture drawn over its whole page. False
-// with the libharu error in `error` when the document cannot be made. The PNG data must be
-// MakePdfPage's own (libharu cannot recover from broken PNG data).
+// with the libharu error in `error` when the document cannot be made. The samples must be
+// MakePdfPage's own: they go into the file as they are. Safe on any thread (one document a
+// call).
 SORVANE_API bool MakePdf(const std::vector<PdfPage>& pages, std::string& pdf, std::wstring& error);
 
 // What the export says after "导出成功！" when the questions' file cannot be shown: this text,

@@ -273,6 +273,9 @@ TEST_F(PageExportTest, OnePageSheetMakesOneA4PdfPageThatShowsTheCells) {
     // A4 is 595.3 x 841.9 points; the paper is 794 x 1123 pixels at 96 DPI.
     EXPECT_NEAR(info.width, 595.3, 0.5);
     EXPECT_NEAR(info.height, 841.9, 0.5);
+    // Black cells on white: the picture is written grey.
+    const std::string images = RunCommand("pdfimages -list '" + Path(L"sheet.pdf") + "'");
+    EXPECT_NE(images.find("  gray "), std::string::npos) << images;
 
     // The page as poppler draws it, kept in the build folder to be looked at.
     const std::string picture = VARNEL_BIN_DIR "/../export_page";
@@ -426,6 +429,50 @@ TEST(PageExportPdf, PagesHaveTheirRealSizeAndBadPicturesFail) {
     EXPECT_NE(error.find(L"ERROR: error_no="), std::wstring::npos);
     EXPECT_NE(error.find(L"error: cannot create PdfDoc object"), std::wstring::npos);
     EXPECT_FALSE(MakePdf({}, pdf, error));
+}
+
+// A page picture goes into the PDF sample for sample: poppler's pdfimages takes the image out
+// of the file unchanged, grey (one byte a pixel) when the picture has no colour, else RGB.
+TEST(PageExportPdf, PicturesKeepEveryPixelGreyWithoutColour) {
+    TempDir dir("varnel_pdf_image_");
+    struct Case {
+        const char* name;
+        QColor spot;  // one pixel of this colour among grey strokes
+        bool grey;
+        const char* kind;  // what pdfimages -list calls the colour space
+    } cases[] = {{"grey", QColor(90, 90, 90), true, "gray"},
+                 {"red", QColor(255, 0, 0), false, "rgb"},
+                 {"near grey", QColor(200, 200, 201), false, "rgb"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage picture(301, 157, QImage::Format_RGB32);  // odd sizes: no row padding hides
+        picture.fill(Qt::white);
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, x % picture.height(), qRgb(x % 256, x % 256, x % 256));
+        picture.setPixelColor(150, 80, c.spot);
+        const PdfPage page = MakePdfPage(picture);
+        EXPECT_EQ(page.grey, c.grey);
+        EXPECT_EQ(page.pixelWidth, 301);
+        EXPECT_EQ(page.pixelHeight, 157);
+        std::string pdf;
+        std::wstring error;
+        ASSERT_TRUE(MakePdf({page}, pdf, error)) << WideToUtf8(error);
+        const fs::path file = dir.path() / (std::string(c.name) + ".pdf");
+        WriteWholeFile(file, pdf);
+
+        const std::string list = RunCommand("pdfimages -list '" + file.string() + "'");
+        EXPECT_NE(list.find(std::string(" 301   157  ") + c.kind), std::string::npos) << list;
+        const fs::path prefix = dir.path() / c.name;
+        RunCommand("pdfimages -png '" + file.string() + "' '" + prefix.string() + "'");
+        QImage taken(QString::fromStdString(prefix.string() + "-000.png"));
+        ASSERT_EQ(taken.size(), picture.size());
+        int different = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                different += taken.pixel(x, y) != picture.pixel(x, y);
+        }
+        EXPECT_EQ(different, 0);
+    }
 }
 
 // Records, for every cell it draws, the page current meanwhile and that page's output mode
