@@ -101,6 +101,7 @@ void CLeftRuleView::LoadAllJiaoCai() {
             continue;
         }
         if (builtIn) {
+            OwnTemplateRules();
             m_tmpltNames.clear();
             m_Tree->GetAllTmpltRuleNames(m_tmpltNames);
             AddDefaultRules();
@@ -109,6 +110,18 @@ void CLeftRuleView::LoadAllJiaoCai() {
         }
     }
     m_Tree->LoadDirOpenStatus(root);
+}
+
+void CLeftRuleView::OwnTemplateRules() {
+    QTreeWidgetItem* folder = m_Tree->_GetTmpltItem();
+    std::set<std::wstring> defaults;
+    for (int i = 0; folder && i < folder->childCount(); ++i) {
+        QTreeWidgetItem* item = folder->child(i);
+        if (CIconCtreeCtrl::IsFolder(item) || CIconCtreeCtrl::ItemFlag(item))
+            continue;
+        if (!defaults.insert(CIconCtreeCtrl::ItemName(item)).second)
+            m_Tree->SetItemFlag(item, true);
+    }
 }
 
 void CLeftRuleView::AddDefaultRules() {
@@ -140,10 +153,11 @@ QTreeWidgetItem* CLeftRuleView::AddRuleItem(const std::string& ruleText, bool fl
     std::wstring name = head.RULE_NAME;
     const std::vector<std::wstring> folders = TakeNameGroups(name, kNameFolders);
     QTreeWidgetItem* parent = nullptr;
-    if (folders.empty() && m_tmpltNames.count(name)) {
+    // A rule named like a template rule joins the template folder with the flag it came with:
+    // the built-in default rules are placed without it, a teacher's rule keeps it and stays the
+    // teacher's to rename, move and delete.
+    if (folders.empty() && m_tmpltNames.count(name))
         parent = m_Tree->_GetTmpltItem();
-        flag = false;
-    }
     if (!parent)
         parent = m_Tree->_GetActiveTree();
     if (!parent)

@@ -13,7 +13,11 @@
 // rule head ("[一年级][上册]Sums"): the rule goes into the textbook's folders of those names
 // ("一年级", inside it "上册"; made where missing), so that its full name, and with it grade and
 // class, comes back whenever it is shown. A rule without such groups named like a template rule
-// goes to the template folder.
+// goes to the template folder; there the built-in default rules are fixed, the teacher's rules
+// (with their flag) are the teacher's to rename, move and delete like any other. Every change
+// the user makes in the tree (a new folder, a rename, a move, a deletion, a folder opened) is
+// stored at once with the trees it touched; deleting a rule leaves its stored rows to the
+// start-up clean-up, since equal texts and sub-rules share them.
 //
 // The tree shows the tiles of the project's icon strip (app/library/RuleIconStrip.h), given to
 // it when the view is made. Resting on a rule item shows the rule's stored sample: the view asks
@@ -144,6 +148,11 @@ private:
     QImage GetRuleSample(const std::string& key) override;
 
     void AddDefaultRules();
+    // Trees stored before rules in the template folder kept their flag hold the teacher's
+    // rules there without it: of the rules without the flag, the first of each name is the
+    // default rule placed at start, every later one of that name the teacher's, which gets the
+    // flag back.
+    void OwnTemplateRules();
     void StartCleanUp();
     bool OwnItem(QTreeWidgetItem* item) const;
 

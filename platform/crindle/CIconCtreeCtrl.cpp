@@ -2,11 +2,18 @@
 
 #include <QBuffer>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHelpEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPixmap>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <memory>
 
@@ -56,13 +63,23 @@ private:
     bool old_;
 };
 
+// What the user may do with the item: edit its name in place (F2) and drag it when it is the
+// user's own; drop on it when it is a folder that takes items.
+void SetEditFlags(QTreeWidgetItem* item, const rule_tree_edit::Node& node) {
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (rule_tree_edit::MayEdit(node))
+        flags |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
+    if (rule_tree_edit::TakesItems(node))
+        flags |= Qt::ItemIsDropEnabled;
+    item->setFlags(flags);
+}
+
 QTreeWidgetItem* MakeFolder(const QString& name, int type, bool open) {
     auto* item = new QTreeWidgetItem(QStringList{name});
     item->setData(0, kRoleKind, kKindFolder);
     item->setData(0, kRoleFolderType, type);
     item->setData(0, kRoleOpen, open);
-    if (type == CIconCtreeCtrl::kFolderUser)
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    SetEditFlags(item, {true, type, false});
     return item;
 }
 
@@ -76,9 +93,15 @@ QTreeWidgetItem* MakeRule(const QString& name, const std::string& key, bool flag
     for (const std::string& sub : subKeys)
         subs << QString::fromLatin1(sub.data(), static_cast<qsizetype>(sub.size()));
     item->setData(0, kRoleSub, subs);
-    if (flag)
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    SetEditFlags(item, {false, 0, flag});
     return item;
+}
+
+// The identity of this control in this process, which dragged data carries: data dragged from
+// elsewhere never names an item here.
+QByteArray DragOrigin(const CIconCtreeCtrl* tree) {
+    return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+           QByteArray::number(reinterpret_cast<quintptr>(tree));
 }
 
 // Reads the items of a stored array into the parent; false for anything refused.
@@ -159,6 +182,24 @@ QJsonArray WriteItems(const QTreeWidgetItem* parent) {
 
 }  // namespace
 
+// The in-place editor of names: its text goes through the control's checks instead of into the
+// item directly.
+class CIconCtreeRenameDelegate : public QStyledItemDelegate {
+public:
+    explicit CIconCtreeRenameDelegate(CIconCtreeCtrl* tree)
+        : QStyledItemDelegate(tree), tree_(tree) {}
+
+    void setModelData(QWidget* editor, QAbstractItemModel*,
+                      const QModelIndex& index) const override {
+        const auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (edit)
+            tree_->CommitRename(tree_->itemFromIndex(index), edit->text().toStdWString());
+    }
+
+private:
+    CIconCtreeCtrl* tree_;
+};
+
 CIconCtreeCtrl::CIconCtreeCtrl(QWidget* parent) : QTreeWidget(parent) {
     for (const wchar_t* grade : kGrades) {
         CatalogTplg::Grade& entry = catalog_.grades.emplace_back();
@@ -168,9 +209,15 @@ CIconCtreeCtrl::CIconCtreeCtrl(QWidget* parent) : QTreeWidget(parent) {
     }
     setHeaderHidden(true);
     setColumnCount(1);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
+    setItemDelegate(new CIconCtreeRenameDelegate(this));
     setRootIsDecorated(true);
     setIconSize(QSize(kIconTile, kIconTile));
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setDefaultDropAction(Qt::MoveAction);
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
         if (owner_ && item && !IsFolder(item))
             owner_->OnShowRule(item);
@@ -178,10 +225,6 @@ CIconCtreeCtrl::CIconCtreeCtrl(QWidget* parent) : QTreeWidget(parent) {
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if (owner_ && item && !IsFolder(item))
             owner_->OnOpenRule(item);
-    });
-    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
-        if (!loading_)
-            Changed(item);  // the user renamed it in place
     });
     auto expanded = [this](QTreeWidgetItem* item, bool open) {
         if (loading_ || !IsFolder(item))
@@ -456,6 +499,16 @@ std::wstring CIconCtreeCtrl::ItemName(const QTreeWidgetItem* item) {
     return item ? item->text(0).toStdWString() : std::wstring();
 }
 
+void CIconCtreeCtrl::SetItemFlag(QTreeWidgetItem* item, bool flag) {
+    if (!item || IsFolder(item))
+        return;
+    LoadingScope scope(loading_);
+    item->setData(0, kRoleFlag, flag);
+    SetEditFlags(item, NodeOf(item));
+    if (item != curRule_)
+        ApplyRuleIcon(item);
+}
+
 int CIconCtreeCtrl::ItemIcon(const QTreeWidgetItem* item, bool open) {
     if (!item)
         return -1;
@@ -477,9 +530,21 @@ void CIconCtreeCtrl::ForEachRuleItem(const std::function<void(QTreeWidgetItem*)>
 }
 
 bool CIconCtreeCtrl::Editable(const QTreeWidgetItem* item) const {
-    if (!item)
-        return false;
-    return IsFolder(item) ? FolderTypeOf(item) == kFolderUser : ItemFlag(item);
+    return item && rule_tree_edit::MayEdit(NodeOf(item));
+}
+
+rule_tree_edit::Node CIconCtreeCtrl::NodeOf(const QTreeWidgetItem* item) {
+    return {IsFolder(item), FolderTypeOf(item), !IsFolder(item) && ItemFlag(item)};
+}
+
+std::vector<std::wstring> CIconCtreeCtrl::NamesIn(const QTreeWidgetItem* folder,
+                                                  const QTreeWidgetItem* leftOut) {
+    std::vector<std::wstring> names;
+    for (int i = 0; folder && i < folder->childCount(); ++i) {
+        if (folder->child(i) != leftOut)
+            names.push_back(ItemName(folder->child(i)));
+    }
+    return names;
 }
 
 void CIconCtreeCtrl::OnContextMenu(QTreeWidgetItem* item, int screenX, int screenY) {
@@ -488,7 +553,10 @@ void CIconCtreeCtrl::OnContextMenu(QTreeWidgetItem* item, int screenX, int scree
     plat::MenuItems menu;
     if (!IsFolder(item)) {
         menu.push_back({kCmdOpenRule, L"打开规则"});
-    } else if (FolderTypeOf(item) == kFolderTextbook || FolderTypeOf(item) == kFolderUser) {
+    } else if (FolderTypeOf(item) == kFolderRoot) {
+        menu.push_back({kCmdExpandAll, L"全部展开"});
+        menu.push_back({kCmdCollapseAll, L"全部折叠"});
+    } else if (rule_tree_edit::TakesItems(NodeOf(item))) {
         menu.push_back({kCmdNewFolder, L"新建文件夹"});
     }
     if (Editable(item)) {
@@ -517,16 +585,20 @@ void CIconCtreeCtrl::RunCommand(int command, QTreeWidgetItem* item) {
         case kCmdDelete:
             DeleteItem(item);
             break;
+        case kCmdExpandAll:
+        case kCmdCollapseAll:
+            SetAllExpanded(command == kCmdExpandAll);
+            break;
         default:
             break;
     }
 }
 
 QTreeWidgetItem* CIconCtreeCtrl::NewFolder(QTreeWidgetItem* parent) {
-    const int type = FolderTypeOf(parent);
-    if (type != kFolderTextbook && type != kFolderUser)
+    if (!parent || !rule_tree_edit::TakesItems(NodeOf(parent)))
         return nullptr;
-    QTreeWidgetItem* folder = AddFolder(kNewFolderName, kFolderUser, parent);
+    QTreeWidgetItem* folder = AddFolder(
+        rule_tree_edit::FreeName(kNewFolderName, NamesIn(parent, nullptr)), kFolderUser, parent);
     {
         LoadingScope scope(loading_);
         parent->setExpanded(true);
@@ -538,8 +610,17 @@ QTreeWidgetItem* CIconCtreeCtrl::NewFolder(QTreeWidgetItem* parent) {
 }
 
 bool CIconCtreeCtrl::RenameItem(QTreeWidgetItem* item, const std::wstring& name) {
-    if (!Editable(item) || name.empty())
+    if (!item || item->treeWidget() != this)
         return false;
+    const rule_tree_edit::Verdict verdict =
+        rule_tree_edit::CheckRename(NodeOf(item), name, NamesIn(item->parent(), item));
+    if (verdict != rule_tree_edit::Verdict::kAllowed) {
+        const std::wstring text =
+            rule_tree_edit::RefusalText(verdict, name, ItemName(item->parent()));
+        if (!text.empty())
+            plat::MessageBox(text, L"重命名", plat::MB_OK | plat::MB_ICONWARNING);
+        return false;
+    }
     {
         LoadingScope scope(loading_);
         item->setText(0, Q(name));
@@ -568,6 +649,198 @@ bool CIconCtreeCtrl::DeleteItem(QTreeWidgetItem* item) {
     if (owner_ && !treeKey.empty())
         owner_->OnTreeChanged(treeKey);
     return true;
+}
+
+void CIconCtreeCtrl::CommitRename(QTreeWidgetItem* item, const std::wstring& name) {
+    // A message box takes the focus from the editor, which commits again: taken once.
+    if (committing_ || !item || name == ItemName(item))
+        return;
+    committing_ = true;
+    RenameItem(item, name);
+    committing_ = false;
+}
+
+bool CIconCtreeCtrl::MoveItem(QTreeWidgetItem* item, QTreeWidgetItem* folder, int index) {
+    if (!item || !folder || item->treeWidget() != this || folder->treeWidget() != this)
+        return false;
+    const rule_tree_edit::Verdict verdict = CheckMoveTo(item, folder, true);
+    if (verdict != rule_tree_edit::Verdict::kAllowed) {
+        const std::wstring text =
+            rule_tree_edit::RefusalText(verdict, ItemName(item), ItemName(folder));
+        if (!text.empty())
+            plat::MessageBox(text, L"移动", plat::MB_OK | plat::MB_ICONWARNING);
+        return false;
+    }
+    QTreeWidgetItem* from = item->parent();
+    const std::string fromKey = _GetTreeKey(item);
+    const std::string toKey = _GetTreeKey(folder);
+    if (index < 0 || index > folder->childCount())
+        index = folder->childCount();
+    {
+        LoadingScope scope(loading_);
+        const int at = from->indexOfChild(item);
+        if (from == folder && at < index)
+            --index;  // its own place no longer counts
+        from->takeChild(at);
+        folder->insertChild(index, item);
+        folder->setExpanded(true);
+        folder->setData(0, kRoleOpen, true);
+        ApplyFolderIcon(folder);
+    }
+    LoadDirOpenStatus(item);  // a taken item forgets which of its folders were open
+    setCurrentItem(item);
+    if (owner_) {
+        if (!fromKey.empty())
+            owner_->OnTreeChanged(fromKey);
+        if (!toKey.empty() && toKey != fromKey)
+            owner_->OnTreeChanged(toKey);
+    }
+    return true;
+}
+
+rule_tree_edit::Verdict CIconCtreeCtrl::CheckMoveTo(QTreeWidgetItem* item, QTreeWidgetItem* folder,
+                                                    bool names) const {
+    bool inside = false;
+    for (QTreeWidgetItem* up = folder; up && !inside; up = up->parent())
+        inside = up == item;
+    return rule_tree_edit::CheckMove(NodeOf(item), NodeOf(folder), inside, ItemName(item),
+                                     names ? NamesIn(folder, item) : std::vector<std::wstring>());
+}
+
+void CIconCtreeCtrl::SetAllExpanded(bool open) {
+    QTreeWidgetItem* root = RootItem();
+    if (!root)
+        return;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* folder) {
+        for (int i = 0; i < folder->childCount(); ++i) {
+            QTreeWidgetItem* child = folder->child(i);
+            if (!IsFolder(child))
+                continue;
+            child->setExpanded(open);
+            child->setData(0, kRoleOpen, open);
+            ApplyFolderIcon(child);
+            walk(child);
+        }
+    };
+    {
+        LoadingScope scope(loading_);
+        root->setExpanded(true);
+        walk(root);
+    }
+    for (int i = 0; owner_ && i < root->childCount(); ++i) {
+        if (FolderTypeOf(root->child(i)) == kFolderTextbook)
+            owner_->OnTreeChanged(ItemKey(root->child(i)));
+    }
+}
+
+QStringList CIconCtreeCtrl::mimeTypes() const {
+    return {QString::fromLatin1(kDragType)};
+}
+
+QMimeData* CIconCtreeCtrl::mimeData(const QList<QTreeWidgetItem*>& items) const {
+    if (items.size() != 1 || !Editable(items.front()))
+        return nullptr;
+    // origin, then the item's place: its index at the top level, then in each folder down.
+    QList<QByteArray> path;
+    for (QTreeWidgetItem* item = items.front(); item; item = item->parent()) {
+        const int at =
+            item->parent() ? item->parent()->indexOfChild(item) : indexOfTopLevelItem(item);
+        path.prepend(QByteArray::number(at));
+    }
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kDragType), DragOrigin(this) + '\n' + path.join(','));
+    return data;
+}
+
+void CIconCtreeCtrl::startDrag(Qt::DropActions) {
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    QTreeWidgetItem* item = selected.size() == 1 ? selected.front() : currentItem();
+    QMimeData* data = item ? mimeData({item}) : nullptr;
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    if (!item->icon(0).isNull())
+        drag->setPixmap(item->icon(0).pixmap(kIconTile, kIconTile));
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+QTreeWidgetItem* CIconCtreeCtrl::DraggedItem(const QMimeData* data) const {
+    if (!data || !data->hasFormat(QString::fromLatin1(kDragType)))
+        return nullptr;
+    const QByteArray bytes = data->data(QString::fromLatin1(kDragType));
+    const qsizetype newline = bytes.indexOf('\n');
+    if (newline < 0 || bytes.left(newline) != DragOrigin(this))
+        return nullptr;
+    const QList<QByteArray> path = bytes.mid(newline + 1).split(',');
+    if (path.size() > kMaxDepth + 3)
+        return nullptr;
+    QTreeWidgetItem* item = nullptr;
+    for (const QByteArray& step : path) {
+        bool ok = false;
+        const int at = step.toInt(&ok);
+        const int count = item ? item->childCount() : topLevelItemCount();
+        if (!ok || at < 0 || at >= count)
+            return nullptr;
+        item = item ? item->child(at) : topLevelItem(at);
+    }
+    return item;
+}
+
+bool CIconCtreeCtrl::DropPlace(const QPoint& pos, QTreeWidgetItem** folder, int* index) const {
+    QTreeWidgetItem* target = itemAt(pos);
+    if (!target)
+        return false;
+    const QRect rect = visualItemRect(target);
+    const bool isFolder = IsFolder(target);
+    const int edge = isFolder ? std::max(2, rect.height() / 4) : rect.height() / 2;
+    QTreeWidgetItem* parent = target->parent();
+    const int at = parent ? parent->indexOfChild(target) : -1;
+    if (isFolder && pos.y() >= rect.top() + edge && pos.y() < rect.bottom() - edge + 1) {
+        *folder = target;
+        *index = target->childCount();
+    } else if (pos.y() < rect.top() + edge) {
+        *folder = parent;
+        *index = at;
+    } else if (isFolder && target->isExpanded() && target->childCount() > 0) {
+        *folder = target;  // below an open folder: its first item
+        *index = 0;
+    } else {
+        *folder = parent;
+        *index = at + 1;
+    }
+    return *folder != nullptr;
+}
+
+void CIconCtreeCtrl::dragMoveEvent(QDragMoveEvent* event) {
+    QTreeWidget::dragMoveEvent(event);  // scrolling and the drop indicator
+    QTreeWidgetItem* item = DraggedItem(event->mimeData());
+    QTreeWidgetItem* folder = nullptr;
+    int index = 0;
+    // A taken name is told about on the drop.
+    if (item && DropPlace(event->position().toPoint(), &folder, &index) &&
+        CheckMoveTo(item, folder, false) == rule_tree_edit::Verdict::kAllowed) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CIconCtreeCtrl::dropEvent(QDropEvent* event) {
+    QTreeWidgetItem* item = DraggedItem(event->mimeData());
+    QTreeWidgetItem* folder = nullptr;
+    int index = 0;
+    if (item && DropPlace(event->position().toPoint(), &folder, &index) &&
+        MoveItem(item, folder, index)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    stopAutoScroll();
+    setState(QAbstractItemView::NoState);
+    viewport()->update();
 }
 
 void CIconCtreeCtrl::contextMenuEvent(QContextMenuEvent* event) {

@@ -27,8 +27,13 @@
 // from the owner too (GetRuleItemIcon); the icons are tiles of the icon strip (SetIcons).
 //
 // Commands of the context menu (through the platform's menu handler): open a rule, make a
-// folder, rename, delete (asked first through the platform's message box). Every change of a
-// textbook tree is handed to the owner (OnTreeChanged with the textbook's key), which stores it.
+// folder (in a textbook, a user folder or the template folder), rename, delete (asked first
+// through the platform's message box), and on the root: expand or collapse the whole tree. F2
+// renames the current item in place. The user's own items are moved by drag and drop, within a
+// textbook and between textbooks. What may be renamed, deleted and moved, and where to, is
+// decided in RuleTreeEdit.h; a name taken in the folder is refused with a message. Every change
+// of a textbook tree is handed to the owner (OnTreeChanged with the textbook's key), which
+// stores it; a move between textbooks hands over both.
 // A click on a rule item asks the owner to show the rule, a double click to open it. Resting
 // the pointer on a rule item shows the rule's sample (the owner's GetRuleSample: the question
 // picture of what the rule generates) as the item's tool tip, no wider than kSampleTipWidth.
@@ -42,7 +47,9 @@
 #include <vector>
 
 #include "platform/crindle/CatalogTplg.h"
+#include "platform/crindle/RuleTreeEdit.h"
 
+class QMimeData;
 class QTreeWidgetItem;
 
 // What the control asks of the view that holds it.
@@ -67,10 +74,10 @@ class CIconCtreeCtrl : public QTreeWidget {
 
 public:
     enum FolderType : int {
-        kFolderRoot = 1,
-        kFolderTextbook = 2,
-        kFolderTemplate = 5,
-        kFolderUser = 8,
+        kFolderRoot = rule_tree_edit::kFolderRoot,
+        kFolderTextbook = rule_tree_edit::kFolderTextbook,
+        kFolderTemplate = rule_tree_edit::kFolderTemplate,
+        kFolderUser = rule_tree_edit::kFolderUser,
     };
     // Context menu commands.
     enum Command : int {
@@ -78,7 +85,11 @@ public:
         kCmdNewFolder = 2,
         kCmdRename = 3,
         kCmdDelete = 4,
+        kCmdExpandAll = 5,
+        kCmdCollapseAll = 6,
     };
+    // The type of the dragged items' data.
+    static constexpr const char* kDragType = "application/x-varnel-rule-tree-item";
     static constexpr int kMaxDepth = 32;
     static constexpr int kMaxItems = 100000;
     static constexpr int kMaxSubRules = 1000;
@@ -145,6 +156,8 @@ public:
     static bool ItemFlag(const QTreeWidgetItem* item);
     static std::vector<std::string> SubKeys(const QTreeWidgetItem* item);
     static std::wstring ItemName(const QTreeWidgetItem* item);
+    // Sets a rule item's flag, and with it what the user may do with the item.
+    void SetItemFlag(QTreeWidgetItem* item, bool flag);
     // The icon tiles shown (folders: closed and open; rule items: the first one).
     static int ItemIcon(const QTreeWidgetItem* item, bool open = false);
 
@@ -160,12 +173,22 @@ public:
     // The menu of the item (its commands as the platform's menu items) and a command on it.
     void OnContextMenu(QTreeWidgetItem* item, int screenX, int screenY);
     void RunCommand(int command, QTreeWidgetItem* item);
-    // A new user folder in the folder, named "新建文件夹"; the user edits the name in place.
+    // A new user folder in the folder, named "新建文件夹" (with a number when the folder holds
+    // that name); the user edits the name in place.
     QTreeWidgetItem* NewFolder(QTreeWidgetItem* parent);
-    // Renames a user folder or user rule; false for other items or an empty name.
+    // Renames a user folder or user rule; false for other items, an empty name or a name that
+    // another item of the folder has (that one with a message).
     bool RenameItem(QTreeWidgetItem* item, const std::wstring& name);
     // Removes a user folder or user rule (after the question); false when refused or declined.
+    // The stored rows of its rules stay: the start-up clean-up deletes what nothing uses.
     bool DeleteItem(QTreeWidgetItem* item);
+    // Moves a user folder or user rule into the folder, before its item at the index (past the
+    // end or negative: at the end). Refused (false, nothing changes) as RuleTreeEdit.h decides;
+    // a taken name with a message. The textbook the item left and the one it entered are handed
+    // to the owner at once.
+    bool MoveItem(QTreeWidgetItem* item, QTreeWidgetItem* folder, int index);
+    // Expands (collapses) every folder below the root, and stores the open states.
+    void SetAllExpanded(bool open);
 
     // The textbook catalogue that rule names are grouped by: the primary-school grades
     // "[一年级]" to "[六年级]", each with the terms "[上册]" and "[下册]" (the brackets are part
@@ -176,8 +199,33 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // Drag and drop: the dragged item travels as its path in this control (kDragType), and a
+    // drop moves it with MoveItem; data of another control or process is refused.
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+    // The drop moves the item itself: the drag never removes what it carried.
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    friend class CIconCtreeRenameDelegate;
+
+    // The item the dragged data names in this control; null for anything else.
+    QTreeWidgetItem* DraggedItem(const QMimeData* data) const;
+    // Where a drop at the viewport point puts an item: the folder and the index in it. On the
+    // upper or lower edge of an item, before or after it; elsewhere on a folder, at its end; on
+    // a rule item, before or after it by halves. False where nothing is.
+    bool DropPlace(const QPoint& pos, QTreeWidgetItem** folder, int* index) const;
+    // The verdict on moving the item into the folder; names: whether a taken name counts.
+    rule_tree_edit::Verdict CheckMoveTo(QTreeWidgetItem* item, QTreeWidgetItem* folder,
+                                        bool names) const;
+    // The in-place editor's name: renamed when it differs (refusals as RenameItem).
+    void CommitRename(QTreeWidgetItem* item, const std::wstring& name);
+    static rule_tree_edit::Node NodeOf(const QTreeWidgetItem* item);
+    // The names of the folder's items other than the one left out.
+    static std::vector<std::wstring> NamesIn(const QTreeWidgetItem* folder,
+                                             const QTreeWidgetItem* leftOut);
     void ApplyFolderIcon(QTreeWidgetItem* item);
     void ApplyRuleIcon(QTreeWidgetItem* item);
     void ShowTile(QTreeWidgetItem* item, int tile);
@@ -192,4 +240,5 @@ private:
     int groupIcon_ = -1;
     QTreeWidgetItem* curRule_ = nullptr;
     bool loading_ = false;
+    bool committing_ = false;  // a rename from the in-place editor is being taken
 };

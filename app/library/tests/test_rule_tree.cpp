@@ -136,7 +136,7 @@ TEST_F(RuleTree, ImportedReceivedAndSavedRulesArePlacedStoredAndShown) {
     EXPECT_EQ(boxes.Entries()[0].text, L"导入成功！");
 
     // Receipt (kind 2) through the received-rule handling: a rule named like a template rule
-    // goes to the template folder, as a fixed rule.
+    // goes to the template folder, as the teacher's own rule (flag set), not a fixed one.
     serialize_utf8 received;
     ASSERT_TRUE(received.load(MakeRuleText(RULE_INTEGER, L"Sums", "sent to me")));
     RuleFiles files(nullptr, nullptr);
@@ -144,7 +144,8 @@ TEST_F(RuleTree, ImportedReceivedAndSavedRulesArePlacedStoredAndShown) {
     ASSERT_FALSE(mainRule.empty());
     ASSERT_TRUE(view->OnRuleArrived(mainRule, 2));
     EXPECT_EQ(Names(templates), (std::vector<std::wstring>{L"Sums", L"Sums"}));
-    EXPECT_FALSE(CIconCtreeCtrl::ItemFlag(templates->child(1)));
+    EXPECT_FALSE(CIconCtreeCtrl::ItemFlag(templates->child(0)));
+    EXPECT_TRUE(CIconCtreeCtrl::ItemFlag(templates->child(1)));
     EXPECT_EQ(boxes.Entries().back().text, L"接收成功！");
 
     // Save (kind 0): no message; the same rule again gives the same item.
@@ -390,6 +391,91 @@ TEST_F(RuleTree, APendingPickIsAnsweredWithTheClickedRuleOrCancelled) {
                                             {MSG_PG_ADD_INSTANCE, "(none)"}}));
     emit view->Tree().itemClicked(item, 0);  // no pick: the rule is shown again
     EXPECT_EQ(shown.size(), 1u);
+}
+
+// In the template folder the built-in default rule stays as it is, while a teacher's rule saved
+// under a template rule's name is renamed, moved to another textbook and deleted, each change
+// stored at once with every tree it touched. Deleting leaves the stored rows: the next start's
+// clean-up finds nothing using them and deletes them.
+TEST_F(RuleTree, TeachersRulesInTheTemplateFolderAreTidiedAndStoredAtOnce) {
+    StoreTextbooks({{L"内置", kBuiltIn, SHOW_JiaoCaiType}, {L"Book", "BOOK", 3}});
+    plat::MessageBoxRecorder boxes(plat::IDYES);
+    auto view = Start();
+    CIconCtreeCtrl& tree = view->Tree();
+    QTreeWidgetItem* templates = tree._GetTmpltItem();
+    QTreeWidgetItem* book = tree.RootItem()->child(1);
+    ASSERT_TRUE(templates && templates->childCount() == 1);
+    QTreeWidgetItem* builtIn = templates->child(0);
+    ASSERT_TRUE(view->OnRuleArrived(MakeRuleText(RULE_INTEGER, L"Sums", "the teacher's"), 0));
+    ASSERT_EQ(templates->childCount(), 2);
+    QTreeWidgetItem* mine = templates->child(1);
+    tree.setCurrentItem(book);
+    ASSERT_TRUE(view->OnRuleArrived(MakeRuleText(RULE_INTEGER, L"Taken", "taken"), 0));
+    auto stored = [&](const std::string& key) {
+        return db_global::ReadGlobalData(key) == tree._GenerateTree(key);
+    };
+
+    EXPECT_FALSE(tree.RenameItem(builtIn, L"x"));
+    EXPECT_FALSE(tree.MoveItem(builtIn, book, -1));
+    EXPECT_FALSE(tree.DeleteItem(builtIn));
+    EXPECT_EQ(CIconCtreeCtrl::ItemName(builtIn), L"Sums");
+
+    ASSERT_TRUE(tree.RenameItem(mine, L"Mine"));
+    EXPECT_TRUE(stored(kBuiltIn));
+    ASSERT_TRUE(tree.MoveItem(mine, book, -1));
+    EXPECT_EQ(Names(templates), std::vector<std::wstring>{L"Sums"});
+    EXPECT_EQ(Names(book), (std::vector<std::wstring>{L"Taken", L"Mine"}));
+    EXPECT_TRUE(stored(kBuiltIn));
+    EXPECT_TRUE(stored("BOOK"));
+
+    // A name the textbook holds is refused with a message; nothing is stored anew.
+    const std::string bookText = db_global::ReadGlobalData("BOOK");
+    const size_t boxCount = boxes.Entries().size();
+    EXPECT_FALSE(tree.RenameItem(mine, L"Taken"));
+    ASSERT_EQ(boxes.Entries().size(), boxCount + 1);
+    EXPECT_EQ(boxes.Entries().back().text,
+              L"[Book] 中已有名为 [Taken] 的规则或文件夹，请换一个名称或位置。");
+    EXPECT_EQ(db_global::ReadGlobalData("BOOK"), bookText);
+
+    const std::string key = CIconCtreeCtrl::ItemKey(mine);
+    RHData head;
+    ASSERT_TRUE(ReadStoredHead(key, head));
+    ASSERT_TRUE(tree.DeleteItem(mine));
+    EXPECT_EQ(Names(book), std::vector<std::wstring>{L"Taken"});
+    EXPECT_TRUE(stored("BOOK"));
+    EXPECT_TRUE(map.Has(key));
+    EXPECT_TRUE(map.Has(head.COREMD6));
+
+    view.reset();
+    map.ResetCounts();
+    auto next = Start();
+    EXPECT_EQ(next->LastCleanUp(), CleanUpResult::kPurged);
+    EXPECT_FALSE(map.Has(key));
+    EXPECT_FALSE(map.Has(head.COREMD6));
+    EXPECT_EQ(Names(next->Tree()._GetTmpltItem()), std::vector<std::wstring>{L"Sums"});
+}
+
+// A built-in tree stored while teachers' rules in the template folder lost their flag: the
+// first rule of each name stays the fixed default, later ones of that name are the teacher's
+// again, and the tree is stored so.
+TEST_F(RuleTree, TeachersRulesStoredWithoutTheirFlagGetItBack) {
+    StoreTextbooks({{L"内置", kBuiltIn, SHOW_JiaoCaiType}});
+    {
+        CIconCtreeCtrl old;
+        ASSERT_TRUE(old._LoadTree("", SHOW_JiaoCaiType, kBuiltIn, L"内置"));
+        QTreeWidgetItem* folder = old._GetTmpltItem();
+        for (const char* key : {"DEFAULT", "TEACHERS", "OTHER"})
+            ASSERT_TRUE(old.AddDataItem(std::string(key) == "OTHER" ? L"Other" : L"Sums", key,
+                                        false, folder));
+        ASSERT_TRUE(db_global::SaveGlobalData(kBuiltIn, old._GenerateTree(kBuiltIn)));
+    }
+    auto view = Start();
+    QTreeWidgetItem* folder = view->Tree()._GetTmpltItem();
+    ASSERT_EQ(Names(folder), (std::vector<std::wstring>{L"Sums", L"Sums", L"Other"}));
+    EXPECT_FALSE(CIconCtreeCtrl::ItemFlag(folder->child(0)));
+    EXPECT_TRUE(CIconCtreeCtrl::ItemFlag(folder->child(1)));
+    EXPECT_FALSE(CIconCtreeCtrl::ItemFlag(folder->child(2)));
+    EXPECT_EQ(db_global::ReadGlobalData(kBuiltIn), view->Tree()._GenerateTree(kBuiltIn));
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QToolTip>
 
 #include "platform/crindle/CIconCtreeCtrl.h"
 #include "platform/crindle/JiaoCaiData.h"
+#include "platform/crindle/RuleTreeEdit.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/PopupMenu.h"
 
@@ -147,20 +151,23 @@ TEST_F(IconTree, UserItemsAreRenamedAndDeletedAfterTheQuestion) {
     QTreeWidgetItem* fixed = book->child(1);
     EXPECT_FALSE(tree.RenameItem(fixed, L"x"));  // a template rule stays as it is
 
-    // The menus: a fixed rule can only be opened, a user folder edited; the root has none.
+    // The menus: the root expands and collapses the tree, a fixed rule can only be opened, a
+    // user folder edited.
     plat::MenuRecorder menus;
     tree.OnContextMenu(tree.RootItem(), 0, 0);
     tree.OnContextMenu(fixed, 0, 0);
     tree.OnContextMenu(book->child(0), 0, 0);
-    ASSERT_EQ(menus.menus.size(), 2u);
+    ASSERT_EQ(menus.menus.size(), 3u);
     auto ids = [](const plat::MenuItems& items) {
         std::vector<int> out;
         for (const plat::MenuItem& item : items)
             out.push_back(item.id);
         return out;
     };
-    EXPECT_EQ(ids(menus.menus[0]), std::vector<int>{CIconCtreeCtrl::kCmdOpenRule});
-    EXPECT_EQ(ids(menus.menus[1]),
+    EXPECT_EQ(ids(menus.menus[0]),
+              (std::vector<int>{CIconCtreeCtrl::kCmdExpandAll, CIconCtreeCtrl::kCmdCollapseAll}));
+    EXPECT_EQ(ids(menus.menus[1]), std::vector<int>{CIconCtreeCtrl::kCmdOpenRule});
+    EXPECT_EQ(ids(menus.menus[2]),
               (std::vector<int>{CIconCtreeCtrl::kCmdNewFolder, CIconCtreeCtrl::kCmdRename,
                                 CIconCtreeCtrl::kCmdDelete}));
 
@@ -248,6 +255,279 @@ TEST_F(IconTree, TilesOfTheStripAndTheSampleAsToolTip) {
     QApplication::sendEvent(tree.viewport(), &event);
     EXPECT_EQ(QToolTip::text(), tip);
     QToolTip::hideText();
+}
+
+// Who may rename and move what, and where to: the user's own items only, into folders that take
+// items, never into themselves, never onto a name the folder holds.
+TEST(RuleTreeEdit, OnlyTheUsersOwnItemsChangeAndNamesStayApartInAFolder) {
+    using namespace rule_tree_edit;
+    const Node userRule{false, 0, true}, fixedRule{false, 0, false};
+    const Node userFolder{true, kFolderUser, false}, templates{true, kFolderTemplate, false};
+    const Node textbook{true, kFolderTextbook, false}, root{true, kFolderRoot, false};
+    const Node otherFolder{true, 6, false};
+    const std::vector<std::wstring> others = {L"Sums", L"练习"};
+    struct Rename {
+        Node item;
+        std::wstring name;
+        Verdict verdict;
+    };
+    const Rename renames[] = {
+        {userRule, L"Mine", Verdict::kAllowed},      {userFolder, L"Mine", Verdict::kAllowed},
+        {userRule, L"Sums", Verdict::kNameTaken},    {userFolder, L"练习", Verdict::kNameTaken},
+        {userRule, L" \u3000", Verdict::kEmptyName}, {userRule, L"", Verdict::kEmptyName},
+        {fixedRule, L"Mine", Verdict::kFixed},       {templates, L"Mine", Verdict::kFixed},
+        {textbook, L"Mine", Verdict::kFixed},        {root, L"Mine", Verdict::kFixed},
+        {otherFolder, L"Mine", Verdict::kFixed},
+    };
+    for (const Rename& rename : renames)
+        EXPECT_EQ(CheckRename(rename.item, rename.name, others), rename.verdict)
+            << rename.item.folder << " " << rename.item.folderType;
+    struct Move {
+        Node item;
+        Node target;
+        bool inside;
+        std::wstring name;
+        Verdict verdict;
+    };
+    const Move moves[] = {
+        {userRule, textbook, false, L"Mine", Verdict::kAllowed},
+        {userRule, templates, false, L"Mine", Verdict::kAllowed},
+        {userFolder, userFolder, false, L"Mine", Verdict::kAllowed},
+        {userFolder, templates, false, L"Mine", Verdict::kAllowed},
+        {userRule, userFolder, false, L"Sums", Verdict::kNameTaken},
+        {userFolder, userFolder, true, L"Mine", Verdict::kIntoItself},
+        {fixedRule, textbook, false, L"Mine", Verdict::kFixed},
+        {userRule, root, false, L"Mine", Verdict::kNoFolder},
+        {userRule, otherFolder, false, L"Mine", Verdict::kNoFolder},
+        {userRule, userRule, false, L"Mine", Verdict::kNoFolder},
+    };
+    for (const Move& move : moves)
+        EXPECT_EQ(CheckMove(move.item, move.target, move.inside, move.name, others), move.verdict)
+            << move.target.folderType;
+    // Only a taken name is told; the others change nothing without a word.
+    EXPECT_EQ(RefusalText(Verdict::kNameTaken, L"Sums", L"规则模板"),
+              L"[规则模板] 中已有名为 [Sums] 的规则或文件夹，请换一个名称或位置。");
+    for (Verdict quiet : {Verdict::kAllowed, Verdict::kFixed, Verdict::kEmptyName,
+                          Verdict::kNoFolder, Verdict::kIntoItself})
+        EXPECT_EQ(RefusalText(quiet, L"Sums", L"x"), L"");
+    EXPECT_EQ(FreeName(L"新建文件夹", {}), L"新建文件夹");
+    EXPECT_EQ(FreeName(L"新建文件夹", {L"新建文件夹", L"新建文件夹(2)"}), L"新建文件夹(3)");
+}
+
+// Two textbooks: "A" with a user folder, a rule in it and a fixed rule; "B" with a rule of the
+// same name as A's and a folder.
+class TreeEdits : public ::testing::Test {
+protected:
+    struct Owner : iIconTreeOwner {
+        void OnTreeChanged(const std::string& key) override { changed.push_back(key); }
+        bool GetFolderIcon(int, int*) override { return false; }
+        bool GetRuleItemIcon(const std::string&, int*, std::vector<int>*) override { return false; }
+        void OnShowRule(QTreeWidgetItem*) override {}
+        void OnOpenRule(QTreeWidgetItem*) override {}
+        QImage GetRuleSample(const std::string&) override { return {}; }
+        std::vector<std::string> changed;
+    };
+
+    TreeEdits() {
+        EXPECT_TRUE(tree._LoadTree("", 3, "A", L"A"));
+        EXPECT_TRUE(tree._LoadTree("", 3, "B", L"B"));
+        a = tree.RootItem()->child(0);
+        b = tree.RootItem()->child(1);
+        unit = tree.AddFolder(L"单元", CIconCtreeCtrl::kFolderUser, a);
+        sums = tree.AddDataItem(L"Sums", kKeyA, true, unit);
+        fixed = tree.AddDataItem(L"Fixed", kKeyB, false, a);
+        EXPECT_TRUE(tree.AddDataItem(L"Sums", kKeyB, true, b));
+        bFolder = tree.AddFolder(L"练习", CIconCtreeCtrl::kFolderUser, b);
+        tree.SetOwner(&owner);
+    }
+    static std::vector<std::wstring> Names(QTreeWidgetItem* folder) {
+        std::vector<std::wstring> names;
+        for (int i = 0; i < folder->childCount(); ++i)
+            names.push_back(CIconCtreeCtrl::ItemName(folder->child(i)));
+        return names;
+    }
+
+    // The drag events reach the control only from a drag under way; tests hand them over.
+    struct Tree : CIconCtreeCtrl {
+        using CIconCtreeCtrl::dragMoveEvent;
+        using CIconCtreeCtrl::dropEvent;
+    };
+
+    Owner owner;
+    Tree tree;
+    QTreeWidgetItem *a, *b, *unit, *sums, *fixed, *bFolder;
+};
+
+TEST_F(TreeEdits, MovesAreRefusedOnATakenNameAndHandBothTextbooksOver) {
+    plat::MessageBoxRecorder boxes;
+    const std::string storedA = tree._GenerateTree("A");
+    const std::string storedB = tree._GenerateTree("B");
+    // Refused: a name B holds (told), the fixed rule, a folder into itself, the root.
+    EXPECT_FALSE(tree.MoveItem(sums, b, -1));
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_EQ(boxes.Entries()[0].text,
+              L"[B] 中已有名为 [Sums] 的规则或文件夹，请换一个名称或位置。");
+    EXPECT_FALSE(tree.MoveItem(fixed, b, -1));
+    EXPECT_FALSE(tree.MoveItem(unit, unit, -1));
+    EXPECT_FALSE(tree.MoveItem(a, b, -1));
+    EXPECT_FALSE(tree.MoveItem(unit, tree.RootItem(), -1));
+    EXPECT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_TRUE(owner.changed.empty());
+    EXPECT_EQ(tree._GenerateTree("A"), storedA);
+    EXPECT_EQ(tree._GenerateTree("B"), storedB);
+
+    // Within a textbook: before the fixed rule, then back at the end; one tree handed over.
+    ASSERT_TRUE(tree.MoveItem(sums, a, 1));
+    EXPECT_EQ(Names(a), (std::vector<std::wstring>{L"单元", L"Sums", L"Fixed"}));
+    ASSERT_TRUE(tree.MoveItem(sums, a, 3));
+    EXPECT_EQ(Names(a), (std::vector<std::wstring>{L"单元", L"Fixed", L"Sums"}));
+    EXPECT_EQ(owner.changed, (std::vector<std::string>{"A", "A"}));
+
+    // Between textbooks: a folder with its rule, into B's folder; both trees handed over, the
+    // moved folder's open state kept.
+    owner.changed.clear();
+    ASSERT_TRUE(tree.MoveItem(sums, unit, 0));
+    tree.expandItem(unit);
+    owner.changed.clear();
+    ASSERT_TRUE(tree.MoveItem(unit, bFolder, -1));
+    EXPECT_EQ(owner.changed, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(unit->parent(), bFolder);
+    EXPECT_TRUE(unit->isExpanded());
+    EXPECT_EQ(tree._GetTreeKey(sums), "B");
+    EXPECT_EQ(tree.GetFullRuleName(sums), L"[练习][单元]Sums");
+    EXPECT_EQ(Names(a), std::vector<std::wstring>{L"Fixed"});
+    CIconCtreeCtrl again;
+    ASSERT_TRUE(again._LoadTree(tree._GenerateTree("B"), 3, "B", L"B"));
+    std::vector<std::wstring> rules;
+    again.ForEachRuleItem(
+        [&](QTreeWidgetItem* item) { rules.push_back(again.GetFullRuleName(item)); });
+    EXPECT_EQ(rules, (std::vector<std::wstring>{L"Sums", L"[练习][单元]Sums"}));
+}
+
+// The root's menu opens or closes every folder and stores the textbooks so; the template folder's
+// menu makes folders in it.
+TEST_F(TreeEdits, TheRootAndTheTemplateFolderHaveTheirMenus) {
+    ASSERT_TRUE(tree._LoadTree("", SHOW_JiaoCaiType, "00000000000000000000", L"内置"));
+    QTreeWidgetItem* templates = tree._GetTmpltItem();
+    plat::MenuRecorder menus(CIconCtreeCtrl::kCmdNewFolder);
+    tree.OnContextMenu(templates, 0, 0);
+    ASSERT_EQ(menus.menus.size(), 1u);
+    EXPECT_EQ(menus.menus[0], (plat::MenuItems{{CIconCtreeCtrl::kCmdNewFolder, L"新建文件夹"}}));
+    ASSERT_EQ(templates->childCount(), 1);
+    EXPECT_EQ(CIconCtreeCtrl::FolderTypeOf(templates->child(0)), CIconCtreeCtrl::kFolderUser);
+
+    owner.changed.clear();
+    menus.SetAnswer(CIconCtreeCtrl::kCmdExpandAll);
+    tree.OnContextMenu(tree.RootItem(), 0, 0);
+    EXPECT_EQ(menus.menus[1], (plat::MenuItems{{CIconCtreeCtrl::kCmdExpandAll, L"全部展开"},
+                                               {CIconCtreeCtrl::kCmdCollapseAll, L"全部折叠"}}));
+    EXPECT_TRUE(unit->isExpanded() && templates->isExpanded() && b->isExpanded());
+    EXPECT_EQ(owner.changed, (std::vector<std::string>{"A", "B", "00000000000000000000"}));
+    menus.SetAnswer(CIconCtreeCtrl::kCmdCollapseAll);
+    tree.OnContextMenu(tree.RootItem(), 0, 0);
+    EXPECT_FALSE(unit->isExpanded() || a->isExpanded() || templates->isExpanded());
+    EXPECT_TRUE(tree.RootItem()->isExpanded());
+    // Stored closed: a new start keeps them closed.
+    CIconCtreeCtrl again;
+    ASSERT_TRUE(again._LoadTree(tree._GenerateTree("A"), 3, "A", L"A"));
+    again.LoadDirOpenStatus(again.RootItem());
+    EXPECT_FALSE(again.RootItem()->child(0)->isExpanded());
+}
+
+// F2 edits the current item's name in place when it is the user's; the name the editor gives
+// goes through the same checks as a rename; a new folder never takes a name the folder holds.
+TEST_F(TreeEdits, F2RenamesInPlaceAndATakenNameIsRefused) {
+    plat::MessageBoxRecorder boxes;
+    tree.resize(300, 300);
+    tree.show();
+    tree.expandAll();
+    owner.changed.clear();
+    auto rename = [&](QTreeWidgetItem* item, const QString& name) {
+        tree.setCurrentItem(item);
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(&tree, &f2);
+        auto* editor = tree.findChild<QLineEdit*>();
+        if (!editor)
+            return false;
+        editor->setText(name);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QApplication::processEvents();  // the editor commits from a queued call
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor
+        return true;
+    };
+    EXPECT_FALSE(rename(fixed, "x")) << "a fixed rule opens no editor";
+    EXPECT_FALSE(rename(a, "x")) << "nor does a textbook";
+    ASSERT_TRUE(rename(sums, "Other"));
+    EXPECT_EQ(CIconCtreeCtrl::ItemName(sums), L"Other");
+    EXPECT_EQ(owner.changed, std::vector<std::string>{"A"});
+    EXPECT_TRUE(boxes.Entries().empty());
+
+    ASSERT_TRUE(rename(unit, "Fixed"));
+    EXPECT_EQ(CIconCtreeCtrl::ItemName(unit), L"单元");
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_EQ(boxes.Entries()[0].text,
+              L"[A] 中已有名为 [Fixed] 的规则或文件夹，请换一个名称或位置。");
+    EXPECT_EQ(owner.changed.size(), 1u);
+
+    QTreeWidgetItem* first = tree.NewFolder(b);
+    QTreeWidgetItem* second = tree.NewFolder(b);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(CIconCtreeCtrl::ItemName(first), L"新建文件夹");
+    EXPECT_EQ(CIconCtreeCtrl::ItemName(second), L"新建文件夹(2)");
+}
+
+// A drop moves the item its data names (the data the control's model gives for a drag); data
+// from another control is refused, and so is a place the item may not go, already while it is
+// dragged over.
+TEST_F(TreeEdits, ADropMovesTheDraggedItem) {
+    plat::MessageBoxRecorder boxes;
+    tree.resize(300, 400);
+    tree.show();
+    tree.expandAll();
+    owner.changed.clear();
+    auto dragData = [](CIconCtreeCtrl& from, QTreeWidgetItem* item) {
+        std::vector<int> path;
+        for (QTreeWidgetItem* up = item; up; up = up->parent())
+            path.insert(path.begin(), up->parent() ? up->parent()->indexOfChild(up)
+                                                   : from.indexOfTopLevelItem(up));
+        QModelIndex index;
+        for (int row : path)
+            index = from.model()->index(row, 0, index);
+        return std::unique_ptr<QMimeData>(from.model()->mimeData({index}));
+    };
+    auto over = [&](const QMimeData* data, QTreeWidgetItem* on) {
+        QDragMoveEvent event(tree.visualItemRect(on).center(), Qt::MoveAction, data, Qt::LeftButton,
+                             Qt::NoModifier);
+        tree.dragMoveEvent(&event);
+        return event.isAccepted();
+    };
+    auto drop = [&](const QMimeData* data, QTreeWidgetItem* on) {
+        QDropEvent event(tree.visualItemRect(on).center(), Qt::MoveAction, data, Qt::LeftButton,
+                         Qt::NoModifier);
+        tree.dropEvent(&event);
+        return event.isAccepted();
+    };
+    EXPECT_EQ(dragData(tree, fixed), nullptr) << "a fixed rule is not dragged";
+    const auto data = dragData(tree, unit);
+    ASSERT_NE(data, nullptr);
+
+    CIconCtreeCtrl other;
+    ASSERT_TRUE(other._LoadTree("", 3, "A", L"A"));
+    other.AddFolder(L"单元", CIconCtreeCtrl::kFolderUser, other.RootItem()->child(0));
+    const auto foreign = dragData(other, other.RootItem()->child(0)->child(0));
+    ASSERT_NE(foreign, nullptr);
+    EXPECT_FALSE(over(foreign.get(), bFolder));
+    EXPECT_FALSE(drop(foreign.get(), bFolder));
+    EXPECT_FALSE(over(data.get(), sums)) << "into itself";
+    EXPECT_FALSE(drop(data.get(), sums));
+    EXPECT_EQ(unit->parent(), a);
+    EXPECT_TRUE(owner.changed.empty());
+
+    EXPECT_TRUE(over(data.get(), bFolder));
+    EXPECT_TRUE(drop(data.get(), bFolder));
+    EXPECT_EQ(unit->parent(), bFolder);
+    EXPECT_EQ(owner.changed, (std::vector<std::string>{"A", "B"}));
 }
 
 }  // namespace
