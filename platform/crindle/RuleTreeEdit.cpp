@@ -32,6 +32,8 @@ Verdict CheckRename(const Node& item, const std::wstring& name,
         return Verdict::kFixed;
     if (Blank(name))
         return Verdict::kEmptyName;
+    if (name.find_first_of(L"[]") != std::wstring::npos)
+        return Verdict::kBracket;
     return Taken(name, others) ? Verdict::kNameTaken : Verdict::kAllowed;
 }
 
@@ -47,6 +49,8 @@ Verdict CheckMove(const Node& item, const Node& target, bool insideItem, const s
 }
 
 std::wstring RefusalText(Verdict verdict, const std::wstring& name, const std::wstring& folder) {
+    if (verdict == Verdict::kBracket)
+        return L"名称中不能含有“[”或“]”，请换一个名称。";
     if (verdict != Verdict::kNameTaken)
         return std::wstring();
     return L"[" + folder + L"] 中已有名为 [" + name + L"] 的规则或文件夹，请换一个名称或位置。";

@@ -12,7 +12,9 @@
 // - Two items of one folder never share a name (a folder and a rule item count alike): a
 //   rename or move that would make them share one is refused with a message that says so.
 //   Rules that arrive (saved, imported, received) are placed without this check.
-// - A name is not empty and not blanks only.
+// - A name is not empty and not blanks only, and holds no "[" or "]": a rule's stored name
+//   reads back as "[grade][term]name", so a bracket in a folder's name would move the rules
+//   saved into it elsewhere.
 #include <string>
 #include <vector>
 
@@ -36,6 +38,7 @@ enum class Verdict {
     kAllowed,
     kFixed,       // the item is not the user's to change
     kEmptyName,   // no name, or blanks only
+    kBracket,     // the name holds "[" or "]"
     kNameTaken,   // another item of the folder has the name
     kNoFolder,    // the target takes no items
     kIntoItself,  // the target is the item or lies inside it
@@ -52,8 +55,8 @@ Verdict CheckRename(const Node& item, const std::wstring& name,
 Verdict CheckMove(const Node& item, const Node& target, bool insideItem, const std::wstring& name,
                   const std::vector<std::wstring>& others);
 
-// The message for a refusal the user is told about (a name taken in the folder of that name);
-// "" for the others, which change nothing without a word.
+// The message for a refusal the user is told about (a name taken in the folder of that name, a
+// bracket in the name); "" for the others, which change nothing without a word.
 std::wstring RefusalText(Verdict verdict, const std::wstring& name, const std::wstring& folder);
 
 // The name for a new item: base when no other item has it, else the first free of "base(2)",

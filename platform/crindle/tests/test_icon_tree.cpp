@@ -275,6 +275,7 @@ TEST(RuleTreeEdit, OnlyTheUsersOwnItemsChangeAndNamesStayApartInAFolder) {
         {userRule, L"Mine", Verdict::kAllowed},      {userFolder, L"Mine", Verdict::kAllowed},
         {userRule, L"Sums", Verdict::kNameTaken},    {userFolder, L"练习", Verdict::kNameTaken},
         {userRule, L" \u3000", Verdict::kEmptyName}, {userRule, L"", Verdict::kEmptyName},
+        {userFolder, L"二[上]", Verdict::kBracket},  {userRule, L"a]b", Verdict::kBracket},
         {fixedRule, L"Mine", Verdict::kFixed},       {templates, L"Mine", Verdict::kFixed},
         {textbook, L"Mine", Verdict::kFixed},        {root, L"Mine", Verdict::kFixed},
         {otherFolder, L"Mine", Verdict::kFixed},
@@ -307,6 +308,8 @@ TEST(RuleTreeEdit, OnlyTheUsersOwnItemsChangeAndNamesStayApartInAFolder) {
     // Only a taken name is told; the others change nothing without a word.
     EXPECT_EQ(RefusalText(Verdict::kNameTaken, L"Sums", L"规则模板"),
               L"[规则模板] 中已有名为 [Sums] 的规则或文件夹，请换一个名称或位置。");
+    EXPECT_EQ(RefusalText(Verdict::kBracket, L"a]b", L"x"),
+              L"名称中不能含有“[”或“]”，请换一个名称。");
     for (Verdict quiet : {Verdict::kAllowed, Verdict::kFixed, Verdict::kEmptyName,
                           Verdict::kNoFolder, Verdict::kIntoItself})
         EXPECT_EQ(RefusalText(quiet, L"Sums", L"x"), L"");
