@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Under a virtual display (Xvfb), the program test that presses "生成题目" with the integer
 # rule (one addition row) takes a picture of the window with the generated sheet, its answers
-# shown. The picture goes to the given file (build/generated_sheet.png by default).
+# shown, then one of the sheet's print preview and one of the window showing the comparison
+# rule's panel with rows on both sides. The first picture goes to the given file
+# (build/generated_sheet.png by default), the others beside it with "_preview" and
+# "_comparison" added to its name.
 #   bash scripts/screenshot.sh [FILE.png]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,4 +19,4 @@ cmake --build build -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target app_pr
 mkdir -p "$(dirname "$out")"
 VARNEL_SHOT="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" \
     build/tests/program/app_program_tests --gtest_filter=ProgramTest.GenerateOnePage
-echo "picture: $out"
+echo "pictures: $out ${out%.png}_preview.png ${out%.png}_comparison.png"

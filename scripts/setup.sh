@@ -14,7 +14,7 @@ PACKAGES=(
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n qt6-svg-dev breeze-icon-theme libgl-dev
   libsqlite3-dev sqlite3 zlib1g-dev libminizip-dev lzma-dev liblzma-dev
   libqrencode-dev libhpdf-dev nettle-dev libssl-dev
-  fonts-wqy-microhei fonts-liberation2 fontconfig xvfb xauth poppler-utils
+  fonts-wqy-microhei fonts-liberation2 fonts-arphic-uming fontconfig xvfb xauth poppler-utils
   "$@"
 )
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
+#include <limits>
 
 #include "page/paint/CDC.h"
 
@@ -34,6 +34,12 @@ bool AnyBelow(const Channels& c, int limit) {
 
 Channels Halve(Channels c, int add) {
     return {c.b / 2 + add, c.g / 2 + add, c.r / 2 + add};
+}
+
+// Brightness as the eye weighs the channels (scaled by 1000).
+int Luma(uint32_t p) {
+    const Channels c = Split(p);
+    return 299 * c.r + 587 * c.g + 114 * c.b;
 }
 
 }  // namespace
@@ -121,31 +127,39 @@ void BmpDcArray::Clear() {
 void StretchToneCopy(BmpDc* source, BmpDc* target) {
     if (!source || !target || !source->GetImage() || !target->GetImage())
         return;
-    QImage smooth;
-    if (source->GetScale() > 1) {
-        const CRect r = source->GetRect();
-        smooth = source->GetImage()->scaled(std::max(1, r.Width()), std::max(1, r.Height()),
-                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (smooth.format() != QImage::Format_RGB32)
-            smooth = smooth.convertToFormat(QImage::Format_RGB32);
-    }
-    const QImage& from = smooth.isNull() ? *source->GetImage() : smooth;
+    const QImage& from = *source->GetImage();
     QImage& to = *target->GetImage();
     const int sw = from.width(), sh = from.height();
     const int tw = to.width(), th = to.height();
-    // Tone map A on a copy of the source pixels.
-    std::vector<uint32_t> mapped(static_cast<size_t>(sw) * static_cast<size_t>(sh));
-    for (int y = 0; y < sh; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(from.constScanLine(y));
-        for (int x = 0; x < sw; ++x)
-            mapped[static_cast<size_t>(y) * sw + x] = ToneMapA(row[x]);
-    }
+    if (sw < 1 || sh < 1 || tw < 1 || th < 1)
+        return;
+    // Each target pixel stands for the source area [first, end) in either direction (at least
+    // one pixel); it takes the darkest pixel of that area after map A, so a stroke one pixel
+    // wide is never stepped over when the page shrinks.
+    const auto first = [](int index, int sourceSize, int targetSize) {
+        return static_cast<int>(int64_t{index} * sourceSize / targetSize);
+    };
     for (int i = 0; i < th; ++i) {
-        const int64_t sy = int64_t{i} * sh / th;
+        const int y0 = first(i, sh, th);
+        const int y1 = std::max(y0 + 1, first(i + 1, sh, th));
         auto* row = reinterpret_cast<uint32_t*>(to.scanLine(i));
         for (int j = 0; j < tw; ++j) {
-            const int64_t sx = int64_t{sw} * j / tw;
-            row[j] = ToneMapB(mapped[static_cast<size_t>(sy) * sw + static_cast<size_t>(sx)]);
+            const int x0 = first(j, sw, tw);
+            const int x1 = std::max(x0 + 1, first(j + 1, sw, tw));
+            uint32_t darkest = 0;
+            int darkestLuma = std::numeric_limits<int>::max();
+            for (int y = y0; y < y1; ++y) {
+                const auto* line = reinterpret_cast<const uint32_t*>(from.constScanLine(y));
+                for (int x = x0; x < x1; ++x) {
+                    const uint32_t mapped = ToneMapA(line[x]);
+                    const int luma = Luma(mapped);
+                    if (luma < darkestLuma) {
+                        darkestLuma = luma;
+                        darkest = mapped;
+                    }
+                }
+            }
+            row[j] = ToneMapB(darkest);
         }
     }
 }

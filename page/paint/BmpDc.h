@@ -77,11 +77,12 @@ private:
 template <>
 struct BusPayload<MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE> : BusArgs<const std::string*, BmpDcArray*> {};
 
-// Fills the target's bitmap from the source's, scaled to the target's size by the nearest
-// pixel, with the print preview's tone maps (darker strokes stay readable when shrunk): map A
-// on the source pixels, map B on the result. A source drawn at a scale above 1 is first
-// brought smoothly to its rectangle's size, so fine strokes are not lost between the pixels
-// taken. The source bitmap is not changed.
+// Fills the target's bitmap from the source's, scaled to the target's size, with the print
+// preview's tone maps (darker strokes stay readable when shrunk): map A on the source pixels,
+// map B on the result. Each target pixel takes the darkest pixel of the source area it stands
+// for (the nearest pixel when the target is larger), so a stroke one pixel wide stays visible
+// at every size; a source drawn at a scale above 1 is read at its own resolution. The source
+// bitmap is not changed.
 SORVANE_API void StretchToneCopy(BmpDc* source, BmpDc* target);
 
 // The tone maps on one pixel 0xAARRGGBB (the fourth byte is kept).

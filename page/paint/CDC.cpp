@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -43,6 +44,99 @@ int TextFlags(unsigned format) {
     if (!(format & DT_NOPREFIX))
         flags |= Qt::TextShowMnemonic;
     return flags;
+}
+
+// "□" and "○" are blanks a pupil writes in. The Chinese face that "宋体" maps to draws them
+// half-width, so they are drawn in a face of their own, at the size and style of the selected
+// font: fonts.conf maps the family kBlankFace to a face that has them full-width.
+const QString kBlankFace = QStringLiteral("Varnel Blanks");
+
+bool IsBlank(wchar_t c) {
+    return c == L'\u25A1' || c == L'\u25CB';
+}
+
+bool HasBlank(const std::wstring& text) {
+    return std::any_of(text.begin(), text.end(), IsBlank);
+}
+
+QFont BlankFont(const QFont& font) {
+    QFont blank(font);
+    blank.setFamilies({kBlankFace});
+    return blank;
+}
+
+// The text cut into runs of blanks and runs of other characters.
+struct TextRun {
+    QString text;
+    bool blank;
+};
+
+std::vector<TextRun> SplitRuns(const std::wstring& text) {
+    std::vector<TextRun> runs;
+    size_t start = 0;
+    while (start < text.size()) {
+        const bool blank = IsBlank(text[start]);
+        size_t end = start + 1;
+        while (end < text.size() && IsBlank(text[end]) == blank)
+            ++end;
+        runs.push_back({ToQString(text.substr(start, end - start)), blank});
+        start = end;
+    }
+    return runs;
+}
+
+// The text as DrawText shows it without DT_NOPREFIX: "&&" is one "&", a lone "&" goes.
+std::wstring StripPrefixes(const std::wstring& text) {
+    std::wstring shown;
+    shown.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == L'&')
+            continue;
+        shown += text[i];
+    }
+    return shown;
+}
+
+int BlankRunsWidth(const QFont& font, const QPaintDevice* device, const std::wstring& text) {
+    const QFontMetrics metrics(font, device);
+    const QFontMetrics blankMetrics(BlankFont(font), device);
+    int width = 0;
+    for (const TextRun& run : SplitRuns(text))
+        width += (run.blank ? blankMetrics : metrics).horizontalAdvance(run.text);
+    return width;
+}
+
+// The runs from (x, baseline), in the painter's pen.
+void DrawBlankRuns(QPainter& painter, const QFont& font, const QPaintDevice* device, int x,
+                   int baseline, const std::wstring& text) {
+    const QFont blankFont = BlankFont(font);
+    const QFontMetrics metrics(font, device);
+    const QFontMetrics blankMetrics(blankFont, device);
+    for (const TextRun& run : SplitRuns(text)) {
+        painter.setFont(run.blank ? blankFont : font);
+        painter.drawText(QPoint(x, baseline), run.text);
+        x += (run.blank ? blankMetrics : metrics).horizontalAdvance(run.text);
+    }
+}
+
+// A text holding blanks that DrawText lays out by hand as one line (Qt's layout would draw
+// them in the selected font): the text as shown, and its width. None for a text without
+// blanks and for one that takes Qt's own layout: several lines, or elided.
+std::optional<std::wstring> BlankLine(const std::wstring& text, unsigned format, const CRect& rect,
+                                      const QFont& font, const QPaintDevice* device, int* width) {
+    if (!HasBlank(text))
+        return std::nullopt;
+    const bool oneLine = (format & DT_SINGLELINE) ||
+                         (!(format & DT_WORDBREAK) && text.find(L'\n') == std::wstring::npos);
+    if (!oneLine)
+        return std::nullopt;
+    std::wstring shown = (format & DT_NOPREFIX) ? text : StripPrefixes(text);
+    *width = BlankRunsWidth(font, device, shown);
+    if ((format & DT_END_ELLIPSIS) && (format & DT_SINGLELINE) && *width > rect.right - rect.left)
+        return std::nullopt;
+    return shown;
 }
 
 }  // namespace
@@ -237,6 +331,8 @@ void CDC::FillRect(const CRect& rect, const QBrush& brush) {
 
 CSize CDC::GetTextExtent(const std::wstring& text) const {
     const QFontMetrics metrics(state_.font, device_);
+    if (HasBlank(text))
+        return {BlankRunsWidth(state_.font, device_, text), metrics.height()};
     return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
 }
 
@@ -267,13 +363,48 @@ void CDC::ExtTextOut(int x, int y, unsigned options, const CRect* rect, const st
         FillTextBackground(x, y, GetTextExtent(text));
         PrepareText();
         const QFontMetrics metrics(state_.font, device_);
-        painter_->drawText(QPoint(x, y + metrics.ascent()), ToQString(text));
+        if (HasBlank(text))
+            DrawBlankRuns(*painter_, state_.font, device_, x, y + metrics.ascent(), text);
+        else
+            painter_->drawText(QPoint(x, y + metrics.ascent()), ToQString(text));
     }
     painter_->restore();
 }
 
 int CDC::DrawText(const std::wstring& text, CRect& rect, unsigned format) {
     const QFontMetrics metrics(state_.font, device_);
+    int blankWidth = 0;
+    if (const std::optional<std::wstring> shown =
+            BlankLine(text, format, rect, state_.font, device_, &blankWidth)) {
+        const int height = metrics.height();
+        if (format & DT_CALCRECT) {
+            rect.right = rect.left + blankWidth;
+            rect.bottom = rect.top + height;
+            return height;
+        }
+        const QRect box = ToQRect(rect);
+        // The line stands where Qt puts any one line of this font in the box.
+        const int top =
+            metrics
+                .boundingRect(box, TextFlags(format) & ~Qt::TextShowMnemonic, QStringLiteral("x"))
+                .top();
+        int left = box.left();
+        if (format & DT_CENTER)
+            left += (box.width() - blankWidth) / 2;
+        else if (format & DT_RIGHT)
+            left += box.width() - blankWidth;
+        if (!painter_)
+            return height;
+        painter_->save();
+        if (!(format & DT_NOCLIP))
+            painter_->setClipRect(box, Qt::IntersectClip);
+        if (state_.bkMode == OPAQUE)
+            painter_->fillRect(QRect(left, top, blankWidth, height), ToQColor(state_.bkColor));
+        PrepareText();
+        DrawBlankRuns(*painter_, state_.font, device_, left, top + metrics.ascent(), *shown);
+        painter_->restore();
+        return height;
+    }
     const int flags = TextFlags(format);
     QString shown = ToQString(text);
     if ((format & DT_END_ELLIPSIS) && (format & DT_SINGLELINE))

@@ -33,7 +33,7 @@ TEST(BmpDc, ToneMaps) {
     EXPECT_EQ(ToneMapA(0x12000000u) >> 24, 0x12u) << "the fourth byte stays";
 }
 
-TEST(BmpDc, StretchToneCopyTakesTheNearestPixel) {
+TEST(BmpDc, StretchToneCopyHalvesAPageByAreas) {
     QImage window(1, 1, QImage::Format_RGB32);
     BmpDc source(&window, 0, 0, 100, 100), target(&window, 0, 0, 50, 50);
     QImage& from = *source.GetImage();
@@ -54,6 +54,43 @@ TEST(BmpDc, StretchToneCopyTakesTheNearestPixel) {
     }
     EXPECT_EQ(to.pixel(2, 3), qRgb(4, 4, 4));
     EXPECT_EQ(from, before) << "the source is not changed";
+}
+
+// A black stroke one source pixel wide, across the page and down it, shows in every row and
+// column of a thumbnail of any size, from a plain page and from one drawn at a finer scale.
+TEST(BmpDc, StretchToneCopyKeepsAStrokeOnePixelWide) {
+    QImage window(1, 1, QImage::Format_RGB32);
+    for (const double scale : {1.0, 3.125}) {
+        BmpDc source(&window, 0, 0, 100, 140, scale);
+        QImage& from = *source.GetImage();
+        const int row = from.height() * 3 / 7 + 1, column = from.width() * 5 / 9 + 1;
+        for (int x = 0; x < from.width(); ++x)
+            from.setPixel(x, row, qRgb(0, 0, 0));
+        for (int y = 0; y < from.height(); ++y)
+            from.setPixel(column, y, qRgb(0, 0, 0));
+        for (const int width : {250, 100, 63, 50, 33, 17, 7, 1}) {
+            const int height = width * 7 / 5 + 1;
+            BmpDc target(&window, 0, 0, width, height);
+            StretchToneCopy(&source, &target);
+            const QImage& to = *target.GetImage();
+            // A whole row and a whole column of the thumbnail are the stroke's.
+            bool darkRow = false, darkColumn = false;
+            for (int y = 0; y < height && !darkRow; ++y) {
+                int dark = 0;
+                for (int x = 0; x < width; ++x)
+                    dark += to.pixel(x, y) == qRgb(4, 4, 4);
+                darkRow = dark == width;
+            }
+            for (int x = 0; x < width && !darkColumn; ++x) {
+                int dark = 0;
+                for (int y = 0; y < height; ++y)
+                    dark += to.pixel(x, y) == qRgb(4, 4, 4);
+                darkColumn = dark == height;
+            }
+            EXPECT_TRUE(darkRow) << scale << " " << width;
+            EXPECT_TRUE(darkColumn) << scale << " " << width;
+        }
+    }
 }
 
 TEST(BmpDc, CreateNeedsADeviceAndARealRectangle) {

@@ -136,6 +136,33 @@ TEST_F(CellToolbarTest, ShowsOnlyForAnActiveCellOutsideTheEditorAndExercise) {
     EXPECT_TRUE(bar.isVisible());
 }
 
+// In a control narrower than the bar, the bar ends at the control's edge and its rows show
+// their extension buttons; widened again, it takes its whole width back.
+TEST_F(CellToolbarTest, ANarrowControlKeepsTheBarInsideWithExtensionButtons) {
+    CellToolbar& bar = Bar();
+    const int natural = bar.width();
+    auto extensions = [&] {
+        int shown = 0;
+        for (QToolButton* button : bar.findChildren<QToolButton*>()) {
+            if (button->objectName() == QStringLiteral("qt_toolbar_ext_button") &&
+                button->isVisible())
+                ++shown;
+        }
+        return shown;
+    };
+    EXPECT_EQ(extensions(), 0);
+    window->resize(natural / 2, 700);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ctrl->width(), natural / 2);
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_LE(bar.x() + bar.width(), ctrl->width());
+    EXPECT_GT(extensions(), 0);
+    window->resize(900, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.width(), natural);
+    EXPECT_EQ(extensions(), 0);
+}
+
 TEST_F(CellToolbarTest, UnlockedItFollowsTheCellAndDraggingLocksItAgain) {
     CellToolbar& bar = Bar(12);
     Toggle(CellToolbar::kLock);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "foundation/TivolkBinding.h"
@@ -87,6 +88,70 @@ TEST(PiecesText, DrawingShowsAmpersandsAndAdvances) {
         }
         EXPECT_EQ(image.pixel(2, 5),
                   background == PiecesText::kTransparent ? qRgb(255, 0, 0) : qRgb(255, 255, 255));
+    }
+}
+
+// The blanks "□" and "○" measure and draw full-width (the Chinese face has them half-width),
+// beside other text, with the height of the selected font, through each way text is drawn.
+TEST(PiecesText, BlanksAreFullWidth) {
+    const QFont font = MakeFont(30, 400, false, false, L"宋体");
+    CDC measure(96);
+    measure.SelectFont(font);
+    const CSize digit = measure.GetTextExtent(L"8");
+    for (const wchar_t* blank : {L"\u25A1", L"\u25CB"}) {
+        const CSize extent = measure.GetTextExtent(blank);
+        EXPECT_GE(extent.cx, 27) << "as wide as the font is high";
+        EXPECT_EQ(extent.cy, digit.cy);
+        const std::wstring mixed = std::wstring(L"3") + blank + L"&5";
+        EXPECT_EQ(measure.GetTextExtent(mixed).cx,
+                  measure.GetTextExtent(L"3").cx + extent.cx + measure.GetTextExtent(L"&5").cx);
+        CRect calc{0, 0, 0, 0};
+        measure.DrawText(mixed, calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        EXPECT_EQ(calc.Width(), measure.GetTextExtent(mixed).cx);
+    }
+
+    // The ink of a blank drawn at x = 10: wide, and inside its measured extent.
+    const struct {
+        const char* way;
+        std::function<void(CDC&, const std::wstring&)> draw;
+    } ways[] = {
+        {"TextOut", [](CDC& dc, const std::wstring& text) { dc.TextOut(10, 5, text); }},
+        {"DrawText",
+         [](CDC& dc, const std::wstring& text) {
+             CRect box{10, 5, 190, 55};
+             dc.DrawText(text, box, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+         }},
+        {"PiecesText",
+         [&font](CDC& dc, const std::wstring& text) {
+             PiecesText piece;
+             piece.m_pFont = &font;
+             piece.m_Text = text;
+             piece.m_BkColor = PiecesText::kTransparent;
+             piece.m_Rect = {10, 5, 190, 55};
+             piece.DrawPiecesText(&dc);
+         }},
+    };
+    for (const auto& way : ways) {
+        QImage image(200, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            CDC dc(&image);
+            dc.SelectFont(font);
+            dc.SetBkMode(TRANSPARENT);
+            way.draw(dc, L"\u25A1");
+        }
+        int left = image.width(), right = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        EXPECT_GE(right - left + 1, 21) << way.way;
+        EXPECT_GE(left, 10) << way.way;
+        EXPECT_LT(right, 10 + measure.GetTextExtent(L"\u25A1").cx) << way.way;
     }
 }
 

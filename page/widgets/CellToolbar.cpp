@@ -243,6 +243,13 @@ void CellToolbar::Update() {
                  origin.top + view.top + cellRect.top - (height() + 10));
         }
     }
+    // The bar ends at the control's right edge; rows that do not fit then show their
+    // extension buttons.
+    if (const QWidget* control = parentWidget()) {
+        const int natural = sizeHint().width() + 5;
+        const int room = control->width() - std::max(0, x());
+        resize(std::clamp(room, std::min(natural, minimumSizeHint().width()), natural), height());
+    }
 
     const int face = m_pFontName->findText(QString::fromStdWString(res->GetFontName()));
     m_pFontName->setCurrentIndex(face);

@@ -634,6 +634,7 @@ void CPageCtrl::paintEvent(QPaintEvent*) {
 
 void CPageCtrl::resizeEvent(QResizeEvent*) {
     UpdateWnd();
+    UpdateCellToolbar();  // it keeps within the control's width
 }
 
 void CPageCtrl::focusInEvent(QFocusEvent*) {

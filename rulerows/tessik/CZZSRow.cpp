@@ -16,9 +16,6 @@ using tessik::Text;
 
 namespace {
 
-constexpr int kRowWidth = 474;
-constexpr int kRowHeight = 30;
-
 struct SlotInfo {
     ZSRange ZZSCoreRow::*range;
     bool ZZSCoreRow::*flag;
@@ -93,7 +90,7 @@ void CZZSRow::BuildControls() {
                               Place{450, 16, 22, 12}, IDC_COPY);
     connect(remove, &QPushButton::clicked, this, [this] { OnRemove(); });
     connect(copy, &QPushButton::clicked, this, [this] { OnCopy(); });
-    setFixedSize(du.X(kRowWidth), du.Y(kRowHeight));
+    setFixedSize(du.X(kWidthUnits), du.Y(kHeightUnits));
 }
 
 void CZZSRow::Init(const ZZSCoreRow& row) {

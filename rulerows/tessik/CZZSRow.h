@@ -50,6 +50,10 @@ public:
     static constexpr int RangeButtonId(Slot slot) { return IDC_RANGE_FIRST + int{slot}; }
     static constexpr int FollowBoxId(Slot slot) { return IDC_FOLLOW_FIRST + int{slot}; }
 
+    // The window's size in dialog units of the rule dialogs' font.
+    static constexpr int kWidthUnits = 474;
+    static constexpr int kHeightUnits = 30;
+
     explicit CZZSRow(QWidget* parent);
     ~CZZSRow() override;
 

@@ -50,10 +50,14 @@ CSize GetUnitSize(CDC& dc, const OneUnit& unit) {
     return Beside(YLSDraw(unit.m_RandData).GetTextSize(dc), dc.GetTextExtent(unit.NAME));
 }
 
-void DrawUnit(CDC& dc, const OneUnit& unit, CRect rect) {
+void DrawUnit(CDC& dc, const OneUnit& unit, CRect rect, std::optional<COLORREF> valueColor) {
     const YLSDraw drawn(unit.m_RandData);
     const CRect value = gCmd::RectL_X(rect, drawn.GetTextSize(dc).cx);
+    const COLORREF textColor = dc.GetTextColor();
+    if (valueColor)
+        dc.SetTextColor(*valueColor);
     drawn.Draw(dc, value.left, value.top, value.right, value.bottom);
+    dc.SetTextColor(textColor);
     DrawTextCentered(unit.NAME, rect, &dc);
     if (unit.T != 1)
         return;
@@ -74,9 +78,9 @@ CSize GetGroupSize(CDC& dc, const GroupUnit& group) {
     return size;
 }
 
-void DrawGroup(CDC& dc, const GroupUnit& group, CRect rect) {
+void DrawGroup(CDC& dc, const GroupUnit& group, CRect rect, std::optional<COLORREF> valueColor) {
     for (auto unit = group.m_RandOU.rbegin(); unit != group.m_RandOU.rend(); ++unit)
-        DrawUnit(dc, *unit, gCmd::RectL_X(rect, GetUnitSize(dc, *unit).cx));
+        DrawUnit(dc, *unit, gCmd::RectL_X(rect, GetUnitSize(dc, *unit).cx), valueColor);
 }
 
 CSize GetRowSize(CDC& dc, const UnitConvCoreRow& row) {
@@ -86,11 +90,12 @@ CSize GetRowSize(CDC& dc, const UnitConvCoreRow& row) {
     return size;
 }
 
-void DrawRow(CDC& dc, const UnitConvCoreRow& row, CRect rect) {
-    for (const RowPart& part : PartsOf(row)) {
+void DrawRow(CDC& dc, const UnitConvCoreRow& row, CRect rect, std::optional<COLORREF> answerColor) {
+    const std::vector<RowPart> parts = PartsOf(row);
+    for (const RowPart& part : parts) {
         const CRect slice = gCmd::RectL_X(rect, PartSize(dc, part).cx);
         if (part.group)
-            DrawGroup(dc, *part.group, slice);
+            DrawGroup(dc, *part.group, slice, &part == &parts.back() ? answerColor : std::nullopt);
         else
             DrawTextCentered(std::wstring(1, part.symbol), slice, &dc);
     }

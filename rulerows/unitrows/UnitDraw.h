@@ -9,6 +9,9 @@
 // on both sides by half the width of "幗" (DrawTextCentered). A unit of style 1 has a black
 // frame of width 1 along the edges of its name's part. Measuring and drawing leave the
 // context's state as they found it. User-interface thread only.
+#include <optional>
+
+#include "platform/base/ColorRef.h"
 #include "platform/base/Geometry.h"
 
 class CDC;
@@ -17,13 +20,18 @@ class OneUnit;
 class UnitConvCoreRow;
 
 // The value's drawing size beside the name's text extent: widths added, the larger height.
+// A value colour, when given, draws the value in it (the name keeps the text colour).
 CSize GetUnitSize(CDC& dc, const OneUnit& unit);
-void DrawUnit(CDC& dc, const OneUnit& unit, CRect rect);
+void DrawUnit(CDC& dc, const OneUnit& unit, CRect rect,
+              std::optional<COLORREF> valueColor = std::nullopt);
 
 // The chosen units (m_RandOU) side by side, from the largest to the smallest.
 CSize GetGroupSize(CDC& dc, const GroupUnit& group);
-void DrawGroup(CDC& dc, const GroupUnit& group, CRect rect);
+void DrawGroup(CDC& dc, const GroupUnit& group, CRect rect,
+               std::optional<COLORREF> valueColor = std::nullopt);
 
-// The row's terms and symbols side by side: the width the sum, the height the largest.
+// The row's terms and symbols side by side: the width the sum, the height the largest. An
+// answer colour, when given, draws the values of the asked term (the last one) in it.
 CSize GetRowSize(CDC& dc, const UnitConvCoreRow& row);
-void DrawRow(CDC& dc, const UnitConvCoreRow& row, CRect rect);
+void DrawRow(CDC& dc, const UnitConvCoreRow& row, CRect rect,
+             std::optional<COLORREF> answerColor = std::nullopt);

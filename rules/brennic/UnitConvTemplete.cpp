@@ -1,6 +1,7 @@
 #include "rules/brennic/UnitConvTemplete.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "page/model/CellBaseData.h"
@@ -73,12 +74,15 @@ void UnitConvTemplete::DrawTextW(CDC* dc, CRect* rect, int, CellBaseData* cell, 
         text.left += dc->GetTextExtent(index).cx;
     }
 
-    ParsedRow row(resource.GetShowTimu() ? cell->GetTimu(0) : cell->GetDaan(0));
+    const bool question = resource.GetShowTimu() != 0;
+    ParsedRow row(question ? cell->GetTimu(0) : cell->GetDaan(0));
     if (m_pSetUnit)
         row.SyncWithUnitSet(*m_pSetUnit, UnitConvCoreRow::SyncForm::kStyles);
     dc->SetTextColor(highlight ? resource.GetHTextColor() : resource.GetTextColor());
     background();
     text.right = std::max(text.right, text.left + GetRowSize(*dc, row).cx);
-    DrawRow(*dc, row, text);
+    // The answer sheet sets the asked term's values apart in the answer colour.
+    DrawRow(*dc, row, text,
+            question ? std::nullopt : std::optional<COLORREF>(resource.GetAnswerTextColor()));
     dc->RestoreDC(saved);
 }

@@ -30,11 +30,12 @@ QString Text(const std::wstring& text) {
 constexpr int kDialogWidth = 789;
 constexpr int kDialogHeight = 140;
 constexpr DialogPlace kLeftHeading{8, 9, 60, 9};
-constexpr DialogPlace kRightHeading{420, 9, 60, 9};
 constexpr DialogPlace kOptions{300, 7, 60, 14};
 constexpr DialogPlace kRowsTop{6, 40, 775, 1};
 constexpr DialogPlace kRowsBottom{6, 92, 775, 1};
 constexpr int kSideColumn = 412;  // dialog units from the left half's controls to the right's
+constexpr int kColumnGap = 6;     // dialog units at least between the halves' row windows
+constexpr int kMargin = 6;        // dialog units right of the right half's row windows
 constexpr DialogPlace kStepLabel{8, 100, 40, 9};
 constexpr DialogPlace kStep{50, 98, 30, 13};
 constexpr DialogPlace kBracket{90, 98, 120, 14};
@@ -69,11 +70,6 @@ protected:
     }
 };
 
-DialogPlace Right(DialogPlace at) {
-    at.x += kSideColumn;
-    return at;
-}
-
 struct AddCommand {
     int id;
     bool left;
@@ -104,14 +100,21 @@ ZZSBiDlg::~ZZSBiDlg() = default;  // the row stacks delete the row windows
 void ZZSBiDlg::BuildControls() {
     setFont(DialogFont());
     const DialogUnits du(font());
+    // The right half stands as far right as the left half's row windows need.
+    const int rowWidth = du.X(CZZSRow::kWidthUnits);
+    m_RightOffset = std::max({kRightOffset, du.X(kSideColumn), rowWidth + du.X(kColumnGap)});
+    auto right = [&](auto* control) {
+        control->move(control->x() + m_RightOffset, control->y());
+        return control;
+    };
     auto label = [&](const wchar_t* text, const DialogPlace& at) {
         return PlaceControl(new QLabel(Text(text), this), du, at);
     };
     auto button = [&](const wchar_t* text, const DialogPlace& at, int id) {
         return PlaceControl(new QPushButton(Text(text), this), du, at, id);
     };
-    label(L"\u4E0D\u7B49\u5F0F\u5DE6\u8FB9", kLeftHeading);   // 不等式左边
-    label(L"\u4E0D\u7B49\u5F0F\u53F3\u8FB9", kRightHeading);  // 不等式右边
+    label(L"\u4E0D\u7B49\u5F0F\u5DE6\u8FB9", kLeftHeading);         // 不等式左边
+    right(label(L"\u4E0D\u7B49\u5F0F\u53F3\u8FB9", kLeftHeading));  // 不等式右边
     m_pOptions = button(L"\u4E0D\u7B49\u5F0F\u7C7B\u578B", kOptions, IDC_OPTIONS);  // 不等式类型
     m_pRowsTop = PlaceLine(this, du, kRowsTop, IDC_ROWS_TOP);
     m_pRowsBottom = PlaceLine(this, du, kRowsBottom, IDC_ROWS_BOTTOM);
@@ -128,18 +131,24 @@ void ZZSBiDlg::BuildControls() {
     m_pLeftResult =
         button(L"\u4E0D\u7B49\u5F0F\u5DE6\u8FB9\u6700\u7EC8\u7ED3\u679C", kResult, IDC_LEFT_RESULT);
 
-    label(L"\u53F3\u8FB9\u603B\u6B65\u6570", Right(kStepLabel));  // 右边总步数
-    m_pRightStep = PlaceControl(new StepBox(this), du, Right(kStep), IDC_RIGHT_STEP);
-    m_pRightBracket = button(L"\u62EC\u53F7\u8BBE\u5B9A", Right(kBracket), IDC_RIGHT_BRACKET);
+    right(label(L"\u53F3\u8FB9\u603B\u6B65\u6570", kStepLabel));  // 右边总步数
+    m_pRightStep = right(PlaceControl(new StepBox(this), du, kStep, IDC_RIGHT_STEP));
+    m_pRightBracket = right(button(L"\u62EC\u53F7\u8BBE\u5B9A", kBracket, IDC_RIGHT_BRACKET));
     // 右边最终算式结果取值范围 (默认限定)
-    label(
-        L"\u53F3\u8FB9\u6700\u7EC8\u7B97\u5F0F\u7ED3\u679C\u53D6\u503C\u8303\u56F4 "
-        L"(\u9ED8\u8BA4\u9650\u5B9A)",
-        Right(kResultLabel));
+    right(
+        label(L"\u53F3\u8FB9\u6700\u7EC8\u7B97\u5F0F\u7ED3\u679C\u53D6\u503C\u8303\u56F4 "
+              L"(\u9ED8\u8BA4\u9650\u5B9A)",
+              kResultLabel));
     // 不等式右边最终结果
-    m_pRightResult = button(L"\u4E0D\u7B49\u5F0F\u53F3\u8FB9\u6700\u7EC8\u7ED3\u679C",
-                            Right(kResult), IDC_RIGHT_RESULT);
-    SetPanelSize(du.X(kDialogWidth), du.Y(kDialogHeight));
+    m_pRightResult = right(button(L"\u4E0D\u7B49\u5F0F\u53F3\u8FB9\u6700\u7EC8\u7ED3\u679C",
+                                  kResult, IDC_RIGHT_RESULT));
+    // The panel holds the right half's row windows; the lines span it.
+    const int rowsLeft = m_pRowsTop->x() - kRowIndent;
+    const int width =
+        std::max(du.X(kDialogWidth), rowsLeft + m_RightOffset + rowWidth + du.X(kMargin));
+    for (QFrame* line : {m_pRowsTop, m_pRowsBottom})
+        line->resize(width - 2 * line->x(), line->height());
+    SetPanelSize(width, du.Y(kDialogHeight));
 
     m_pLeftStep->setValue(0);
     m_pRightStep->setValue(0);
@@ -152,7 +161,7 @@ void ZZSBiDlg::BuildControls() {
     for (bool left : {true, false}) {
         // The controls below move only with the longer side; the right side's anchoring finds
         // them closed up already.
-        Rows(left).AnchorEmpty(m_pRowsTop, *m_pRowsBottom, -kRowIndent + (left ? 0 : kRightOffset),
+        Rows(left).AnchorEmpty(m_pRowsTop, *m_pRowsBottom, -kRowIndent + (left ? 0 : m_RightOffset),
                                [this, left](int dy) {
                                    if (Rows(left).size() >= Rows(!left).size())
                                        ShiftControls(dy);
@@ -160,8 +169,11 @@ void ZZSBiDlg::BuildControls() {
     }
 
     for (bool left : {true, false}) {
+        CRect at = kLeftButtonRect;
+        if (!left)
+            at.OffsetRect(m_RightOffset, 0);
         CDropDownBtn* dropDown =
-            MakeDropDown(left ? kLeftButtonRect : kRightButtonRect, m_pOptions->font(),
+            MakeDropDown(at, m_pOptions->font(),
                          left ? L"\u5DE6\u8FD0\u7B97" : L"\u53F3\u8FD0\u7B97",  // 左运算 / 右运算
                          left ? ID_LEFT_PLUS : ID_RIGHT_PLUS);
         for (const AddCommand& command : kAddCommands) {

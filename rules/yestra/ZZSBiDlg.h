@@ -4,17 +4,18 @@
 // its settings as a rule text (GenerateStr) and for engines (CreateEngine).
 //
 // It edits a ZZSBiCore: for each side ("不等式左边", "不等式右边") its operation rows (one
-// CZZSRow window each, between the lines 8059 and 8058; the right side's windows 550 pixels
-// to the right), its steps (8098 / 8099: a box shows the side's stored step, 0 to 10, its
-// arrows step within 0 to 4, and a larger step is told on reading and kept), its brackets
-// (8126 / 8127, CBracket) and its final-result range (8040 / 8043, CZSUnitDlg mode 4); and the
-// comparison options (8124, CZZSBiOption). "左运算" (32772) and "右运算" (32773) add a default row
-// of count 1, not enabled, of the operation the item names (÷ with divisor ranges from 1); a sixth
-// row on a side is refused with the box "太多运算规则！". A row window asks for its removal or a
-// copy (kRowRemoveEvent, kRowCopyEvent). Adding a row to a side that has at least as many rows as
-// the other moves every control from line 8058 down by the row's height (removing one moves
-// them up when the side still has at least as many), grows or shrinks the panel rectangle and
-// asks the parent for a new layout (kRequestLayoutEvent).
+// CZZSRow window each, between the lines 8059 and 8058), its steps (8098 / 8099: a box shows the
+// side's stored step, 0 to 10, its arrows step within 0 to 4, and a larger step is told on reading
+// and kept), its brackets (8126 / 8127, CBracket) and its final-result range (8040 / 8043,
+// CZSUnitDlg mode 4); and the comparison options (8124, CZZSBiOption). The right half (its heading,
+// rows, buttons and "右运算") sits RightOffset() pixels right of the left half: 550 pixels, or more
+// where a row window is wider, so that no control covers another. "左运算" (32772) and "右运算"
+// (32773) add a default row of count 1, not enabled, of the operation the item names (÷ with
+// divisor ranges from 1); a sixth row on a side is refused with the box "太多运算规则！". A row
+// window asks for its removal or a copy (kRowRemoveEvent, kRowCopyEvent). Adding a row to a side
+// that has at least as many rows as the other moves every control from line 8058 down by the row's
+// height (removing one moves them up when the side still has at least as many), grows or shrinks
+// the panel rectangle and asks the parent for a new layout (kRequestLayoutEvent).
 //
 // Rule texts: "RULE" with "RH" (rule id 3) and "CORE" (ZZSBiCore). A text that does not parse,
 // lacks "RULE", "RH" or "CORE", is of another rule or does not load leaves the panel and its
@@ -60,9 +61,8 @@ public:
         ID_RIGHT_DIVIDE = 32779,
     };
     static constexpr CRect kLeftButtonRect{350, 10, 440, 34};
-    static constexpr CRect kRightButtonRect{900, 10, 990, 34};
     static constexpr int kMaxStep = 4;        // the step boxes' arrows stop here
-    static constexpr int kRightOffset = 550;  // pixels the right side's rows sit further right
+    static constexpr int kRightOffset = 550;  // the least offset of the right half, in pixels
 
     ZZSBiDlg(std::wstring moduleFileName, QWidget* parent);
     ~ZZSBiDlg() override;
@@ -82,6 +82,8 @@ public:
     const std::vector<CZZSRow*>& RowWindows(bool left) const {
         return (left ? m_LeftRows : m_RightRows).Windows();
     }
+    // Pixels from each control of the left half to its counterpart in the right half.
+    int RightOffset() const { return m_RightOffset; }
 
 protected:
     bool event(QEvent* event) override;
@@ -101,7 +103,8 @@ private:
     CDropDownBtn* m_pLeftButton = nullptr;
     CDropDownBtn* m_pRightButton = nullptr;
     RowWindowStack<CZZSRow> m_LeftRows;   // below line 8059, in screen order
-    RowWindowStack<CZZSRow> m_RightRows;  // likewise, kRightOffset further right
+    RowWindowStack<CZZSRow> m_RightRows;  // likewise, m_RightOffset further right
+    int m_RightOffset = kRightOffset;
     QFrame* m_pRowsTop = nullptr;
     QFrame* m_pRowsBottom = nullptr;
     QSpinBox* m_pLeftStep = nullptr;

@@ -339,6 +339,39 @@ TEST_F(ProgramTest, GenerateOnePage) {
     const char* shot = std::getenv("VARNEL_SHOT");
     const std::string file = shot ? shot : ProgramDir() + "generated_sheet.png";
     EXPECT_TRUE(frame->grab().save(QString::fromStdString(file), "PNG")) << file;
+    // Beside it, pictures of the print preview and of the comparison rule's panel with rows
+    // on both sides.
+    const auto besideShot = [&](const char* suffix) {
+        const std::filesystem::path path(file);
+        return QString::fromStdString(
+            (path.parent_path() / (path.stem().string() + suffix + ".png")).string());
+    };
+    int previews = 0;
+    {
+        plat::ModalRunnerStub runner([&](QDialog& dialog) {
+            ++previews;
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("页面打印预览"));
+            dialog.show();  // maximised, as the program shows it
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialog.grab().save(besideShot("_preview"), "PNG"));
+            dialog.hide();
+            return plat::IDCANCEL;
+        });
+        frame->SubjectFrame()->RunCommand(CRightSubjectFrame::ID_PRINT_SET);
+    }
+    EXPECT_EQ(previews, 1);
+    ZZSBiCore comparison;
+    comparison.m_RHData.RULE_ID = RULE_COMPARE;
+    comparison.m_RHData.wanted = 5;
+    comparison.m_Left.m_vecRows = {ZZSCoreRow::Added(gCmd::kAdd), ZZSCoreRow::Added(gCmd::kMul)};
+    comparison.m_Right.m_vecRows = {ZZSCoreRow::Added(gCmd::kSub)};
+    serialize_utf8 comparisonRule("RULE");
+    comparison.m_RHData.Generate(comparisonRule.add_child("RH"));
+    comparison.Generate(comparisonRule.add_child("CORE"));
+    ASSERT_TRUE(Head()->LoadRuleStr(comparisonRule.generate(), L"\u6BD4\u8F83"));  // 比较
+    QCoreApplication::processEvents();
+    // The rule head with the panel below it, whole (the rule view shows a part of it).
+    EXPECT_TRUE(Head()->grab().save(besideShot("_comparison"), "PNG"));
 }
 
 // A frame whose service never answers the connection: the port of a closed socket.

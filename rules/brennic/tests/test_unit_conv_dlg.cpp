@@ -361,26 +361,45 @@ TEST_F(UnitDlgTest, TheTemplateMeasuresTheIndexBesideTheRow) {
         EXPECT_EQ(as, (CSize{w.cx + aRow.cx, std::max(w.cy, aRow.cy)}));
     }
 
-    // The shown side is drawn: the answer's longer value reaches further right.
-    auto rightmostInk = [&](int showQuestion) {
+    // The shown side is drawn: the answer's longer value reaches further right, and only the
+    // answer's asked term, right of the left term, is in the answer colour.
+    struct Ink {
+        int right = -1, answerLeft = -1, answerPixels = 0, leftTermRight = 0;
+    };
+    auto drawn = [&](int showQuestion) {
         resource.SetShowTimu(showQuestion);
         QImage image(600, 80, QImage::Format_RGB32);
         image.fill(Qt::white);
+        Ink ink;
         {
             CDC paint(&image);
             cell.CalculateCellRect(&paint);
             const CSize size = cell.GetCellSize();
             cell.DrawOneCell(&paint, {0, 0, size.cx, size.cy});
+            paint.SelectFont(resource.GetFont());
+            ink.leftTermRight = paint.GetTextExtent(L"[7] ").cx + GetGroupSize(paint, a.m_GU_LL).cx;
         }
-        int right = -1;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (image.pixelColor(x, y) != QColor(Qt::white))
-                    right = std::max(right, x);
-        return right;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c != QColor(Qt::white))
+                    ink.right = std::max(ink.right, x);
+                if (c.red() - c.green() > 80) {
+                    ++ink.answerPixels;
+                    if (ink.answerLeft < 0 || x < ink.answerLeft)
+                        ink.answerLeft = x;
+                }
+            }
+        }
+        return ink;
     };
-    EXPECT_GT(rightmostInk(0), rightmostInk(1));
-    EXPECT_GT(rightmostInk(1), 0);
+    ASSERT_EQ(resource.GetAnswerTextColor(), RGB(255, 0, 0));
+    const Ink questionInk = drawn(1), answerInk = drawn(0);
+    EXPECT_GT(answerInk.right, questionInk.right);
+    EXPECT_GT(questionInk.right, 0);
+    EXPECT_EQ(questionInk.answerPixels, 0);
+    EXPECT_GT(answerInk.answerPixels, 0);
+    EXPECT_GT(answerInk.answerLeft, answerInk.leftTermRight);
 }
 
 }  // namespace

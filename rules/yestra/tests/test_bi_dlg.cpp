@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "foundation/serialize_utf8.h"
 #include "page/model/CellBaseTemplete.h"
@@ -117,7 +118,8 @@ TEST_F(BiDlgTest, RowsShiftTheControlsOnlyFromTheLongerSideAndStopAtFivePerSide)
     // The shorter right side grows without moving anything; the equal one moves them.
     ASSERT_TRUE(dlg.OnAddOperation(false, gCmd::kAdd));
     EXPECT_EQ(Top(dlg, ZZSBiDlg::IDC_LEFT_STEP), below + rowHeight);
-    EXPECT_EQ(dlg.RowWindows(false)[0]->x() - dlg.RowWindows(true)[0]->x(), ZZSBiDlg::kRightOffset);
+    EXPECT_EQ(dlg.RowWindows(false)[0]->x() - dlg.RowWindows(true)[0]->x(), dlg.RightOffset());
+    EXPECT_GE(dlg.RightOffset(), ZZSBiDlg::kRightOffset);
     EXPECT_EQ(dlg.RowWindows(false)[0]->y(), dlg.RowWindows(true)[0]->y());
     ASSERT_TRUE(dlg.OnAddOperation(false, gCmd::kSub));
     EXPECT_EQ(Top(dlg, ZZSBiDlg::IDC_LEFT_STEP), below + 2 * rowHeight);
@@ -144,6 +146,32 @@ TEST_F(BiDlgTest, RowsShiftTheControlsOnlyFromTheLongerSideAndStopAtFivePerSide)
     ASSERT_EQ(boxes_.Entries().size(), 1u);
     EXPECT_EQ(boxes_.Entries()[0].text, kTooManyRowsNotice);
     EXPECT_TRUE(dlg.OnAddOperation(true, gCmd::kAdd));  // the other side still takes rows
+}
+
+// At the panel's own size, with rows on both sides, every control lies inside the panel and
+// none covers another: a row window of either side, the halves' buttons and labels, the lines.
+TEST_F(BiDlgTest, NoControlCoversAnother) {
+    ZZSBiDlg dlg(L"libYestra.so", &parent_);
+    ASSERT_TRUE(dlg.LoadStr(RuleText(SampleCore())));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(dlg.OnAddOperation(false, gCmd::kAdd));  // the right side the longer
+    const CRect panel = dlg.GetDlgRect();
+    const QRect inside(0, 0, panel.Width(), panel.Height());
+    std::vector<QWidget*> controls;
+    for (QWidget* control : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->isVisibleTo(&dlg))
+            controls.push_back(control);
+    }
+    ASSERT_GT(controls.size(), 20u);
+    auto name = [](const QWidget* control) {
+        return control->objectName().toStdString() + " " + control->metaObject()->className();
+    };
+    for (size_t i = 0; i < controls.size(); ++i) {
+        EXPECT_TRUE(inside.contains(controls[i]->geometry())) << name(controls[i]);
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                << name(controls[i]) << " / " << name(controls[j]);
+    }
 }
 
 TEST_F(BiDlgTest, SavingChecksBothSides) {
