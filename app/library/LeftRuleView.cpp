@@ -189,7 +189,20 @@ bool CLeftRuleView::OnRuleArrived(const std::string& ruleText, int kind) {
 void CLeftRuleView::ShowRule(QTreeWidgetItem* item) {
     if (!item || CIconCtreeCtrl::IsFolder(item) || !hooks_.loadRuleHeadKey)
         return;
-    hooks_.loadRuleHeadKey(CIconCtreeCtrl::ItemKey(item), m_Tree->GetFullRuleName(item));
+    if (hooks_.loadRuleHeadKey(CIconCtreeCtrl::ItemKey(item), m_Tree->GetFullRuleName(item)) &&
+        OwnItem(item))
+        m_shown = QPersistentModelIndex(m_Tree->indexFromItem(item));
+}
+
+bool CLeftRuleView::MayLeaveShownRule() {
+    if (!hooks_.leaveRule || hooks_.leaveRule())
+        return true;
+    QTreeWidgetItem* shown = m_shown.isValid() ? m_Tree->itemFromIndex(m_shown) : nullptr;
+    if (shown)
+        m_Tree->setCurrentItem(shown);
+    else
+        m_Tree->clearSelection();
+    return false;
 }
 
 void CLeftRuleView::StartCleanUp() {
@@ -302,17 +315,21 @@ bool CLeftRuleView::GetRuleItemIcon(const std::string& key, int* icon, std::vect
 }
 
 void CLeftRuleView::OnShowRule(QTreeWidgetItem* item) {
-    if (PickPending())
+    if (PickPending()) {
         AnswerPick(item);
-    else
+    } else if (OwnItem(item) && MayLeaveShownRule()) {
+        m_Tree->setCurrentItem(item);  // a save on the way selected the stored rule
         ShowRule(item);
+    }
 }
 
 void CLeftRuleView::OnOpenRule(QTreeWidgetItem* item) {
-    if (PickPending())
+    if (PickPending()) {
         AnswerPick(item);
-    else
+    } else if (OwnItem(item) && MayLeaveShownRule()) {
+        m_Tree->setCurrentItem(item);
         f_MSG_CLEFT_RULE_VIEW_OPEN_RULE(item);
+    }
 }
 
 intptr_t CLeftRuleView::f_MSG_PICK_RULE_INSTANCE(unsigned int answerId) {

@@ -35,8 +35,13 @@
 // instead. Escape in the tree, or a new request, cancels the pending pick, which is answered
 // too, with a null key, so the asking combiner always leaves its pick mode.
 //
+// Before a click (or "打开规则") replaces the rule the head shows, the leaveRule hook decides
+// whether the shown rule may be left (the rule frame asks when it was changed); when it stays,
+// the tree's current item goes back to the rule item last shown.
+//
 // What the view needs of the rest of the program is handed over as hooks (RuleViewHooks); a
 // missing hook does nothing. Bus handlers run on the user-interface thread.
+#include <QPersistentModelIndex>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -70,6 +75,8 @@ struct RuleViewHooks {
     std::function<std::string()> currentRuleText;
     // The rule frame's generate command.
     std::function<void()> generate;
+    // Before a click replaces the shown rule: false keeps it (the rule frame's ConfirmLeave).
+    std::function<bool()> leaveRule;
     // The sample picture of a rule under its map key (the problem-set frame's operation; the
     // payload of 0x8801E): 1 when drawn.
     std::function<intptr_t(const std::string* mapKey, BmpDcArray* pictures)> sampleImage;
@@ -155,9 +162,12 @@ private:
     void OwnTemplateRules();
     void StartCleanUp();
     bool OwnItem(QTreeWidgetItem* item) const;
+    // The leaveRule hook; when the shown rule stays, the rule item last shown is current again.
+    bool MayLeaveShownRule();
 
     RuleViewHooks hooks_;
     unsigned int m_pickAnswer = 0;  // the answer id of the pending pick; 0 for none
+    QPersistentModelIndex m_shown;  // the rule item last shown (invalid once it is removed)
     Msg<CLeftRuleView> msg_;
     CIconCtreeCtrl* m_Tree;
     std::set<std::wstring> m_tmpltNames;

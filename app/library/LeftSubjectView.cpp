@@ -158,6 +158,10 @@ void CLeftSubjectView::OnDeleteSubject() {
     const std::wstring name = menuItem_->text(0).toStdWString();
     if (!sets_.count(name))
         return;
+    // A deleted set cannot be had back: the user confirms it first, as in the rule tree.
+    const std::wstring question = L"是否确认删除 [" + name + L"]？";
+    if (plat::MessageBox(question, L"删除", plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+        return;
     if (!subject_table::DeleteRow(name))
         return;
     delete menuItem_;

@@ -10,7 +10,8 @@
 // - A click on a set hands its text to the open callback (the result frame opens it).
 // - SaveSubject: the result frame hands a stored set text; an existing name is only replaced
 //   after the question "[name] 是否确认覆盖？"; the set then stands under "今天".
-// - The context menu of a set offers "打印" (no action: shown disabled) and "删除".
+// - The context menu of a set offers "打印" (no action: shown disabled) and "删除", which deletes
+//   the set only after the question "是否确认删除 [name]？" was answered Yes.
 //
 // Pictures of the icon theme: the root kRootIcon, an age group kGroupIcon, a set kSetIcon, a
 // selected set kSelectedSetIcon.
@@ -55,7 +56,7 @@ public:
     void OnClickItem(QTreeWidgetItem* item);
     // The context menu of the item at the screen point.
     void OnContextMenuItem(QTreeWidgetItem* item, int screenX, int screenY);
-    // Deletes the set of the last context menu.
+    // Deletes the set of the last context menu once the user confirmed it.
     void OnDeleteSubject();
 
     QTreeWidgetItem* Root() const { return root_; }

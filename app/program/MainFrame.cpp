@@ -285,7 +285,7 @@ void CMainFrame::CreateLayout() {
     subjectFrame_ = new CRightSubjectFrame(
         [this](const std::string& text) {
             CRuleHead* head = ruleFrame_ ? ruleFrame_->Head() : nullptr;
-            return head && head->LoadRuleStr(text, std::wstring());
+            return head && ruleFrame_->ConfirmLeave() && head->LoadRuleStr(text, std::wstring());
         },
         rightSplit_);
     ruleFrame_ = new CRightRuleFrame(
@@ -319,6 +319,7 @@ void CMainFrame::CreateLeftViews() {
         if (ruleFrame_)
             ruleFrame_->RunCommand(CRightRuleFrame::ID_GENERATE);
     };
+    hooks.leaveRule = [this] { return !ruleFrame_ || ruleFrame_->ConfirmLeave(); };
     hooks.sampleImage = [](const std::string* key, BmpDcArray* pictures) -> intptr_t {
         return key && pictures && GetRuleSampleImage(*key, *pictures) ? 1 : 0;
     };
@@ -358,14 +359,16 @@ void CMainFrame::CreateLeftViews() {
         });
     RuleFrameHooks ruleHooks;
     ruleHooks.saveRule = [this](const std::string& ruleText) {
-        if (ruleView_)
-            ruleView_->OnRuleArrived(ruleText, 0);
+        return ruleView_ && ruleView_->OnRuleArrived(ruleText, 0);
     };
     ruleHooks.exportRule = [this] {
         if (CRuleHead* head = ruleFrame_ ? ruleFrame_->Head() : nullptr)
             ruleFiles_->ExportCommand(*head);
     };
-    ruleHooks.importRule = [this] { ruleFiles_->ImportCommand(); };
+    ruleHooks.importRule = [this] {
+        if (ruleFrame_->ConfirmLeave())  // the imported rule takes the head's place
+            ruleFiles_->ImportCommand();
+    };
     ruleFrame_->SetHooks(std::move(ruleHooks));
 }
 
@@ -409,10 +412,19 @@ void CMainFrame::ShowFromOutside() {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (!exited_) {
+        if (!closeUnasked_ && ruleFrame_ && !ruleFrame_->ConfirmLeave()) {
+            event->ignore();  // the changed rule stays, and so does the window
+            return;
+        }
         hide();
         OnExit();
     }
     event->accept();
+}
+
+void CMainFrame::CloseWithoutQuestion() {
+    closeUnasked_ = true;
+    close();
 }
 
 void CMainFrame::OnExit() {

@@ -20,11 +20,13 @@
 //
 // Connections: the rule frame's "保存规则" adds the shown rule to the rule tree, "导出规则" and
 // "导入规则" run the rule files' commands (an imported rule goes to the tree); a click on a rule
-// of the tree shows it in the rule head. The problem-set frame's save goes to the list
-// (SaveSubject, with its overwrite question); a click on a set of the list opens it onto the
-// page. The rule tree's sample-picture request (MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE) takes
-// wparam const std::string* (the rule's key in table map) and lparam BmpDcArray* (the two
-// pictures) and answers 1 when the sample was drawn (GetRuleSampleImage), else 0.
+// of the tree shows it in the rule head. A click on a rule, "导入规则" and a rule loaded from
+// the sheet first ask about a changed shown rule (CRightRuleFrame::ConfirmLeave). The problem-set
+// frame's save goes to the list (SaveSubject, with its overwrite question); a click on a set of the
+// list opens it onto the page. The rule tree's sample-picture request
+// (MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE) takes wparam const std::string* (the rule's key in table map)
+// and lparam BmpDcArray* (the two pictures) and answers 1 when the sample was drawn
+// (GetRuleSampleImage), else 0.
 //
 // Timers: kProgressTimer every 100 ms (progress of the running engine in the status bar, the
 // commands' enabling; every fifth tick the connection text and its blinking icon);
@@ -55,10 +57,12 @@
 // menu bar or on any toolbar offers it too). "发送规则" is left out: it is offered only while
 // Ctrl is held down as its menu opens.
 //
-// Exit (the window's close, the tray's "退出", the menu's "退出(&X)"): the window is hidden,
+// Exit (the window's close, the tray's "退出", the menu's "退出(&X)"): a rule changed since it
+// was loaded asks first whether to store it (CRightRuleFrame::ConfirmLeave; Cancel keeps the
+// window open); CloseWithoutQuestion (SIGTERM, SIGINT) never asks. Then the window is hidden,
 // its geometry and the user's toolbars' placement are stored, the shell's exit sequence runs
-// (engine, core queue and client stopped, settings written, verified backup of data.db recorded as
-// "backup"), the tray icon goes and the timers stop.
+// (engine, core queue and client stopped, settings written, verified backup of data.db recorded
+// as "backup"), the tray icon goes and the timers stop.
 //
 // Threads: user-interface thread only.
 #include <QMainWindow>
@@ -150,6 +154,8 @@ public:
     // file's "geometry"), else maximised; the splitters keep the proportions of the layout.
     void ShowAtStart();
 
+    // Closes the window without asking about a changed rule (the end a signal asks for).
+    void CloseWithoutQuestion();
     // The exit sequence (once); its report.
     void OnExit();
     bool Exited() const { return exited_; }
@@ -231,6 +237,7 @@ private:
     QTimer expiryTimer_;
     QTimer idleTimer_;
     bool exited_ = false;
+    bool closeUnasked_ = false;
     ShellServices::ExitReport exitReport_;
     Msg<CMainFrame> msg_;
 };

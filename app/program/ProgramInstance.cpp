@@ -1,8 +1,13 @@
 #include "app/program/ProgramInstance.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QSocketNotifier>
 #include <memory>
 #include <mutex>
 
@@ -62,4 +67,41 @@ bool StartProgramInstance(std::unique_ptr<SingleInstance>& instance,
         plat::MessageBox(kAlreadyRunningText, L"Varnel", plat::MB_OK | plat::MB_ICONINFORMATION);
     instance.reset();
     return false;
+}
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminate(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+TerminationSignals::TerminationSignals(const QPointer<CMainFrame>* frame) {
+    if (g_signalPipe[0] >= 0 || pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    notifier_ = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [frame] {
+        char byte;
+        while (read(g_signalPipe[0], &byte, 1) > 0) {
+        }
+        if (frame && *frame)
+            (*frame)->CloseWithoutQuestion();
+    });
+    previousTerm_ = signal(SIGTERM, OnTerminate);
+    previousInt_ = signal(SIGINT, OnTerminate);
+}
+
+TerminationSignals::~TerminationSignals() {
+    if (!notifier_)
+        return;
+    signal(SIGTERM, previousTerm_ == SIG_ERR ? SIG_DFL : previousTerm_);
+    signal(SIGINT, previousInt_ == SIG_ERR ? SIG_DFL : previousInt_);
+    notifier_.reset();
+    close(g_signalPipe[0]);
+    close(g_signalPipe[1]);
+    g_signalPipe[0] = g_signalPipe[1] = -1;
 }

@@ -29,7 +29,8 @@ CRightRuleFrame::CRightRuleFrame(GenerationRequest& generation, ServiceMessages&
       generation_(generation),
       messages_(messages),
       subject_(subject),
-      layoutToggle_(std::move(layoutToggle)) {
+      layoutToggle_(std::move(layoutToggle)),
+      leave_([this](const std::string& text) { return hooks_.saveRule && hooks_.saveRule(text); }) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -61,6 +62,8 @@ CRightRuleFrame::CRightRuleFrame(GenerationRequest& generation, ServiceMessages&
     view_ = new CRightRuleView([this] { Generate(true); },
                                [&messages] { return messages.ClientReady(); }, this);
     layout->addWidget(view_, 1);
+    if (CRuleHead* head = view_->Head())
+        connect(head, &CRuleHead::RuleLoaded, this, [this, head] { leave_.TakeBaseline(head); });
 }
 
 CRightRuleFrame::~CRightRuleFrame() = default;
@@ -124,6 +127,10 @@ bool CRightRuleFrame::LoadRuleHeadKey(const std::string& key, const std::wstring
     const bool loaded = head->LoadRhKey(key, name);
     view_->Relayout();
     return loaded;
+}
+
+bool CRightRuleFrame::ConfirmLeave() {
+    return leave_.MayLeave(Head());
 }
 
 void CRightRuleFrame::PrepareExportMenu() {

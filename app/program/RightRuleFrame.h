@@ -16,9 +16,16 @@
 // the core queue is idle (GenerationRequest). Hooks are set by whoever keeps rules (the rule
 // tree, rule files); a command whose hook is missing is disabled, except "保存规则", which
 // tells the user that nothing was stored.
+//
+// Leaving the shown rule (app/shell/LeaveRule.h): whatever is about to replace the shown rule,
+// or to close the window, calls ConfirmLeave first; a rule changed since it was loaded asks
+// whether to store it ("保存规则"'s store), to drop the changes, or to stay. Every rule the head
+// loads is the new baseline.
 #include <QWidget>
 #include <functional>
 #include <string>
+
+#include "app/shell/LeaveRule.h"
 
 class CRightRuleView;
 class CRightSubjectFrame;
@@ -29,7 +36,8 @@ class QToolBar;
 class ServiceMessages;
 
 struct RuleFrameHooks {
-    std::function<void(const std::string& ruleText)> saveRule;  // stores the current rule
+    // Stores the current rule; false when it was not stored.
+    std::function<bool(const std::string& ruleText)> saveRule;
     std::function<void()> exportRule;
     std::function<void()> importRule;
 };
@@ -84,6 +92,10 @@ public:
     // Nothing is sent when the service is not ready, the rule cannot be exported, the user
     // cancels, or the id is blank (which the user is told). True when the request went out.
     bool SendRuleToUser();
+    // Before the shown rule is replaced or the window closes: true when it may be (unchanged,
+    // stored, or its changes dropped), false when it stays.
+    bool ConfirmLeave();
+    LeaveRule& Leaving() { return leave_; }
 
 private:
     QAction* AddCommand(int command, const QString& text, const QString& tip, const char* icon);
@@ -95,6 +107,7 @@ private:
     CRightSubjectFrame& subject_;
     std::function<void()> layoutToggle_;
     RuleFrameHooks hooks_;
+    LeaveRule leave_;
     QToolBar* toolBar_;
     CRightRuleView* view_;
 };

@@ -1,13 +1,8 @@
 // Varnel: one program per data folder; the main frame until its window closes.
 //   Varnel [--port=N]   N: the service's port (3825 unless given)
-// SIGTERM and SIGINT close the main window as the user would, with the whole exit sequence.
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
+// SIGTERM and SIGINT close the main window with the whole exit sequence, without a question.
 #include <QApplication>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -28,13 +23,6 @@
 #include "platform/ui/QtTranslations.h"
 
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void OnTerminate(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &byte, 1);
-}
 
 bool ReadPort(int argc, char** argv, MainFrameOptions& options) {
     for (int i = 1; i < argc; ++i) {
@@ -84,27 +72,12 @@ int main(int argc, char** argv) {
     if (!GetTivolkPtr())
         return 1;
 
-    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        signal(SIGTERM, OnTerminate);
-        signal(SIGINT, OnTerminate);
-    }
+    // A signal during the start ends the run once the event loop runs.
+    TerminationSignals endOnSignal(&frame);
     auto window = std::make_unique<CMainFrame>(options);
     frame = window.get();
-    std::unique_ptr<QSocketNotifier> terminateNotifier;
-    if (g_signalPipe[0] >= 0) {
-        terminateNotifier =
-            std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(terminateNotifier.get(), &QSocketNotifier::activated, window.get(), [&] {
-            char byte;
-            while (read(g_signalPipe[0], &byte, 1) > 0) {
-            }
-            if (frame)
-                frame->close();
-        });
-    }
     window->ShowAtStart();
     const int result = app.exec();
-    terminateNotifier.reset();
     frame = nullptr;
     window.reset();
     return result;

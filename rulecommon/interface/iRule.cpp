@@ -91,6 +91,10 @@ intptr_t iRule::OnMessage(uintptr_t, intptr_t, int&) {
     return -1;
 }
 
+std::string iRule::SettingsStr() {
+    return std::string();
+}
+
 iEngine* iRule::CreateEngineBy(iEngineFactory& factory, serialize_utf8* rule) {
     iEngine* engine = factory.CreateEngine(rule);
     if (!engine)

@@ -78,6 +78,11 @@ public:
     virtual long DecEngineCount();
     // The handler of bus id MSG_IDLE: -1.
     virtual intptr_t OnMessage(uintptr_t wparam, intptr_t lparam, int& handled);
+    // The rule's current settings as rule text, as GenerateStr writes them but without the
+    // rule's checks: nothing is shown, and settings the checks would refuse are written too.
+    // The shell compares two such texts to tell whether the user changed the rule since it was
+    // loaded. "" when the rule cannot tell (the default): such a rule never counts as changed.
+    virtual std::string SettingsStr();
 
 protected:
     // Creates the message binding and subscribes the rule to MSG_IDLE.

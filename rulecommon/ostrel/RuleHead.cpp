@@ -286,8 +286,10 @@ bool CRuleHead::LoadRuleStr(const std::string& ruleText, const std::wstring& nam
         RHData* record = rule->GetRHDataPtr();
         m_pRHData = record ? record : &m_ownRH;
     }
-    if (!m_pShownRule->LoadStr(ruleText))
+    if (!m_pShownRule->LoadStr(ruleText)) {
+        emit RuleLoaded();  // the shown rule may have changed, with its settings as they were
         return false;
+    }
     m_strTitle = name.empty() ? m_pRHData->RULE_NAME : name;
     LoadGrades(ParseFolderFromName());
     LoadClasss(ParseFolderFromName());
@@ -295,6 +297,7 @@ bool CRuleHead::LoadRuleStr(const std::string& ruleText, const std::wstring& nam
     m_pCount->setEnabled(m_pRHData->RULE_ID != RULE_SECTION_COMBINER);
     SetupDifficulty();
     ShowTiTypeText();
+    emit RuleLoaded();
     return true;
 }
 
@@ -317,6 +320,15 @@ std::string CRuleHead::GenerateStr() {
     if (!SplitRuleText(m_pShownRule->GenerateStr(), head))
         return std::string();
     return StoredRuleText(head);
+}
+
+std::string CRuleHead::SettingsStr() {
+    if (!m_pShownRule)
+        return std::string();
+    UpdateData(true);
+    m_pRHData->RULE_NAME =
+        (m_cbGrade->currentText() + m_cbClass->currentText() + Text(m_strTitle)).toStdWString();
+    return m_pShownRule->SettingsStr();
 }
 
 std::string CRuleHead::GenerateRhKey() {

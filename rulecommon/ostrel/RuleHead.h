@@ -94,12 +94,16 @@ public:
 
     // Shows the rule the text names and hands it the text; the title becomes the name (or the
     // record's name when the name is empty), its leading groups fill the grade and class lists.
-    // False when no rule of the text's id exists or the rule refuses the text.
+    // False when no rule of the text's id exists or the rule refuses the text. Once a rule of
+    // the text's id was found (whether or not it took the text), RuleLoaded is emitted.
     bool LoadRuleStr(const std::string& ruleText, const std::wstring& name);
     // LoadRuleStr of the rule instance stored under a rule-head key.
     bool LoadRhKey(const std::string& key, const std::wstring& name);
     // The shown rule's text with the head's settings in its "RH", "" on failure.
     std::string GenerateStr() override;
+    // The same without the rule's checks and without storing anything: the shown rule's
+    // SettingsStr with the head's settings in its "RH"; "" when no rule is shown.
+    std::string SettingsStr() override;
     // The key of the shown rule's "RH", stored with its "COREMD6" and without the name's
     // leading groups; "" on failure.
     std::string GenerateRhKey();
@@ -140,6 +144,8 @@ public:
 signals:
     // The head's size changed: the parent lays its children out again.
     void LayoutRequested();
+    // A rule was loaded into the head (LoadRuleStr): what it shows now is what was loaded.
+    void RuleLoaded();
 
 protected:
     bool event(QEvent* event) override;

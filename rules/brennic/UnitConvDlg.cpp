@@ -158,6 +158,10 @@ std::string UnitConvDlg::GenerateStr() {
     return GenerateRuleText(m_Core, GetRuleGUIId());
 }
 
+std::string UnitConvDlg::SettingsStr() {
+    return GenerateStr();  // it checks nothing
+}
+
 void UnitConvDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {
     m_Templete.SetUnitSet(&m_SetUnit);
     templates.push_back(&m_Templete);

@@ -54,6 +54,7 @@ public:
     // iRule
     bool LoadStr(const std::string& ruleText) override;
     std::string GenerateStr() override;
+    std::string SettingsStr() override;
     // Appends "UnitconvTemplete" (drawing with the panel's configuration), which lives as long
     // as the rule.
     void GetCellTempletes(std::vector<CellBaseTemplete*>& templates) override;

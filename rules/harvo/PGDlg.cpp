@@ -129,6 +129,10 @@ std::string PGDlg::GenerateStr() {
     return rule.generate();
 }
 
+std::string PGDlg::SettingsStr() {
+    return GenerateStr();  // it checks nothing
+}
+
 void PGDlg::InitSampleHelper(iSampleStore* store) {
     iRule::InitSampleHelper(store);
     m_pPage->DbSamplePtr(dynamic_cast<db_sample*>(store));

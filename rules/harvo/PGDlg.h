@@ -53,6 +53,7 @@ public:
     // iRule
     bool LoadStr(const std::string& ruleText) override;
     std::string GenerateStr() override;
+    std::string SettingsStr() override;
     void GetCellTempletes(std::vector<CellBaseTemplete*>&) override {}
     // Keeps the store as the default does, and hands it to the panel's page control.
     void InitSampleHelper(iSampleStore* store) override;

@@ -204,18 +204,27 @@ intptr_t GRPDlg::AddRuleInstance(const char* key) {
     return 0;
 }
 
-bool GRPDlg::CollectRows() {
+void GRPDlg::ReadRows() {
     m_Core.m_Rows.clear();
     for (CGRPRow* row : m_Rows.Windows()) {
         row->ReadControls();
         m_Core.m_Rows.push_back(row->Record());
     }
+}
+
+bool GRPDlg::CollectRows() {
+    ReadRows();
     return m_Core.ValidateRows();
 }
 
 std::string GRPDlg::GenerateStr() {
     if (!CollectRows())
         return std::string();
+    return GenerateRuleText(m_Core, GetRuleGUIId());
+}
+
+std::string GRPDlg::SettingsStr() {
+    ReadRows();
     return GenerateRuleText(m_Core, GetRuleGUIId());
 }
 

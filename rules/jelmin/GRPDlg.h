@@ -51,6 +51,7 @@ public:
     // iRule
     bool LoadStr(const std::string& ruleText) override;
     std::string GenerateStr() override;
+    std::string SettingsStr() override;
     // Nothing: a group's cells are drawn by the templates of its instances' own rules.
     void GetCellTempletes(std::vector<CellBaseTemplete*>&) override {}
     void UpdateUIByFrame() override;
@@ -80,6 +81,8 @@ protected:
 private:
     void ShiftControls(int dy);
     bool CollectRows();
+    // The rows' controls into the settings, unchecked.
+    void ReadRows();
 
     Msg<GRPDlg> m_msg;
     CDropDownBtn* m_pAddButton = nullptr;

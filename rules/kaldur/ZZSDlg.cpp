@@ -250,6 +250,11 @@ std::string ZZSDlg::GenerateStr() {
     return GenerateRuleText(m_Core, GetRuleGUIId());
 }
 
+std::string ZZSDlg::SettingsStr() {
+    ReadControls();
+    return GenerateRuleText(m_Core, GetRuleGUIId());
+}
+
 void ZZSDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {
     templates.push_back(&m_Templete);
     templates.push_back(&m_ShuShiTemplete);

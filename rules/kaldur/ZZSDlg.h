@@ -70,6 +70,7 @@ public:
     // iRule
     bool LoadStr(const std::string& ruleText) override;
     std::string GenerateStr() override;
+    std::string SettingsStr() override;
     // Appends "ZZSTemplete", "ZZSShuShiTemplete", "ZZSTianShuTemplete" and
     // "ZZSShuShiTianShuTemplete", in this order; they live as long as the rule.
     void GetCellTempletes(std::vector<CellBaseTemplete*>& templates) override;

@@ -330,6 +330,13 @@ std::string FormulaDlg::GenerateStr() {
     return GenerateRuleText(m_Core, GetRuleGUIId());
 }
 
+std::string FormulaDlg::SettingsStr() {
+    m_pEdit->OnEnChange();
+    m_Core.m_strFormula = m_pEdit->Text();
+    m_Core.m_vecRows = ReadRows();
+    return GenerateRuleText(m_Core, GetRuleGUIId());
+}
+
 void FormulaDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {
     templates.push_back(&m_Templete);
 }

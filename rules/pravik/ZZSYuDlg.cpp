@@ -127,6 +127,11 @@ std::string ZZSYuDlg::GenerateStr() {
     return GenerateRuleText(m_Core, GetRuleGUIId());
 }
 
+std::string ZZSYuDlg::SettingsStr() {
+    ReadControls();
+    return GenerateRuleText(m_Core, GetRuleGUIId());
+}
+
 void ZZSYuDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {
     templates.push_back(&m_Templete);
 }

@@ -110,6 +110,10 @@ std::string SudokuDlg::GenerateStr() {
     return GenerateRuleText(m_Board, RULE_SUDOKU);
 }
 
+std::string SudokuDlg::SettingsStr() {
+    return GenerateRuleText(m_Board, RULE_SUDOKU);
+}
+
 void SudokuDlg::UpdateByRunning(int running) {
     m_pSolve->setEnabled(running == 0);
 }

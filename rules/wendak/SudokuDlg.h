@@ -43,6 +43,7 @@ public:
     // iRule
     bool LoadStr(const std::string& ruleText) override;
     std::string GenerateStr() override;
+    std::string SettingsStr() override;
     // Appends "SuDokuTemplete", which lives as long as the rule.
     void GetCellTempletes(std::vector<CellBaseTemplete*>& templates) override {
         templates.push_back(&m_Templete);

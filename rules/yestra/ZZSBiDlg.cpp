@@ -284,14 +284,14 @@ void ZZSBiDlg::UpdateTexts() {
     m_pRightBracket->setText(Text(m_Core.m_Right.m_Bracket.GetText()));
 }
 
-void ZZSBiDlg::ReadControls() {
+void ZZSBiDlg::ReadControls(bool tell) {
     for (bool left : {true, false}) {
         QSpinBox* step = left ? m_pLeftStep : m_pRightStep;
         step->interpretText();
         ZZSBiSide& side = Side(left);
         // A step beyond the arrows' range is told, and kept: the side's check judges it.
         side.m_nStep = step->value();
-        if (side.m_nStep > kMaxStep)
+        if (tell && side.m_nStep > kMaxStep)
             plat::MessageBox(kStepOutOfRange, L"", plat::MB_OK | plat::MB_ICONWARNING);
         side.m_vecRows = Rows(left).Records<ZZSCoreRow>();
     }
@@ -319,6 +319,11 @@ std::string ZZSBiDlg::GenerateStr() {
     ReadControls();
     if (!m_Core.Check())
         return std::string();
+    return GenerateRuleText(m_Core, GetRuleGUIId());
+}
+
+std::string ZZSBiDlg::SettingsStr() {
+    ReadControls(false);
     return GenerateRuleText(m_Core, GetRuleGUIId());
 }
 

@@ -70,6 +70,7 @@ public:
     // iRule
     bool LoadStr(const std::string& ruleText) override;
     std::string GenerateStr() override;
+    std::string SettingsStr() override;
     // Appends "ZZSBiTemplete", which lives as long as the rule.
     void GetCellTempletes(std::vector<CellBaseTemplete*>& templates) override;
 
@@ -95,7 +96,8 @@ private:
     bool AddRowWindow(bool left, const ZZSCoreRow& row);
     void RemoveAllRowWindows();
     void UpdateTexts();
-    void ReadControls();
+    // Controls -> settings; `tell`: a step beyond the arrows' range is told.
+    void ReadControls(bool tell = true);
     ZZSBiSide& Side(bool left) { return left ? m_Core.m_Left : m_Core.m_Right; }
     RowWindowStack<CZZSRow>& Rows(bool left) { return left ? m_LeftRows : m_RightRows; }
 

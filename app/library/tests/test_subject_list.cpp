@@ -228,20 +228,32 @@ TEST_F(SubjectList, OverwriteIsAskedOnceAndDeleteForgetsTheName) {
     view->OnClickItem(item);
     EXPECT_EQ(opened, std::vector<std::string>{newText});
 
-    // The context menu's "删除" removes row, name and item; the root offers no menu.
+    // The context menu's "删除" asks first: No keeps row, name and item; Yes removes them. The
+    // root offers no menu.
     plat::MenuRecorder menus(CLeftSubjectView::ID_SUBJECT_DELETE);
     view->OnContextMenuItem(view->Root(), 0, 0);
     EXPECT_TRUE(menus.menus.empty());
+    boxes.SetAnswer(plat::IDNO);
     view->OnContextMenuItem(item, 0, 0);
     ASSERT_EQ(menus.menus.size(), 1u);
     EXPECT_EQ(menus.menus[0].size(), 2u);
+    ASSERT_EQ(boxes.Entries().size(), 3u);
+    EXPECT_EQ(boxes.Entries()[2].text, L"是否确认删除 [Set]？");
+    EXPECT_EQ(boxes.Entries()[2].caption, L"删除");
+    EXPECT_EQ(boxes.Entries()[2].type, plat::MB_YESNO | plat::MB_ICONQUESTION);
+    EXPECT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(view->Sets().count(name), 1u);
+    ASSERT_EQ(view->FindGroup(L"今天")->childCount(), 1);
+    boxes.SetAnswer(plat::IDYES);
+    view->OnContextMenuItem(item, 0, 0);
+    EXPECT_EQ(boxes.Entries().size(), 4u);
     EXPECT_TRUE(Rows().empty());
     EXPECT_TRUE(view->Sets().empty());
     EXPECT_EQ(view->FindGroup(L"今天")->childCount(), 0);
 
     // Saving the name again asks nothing.
     EXPECT_TRUE(view->SaveSubject(newText));
-    EXPECT_EQ(boxes.Entries().size(), 2u);
+    EXPECT_EQ(boxes.Entries().size(), 4u);
     EXPECT_EQ(Rows().size(), 1u);
 }
 

@@ -1161,10 +1161,15 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     EXPECT_EQ(tree->CurRuleItem(), item);
     EXPECT_TRUE(boxes.Entries().empty());  // a save shows no message
 
+    // A changed title is a change: the click asks, and No drops it.
     auto* title = Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE));
     NameRule(QStringLiteral("changed"));
+    boxes.SetAnswer(plat::IDNO);
     emit tree->itemClicked(item, 0);
     EXPECT_EQ(title->text(), QStringLiteral("我的加法"));
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_EQ(boxes.Entries()[0].text, L"该规则已修改，是否需要保存？");
+    boxes.SetAnswer(plat::IDOK);
 
     // The file dialogs are answered with a path in the test's folder.
     const QString ruleFile = QString::fromStdString((temp.path() / "mine.rule").string());
@@ -1178,9 +1183,9 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_EXPORT_RULE);
     ASSERT_TRUE(fs::exists(ruleFile.toStdString()));
     // The export's notice is shown from the event loop (here, before the frame closes).
-    ASSERT_TRUE(Pump([&] { return !boxes.Entries().empty(); }));
-    ASSERT_EQ(boxes.Entries().size(), 1u);
-    const std::wstring exported = boxes.Entries()[0].text;
+    ASSERT_TRUE(Pump([&] { return boxes.Entries().size() > 1; }));
+    ASSERT_EQ(boxes.Entries().size(), 2u);
+    const std::wstring exported = boxes.Entries()[1].text;
     EXPECT_EQ(exported.rfind(L"规则 ", 0), 0u) << exported;
     EXPECT_NE(exported.find(L"导出的规则 已导出到 " + ruleFile.toStdWString()), std::wstring::npos)
         << exported;
@@ -1191,18 +1196,21 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     item = RuleItem(*frame, L"我的加法");
     ASSERT_NE(item, nullptr);
     NameRule(QStringLiteral("changed"));
+    boxes.SetAnswer(plat::IDNO);
     emit tree->itemClicked(item, 0);
+    boxes.SetAnswer(plat::IDOK);
     EXPECT_EQ(Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE))->text(),
               QStringLiteral("我的加法"));
-    EXPECT_EQ(boxes.Entries().size(), 1u);  // nothing more was shown
+    ASSERT_EQ(boxes.Entries().size(), 3u);  // the question, and nothing more
+    EXPECT_EQ(boxes.Entries()[2].text, L"该规则已修改，是否需要保存？");
 
     EXPECT_EQ(RuleItem(*frame, L"导出的规则"), nullptr);
     frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
     EXPECT_EQ(RuleItems(*frame).size(), rules + 2);
     ASSERT_NE(RuleItem(*frame, L"导出的规则"), nullptr);
     EXPECT_EQ(tree->CurRuleItem(), RuleItem(*frame, L"导出的规则"));
-    ASSERT_EQ(boxes.Entries().size(), 2u);
-    EXPECT_EQ(boxes.Entries()[1].text, L"导入成功！");
+    ASSERT_EQ(boxes.Entries().size(), 4u);  // the rule shown was unchanged: no question
+    EXPECT_EQ(boxes.Entries()[3].text, L"导入成功！");
 }
 
 // The first screen: the rule head alone, its panel hidden; expanded, the panel sits below the
@@ -1300,9 +1308,155 @@ TEST_F(OfflineTest, ChosenGradeClassTitleAndCountStayThroughASave) {
     item = RuleItem(*frame, L"加法练习");
     ASSERT_NE(item, nullptr);
     NameRule(QStringLiteral("changed"));
+    boxes.SetAnswer(plat::IDNO);  // the change is dropped
     emit frame->RuleView()->Tree().itemClicked(item, 0);
     shows("next run");
-    EXPECT_TRUE(boxes.Entries().empty());
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_EQ(boxes.Entries()[0].text, L"该规则已修改，是否需要保存？");
+}
+
+// Leaving a changed rule asks first. Every loaded rule, shown as loaded, is left without a
+// question; a changed one asks: Cancel stays (the tree marks the shown rule again), No drops
+// the change and shows the clicked rule, Yes stores the rule as "保存规则" does and then shows
+// the clicked rule, and Yes on a rule its own checks refuse stays on it.
+TEST_F(OfflineTest, AChangedRuleAsksBeforeAnotherIsShown) {
+    StartOffline();
+    CIconCtreeCtrl& tree = frame->RuleView()->Tree();
+    auto* title = Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE));
+    ASSERT_NE(title, nullptr);
+    const auto click = [&](QTreeWidgetItem* item) {
+        tree.setCurrentItem(item);  // as the mouse does before the click arrives
+        emit tree.itemClicked(item, 0);
+    };
+    const auto questions = [&] {
+        size_t asked = 0;
+        for (const auto& entry : boxes.Entries())
+            asked += entry.text == L"该规则已修改，是否需要保存？";
+        return asked;
+    };
+    QTreeWidgetItem* templates = tree._GetTmpltItem();
+    ASSERT_TRUE(templates && templates->childCount() == 8);
+    QTreeWidgetItem* integer = nullptr;
+    QTreeWidgetItem* other = nullptr;
+    for (int i = 0; i < templates->childCount(); ++i) {
+        QTreeWidgetItem* item = templates->child(i);
+        SCOPED_TRACE(CIconCtreeCtrl::ItemName(item));
+        click(item);
+        EXPECT_EQ(title->text(), QString::fromStdWString(CIconCtreeCtrl::ItemName(item)));
+        EXPECT_EQ(questions(), 0u);
+        (Head()->GetRuleGUIId() == RULE_INTEGER ? integer : other) = item;
+    }
+    ASSERT_TRUE(integer && other);
+
+    click(integer);
+    NameRule(QStringLiteral("[二年级]我的加法"));
+    ASSERT_TRUE(frame->RuleView()->OnRuleArrived(Head()->GenerateStr(), 0));
+    QTreeWidgetItem* mine = RuleItem(*frame, L"我的加法");
+    ASSERT_NE(mine, nullptr);
+    const QString otherName = QString::fromStdWString(CIconCtreeCtrl::ItemName(other));
+    const size_t rules = RuleItems(*frame).size();
+
+    NameRule(QStringLiteral("changed"));
+    boxes.SetAnswer(plat::IDCANCEL);
+    click(other);
+    EXPECT_EQ(questions(), 1u);
+    EXPECT_EQ(title->text(), QStringLiteral("changed"));
+    EXPECT_EQ(tree.currentItem(), mine);
+
+    boxes.SetAnswer(plat::IDNO);
+    click(other);
+    EXPECT_EQ(questions(), 2u);
+    EXPECT_EQ(title->text(), otherName);
+    EXPECT_EQ(tree.currentItem(), other);
+    click(mine);  // as stored: the dropped change never reached it
+    EXPECT_EQ(title->text(), QStringLiteral("我的加法"));
+    EXPECT_EQ(questions(), 2u);
+
+    NameRule(QStringLiteral("我的减法"));  // the grade stays chosen
+    boxes.SetAnswer(plat::IDYES);
+    click(other);
+    EXPECT_EQ(questions(), 3u);
+    EXPECT_EQ(title->text(), otherName);
+    EXPECT_EQ(tree.currentItem(), other);
+    QTreeWidgetItem* saved = RuleItem(*frame, L"我的减法");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(RuleItems(*frame).size(), rules + 1);
+    EXPECT_EQ(tree.GetFullRuleName(saved), L"[二年级]我的减法");
+
+    // One step without an operation to take it: the integer rule's checks refuse it.
+    click(saved);
+    EXPECT_EQ(questions(), 3u);
+    auto* steps = IntegerPanel()->findChild<QSpinBox*>(QStringLiteral("8098"));
+    ASSERT_NE(steps, nullptr);
+    steps->setValue(1);
+    click(other);
+    EXPECT_EQ(questions(), 4u);
+    EXPECT_EQ(title->text(), QStringLiteral("我的减法"));
+    EXPECT_EQ(tree.currentItem(), saved);
+    EXPECT_EQ(steps->value(), 1);
+    EXPECT_EQ(RuleItems(*frame).size(), rules + 1);
+
+    // The other ways a rule takes the head's place ask the same: "导入规则" (on Cancel no file
+    // is asked for) and a rule that a cell of the sheet loads.
+    boxes.SetAnswer(plat::IDCANCEL);
+    int dialogs = 0;
+    plat::ModalRunnerStub files([&](QDialog&) {
+        ++dialogs;
+        return plat::IDCANCEL;
+    });
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
+    std::string sheetRule;  // a rule of another kind
+    for (const auto& [id, rule] : *Head()->RulesMapPtr())
+        if (id != RULE_INTEGER && sheetRule.empty())
+            sheetRule = rule->SettingsStr();
+    ASSERT_FALSE(sheetRule.empty());
+    BusSend<MSG_LOAD_RULE_STR>(GetTivolkPtr(), &sheetRule);
+    EXPECT_EQ(questions(), 6u);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(Head()->GetRuleGUIId(), RULE_INTEGER);
+    EXPECT_EQ(title->text(), QStringLiteral("我的减法"));
+    EXPECT_EQ(steps->value(), 1);
+}
+
+// Closing the window asks as leaving a rule does: Cancel keeps the window and the change, Yes
+// stores the rule before the exit. A signal's close (SIGTERM, SIGINT) never asks.
+TEST_F(OfflineTest, ClosingWithAChangedRuleAsksButASignalDoesNot) {
+    const auto questions = [&] {
+        size_t asked = 0;
+        for (const auto& entry : boxes.Entries())
+            asked += entry.text == L"该规则已修改，是否需要保存？";
+        return asked;
+    };
+    StartOffline();
+    frame->show();
+    NameRule(QStringLiteral("[二年级]关闭前"));
+    boxes.SetAnswer(plat::IDCANCEL);
+    frame->close();
+    EXPECT_EQ(questions(), 1u);
+    EXPECT_FALSE(frame->Exited());
+    EXPECT_TRUE(frame->isVisible());
+    boxes.SetAnswer(plat::IDYES);
+    frame->close();
+    EXPECT_EQ(questions(), 2u);
+    EXPECT_TRUE(frame->Exited());
+    frame.reset();
+    StartOffline();
+    EXPECT_NE(RuleItem(*frame, L"关闭前"), nullptr);
+
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        frame.reset();
+        StartOffline();
+        frame->show();
+        QPointer<CMainFrame> pointer(frame.get());
+        TerminationSignals ending(&pointer);
+        ASSERT_TRUE(ending.Installed());
+        NameRule(QStringLiteral("changed"));
+        const size_t before = boxes.Entries().size();
+        ASSERT_EQ(raise(signal), 0);
+        EXPECT_TRUE(Pump([&] { return frame->Exited(); }));
+        EXPECT_EQ(boxes.Entries().size(), before);
+    }
 }
 
 // "规则设置" in the drop-down of "增加题目" shows the duplicate setting that the rule engines
