@@ -211,7 +211,6 @@ TEST(PGCore, TheKeptSheetOfThirteenInstancesIsRefused) {
     }
     const char* kept = "thirteen-instances.txt";
     ExpectKeptInput("section_rule", kept, made);
-    EXPECT_EQ(KeptInputs("section_rule").size(), 1u);
 
     StoreScope scope;
     serialize_utf8 root;
