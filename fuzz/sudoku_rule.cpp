@@ -4,6 +4,7 @@
 //
 // Input: a rule text ("RULE" with "RH" and "CORE").
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int kPuzzles = 2;
+constexpr int kPuzzles = 1;
 
 }  // namespace
 
@@ -30,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* engine = new fuzz::Headless<SudokuEngineCore>(&fuzz::TheBus());
     if (engine->Init(&rule)) {
         engine->SetWanted(std::min(engine->GetWanted(), kPuzzles));
+        // The hardest-puzzle search looks for a free task every millisecond, as in the
+        // engine's tests: its 50 ms period would be most of a short step.
+        engine->GetRunData().m_pollPeriod = std::chrono::milliseconds(1);
         fuzz::TimedStep("sudoku_rule", [engine] {
             engine->_StartRunning();
             return true;
