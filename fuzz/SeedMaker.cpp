@@ -18,6 +18,7 @@
 #include "foundation/RuleText.h"
 #include "foundation/serialize_utf8.h"
 #include "fuzz/Input.h"
+#include "fuzz/RuleSeeds.h"
 #include "fuzz/Scratch.h"
 #include "platform/crindle/CIconCtreeCtrl.h"
 #include "platform/crindle/JiaoCaiData.h"
@@ -255,6 +256,8 @@ int main(int argc, char** argv) {
     tree.set_attr("fn", "root");
     tree.add_child("fd")->add_child("fd")->set_attr("fn", "deep");
     Seed(out / "node_text", "tree.txt", tree.generate(false));
+
+    fuzz::WriteRuleSeeds(out, [](const char* target) { Check(false, target); });
 
     Seed(out / "own_base64", "short.txt", OwnBase64Encode("7"));
     Seed(out / "own_base64", "text.txt", OwnBase64Encode(ruleText));

@@ -52,9 +52,11 @@ for binary in "$build"/bin/fuzz_*; do
     if "$binary" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=128 -rss_limit_mb=2048 \
         -artifact_prefix="$findings/" -print_final_stats=1 "${inputs[@]}" >"$log" 2>&1; then
         runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
-        echo "fuzz: $target: nothing found (${runs:-?} inputs in ${seconds} s)"
+        echo "fuzz: $target: ${runs:-?} executions in ${seconds} s, no finding"
     else
-        echo "fuzz: $target: FOUND a fault; findings in $findings/, log $log:"
+        runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+        found=$(find "$findings" -type f | wc -l)
+        echo "fuzz: $target: ${runs:-?} executions, FOUND a fault ($found finding(s) in $findings/), log $log:"
         tail -n 60 "$log"
         failed+=("$target")
     fi

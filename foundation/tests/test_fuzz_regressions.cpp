@@ -2,10 +2,6 @@
 // the fuzz targets' names, each replayed through its reader.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -16,24 +12,10 @@
 #include "foundation/RuleText.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
+#include "testsupport/KeptInputs.h"
 #include "testsupport/RecordingTivolk.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// The kept inputs of a target by file name; none when it has no folder.
-std::map<std::string, std::string> KeptInputs(const char* target) {
-    std::map<std::string, std::string> inputs;
-    const fs::path folder = fs::path(VARNEL_SOURCE_DIR) / "fuzz" / "regressions" / target;
-    std::error_code error;
-    for (const auto& item : fs::directory_iterator(folder, error)) {
-        std::ifstream in(item.path(), std::ios::binary);
-        inputs[item.path().filename().string()] =
-            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return inputs;
-}
 
 class FuzzRegressions : public ::testing::Test {
 protected:

@@ -101,12 +101,11 @@ bool PGDlg::LoadStr(const std::string& ruleText) {
     serialize_utf8 rule;
     if (!rule.load(ruleText) || rule.get_name() != "RULE")
         return false;
-    serialize_utf8* head = rule.find_child("RH");
     serialize_utf8* core = rule.find_child("CORE");
-    if (!head || !core)
-        return false;
+    // The head and the sections as rule texts load: a head holding a value the number kinds
+    // refuse (a fraction with denominator 0) is refused like any other.
     PGCore loaded;
-    if (!loaded.m_RHData.Load(head, RULE_SECTION_COMBINER) || !loaded.Load(core))
+    if (!core || !LoadRuleTextInto(ruleText, RULE_SECTION_COMBINER, loaded))
         return false;
     serialize_utf8* subject = core->find_child("SUBJECT");
     std::vector<CellDataOneSet*> blocks;

@@ -11,6 +11,7 @@
 #include "page/model/SubjectRecords.h"
 #include "rulecommon/engine/EngineFactory.h"
 #include "rulecommon/engine/EngineFactoryMap.h"
+#include "rulecommon/engine/RuleNode.h"
 #include "rulecommon/plugin/PluginBus.h"
 
 void PGRunData::CreateSections() {
@@ -101,17 +102,13 @@ PGEngine::~PGEngine() {
 }
 
 bool PGEngine::Init(serialize_utf8* rule) {
-    serialize_utf8* head = rule ? rule->find_child("RH") : nullptr;
-    serialize_utf8* core = rule ? rule->find_child("CORE") : nullptr;
-    if (!head || !core) {
-        m_strInitError = "the rule node has no \"RH\" or no \"CORE\"";
-        return false;
-    }
+    // A head holding a value the number kinds refuse is refused too (LoadRuleNode).
     PGCore loaded;
-    if (!loaded.m_RHData.Load(head, 0) || !loaded.Load(core)) {
-        m_strInitError = "the sheet of sections does not load";
+    if (std::string why = LoadRuleNode(rule, loaded); !why.empty()) {
+        m_strInitError = std::move(why);
         return false;
     }
+    serialize_utf8* core = rule->find_child("CORE");
     loaded.BuildSkeleton(core);  // after Load: the sections still saw their cells
     m_RunData.m_RHData = loaded.m_RHData;
     m_RunData.m_RHData.produced = 0;

@@ -9,6 +9,7 @@
 #include "rulerows/unitrows/SetUnit.h"
 #include "rulerows/unitrows/UnitConvCoreRow.h"
 #include "rulerows/unitrows/tests/UnitTestSupport.h"
+#include "testsupport/KeptInputs.h"
 
 namespace {
 
@@ -361,3 +362,37 @@ TEST(UnitConvCoreRowTest, LoadKeepsMissingSeriesAndRefusesBadOnes) {
 }
 
 }  // namespace
+
+// The unit configuration kept under fuzz/regressions/unit_config/, as the unit set writes it: a
+// volume series of 毫升 (0.001), 立方分米 (1) and 升 (1), read as the unit conversion rule reads
+// "UnitConvCFG". Its units of equal rate once swapped on every load, so each save differed.
+TEST(SetUnitTest, TheKeptConfigurationReadsBackTheSameAgainAndAgain) {
+    GroupUnit volumes;
+    volumes.NAME = L"\u5BB9\u79EF";  // 容积
+    for (const OneUnit& u : {Unit(L"\u6BEB\u5347", L"0.001", 1, 999),
+                             Unit(L"\u7ACB\u65B9\u5206\u7C73", L"1"), Unit(L"\u5347", L"1")})
+        ASSERT_TRUE(volumes.AddUnit(u));
+    SetUnit made;
+    made.m_Groups = {volumes};
+    auto save = [](const SetUnit& units) {
+        serialize_utf8 root("SU");
+        units.Generate(&root);
+        return root.generate();
+    };
+    const char* kept = "equal-rates.txt";
+    ExpectKeptInput("unit_config", kept, save(made));
+    EXPECT_EQ(KeptInputs("unit_config").size(), 1u);
+
+    std::string text = KeptInputs("unit_config")[kept];
+    for (int round = 0; round < 3; ++round) {
+        serialize_utf8 root;
+        ASSERT_TRUE(root.load(text));
+        ASSERT_EQ(root.get_name(), "SU");
+        SetUnit units;
+        ASSERT_TRUE(units.Load(&root));
+        ASSERT_EQ(units.m_Groups.size(), 1u);
+        EXPECT_EQ(Names(units.m_Groups[0].m_Units), Names(volumes.m_Units));
+        EXPECT_EQ(save(units), text);
+        text = save(units);
+    }
+}

@@ -417,8 +417,12 @@ TEST_F(SheetPanelTest, RuleTextsRoundTripAndARefusedTextChangesNothing) {
     ASSERT_TRUE(otherRule.load(SheetText({{L"x", L"1", {}}}, L"intruder")));
     otherRule.find_child("RH")->set_attr("RULE_ID", "1000");
     const std::string overFull = SheetText({{L"x", L"1", std::vector<std::string>(13, a)}});
-    for (const std::string& bad : {std::string("not a rule"), wrongCore.generate(),
-                                   noPage.generate(), otherRule.generate(), overFull}) {
+    serialize_utf8 brokenHead;  // the level a fraction with denominator 0
+    ASSERT_TRUE(brokenHead.load(SheetText({{L"x", L"1", {}}}, L"intruder")));
+    brokenHead.find_child("RH")->find_child("TT")->find_child("DL")->set_attr("FM", "0");
+    for (const std::string& bad :
+         {std::string("not a rule"), wrongCore.generate(), noPage.generate(), otherRule.generate(),
+          overFull, brokenHead.generate()}) {
         EXPECT_FALSE(dlg.LoadStr(bad));
         EXPECT_EQ(dlg.GetCore().m_RHData.RULE_NAME, L"kept");
         EXPECT_EQ(dlg.GetCore().m_vecSections.size(), 2u);

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "foundation/TivolkBinding.h"
@@ -19,7 +21,9 @@
 #include "rulecommon/engine/EngineFactoryMap.h"
 #include "rules/harvo/PGEngine.h"
 #include "rules/harvo/tests/SheetTestSupport.h"
+#include "testsupport/KeptInputs.h"
 #include "testsupport/RecordingTivolk.h"
+#include "testsupport/StoredRuleInput.h"
 
 namespace {
 
@@ -296,6 +300,38 @@ TEST_F(PGEngineTest, AFullSheetEnds) {
     for (size_t s = 0; s < 5; ++s) {
         EXPECT_EQ(group.engines[s]->rows, 12);
         EXPECT_EQ(host.blocks[s].GetDataSize_OS(), 200);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The sheets kept under fuzz/regressions/section_rule/ with the map store they read, replayed
+// through Init: a section of 13 instances, and a head whose level is a fraction with
+// denominator 0, whose integer once escaped Init and ended the program. Both are refused.
+TEST_F(PGEngineTest, KeptSheetsAreRefusedByInit) {
+    serialize_utf8 broken;
+    ASSERT_TRUE(broken.load(SheetText({{L"x", L"1", {a}}})));
+    broken.find_child("RH")->find_child("TT")->find_child("DL")->set_attr("FM", "0");
+    std::map<std::string, std::string> stored;
+    for (const auto& [key, entry] : stores.store.Entries())
+        stored[key] = entry.text;
+    ExpectKeptInput("section_rule", "broken-level-fraction.txt",
+                    StoredRuleInput(broken.generate(), stored));
+    const auto inputs = KeptInputs("section_rule");
+    EXPECT_EQ(inputs.size(), 2u);
+    for (const auto& [name, input] : inputs) {
+        SCOPED_TRACE(name);
+        serialize_utf8 root;
+        std::map<std::string, std::string> kept;
+        serialize_utf8* rule = ReadStoredRuleInput(input, root, kept);
+        ASSERT_NE(rule, nullptr);
+        for (const auto& [key, text] : kept)
+            ASSERT_EQ(stores.store.SaveMapData(text), key);
+        EnginePtr engine(new PGEngine(&host));
+        EXPECT_FALSE(engine->Init(rule));
+        EXPECT_FALSE(engine->GetInitError().empty());
     }
 }
 

@@ -3,12 +3,17 @@
 // the skeleton for the result page, and the group text of a section.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "foundation/TivolkBinding.h"
 #include "rules/harvo/PGCore.h"
 #include "rules/harvo/tests/SheetTestSupport.h"
+#include "testsupport/KeptInputs.h"
 #include "testsupport/NoticeRecorder.h"
+#include "testsupport/StoredRuleInput.h"
 
 namespace {
 
@@ -187,3 +192,40 @@ TEST(PGCore, GroupTextOfASectionAndTheKeysItUses) {
 }
 
 }  // namespace
+
+// The sheet kept under fuzz/regressions/section_rule/ with the map store it reads, as the
+// writers make it: a section of 13 instances, refused at load. Such a section once loaded and
+// ran as a group that took only 12 of them.
+TEST(PGCore, TheKeptSheetOfThirteenInstancesIsRefused) {
+    NoticeRecorder bus;
+    SetTivolkPtr(&bus);
+    std::string made;
+    {
+        StoreScope scope;
+        const std::string a = StoreInstance(1, L"a");
+        std::map<std::string, std::string> stored;
+        for (const auto& [key, entry] : scope.store.Entries())
+            stored[key] = entry.text;
+        made = StoredRuleInput(SheetText({{L"\u6EE1", L"5", std::vector<std::string>(13, a)}}),
+                               stored);
+    }
+    const char* kept = "thirteen-instances.txt";
+    ExpectKeptInput("section_rule", kept, made);
+
+    StoreScope scope;
+    serialize_utf8 root;
+    std::map<std::string, std::string> stored;
+    serialize_utf8* rule = ReadStoredRuleInput(KeptInputs("section_rule")[kept], root, stored);
+    ASSERT_NE(rule, nullptr);
+    for (const auto& [key, text] : stored)
+        ASSERT_EQ(scope.store.SaveMapData(text), key);
+    PGCore core;
+    EXPECT_FALSE(core.Load(rule->find_child("CORE")));
+    EXPECT_TRUE(core.m_vecSections.empty());
+    EXPECT_EQ(bus.notices, std::vector<std::wstring>{TooManyInstancesNotice(L"\u6EE1")});
+    PGCore keys;
+    ASSERT_TRUE(keys.LoadAnyInstances(rule->find_child("CORE")));
+    ASSERT_EQ(keys.m_vecSections.size(), 1u);
+    EXPECT_EQ(keys.m_vecSections[0].rows.size(), 13u);  // every instance's head is in the store
+    SetTivolkPtr(nullptr);
+}

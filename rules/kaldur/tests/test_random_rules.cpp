@@ -6,9 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -19,6 +16,7 @@
 #include "rulecommon/plugin/gCmd.h"
 #include "rulerows/intcore/tests/ExprOracle.h"
 #include "rules/kaldur/tests/EngineTestSupport.h"
+#include "testsupport/KeptInputs.h"
 
 namespace {
 
@@ -214,24 +212,6 @@ TEST_F(RandomRules, EveryProblemKeepsToItsRuleAndNoneRepeats) {
     EXPECT_GE(problems, 600);
 }
 
-namespace {
-
-// The rule texts kept under fuzz/regressions/integer_rule/ by file name.
-std::map<std::string, std::string> KeptRuleTexts() {
-    std::map<std::string, std::string> texts;
-    const std::filesystem::path folder =
-        std::filesystem::path(VARNEL_SOURCE_DIR) / "fuzz" / "regressions" / "integer_rule";
-    std::error_code error;
-    for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
-        std::ifstream in(item.path(), std::ios::binary);
-        texts[item.path().filename().string()] =
-            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return texts;
-}
-
-}  // namespace
-
 // Kept rule texts through load, check, write and read again, and 16 generation steps whose
 // problems keep to the rule. A text holding a value that could not be written back (a digit
 // filter with 0xFE) is refused when it is read, changing nothing.
@@ -240,7 +220,7 @@ TEST_F(RandomRules, KeptRuleTextsLoadWholeOrNotAtAll) {
         {"filter-frame-byte.rule", false},
         {"slow-mul-div-add.rule", true},  // ×, ÷, ＋: many candidates without a divisor
     };
-    const auto texts = KeptRuleTexts();
+    const auto texts = KeptInputs("integer_rule");
     EXPECT_EQ(texts.size(), loads.size());
     for (const auto& [file, text] : texts) {
         SCOPED_TRACE(file);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -17,6 +18,7 @@
 #include "rulecommon/engine/RuleIds.h"
 #include "rules/oskeld/FormulaEngine.h"
 #include "rules/oskeld/tests/RationalOracle.h"
+#include "testsupport/KeptInputs.h"
 #include "testsupport/RuleEngineBus.h"
 
 namespace {
@@ -617,6 +619,54 @@ TEST_F(FormulaEngineTest, ProductsWithZeroInTheirRangesFillTheirCount) {
                 EXPECT_LE(v, c.to) << c.what;
             }
             EXPECT_TRUE(results.insert(n.back()).second) << c.what;  // each result once
+        }
+    }
+}
+
+// The formula texts kept under fuzz/regressions/formula_rule/, as the record writes them, each
+// run with a short idle limit: they make problems, every one true and within its letters'
+// ranges. Once the solved fraction C (proper forms, numerators from 3) refused 1&1/2 instead of
+// writing it 1&3/6 or 1&4/8, and the product of letters that may be 0 made nothing; both runs
+// then ended claiming that no problem exists.
+TEST_F(FormulaEngineTest, KeptFormulaTextsMakeTrueProblems) {
+    FSRange proper(ZSRange(0, 5), ZSRange(3, 10), ZSRange(2, 8));
+    proper.m_C = 1;  // proper forms only
+    const std::vector<FormulaCoreRow> halves = {
+        RangeRow(L'A', YLSRange(FSRange(ZSRange(0, 2), ZSRange(1, 1), ZSRange(2, 2)))),
+        RangeRow(L'B', YLSRange(ZSRange(0, 3))),
+        RangeRow(L'C', YLSRange(proper)),
+    };
+    constexpr int kM = 999999;
+    struct Kept {
+        const char* name;
+        std::string text;
+    };
+    const Kept kept[] = {
+        {"fraction-fit-later-multiple.rule", RuleText(L"A" + kAdd + L"B" + kEq + L"C", halves, 10)},
+        {"product-with-zero.rule",
+         RuleText(L"A" + kMul + L"B" + kMul + L"C" + kEq + L"D",
+                  std::vector<Letter>{{L'A', 0, kM}, {L'B', 0, kM}, {L'C', 0, kM}, {L'D', 0, kM}},
+                  30)},
+    };
+    const auto inputs = KeptInputs("formula_rule");
+    EXPECT_EQ(inputs.size(), std::size(kept));
+    for (const Kept& k : kept) {
+        SCOPED_TRACE(k.name);
+        ExpectKeptInput("formula_rule", k.name, k.text);
+        iEngine* engine = Make(inputs.count(k.name) ? inputs.at(k.name) : k.text);
+        ASSERT_NE(engine, nullptr) << why_;
+        FormulaCore core;
+        serialize_utf8 rule;
+        ASSERT_TRUE(rule.load(k.text));
+        ASSERT_TRUE(core.Load(rule.find_child("CORE")));
+        const ProblemSet set = Run(engine, std::chrono::milliseconds(500));
+        EXPECT_FALSE(set.problems.empty());
+        ExpectSound(set);
+        for (const Problem& p : set.problems) {  // the solved letter's value in its range
+            const std::wstring result = p.answer.substr(p.answer.find(kEq) + 1);
+            YLS value, work;
+            ASSERT_TRUE(value.Parse(result));
+            EXPECT_TRUE(core.m_vecRows.back().m_range.Contains(value, work)) << result.size();
         }
     }
 }

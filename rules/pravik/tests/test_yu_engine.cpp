@@ -14,6 +14,7 @@
 #include "platform/runtime/crt_rand.h"
 #include "rulerows/intcore/tests/ExprOracle.h"
 #include "rules/pravik/tests/YuEngineTestSupport.h"
+#include "testsupport/KeptInputs.h"
 
 namespace {
 
@@ -198,11 +199,16 @@ TEST_F(YuEngine, PastTheTriedSetsCapPairsStillBecomeProblemsOnce) {
 
 // Dividends and divisors over the whole int range, quotient 1, remainder 0: only a divisor equal
 // to its dividend makes a problem, so a divisor walk finds nothing for a long time. The idle
-// limit, polled inside the walk, ends the run, which tells what it made in that time.
+// limit, polled inside the walk, ends the run, which tells what it made in that time. The text
+// is kept under fuzz/regressions/remainder_rule/ (a step of it once ran for minutes) and
+// replayed from there.
 TEST_F(YuEngine, AWalkThatFindsNothingEndsByTheIdleLimitWithTheLimitedTimeNotice) {
+    const std::string text = YuRuleText(YuCore({1, INT32_MAX}, {1, INT32_MAX}, {1, 1}, {0, 0}));
+    const char* kept = "quotient-one-whole-int-range.rule";
+    ExpectKeptInput("remainder_rule", kept, text);
+    EXPECT_EQ(KeptInputs("remainder_rule").size(), 1u);
     YuEnginePtr engine = MakeYuEngine(bus_);
-    ASSERT_TRUE(
-        InitYu(*engine, YuRuleText(YuCore({1, INT32_MAX}, {1, INT32_MAX}, {1, 1}, {0, 0}))));
+    ASSERT_TRUE(InitYu(*engine, KeptInputs("remainder_rule")[kept]));
     engine->GetRunData().m_Loop.SetIdleLimit(std::chrono::milliseconds(50));
     const ProblemSet set = RunYu(*engine);
     EXPECT_EQ(engine->GetRunEnd(), RunEnd::kIdle);

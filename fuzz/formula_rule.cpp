@@ -1,0 +1,38 @@
+// The formula rule's text: loaded as its engine core loads it (Init), written and read again,
+// and, when it can run, a few generation steps under the step deadline.
+//
+// Input: a rule text ("RULE" with "RH" and "CORE").
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/EngineSteps.h"
+#include "fuzz/FuzzBus.h"
+#include "rulecommon/engine/RuleNode.h"
+#include "rulecommon/engine/iEngine.h"
+#include "rules/oskeld/FormulaEngineCore.h"
+
+namespace {
+
+constexpr int kSteps = 4;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::TheBus();
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    fuzz::CheckRuleRoundTrip<FormulaCore>("formula_rule", bytes);
+
+    serialize_utf8 rule;
+    if (!rule.load(bytes))
+        return 0;
+    auto* engine = new fuzz::Headless<FormulaEngineCore>(&fuzz::TheBus());
+    if (engine->Init(&rule)) {
+        FormulaRunData& run = engine->GetRunData();
+        run.SetIdleLimit(fuzz::kIdleLimit);
+        fuzz::RunSteps("formula_rule", run.m_Loop, WorkerLoop::OnThrow::kAttemptFails, kSteps,
+                       [&run] { return run.GenerateStep(); });
+    }
+    iEngine::Destroy(engine);
+    return 0;
+}

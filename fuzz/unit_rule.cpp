@@ -1,0 +1,39 @@
+// The unit conversion rule's text: loaded as its engine core loads it (Init), written and read
+// again, and a few generation steps (passes over a worker's rows) under the step deadline.
+//
+// Input: a rule text ("RULE" with "RH" and "CORE").
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/EngineSteps.h"
+#include "fuzz/FuzzBus.h"
+#include "rulecommon/engine/iEngine.h"
+#include "rules/brennic/UnitConvEngineCore.h"
+
+namespace {
+
+constexpr int kSteps = 4;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::TheBus();
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    fuzz::CheckRuleRoundTrip<UnitConvCore>("unit_rule", bytes);
+
+    serialize_utf8 rule;
+    if (!rule.load(bytes))
+        return 0;
+    auto* engine = new fuzz::Headless<UnitConvEngineCore>(&fuzz::TheBus());
+    if (engine->Init(&rule)) {
+        UnitConvRunData& run = engine->GetRunData();
+        run.m_Loop.SetIdleLimit(fuzz::kIdleLimit);
+        std::vector<UnitRowSearch> rows = run.MakeSearches();
+        fuzz::RunSteps("unit_rule", run.m_Loop, WorkerLoop::OnThrow::kAttemptFails, kSteps,
+                       [&run, &rows] { return run.NextProblem(rows); });
+    }
+    iEngine::Destroy(engine);
+    return 0;
+}
