@@ -6,7 +6,7 @@
 #include <set>
 
 #include "foundation/TivolkBinding.h"
-#include "rules/harvo/PGCore.h"
+#include "rules/harvo/core/PGCore.h"
 #include "rules/harvo/tests/SheetTestSupport.h"
 #include "testsupport/NoticeRecorder.h"
 

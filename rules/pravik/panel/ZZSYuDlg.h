@@ -1,0 +1,75 @@
+#pragma once
+// ZZSYuDlg: the panel of the remainder rule (dialog 7301) and the rule object itself (iRule).
+// The rule head shows it below its own controls, hands it rule texts (LoadStr), asks it for
+// its settings as a rule text (GenerateStr) and for engines (CreateEngine).
+//
+// It edits a ZZSYuCore: up to 10 division rows (one CZZSYuRow window each, between the lines
+// 8059 and 8058), of which at most one is selected (selecting one unselects the others; a text
+// with several selected keeps the last), and the fill text of the advanced options (8061,
+// CZZSYuAdvanced). "增加运算" (32772) adds an unselected default row; an eleventh is refused
+// with the box "太多运算规则！". Rows stack below line 8059; adding or removing one moves every
+// control from line 8058 by the row's height, grows or shrinks the panel rectangle and asks
+// the parent for a new layout (kRequestLayoutEvent).
+//
+// Rule texts: "RULE" with "RH" (rule id 2) and "CORE" (ZZSYuCore). A text that does not parse,
+// lacks "RULE", "RH" or "CORE", is of another rule or does not load leaves the panel and its
+// settings unchanged and LoadStr answers false. GenerateStr reads the rows into the settings
+// and checks them (ZZSYuCore::Check, whose notice tells the user the first failure); a failing
+// check gives "".
+//
+// User-interface thread only, except CreateEngine, DestroyEngine and the engine count.
+#include <string>
+#include <vector>
+
+#include "rulecommon/interface/RowWindowStack.h"
+#include "rulecommon/interface/RulePanel.h"
+#include "rules/pravik/core/ZZSYuCore.h"
+#include "rules/pravik/panel/ZZSYuTemplete.h"
+
+class CDropDownBtn;
+class CZZSYuRow;
+class QFrame;
+class QPushButton;
+
+class ZZSYuDlg : public RulePanelOf<ZZSYuCore> {
+public:
+    enum { IDD = 7301 };
+    enum Control : int {
+        IDC_ROWS_BOTTOM = 8058,
+        IDC_ROWS_TOP = 8059,
+        IDC_ADVANCED = 8061,
+        ID_ADD_DIVISION = 32772,
+    };
+    static constexpr CRect kAddButtonRect{550, 10, 640, 34};
+
+    ZZSYuDlg(std::wstring moduleFileName, QWidget* parent);
+    ~ZZSYuDlg() override;
+
+    // iRule
+    bool LoadStr(const std::string& ruleText) override;
+    std::string GenerateStr() override;
+    // Appends "ZZSYuTemplete", which lives as long as the rule.
+    void GetCellTempletes(std::vector<CellBaseTemplete*>& templates) override;
+
+    // Commands. Adds an unselected default row; false when 10 rows exist.
+    bool OnAddDivision();
+    void OnAdvanced();
+
+    const std::vector<CZZSYuRow*>& RowWindows() const { return m_Rows.Windows(); }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void ShiftControls(int dy);
+    bool AddRowWindow(const ZZSYuCoreRow& row);
+    void OnRowSelected(const QWidget* window);
+    void ReadControls();
+
+    ZZSYuTemplete m_Templete;
+    CDropDownBtn* m_pAddButton = nullptr;
+    RowWindowStack<CZZSYuRow> m_Rows;  // below line 8059, in screen order
+    QFrame* m_pRowsTop = nullptr;
+    QFrame* m_pRowsBottom = nullptr;
+    QPushButton* m_pAdvanced = nullptr;
+};
