@@ -21,10 +21,6 @@
 
 namespace {
 
-QString Text(const std::wstring& text) {
-    return QString::fromStdWString(text);
-}
-
 constexpr int kRowIndent = 8;  // pixels a row window sits left of line 8059
 
 // A new row: every term of the series, no second terms, switched on.
@@ -37,21 +33,18 @@ UnitConvCoreRow RowOf(const GroupUnit& group) {
 }  // namespace
 
 UnitConvDlg::UnitConvDlg(std::wstring moduleFileName, QWidget* parent)
-    : RulePanelOf(RULE_UNIT_CONVERSION, ICON_UNIT_CONVERSION, &UnitConvEngineFactory,
+    : RowsPanelOf(RULE_UNIT_CONVERSION, ICON_UNIT_CONVERSION, &UnitConvEngineFactory,
                   std::move(moduleFileName), parent) {
-    setFont(DialogFont());
-    const DialogUnits du(font());
-    auto* unitSet = PlaceControl(new QPushButton(Text(L"\u5355\u4F4D\u914D\u7F6E"), this), du,
-                                 {28, 9, 84, 14}, IDC_UNIT_SET);  // 单位配置
+    const DialogUnits du = UseDialogFont();
+    auto* unitSet = PlaceButton(this, du, L"\u5355\u4F4D\u914D\u7F6E", {28, 9, 84, 14},
+                                IDC_UNIT_SET);  // 单位配置
     connect(unitSet, &QPushButton::clicked, this, [this] { OnUnitSet(); });
-    m_pRowsTop = PlaceLine(this, du, {29, 24, 444, 1}, IDC_ROWS_TOP);
-    m_pRowsBottom = PlaceLine(this, du, {29, 77, 444, 1}, IDC_ROWS_BOTTOM);
-    m_pYouHua = PlaceControl(new QPushButton(Text(L"\u7ED3\u679C\u4F18\u5316"), this), du,
-                             {419, 82, 50, 14}, IDC_YOUHUA);  // 结果优化
+    PlaceRowLines(du, {29, 24, 444, 1}, {29, 77, 444, 1});
+    m_pYouHua = PlaceButton(this, du, L"\u7ED3\u679C\u4F18\u5316", {419, 82, 50, 14},
+                            IDC_YOUHUA);  // 结果优化
     connect(m_pYouHua, &QPushButton::clicked, this, [this] { OnYouHua(); });
     SetPanelSize(du.X(506), du.Y(108));
-    m_Rows.AnchorEmpty(m_pRowsTop, *m_pRowsBottom, -kRowIndent,
-                       [this](int dy) { ShiftControls(dy); });
+    AnchorRows(kRowIndent);
 
     m_pAddButton =
         MakeDropDown(kAddButtonRect, m_pYouHua->font(), L"\u589E\u52A0\u5355\u4F4D\u6362\u7B97",
@@ -70,10 +63,6 @@ void UnitConvDlg::BuildGroupMenu() {
     m_SetUnit = unitsetstore::Load();
     for (size_t i = 0; i < m_SetUnit.m_Groups.size(); ++i)
         m_pAddButton->AddMenuItem(m_SetUnit.m_Groups[i].NAME, ID_GROUP_FIRST + static_cast<int>(i));
-}
-
-void UnitConvDlg::ShiftControls(int dy) {
-    ShiftControlsBelow(*this, *m_pRowsBottom, dy, m_rcDlg, m_pAddButton);
 }
 
 bool UnitConvDlg::AddRowWindow(const UnitConvCoreRow& row) {
@@ -117,7 +106,7 @@ void UnitConvDlg::OnYouHua() {
 }
 
 void UnitConvDlg::UpdateYouHuaText() {
-    m_pYouHua->setText(Text(m_Core.m_YouHua.GetText()));
+    m_pYouHua->setText(QString::fromStdWString(m_Core.m_YouHua.GetText()));
 }
 
 bool UnitConvDlg::event(QEvent* event) {

@@ -24,23 +24,18 @@
 #include <string>
 #include <vector>
 
-#include "rulecommon/interface/RowWindowStack.h"
-#include "rulecommon/interface/RulePanel.h"
+#include "rulecommon/ostrel/RowsPanel.h"
 #include "rulerows/unitrows/SetUnit.h"
 #include "rules/brennic/core/UnitConvCore.h"
 #include "rules/brennic/panel/UnitConvTemplete.h"
 
-class CDropDownBtn;
 class CUnitConvRowUI;
-class QFrame;
-class QPushButton;
 
-class UnitConvDlg : public RulePanelOf<UnitConvCore> {
+// The rows stand between the lines 8059 and 8058 (RowsPanelOf).
+class UnitConvDlg : public RowsPanelOf<UnitConvCore, CUnitConvRowUI> {
 public:
     enum { IDD = 7301 };
     enum Control : int {
-        IDC_ROWS_BOTTOM = 8058,
-        IDC_ROWS_TOP = 8059,
         IDC_YOUHUA = 8107,
         IDC_UNIT_SET = 8108,
         ID_GROUP_FIRST = 32772,
@@ -66,25 +61,18 @@ public:
     // Reads the configuration afresh and lists its series in the add button's menu.
     void BuildGroupMenu();
 
-    const std::vector<CUnitConvRowUI*>& RowWindows() const { return m_Rows.Windows(); }
     const SetUnit& GetSetUnit() const { return m_SetUnit; }
-    CDropDownBtn* AddButton() const { return m_pAddButton; }
 
 protected:
     bool event(QEvent* event) override;
 
 private:
-    void ShiftControls(int dy);
     bool AddRowWindow(const UnitConvCoreRow& row);
     void MatchWithUnitSet(UnitConvCoreRow& row) const;
     void CollectRows();
     void UpdateYouHuaText();
 
-    CDropDownBtn* m_pAddButton = nullptr;
     SetUnit m_SetUnit;
     UnitConvTemplete m_Templete;
-    RowWindowStack<CUnitConvRowUI> m_Rows;  // below the rows' top line, in screen order
-    QFrame* m_pRowsTop = nullptr;
-    QFrame* m_pRowsBottom = nullptr;
     QPushButton* m_pYouHua = nullptr;
 };

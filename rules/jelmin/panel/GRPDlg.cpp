@@ -31,10 +31,6 @@ const wchar_t kPickText[] =
 const wchar_t kNoSections[] =
     L"\u5206\u8282\u7EC4\u5377\u7684\u5B9E\u4F8B\u4E0D\u80FD\u52A0\u5165\u89C4\u5219\u7EC4\uFF01";
 
-QString Text(const std::wstring& text) {
-    return QString::fromStdWString(text);
-}
-
 constexpr int kRowIndent = 14;  // pixels a row window sits left of line 8059
 
 // The group record stored under the "CORE" key of a group instance's head; false when it
@@ -47,19 +43,12 @@ bool LoadStoredGroup(const RHData& head, GRPCore& group) {
 }  // namespace
 
 GRPDlg::GRPDlg(std::wstring moduleFileName, QWidget* parent)
-    : RulePanelOf(RULE_GROUP_COMBINER, ICON_GROUP_COMBINER, &GRPEngineFactory,
+    : RowsPanelOf(RULE_GROUP_COMBINER, ICON_GROUP_COMBINER, &GRPEngineFactory,
                   std::move(moduleFileName), parent) {
-    setFont(DialogFont());
-    const DialogUnits du(font());
-    PlaceControl(new QLabel(Text(L"\u9009\u62E9"), this), du, {26, 11, 17, 8});  // 选择
-    m_pRowsTop = PlaceLine(this, du, {29, 24, 422, 1}, IDC_ROWS_TOP);
-    m_pRowsBottom = PlaceLine(this, du, {29, 77, 422, 1}, IDC_ROWS_BOTTOM);
-    m_pAdvanced = PlaceControl(new QPushButton(Text(L"\u9AD8\u7EA7\u9009\u9879"), this), du,
-                               {210, 88, 63, 14}, IDC_ADVANCED);  // 高级选项
+    const DialogUnits du = UseDialogFont();
+    PlaceLabel(this, du, L"\u9009\u62E9", {26, 11, 17, 8});  // 选择
+    m_pAdvanced = PlaceAdvancedFrame(du, IDC_ADVANCED, kRowIndent);
     connect(m_pAdvanced, &QPushButton::clicked, this, [this] { OnAdvanced(); });
-    SetPanelSize(du.X(485), du.Y(110));
-    m_Rows.AnchorEmpty(m_pRowsTop, *m_pRowsBottom, -kRowIndent,
-                       [this](int dy) { ShiftControls(dy); });
 
     m_pAddButton = MakeDropDown(kAddButtonRect, m_pAdvanced->font(), kAddText, ID_ADD_INSTANCE);
     m_pAddButton->SetCommandHandler([this](int id) {

@@ -24,22 +24,17 @@
 #include <vector>
 
 #include "foundation/MsgCenter/Msg.h"
-#include "rulecommon/interface/RowWindowStack.h"
-#include "rulecommon/interface/RulePanel.h"
+#include "rulecommon/ostrel/RowsPanel.h"
 #include "rules/jelmin/core/GRPCore.h"
 
-class CDropDownBtn;
 class CGRPRow;
-class QFrame;
-class QPushButton;
 
-class GRPDlg : public RulePanelOf<GRPCore> {
+// The rows stand between the lines 8059 and 8058 (RowsPanelOf).
+class GRPDlg : public RowsPanelOf<GRPCore, CGRPRow> {
 public:
     static constexpr const char* kMsgClassName = "GRPDlg";
     enum { IDD = 7301 };
     enum Control : int {
-        IDC_ROWS_BOTTOM = 8058,
-        IDC_ROWS_TOP = 8059,
         IDC_ADVANCED = 8061,
         ID_ADD_INSTANCE = 32772,
     };
@@ -71,21 +66,16 @@ public:
     void OnRowEdit(CGRPRow* row);
 
     bool PickMode() const { return m_bPickMode; }
-    const std::vector<CGRPRow*>& RowWindows() const { return m_Rows.Windows(); }
-    CDropDownBtn* AddButton() const { return m_pAddButton; }
 
 protected:
     bool event(QEvent* event) override;
 
 private:
-    void ShiftControls(int dy);
+    // Hides each control it moves while it moves it, and shows it again.
+    void ShiftControls(int dy) override;
     bool CollectRows();
 
     Msg<GRPDlg> m_msg;
-    CDropDownBtn* m_pAddButton = nullptr;
     bool m_bPickMode = false;
-    RowWindowStack<CGRPRow> m_Rows;  // below the rows' top line, in screen order
-    QFrame* m_pRowsTop = nullptr;
-    QFrame* m_pRowsBottom = nullptr;
     QPushButton* m_pAdvanced = nullptr;
 };

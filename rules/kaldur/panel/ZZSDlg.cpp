@@ -21,10 +21,6 @@
 
 namespace {
 
-QString Text(const std::wstring& text) {
-    return QString::fromStdWString(text);
-}
-
 // Positions of dialog 7301 (482 x 125 dialog units), in dialog units.
 constexpr int kDialogWidth = 482;
 constexpr int kDialogHeight = 125;
@@ -72,7 +68,7 @@ constexpr AddCommand kAddCommands[] = {
 }  // namespace
 
 ZZSDlg::ZZSDlg(std::wstring moduleFileName, QWidget* parent)
-    : RulePanelOf(RULE_INTEGER, ICON_INTEGER, &ZZSEngineFactory, std::move(moduleFileName),
+    : RowsPanelOf(RULE_INTEGER, ICON_INTEGER, &ZZSEngineFactory, std::move(moduleFileName),
                   parent) {
     BuildControls();
     OnInitDialog();
@@ -81,34 +77,28 @@ ZZSDlg::ZZSDlg(std::wstring moduleFileName, QWidget* parent)
 ZZSDlg::~ZZSDlg() = default;  // the row stack deletes the row windows
 
 void ZZSDlg::BuildControls() {
-    setFont(DialogFont());
-    const DialogUnits du(font());
-    auto label = [&](const wchar_t* text, const DialogPlace& at) {
-        return PlaceControl(new QLabel(Text(text), this), du, at);
-    };
-    auto button = [&](const wchar_t* text, const DialogPlace& at, int id) {
-        return PlaceControl(new QPushButton(Text(text), this), du, at, id);
-    };
-
-    label(L"\u603B\u6B65\u6570", kStepLabel);  // 总步数
+    const DialogUnits du = UseDialogFont();
+    PlaceLabel(this, du, L"\u603B\u6B65\u6570", kStepLabel);  // 总步数
     m_pStep = PlaceControl(new QSpinBox(this), du, kStep, IDC_STEP);
     // 最终算式结果取值范围 (默认限定)
-    label(
-        L"\u6700\u7EC8\u7B97\u5F0F\u7ED3\u679C\u53D6\u503C\u8303\u56F4 "
-        L"(\u9ED8\u8BA4\u9650\u5B9A)",
-        kFinalLabel);
-    m_pFinalResult = button(L"\u6700\u7EC8\u7ED3\u679C", kFinal, IDC_FINAL_RESULT);  // 最终结果
-    m_pRowsTop = PlaceLine(this, du, kRowsTop, IDC_ROWS_TOP);
+    PlaceLabel(this, du,
+               L"\u6700\u7EC8\u7B97\u5F0F\u7ED3\u679C\u53D6\u503C\u8303\u56F4 "
+               L"(\u9ED8\u8BA4\u9650\u5B9A)",
+               kFinalLabel);
+    m_pFinalResult =
+        PlaceButton(this, du, L"\u6700\u7EC8\u7ED3\u679C", kFinal, IDC_FINAL_RESULT);  // 最终结果
+    PlaceRowLines(du, kRowsTop, kRowsBottom);
     const int rowLeft = m_pRowsTop->x() - kRowIndent;
     for (const ColumnHead& head : kHeads) {
-        auto* text = new QLabel(Text(head.text), this);
+        auto* text = new QLabel(QString::fromStdWString(head.text), this);
         text->setGeometry(rowLeft + du.X(head.column), du.Y(kHeadTop), du.X(head.width),
                           du.Y(kHeadHeight));
     }
-    m_pRowsBottom = PlaceLine(this, du, kRowsBottom, IDC_ROWS_BOTTOM);
-    label(L"\u7ED3\u679C", kResultLabel);                                     // 结果
-    m_pBracket = button(L"\u62EC\u53F7\u8BBE\u5B9A", kBracket, IDC_BRACKET);  // 括号设定
-    m_pYouHua = button(L"\u7ED3\u679C\u4F18\u5316", kYouHua, IDC_YOUHUA);     // 结果优化
+    PlaceLabel(this, du, L"\u7ED3\u679C", kResultLabel);  // 结果
+    m_pBracket =
+        PlaceButton(this, du, L"\u62EC\u53F7\u8BBE\u5B9A", kBracket, IDC_BRACKET);  // 括号设定
+    m_pYouHua =
+        PlaceButton(this, du, L"\u7ED3\u679C\u4F18\u5316", kYouHua, IDC_YOUHUA);  // 结果优化
     SetPanelSize(du.X(kDialogWidth), du.Y(kDialogHeight));
 
     connect(m_pFinalResult, &QPushButton::clicked, this, [this] { OnFinalResult(); });
@@ -119,8 +109,7 @@ void ZZSDlg::BuildControls() {
 void ZZSDlg::OnInitDialog() {
     m_pStep->setRange(0, ZZSCore::kMaxSteps);
     m_pStep->setValue(m_Core.m_nStep);
-    m_Rows.AnchorEmpty(m_pRowsTop, *m_pRowsBottom, -kRowIndent,
-                       [this](int dy) { ShiftControls(dy); });
+    AnchorRows(kRowIndent);
 
     // The add button's place is given in pixels while the controls beside it scale with the
     // dialog font: with a wider font it moves right of the final-result button instead of
@@ -150,10 +139,6 @@ void ZZSDlg::OnCommand(int id) {
 }
 
 // ---- layout and rows
-
-void ZZSDlg::ShiftControls(int dy) {
-    ShiftControlsBelow(*this, *m_pRowsBottom, dy, m_rcDlg);
-}
 
 bool ZZSDlg::AddRowWindow(const ZZSCoreRow& row) {
     if (!m_Rows.HasRoom(ZZSCore::kMaxRows))
@@ -215,11 +200,11 @@ void ZZSDlg::OnYouHua() {
 }
 
 void ZZSDlg::UpdateTexts() {
-    m_pFinalResult->setText(Text(m_Core.m_DisResult.GetText()));
+    m_pFinalResult->setText(QString::fromStdWString(m_Core.m_DisResult.GetText()));
     for (CZZSRow* row : m_Rows.Windows())
         row->SetFinalRange(m_Core.m_DisResult);
-    m_pBracket->setText(Text(m_Core.m_Bracket.GetText()));
-    m_pYouHua->setText(Text(m_Core.m_YouHua.GetText()));
+    m_pBracket->setText(QString::fromStdWString(m_Core.m_Bracket.GetText()));
+    m_pYouHua->setText(QString::fromStdWString(m_Core.m_YouHua.GetText()));
 }
 
 void ZZSDlg::ReadControls() {
@@ -245,9 +230,7 @@ bool ZZSDlg::LoadStr(const std::string& ruleText) {
 
 std::string ZZSDlg::GenerateStr() {
     ReadControls();
-    if (!m_Core.Check())
-        return std::string();
-    return GenerateRuleText(m_Core, GetRuleGUIId());
+    return CheckedRuleText();
 }
 
 void ZZSDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {

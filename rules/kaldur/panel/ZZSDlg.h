@@ -31,26 +31,21 @@
 #include <string>
 #include <vector>
 
-#include "rulecommon/interface/RowWindowStack.h"
-#include "rulecommon/interface/RulePanel.h"
+#include "rulecommon/ostrel/RowsPanel.h"
 #include "rulecommon/ostrel/ZZSTempletes.h"
 #include "rules/kaldur/core/ZZSCore.h"
 
-class CDropDownBtn;
 class CZZSRow;
-class QFrame;
-class QPushButton;
 class QSpinBox;
 
-class ZZSDlg : public RulePanelOf<ZZSCore> {
+// The rows stand between the lines 8059 and 8058 (RowsPanelOf).
+class ZZSDlg : public RowsPanelOf<ZZSCore, CZZSRow> {
 public:
     enum { IDD = 7301 };
     // Control ids (each control's object name is its id as text) and the add commands.
     enum Control : int {
         IDC_FINAL_RESULT = 8040,
-        IDC_ROWS_BOTTOM = 8058,  // line: everything from its top down moves with the rows
-        IDC_ROWS_TOP = 8059,     // line: the rows start below it
-        IDC_STEP = 8098,         // total steps, with its up-down part (8041)
+        IDC_STEP = 8098,  // total steps, with its up-down part (8041)
         IDC_BRACKET = 8106,
         IDC_YOUHUA = 8107,
         ID_ADD_PLUS = 32772,
@@ -81,9 +76,6 @@ public:
     void OnBracket();
     void OnYouHua();
 
-    // The row windows, in screen order.
-    const std::vector<CZZSRow*>& RowWindows() const { return m_Rows.Windows(); }
-
 protected:
     bool event(QEvent* event) override;
 
@@ -91,9 +83,6 @@ private:
     void BuildControls();
     void OnInitDialog();
     void OnCommand(int id);
-    // Moves every control from line 8058 down by dy, grows the panel rectangle by dy and asks
-    // the parent for a new layout.
-    void ShiftControls(int dy);
     // A row window for the row, below the others; false when 20 rows exist.
     bool AddRowWindow(const ZZSCoreRow& row);
     // The settings' texts on 8040, 8106 and 8107; the rows learn the final-result range.
@@ -105,13 +94,8 @@ private:
     ZZSShuShiTemplete m_ShuShiTemplete;
     ZZSTianShuTemplete m_TianShuTemplete;
     ZZSShuShiTianShuTemplete m_ShuShiTianShuTemplete;
-    CDropDownBtn* m_pAddButton = nullptr;
-    RowWindowStack<CZZSRow> m_Rows;  // below line 8059, in screen order
-
     QSpinBox* m_pStep = nullptr;
     QPushButton* m_pFinalResult = nullptr;
-    QFrame* m_pRowsTop = nullptr;
-    QFrame* m_pRowsBottom = nullptr;
     QPushButton* m_pBracket = nullptr;
     QPushButton* m_pYouHua = nullptr;
 };

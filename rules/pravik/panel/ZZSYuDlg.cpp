@@ -18,34 +18,30 @@
 
 namespace {
 
-QString Text(const std::wstring& text) {
-    return QString::fromStdWString(text);
-}
-
 constexpr int kRowIndent = 14;  // pixels a row window sits left of line 8059
+
+// The column heads over the rows.
+struct ColumnHead {
+    const wchar_t* text;
+    DialogPlace at;
+};
+constexpr ColumnHead kHeads[] = {
+    {L"\u9009\u62E9", {26, 11, 17, 8}},          // 选择
+    {L"\u88AB\u9664\u6570", {110, 11, 25, 8}},   // 被除数
+    {L"\u9664\u6570", {214, 11, 17, 8}},         // 除数
+    {L"\u5546/\u4F59\u6570", {314, 11, 28, 8}},  // 商/余数
+};
 
 }  // namespace
 
 ZZSYuDlg::ZZSYuDlg(std::wstring moduleFileName, QWidget* parent)
-    : RulePanelOf(RULE_REMAINDER, ICON_REMAINDER, &ZZSYuEngineFactory, std::move(moduleFileName),
+    : RowsPanelOf(RULE_REMAINDER, ICON_REMAINDER, &ZZSYuEngineFactory, std::move(moduleFileName),
                   parent) {
-    setFont(DialogFont());
-    const DialogUnits du(font());
-    auto label = [&](const wchar_t* text, const DialogPlace& at) {
-        PlaceControl(new QLabel(Text(text), this), du, at);
-    };
-    label(L"\u9009\u62E9", {26, 11, 17, 8});          // 选择
-    label(L"\u88AB\u9664\u6570", {110, 11, 25, 8});   // 被除数
-    label(L"\u9664\u6570", {214, 11, 17, 8});         // 除数
-    label(L"\u5546/\u4F59\u6570", {314, 11, 28, 8});  // 商/余数
-    m_pRowsTop = PlaceLine(this, du, {29, 24, 422, 1}, IDC_ROWS_TOP);
-    m_pRowsBottom = PlaceLine(this, du, {29, 77, 422, 1}, IDC_ROWS_BOTTOM);
-    m_pAdvanced = PlaceControl(new QPushButton(Text(L"\u9AD8\u7EA7\u9009\u9879"), this), du,
-                               {210, 88, 63, 14}, IDC_ADVANCED);  // 高级选项
+    const DialogUnits du = UseDialogFont();
+    for (const ColumnHead& head : kHeads)
+        PlaceLabel(this, du, head.text, head.at);
+    m_pAdvanced = PlaceAdvancedFrame(du, IDC_ADVANCED, kRowIndent);
     connect(m_pAdvanced, &QPushButton::clicked, this, [this] { OnAdvanced(); });
-    SetPanelSize(du.X(485), du.Y(110));
-    m_Rows.AnchorEmpty(m_pRowsTop, *m_pRowsBottom, -kRowIndent,
-                       [this](int dy) { ShiftControls(dy); });
 
     m_pAddButton = MakeDropDown(kAddButtonRect, m_pAdvanced->font(), L"\u589E\u52A0\u8FD0\u7B97",
                                 ID_ADD_DIVISION);                             // 增加运算
@@ -57,10 +53,6 @@ ZZSYuDlg::ZZSYuDlg(std::wstring moduleFileName, QWidget* parent)
 }
 
 ZZSYuDlg::~ZZSYuDlg() = default;  // the row stack deletes the row windows
-
-void ZZSYuDlg::ShiftControls(int dy) {
-    ShiftControlsBelow(*this, *m_pRowsBottom, dy, m_rcDlg, m_pAddButton);
-}
 
 bool ZZSYuDlg::AddRowWindow(const ZZSYuCoreRow& row) {
     if (!m_Rows.HasRoom(ZZSYuCore::kMaxRows))
@@ -122,9 +114,7 @@ bool ZZSYuDlg::LoadStr(const std::string& ruleText) {
 
 std::string ZZSYuDlg::GenerateStr() {
     ReadControls();
-    if (!m_Core.Check())
-        return std::string();
-    return GenerateRuleText(m_Core, GetRuleGUIId());
+    return CheckedRuleText();
 }
 
 void ZZSYuDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {

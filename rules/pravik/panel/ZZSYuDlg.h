@@ -21,22 +21,17 @@
 #include <string>
 #include <vector>
 
-#include "rulecommon/interface/RowWindowStack.h"
-#include "rulecommon/interface/RulePanel.h"
+#include "rulecommon/ostrel/RowsPanel.h"
 #include "rules/pravik/core/ZZSYuCore.h"
 #include "rules/pravik/panel/ZZSYuTemplete.h"
 
-class CDropDownBtn;
 class CZZSYuRow;
-class QFrame;
-class QPushButton;
 
-class ZZSYuDlg : public RulePanelOf<ZZSYuCore> {
+// The rows stand between the lines 8059 and 8058 (RowsPanelOf).
+class ZZSYuDlg : public RowsPanelOf<ZZSYuCore, CZZSYuRow> {
 public:
     enum { IDD = 7301 };
     enum Control : int {
-        IDC_ROWS_BOTTOM = 8058,
-        IDC_ROWS_TOP = 8059,
         IDC_ADVANCED = 8061,
         ID_ADD_DIVISION = 32772,
     };
@@ -55,21 +50,14 @@ public:
     bool OnAddDivision();
     void OnAdvanced();
 
-    const std::vector<CZZSYuRow*>& RowWindows() const { return m_Rows.Windows(); }
-
 protected:
     bool event(QEvent* event) override;
 
 private:
-    void ShiftControls(int dy);
     bool AddRowWindow(const ZZSYuCoreRow& row);
     void OnRowSelected(const QWidget* window);
     void ReadControls();
 
     ZZSYuTemplete m_Templete;
-    CDropDownBtn* m_pAddButton = nullptr;
-    RowWindowStack<CZZSYuRow> m_Rows;  // below line 8059, in screen order
-    QFrame* m_pRowsTop = nullptr;
-    QFrame* m_pRowsBottom = nullptr;
     QPushButton* m_pAdvanced = nullptr;
 };

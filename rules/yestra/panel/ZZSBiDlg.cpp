@@ -22,10 +22,6 @@
 
 namespace {
 
-QString Text(const std::wstring& text) {
-    return QString::fromStdWString(text);
-}
-
 // Positions of dialog 7301, in dialog units.
 constexpr int kDialogWidth = 789;
 constexpr int kDialogHeight = 140;
@@ -104,41 +100,39 @@ ZZSBiDlg::~ZZSBiDlg() = default;  // the row stacks delete the row windows
 void ZZSBiDlg::BuildControls() {
     setFont(DialogFont());
     const DialogUnits du(font());
-    auto label = [&](const wchar_t* text, const DialogPlace& at) {
-        return PlaceControl(new QLabel(Text(text), this), du, at);
-    };
-    auto button = [&](const wchar_t* text, const DialogPlace& at, int id) {
-        return PlaceControl(new QPushButton(Text(text), this), du, at, id);
-    };
-    label(L"\u4E0D\u7B49\u5F0F\u5DE6\u8FB9", kLeftHeading);   // 不等式左边
-    label(L"\u4E0D\u7B49\u5F0F\u53F3\u8FB9", kRightHeading);  // 不等式右边
-    m_pOptions = button(L"\u4E0D\u7B49\u5F0F\u7C7B\u578B", kOptions, IDC_OPTIONS);  // 不等式类型
+    PlaceLabel(this, du, L"\u4E0D\u7B49\u5F0F\u5DE6\u8FB9", kLeftHeading);   // 不等式左边
+    PlaceLabel(this, du, L"\u4E0D\u7B49\u5F0F\u53F3\u8FB9", kRightHeading);  // 不等式右边
+    m_pOptions = PlaceButton(this, du, L"\u4E0D\u7B49\u5F0F\u7C7B\u578B", kOptions,
+                             IDC_OPTIONS);  // 不等式类型
     m_pRowsTop = PlaceLine(this, du, kRowsTop, IDC_ROWS_TOP);
     m_pRowsBottom = PlaceLine(this, du, kRowsBottom, IDC_ROWS_BOTTOM);
 
-    label(L"\u5DE6\u8FB9\u603B\u6B65\u6570", kStepLabel);  // 左边总步数
+    PlaceLabel(this, du, L"\u5DE6\u8FB9\u603B\u6B65\u6570", kStepLabel);  // 左边总步数
     m_pLeftStep = PlaceControl(new StepBox(this), du, kStep, IDC_LEFT_STEP);
-    m_pLeftBracket = button(L"\u62EC\u53F7\u8BBE\u5B9A", kBracket, IDC_LEFT_BRACKET);  // 括号设定
+    m_pLeftBracket =
+        PlaceButton(this, du, L"\u62EC\u53F7\u8BBE\u5B9A", kBracket, IDC_LEFT_BRACKET);  // 括号设定
     // 左边最终算式结果取值范围 (默认限定)
-    label(
-        L"\u5DE6\u8FB9\u6700\u7EC8\u7B97\u5F0F\u7ED3\u679C\u53D6\u503C\u8303\u56F4 "
-        L"(\u9ED8\u8BA4\u9650\u5B9A)",
-        kResultLabel);
+    PlaceLabel(this, du,
+               L"\u5DE6\u8FB9\u6700\u7EC8\u7B97\u5F0F\u7ED3\u679C\u53D6\u503C\u8303\u56F4 "
+               L"(\u9ED8\u8BA4\u9650\u5B9A)",
+               kResultLabel);
     // 不等式左边最终结果
-    m_pLeftResult =
-        button(L"\u4E0D\u7B49\u5F0F\u5DE6\u8FB9\u6700\u7EC8\u7ED3\u679C", kResult, IDC_LEFT_RESULT);
+    m_pLeftResult = PlaceButton(this, du, L"\u4E0D\u7B49\u5F0F\u5DE6\u8FB9\u6700\u7EC8\u7ED3\u679C",
+                                kResult, IDC_LEFT_RESULT);
 
-    label(L"\u53F3\u8FB9\u603B\u6B65\u6570", Right(kStepLabel));  // 右边总步数
+    PlaceLabel(this, du, L"\u53F3\u8FB9\u603B\u6B65\u6570", Right(kStepLabel));  // 右边总步数
     m_pRightStep = PlaceControl(new StepBox(this), du, Right(kStep), IDC_RIGHT_STEP);
-    m_pRightBracket = button(L"\u62EC\u53F7\u8BBE\u5B9A", Right(kBracket), IDC_RIGHT_BRACKET);
+    m_pRightBracket =
+        PlaceButton(this, du, L"\u62EC\u53F7\u8BBE\u5B9A", Right(kBracket), IDC_RIGHT_BRACKET);
     // 右边最终算式结果取值范围 (默认限定)
-    label(
-        L"\u53F3\u8FB9\u6700\u7EC8\u7B97\u5F0F\u7ED3\u679C\u53D6\u503C\u8303\u56F4 "
-        L"(\u9ED8\u8BA4\u9650\u5B9A)",
-        Right(kResultLabel));
+    PlaceLabel(this, du,
+               L"\u53F3\u8FB9\u6700\u7EC8\u7B97\u5F0F\u7ED3\u679C\u53D6\u503C\u8303\u56F4 "
+               L"(\u9ED8\u8BA4\u9650\u5B9A)",
+               Right(kResultLabel));
     // 不等式右边最终结果
-    m_pRightResult = button(L"\u4E0D\u7B49\u5F0F\u53F3\u8FB9\u6700\u7EC8\u7ED3\u679C",
-                            Right(kResult), IDC_RIGHT_RESULT);
+    m_pRightResult =
+        PlaceButton(this, du, L"\u4E0D\u7B49\u5F0F\u53F3\u8FB9\u6700\u7EC8\u7ED3\u679C",
+                    Right(kResult), IDC_RIGHT_RESULT);
     SetPanelSize(du.X(kDialogWidth), du.Y(kDialogHeight));
 
     m_pLeftStep->setValue(0);
@@ -262,14 +256,14 @@ void ZZSBiDlg::OnOptions() {
 }
 
 void ZZSBiDlg::UpdateTexts() {
-    m_pLeftResult->setText(Text(m_Core.m_Left.m_DisResult.GetText()));
-    m_pRightResult->setText(Text(m_Core.m_Right.m_DisResult.GetText()));
+    m_pLeftResult->setText(QString::fromStdWString(m_Core.m_Left.m_DisResult.GetText()));
+    m_pRightResult->setText(QString::fromStdWString(m_Core.m_Right.m_DisResult.GetText()));
     for (CZZSRow* row : m_LeftRows.Windows())
         row->SetFinalRange(m_Core.m_Left.m_DisResult);
     for (CZZSRow* row : m_RightRows.Windows())
         row->SetFinalRange(m_Core.m_Right.m_DisResult);
-    m_pLeftBracket->setText(Text(m_Core.m_Left.m_Bracket.GetText()));
-    m_pRightBracket->setText(Text(m_Core.m_Right.m_Bracket.GetText()));
+    m_pLeftBracket->setText(QString::fromStdWString(m_Core.m_Left.m_Bracket.GetText()));
+    m_pRightBracket->setText(QString::fromStdWString(m_Core.m_Right.m_Bracket.GetText()));
 }
 
 void ZZSBiDlg::ReadControls() {
@@ -305,9 +299,7 @@ bool ZZSBiDlg::LoadStr(const std::string& ruleText) {
 
 std::string ZZSBiDlg::GenerateStr() {
     ReadControls();
-    if (!m_Core.Check())
-        return std::string();
-    return GenerateRuleText(m_Core, GetRuleGUIId());
+    return CheckedRuleText();
 }
 
 void ZZSBiDlg::GetCellTempletes(std::vector<CellBaseTemplete*>& templates) {
