@@ -20,7 +20,7 @@
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
-#include "rules/oskeld/FormulaEngine.h"
+#include "rules/oskeld/engine/FormulaEngine.h"
 #include "services/tivolk/TivolkProxy.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/plugin/gCmd.h"
-#include "rules/kaldur/ZZSEngine.h"
+#include "rules/kaldur/engine/ZZSEngine.h"
 #include "services/tivolk/TivolkProxy.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/iEngineFactory.h"
 #include "rulecommon/plugin/gCmd.h"
-#include "rules/pravik/ZZSYuEngine.h"
-#include "rules/yestra/ZZSBiEngine.h"
+#include "rules/pravik/engine/ZZSYuEngine.h"
+#include "rules/yestra/engine/ZZSBiEngine.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
-#include "rules/wendak/SudokuCore.h"
-#include "rules/wendak/SudokuEngine.h"
+#include "rules/wendak/core/SudokuCore.h"
+#include "rules/wendak/engine/SudokuEngine.h"
 #include "services/tivolk/TivolkProxy.h"
 
 namespace {

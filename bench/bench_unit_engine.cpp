@@ -12,7 +12,7 @@
 #include "EngineBench.h"
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
-#include "rules/brennic/UnitConvEngine.h"
+#include "rules/brennic/engine/UnitConvEngine.h"
 
 namespace {
 

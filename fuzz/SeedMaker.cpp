@@ -23,7 +23,7 @@
 #include "platform/crindle/CIconCtreeCtrl.h"
 #include "platform/crindle/JiaoCaiData.h"
 #include "rulecommon/plugin/gCmd.h"
-#include "rules/kaldur/ZZSCore.h"
+#include "rules/kaldur/core/ZZSCore.h"
 #include "services/tivolk/TivolkProxy.h"
 
 namespace fs = std::filesystem;

@@ -14,8 +14,8 @@
 #include "fuzz/FuzzBus.h"
 #include "fuzz/Scratch.h"
 #include "rulecommon/engine/RuleNode.h"
-#include "rules/kaldur/ZZSCore.h"
-#include "rules/kaldur/ZZSRunData.h"
+#include "rules/kaldur/core/ZZSCore.h"
+#include "rules/kaldur/core/ZZSRunData.h"
 
 namespace {
 

@@ -2,7 +2,9 @@
 """Fails on an #include or a forward declaration that runs against the project's layer order.
 
 Each layer may include only itself and the layers before it in LAYERS; a rule plug-in never
-includes another plug-in. Likewise a file may forward-declare (`class X;`, `struct X;`, at the
+includes another plug-in. The targets inside a layer are ranked the same way: the page
+library's parts, the rule layer's, the rule rows' folders, each plug-in's parts (core, engine,
+panel, plugin) and the program's folders. Likewise a file may forward-declare (`class X;`, `struct X;`, at the
 top level) only a type whose defining header sits in its own layer or a layer before it, never
 one of a later layer or of another plug-in. Each bus id of interfaces/BusIds.h has its payload
 (`struct BusPayload<ID>`) declared exactly once. Tests, benchmarks, fuzz targets and test
@@ -35,8 +37,21 @@ LAYERS = [
     ("rulecommon/output", 7.1), ("rulecommon/interface", 7.1),
     ("rulecommon/ostrel", 7.2),
     ("rulecommon", 7),
+    # the rule rows' targets, each ranked above what it includes: the integer core and the row
+    # records (no Qt), the unit drawing, the row button, then the row and unit editors
+    ("rulerows/intcore", 8.0), ("rulerows/lumdar_rows", 8.1), ("rulerows/unitrows", 8.2),
+    ("rulerows/unitdraw", 8.3), ("rulerows/xbutton", 8.4), ("rulerows/tessik", 8.5),
+    ("rulerows/lumdar", 8.6), ("rulerows/uniteditors", 8.7),
     ("rulerows", 8),
+    # each rule plug-in's parts (* is the plug-in): the settings record and engine core, the
+    # engine and its factory, the panel, and the plug-in's entry points
+    ("rules/*/core", 9.0), ("rules/*/engine", 9.1), ("rules/*/panel", 9.2),
+    ("rules/*/plugin", 9.3),
     ("rules", 9),
+    # the program's targets: the service connection, then the stand-in service (which uses only
+    # the connection), the local settings, the logic without widgets, the left pane, the program
+    ("app/client", 10.0), ("app/service", 10.1), ("app/store", 10.2), ("app/shell", 10.3),
+    ("app/library", 10.4), ("app/program", 10.5),
     ("app", 10),
 ]
 FREE = {"tests", "bench", "fuzz", "testsupport"}
@@ -51,9 +66,15 @@ BUS_ID = re.compile(r'^constexpr\s+unsigned\s+int\s+(MSG_\w+)\s*=', re.M)
 PAYLOAD = re.compile(r'\bstruct\s+BusPayload\s*<\s*(\w+)\s*>\s*[:{]')
 
 
+def under(path, prefix):
+    """True when path is prefix or lies below it; a * in prefix stands for one folder name."""
+    parts, wanted = path.split("/"), prefix.split("/")
+    return len(parts) >= len(wanted) and all(w in ("*", p) for p, w in zip(parts, wanted))
+
+
 def rank(path):
     for prefix, r in LAYERS:
-        if path == prefix or path.startswith(prefix + "/"):
+        if under(path, prefix):
             return r
     return None
 

@@ -72,5 +72,14 @@ public:
 protected:
     using RulePanel::RulePanel;
 
+    // The settings as a rule text once their own check passes (Core::Check, which tells the
+    // user the first failure); "" when it fails. The record's rule-text writer
+    // (GenerateRuleText) is the one its own header declares.
+    std::string CheckedRuleText() {
+        if (!m_Core.Check())
+            return std::string();
+        return GenerateRuleText(m_Core, this->GetRuleGUIId());
+    }
+
     Core m_Core;
 };

@@ -3,8 +3,11 @@
 // rectangle given in dialog units of the dialog's font and is named by its control id, so that
 // code and tests find it by id (findChild<T*>("8092")).
 #include <QFrame>
+#include <QLabel>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <string>
 
 #include "rulecommon/ostrel/DialogUnits.h"
 
@@ -29,4 +32,16 @@ inline QFrame* PlaceLine(QWidget* parent, const DialogUnits& du, const DialogPla
     frame->setFrameShape(QFrame::HLine);
     frame->setFrameShadow(QFrame::Sunken);
     return PlaceControl(frame, du, at, id);
+}
+
+// A label showing the text in the parent at the place, named by the id.
+inline QLabel* PlaceLabel(QWidget* parent, const DialogUnits& du, const std::wstring& text,
+                          const DialogPlace& at, int id = 0) {
+    return PlaceControl(new QLabel(QString::fromStdWString(text), parent), du, at, id);
+}
+
+// A push button showing the text in the parent at the place, named by the id.
+inline QPushButton* PlaceButton(QWidget* parent, const DialogUnits& du, const std::wstring& text,
+                                const DialogPlace& at, int id = 0) {
+    return PlaceControl(new QPushButton(QString::fromStdWString(text), parent), du, at, id);
 }

@@ -13,7 +13,7 @@
 
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
-#include "rules/brennic/UnitConvCore.h"
+#include "rules/brennic/core/UnitConvCore.h"
 #include "rules/brennic/tests/UnitAnswerOracle.h"
 
 namespace unittest {

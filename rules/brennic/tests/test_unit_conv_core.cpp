@@ -5,7 +5,7 @@
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
-#include "rules/brennic/UnitConvCore.h"
+#include "rules/brennic/core/UnitConvCore.h"
 #include "testsupport/DiagnosticRecorder.h"
 #include "testsupport/FakeTivolk.h"
 

@@ -19,7 +19,7 @@
 #include "page/model/CellDataOneSet.h"
 #include "rulecommon/engine/RuleIds.h"
 #include "rulerows/unitrows/SetUnit.h"
-#include "rules/brennic/UnitConvEngine.h"
+#include "rules/brennic/engine/UnitConvEngine.h"
 #include "rules/brennic/tests/UnitAnswerOracle.h"
 #include "rules/brennic/tests/UnitConvTestSupport.h"
 #include "testsupport/RuleEngineBus.h"

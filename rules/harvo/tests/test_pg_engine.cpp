@@ -19,7 +19,7 @@
 #include "page/model/CellDataOneSet.h"
 #include "page/model/SubjectRecords.h"
 #include "rulecommon/engine/EngineFactoryMap.h"
-#include "rules/harvo/PGEngine.h"
+#include "rules/harvo/engine/PGEngine.h"
 #include "rules/harvo/tests/SheetTestSupport.h"
 #include "testsupport/KeptInputs.h"
 #include "testsupport/RecordingTivolk.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/TivolkBinding.h"
-#include "rules/harvo/PGCore.h"
+#include "rules/harvo/core/PGCore.h"
 #include "rules/harvo/tests/SheetTestSupport.h"
 #include "testsupport/KeptInputs.h"
 #include "testsupport/NoticeRecorder.h"

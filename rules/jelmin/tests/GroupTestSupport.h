@@ -16,7 +16,7 @@
 #include "page/model/CellDataOneSet.h"
 #include "rulecommon/engine/WorkerLoop.h"
 #include "rulecommon/engine/iEngine.h"
-#include "rules/jelmin/GRPRunData.h"
+#include "rules/jelmin/core/GRPRunData.h"
 
 // Stores a "CORE" text for the rule and returns the instance's head (checked or not).
 inline RHData SavedInstance(long ruleId, const std::wstring& name, bool checked = true,

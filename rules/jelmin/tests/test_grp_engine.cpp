@@ -14,7 +14,7 @@
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/EngineFactoryMap.h"
 #include "rulecommon/engine/RunEnd.h"
-#include "rules/jelmin/GRPEngine.h"
+#include "rules/jelmin/engine/GRPEngine.h"
 #include "rules/jelmin/tests/GroupTestSupport.h"
 #include "testsupport/FakeStores.h"
 #include "testsupport/RecordingTivolk.h"

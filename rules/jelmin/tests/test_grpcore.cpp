@@ -9,7 +9,7 @@
 #include "foundation/ShellStores.h"
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
-#include "rules/jelmin/GRPCore.h"
+#include "rules/jelmin/core/GRPCore.h"
 #include "rules/jelmin/tests/GroupTestSupport.h"
 #include "testsupport/FakeStores.h"
 #include "testsupport/RecordingTivolk.h"

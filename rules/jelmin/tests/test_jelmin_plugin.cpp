@@ -17,7 +17,7 @@
 #include "rulecommon/interface/RulePlugin.h"
 #include "rulecommon/interface/iRule.h"
 #include "rulecommon/ostrel/db_map.h"
-#include "rules/jelmin/GRPCore.h"
+#include "rules/jelmin/core/GRPCore.h"
 #include "rules/pravik/tests/YuEngineTestSupport.h"
 #include "testsupport/FakeStores.h"
 #include "testsupport/RulePluginTest.h"

@@ -13,7 +13,7 @@
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusPayload.h"
 #include "page/model/CellDataOneSet.h"
-#include "rules/kaldur/ZZSEngine.h"
+#include "rules/kaldur/engine/ZZSEngine.h"
 #include "testsupport/RecordingTivolk.h"
 #include "testsupport/RuleEngineBus.h"
 

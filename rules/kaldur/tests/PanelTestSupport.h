@@ -6,7 +6,7 @@
 
 #include "foundation/serialize_utf8.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
-#include "rules/kaldur/ZZSCore.h"
+#include "rules/kaldur/core/ZZSCore.h"
 
 // The rule text "RULE" { "RH", "CORE" } of a settings record, written with noise.
 inline std::string NoisyRuleText(const ZZSCore& core) {

@@ -5,7 +5,7 @@
 // shortfall notice on standard error; status 1 for a text that cannot be read or run, 2 for
 // bad usage).
 #include "rulecommon/output/tests/RuleGen.h"
-#include "rules/kaldur/ZZSEngine.h"
+#include "rules/kaldur/engine/ZZSEngine.h"
 
 int main(int argc, char** argv) {
     return RunRuleGen("integer_gen", argc, argv,

@@ -26,7 +26,7 @@
 #include "rulecommon/ostrel/tests/modules/FakeRule.h"
 #include "rulerows/tessik/CZSUnitDlg.h"
 #include "rulerows/tessik/CZZSRow.h"
-#include "rules/kaldur/ZZSDlg.h"
+#include "rules/kaldur/panel/ZZSDlg.h"
 #include "rules/kaldur/tests/PanelTestSupport.h"
 
 RULE_PLUGIN_ENTRY iRule* CreateDllInstance(const std::wstring& moduleFileName, QWidget* parent);

@@ -13,7 +13,7 @@
 #include "foundation/serialize_utf8.h"
 #include "platform/runtime/MessageBox.h"
 #include "rulerows/tessik/CZZSRow.h"
-#include "rules/kaldur/ZZSDlg.h"
+#include "rules/kaldur/panel/ZZSDlg.h"
 #include "rules/kaldur/tests/EngineTestSupport.h"
 
 namespace {

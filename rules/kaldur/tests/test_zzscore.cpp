@@ -7,7 +7,7 @@
 
 #include "foundation/serialize_utf8.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
-#include "rules/kaldur/ZZSCore.h"
+#include "rules/kaldur/core/ZZSCore.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
-#include "rules/oskeld/FormulaCore.h"
+#include "rules/oskeld/core/FormulaCore.h"
 
 inline FormulaCoreRow RangeRow(wchar_t letter, int from, int to) {
     FormulaCoreRow row;

@@ -19,7 +19,7 @@
 #include "rulecommon/ostrel/CYouHua.h"
 #include "rulerows/lumdar/CFormulaRow.h"
 #include "rulerows/lumdar/CZYLSValueDlg.h"
-#include "rules/oskeld/FormulaDlg.h"
+#include "rules/oskeld/panel/FormulaDlg.h"
 #include "rules/oskeld/tests/FormulaTestSupport.h"
 #include "testsupport/NoticeRecorder.h"
 

@@ -16,7 +16,7 @@
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "rulecommon/engine/RuleIds.h"
-#include "rules/oskeld/FormulaEngine.h"
+#include "rules/oskeld/engine/FormulaEngine.h"
 #include "rules/oskeld/tests/RationalOracle.h"
 #include "testsupport/KeptInputs.h"
 #include "testsupport/RuleEngineBus.h"

@@ -13,9 +13,9 @@
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "platform/crindle/FormulaGrammar.h"
-#include "rules/oskeld/FormulaCore.h"
-#include "rules/oskeld/FormulaTerms.h"
-#include "rules/oskeld/YLSFormulaTree.h"
+#include "rules/oskeld/core/FormulaCore.h"
+#include "rules/oskeld/core/FormulaTerms.h"
+#include "rules/oskeld/core/YLSFormulaTree.h"
 #include "rules/oskeld/tests/RationalOracle.h"
 #include "testsupport/NoticeRecorder.h"
 

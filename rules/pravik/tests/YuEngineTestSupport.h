@@ -13,7 +13,7 @@
 #include "foundation/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/model/CellDataOneSet.h"
-#include "rules/pravik/ZZSYuEngine.h"
+#include "rules/pravik/engine/ZZSYuEngine.h"
 #include "testsupport/RuleEngineBus.h"
 
 inline std::string YuRuleText(const ZZSYuCore& core) {

@@ -16,9 +16,9 @@
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
-#include "rules/pravik/CZZSYuAdvanced.h"
-#include "rules/pravik/CZZSYuRow.h"
-#include "rules/pravik/ZZSYuDlg.h"
+#include "rules/pravik/panel/CZZSYuAdvanced.h"
+#include "rules/pravik/panel/CZZSYuRow.h"
+#include "rules/pravik/panel/ZZSYuDlg.h"
 #include "rules/pravik/tests/YuEngineTestSupport.h"
 
 namespace {

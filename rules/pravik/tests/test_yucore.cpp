@@ -6,7 +6,7 @@
 
 #include "foundation/serialize_utf8.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
-#include "rules/pravik/ZZSYuCore.h"
+#include "rules/pravik/core/ZZSYuCore.h"
 
 namespace {
 

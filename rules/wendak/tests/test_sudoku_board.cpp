@@ -6,7 +6,7 @@
 
 #include "foundation/TivolkBinding.h"
 #include "interfaces/BusIds.h"
-#include "rules/wendak/SudokuBoard.h"
+#include "rules/wendak/core/SudokuBoard.h"
 #include "rules/wendak/tests/SudokuOracle.h"
 #include "testsupport/RecordingTivolk.h"
 

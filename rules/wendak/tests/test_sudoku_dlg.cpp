@@ -17,7 +17,7 @@
 #include "platform/crindle/SudokuButton.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulecommon/interface/RulePlugin.h"
-#include "rules/wendak/SudokuDlg.h"
+#include "rules/wendak/panel/SudokuDlg.h"
 #include "rules/wendak/tests/SudokuTestBus.h"
 
 RULE_PLUGIN_ENTRY iRule* CreateDllInstance(const std::wstring& moduleFileName, QWidget* parent);

@@ -12,7 +12,7 @@
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
-#include "rules/wendak/SudokuEngine.h"
+#include "rules/wendak/engine/SudokuEngine.h"
 #include "rules/wendak/tests/SudokuOracle.h"
 #include "rules/wendak/tests/SudokuTestBus.h"
 

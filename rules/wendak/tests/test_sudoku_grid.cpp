@@ -8,9 +8,9 @@
 #include "foundation/TivolkBinding.h"
 #include "foundation/serialize_utf8.h"
 #include "platform/runtime/crt_rand.h"
-#include "rules/wendak/Candidate9x9.h"
-#include "rules/wendak/ResultData.h"
-#include "rules/wendak/SudokuRunData.h"
+#include "rules/wendak/core/Candidate9x9.h"
+#include "rules/wendak/core/ResultData.h"
+#include "rules/wendak/core/SudokuRunData.h"
 #include "rules/wendak/tests/SudokuOracle.h"
 #include "testsupport/RecordingTivolk.h"
 

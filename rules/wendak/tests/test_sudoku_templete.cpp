@@ -13,8 +13,8 @@
 #include "page/model/TempleteMap.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellResource.h"
-#include "rules/wendak/SudokuDlg.h"
-#include "rules/wendak/SudokuTemplete.h"
+#include "rules/wendak/panel/SudokuDlg.h"
+#include "rules/wendak/panel/SudokuTemplete.h"
 #include "rules/wendak/tests/SudokuTestBus.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "foundation/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
-#include "rules/wendak/SudokuCore.h"
+#include "rules/wendak/core/SudokuCore.h"
 #include "rules/wendak/tests/SudokuOracle.h"
 #include "testsupport/TempDir.h"
 

@@ -17,8 +17,8 @@
 #include "platform/runtime/ModalDialog.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
 #include "rulerows/tessik/CZZSRow.h"
-#include "rules/yestra/CZZSBiOption.h"
-#include "rules/yestra/ZZSBiDlg.h"
+#include "rules/yestra/panel/CZZSBiOption.h"
+#include "rules/yestra/panel/ZZSBiDlg.h"
 
 namespace {
 

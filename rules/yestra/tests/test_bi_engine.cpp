@@ -16,7 +16,7 @@
 #include "page/model/CellDataOneSet.h"
 #include "rulerows/intcore/tests/ExprOracle.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
-#include "rules/yestra/ZZSBiEngine.h"
+#include "rules/yestra/engine/ZZSBiEngine.h"
 #include "testsupport/RuleEngineBus.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "page/model/TempleteMap.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellResource.h"
-#include "rules/yestra/ZZSBiTemplete.h"
+#include "rules/yestra/panel/ZZSBiTemplete.h"
 
 namespace {
 

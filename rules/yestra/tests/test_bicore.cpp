@@ -7,7 +7,7 @@
 
 #include "foundation/serialize_utf8.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
-#include "rules/yestra/ZZSBiCore.h"
+#include "rules/yestra/core/ZZSBiCore.h"
 
 namespace {
 

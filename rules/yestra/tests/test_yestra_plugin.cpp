@@ -12,7 +12,7 @@
 #include "rulecommon/engine/iEngine.h"
 #include "rulecommon/interface/RulePlugin.h"
 #include "rulecommon/interface/iRule.h"
-#include "rules/yestra/ZZSBiCore.h"
+#include "rules/yestra/core/ZZSBiCore.h"
 #include "testsupport/RulePluginTest.h"
 
 namespace {

@@ -1,0 +1,58 @@
+#include "rules/brennic/core/UnitConvEngineCore.h"
+
+#include <algorithm>
+
+#include "foundation/MsgCenter/Msg.h"
+#include "foundation/RHData.h"
+#include "foundation/serialize_utf8.h"
+#include "rulecommon/engine/RuleNode.h"
+#include "rulecommon/engine/StoreProblemSet.h"
+
+namespace {
+
+constexpr const char* kSource = "UnitConvEngineCore";
+
+}  // namespace
+
+UnitConvEngineCore::UnitConvEngineCore(iTivolkProxy* pools) : iEngine(pools) {
+    m_pRunData = &m_RunData.m_RHData;
+    m_pLoop = &m_RunData.m_Loop;
+}
+
+bool UnitConvEngineCore::Init(serialize_utf8* rule) {
+    if (!m_init.Start(m_Task.IsDone()))
+        return false;
+    auto refuse = [this](const std::string& why) {
+        m_init.Refuse(why, __LINE__);
+        m_RunData.Prepare(UnitConvCore());  // a refused text leaves nothing to run
+        return false;
+    };
+    UnitConvCore loaded;
+    if (const std::string why = LoadRuleNode(rule, loaded); !why.empty())
+        return refuse(why);
+    const int wanted = loaded.m_RHData.wanted.load();
+    if (wanted < 0 || wanted > RHData::kMaxWanted)
+        return refuse("the problem count is out of range");
+    m_RunData.Prepare(loaded);
+    if (m_RunData.DroppedUnits() > 0) {
+        const std::string note =
+            std::to_string(m_RunData.DroppedUnits()) + " units without a usable rate are left out";
+        SendDiagnostic(kSource, "UnitConvEngineCore::Init", __LINE__, note.c_str());
+    }
+    return true;
+}
+
+void UnitConvEngineCore::SetWanted(int n) {
+    iEngine::SetWanted(std::clamp(n, 0, RHData::kMaxWanted));
+}
+
+void UnitConvEngineCore::_StartRunning() {
+    std::vector<UnitRowSearch> rows = m_RunData.MakeSearches();
+    m_RunData.m_Loop.Run([this, &rows] { return m_RunData.NextProblem(rows); });
+}
+
+ProblemSet UnitConvEngineCore::MakeProblemSet() {
+    return MakeStoreProblemSet(
+        m_RunData.m_SaveData, m_RunData.m_RHData, m_RunData.m_Loop.End(), kTemplate, true,
+        [this](const std::wstring& question) { return GetWeight(question); });
+}

@@ -1,0 +1,24 @@
+#include "rules/brennic/panel/UnitSetStore.h"
+
+#include "foundation/serialize_utf8.h"
+#include "services/tablestore/db_global.h"
+
+namespace unitsetstore {
+
+std::string ReadText() {
+    return db_global::ReadGlobalData(kSettingName);
+}
+
+bool SaveText(const std::string& text) {
+    return db_global::SaveGlobalData(kSettingName, text);
+}
+
+SetUnit Load() {
+    SetUnit units;
+    serialize_utf8 root;
+    if (root.load(ReadText()) && root.get_name() == "SU")
+        units.Load(&root);  // a refused configuration leaves it empty
+    return units;
+}
+
+}  // namespace unitsetstore

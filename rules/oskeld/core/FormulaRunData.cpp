@@ -1,0 +1,517 @@
+#include "rules/oskeld/core/FormulaRunData.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "foundation/MsgCenter/Msg.h"
+#include "platform/crindle/FormulaGrammar.h"
+#include "rules/oskeld/core/YLSFormulaTree.h"
+
+namespace {
+
+constexpr wchar_t kEqual = L'\uFF1D';
+constexpr size_t kMaxWorkingText = 100000;
+
+// "请先设置出题公式！"
+const std::wstring kNoFormula = L"\u8BF7\u5148\u8BBE\u7F6E\u51FA\u9898\u516C\u5F0F\uFF01";
+// "出题公式格式有误！"
+const std::wstring kBadFormula = L"\u51FA\u9898\u516C\u5F0F\u683C\u5F0F\u6709\u8BEF\uFF01";
+// "出题公式的除数不能为0！"
+const std::wstring kZeroDivisor =
+    L"\u51FA\u9898\u516C\u5F0F\u7684\u9664\u6570\u4E0D\u80FD\u4E3A0\uFF01";
+// "变量的依赖关系不能循环！"
+const std::wstring kCycle =
+    L"\u53D8\u91CF\u7684\u4F9D\u8D56\u5173\u7CFB\u4E0D\u80FD\u5FAA\u73AF\uFF01";
+
+// "变量 X 没有设置条件！"
+std::wstring NoRowNotice(wchar_t letter) {
+    return L"\u53D8\u91CF " + std::wstring(1, letter) +
+           L" \u6CA1\u6709\u8BBE\u7F6E\u6761\u4EF6\uFF01";
+}
+// "变量 X 的依赖关系有误！"
+std::wstring BadRelationNotice(wchar_t letter) {
+    return L"\u53D8\u91CF " + std::wstring(1, letter) +
+           L" \u7684\u4F9D\u8D56\u5173\u7CFB\u6709\u8BEF\uFF01";
+}
+
+std::string LettersIn(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) {
+        if (c >= L'A' && c <= L'H' && out.find(static_cast<char>(c)) == std::string::npos)
+            out += static_cast<char>(c);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The size of a range as the choice of the solving letter counts it.
+int64_t RangeSize(const YLSRange& r) {
+    auto size = [](const ZSRange& z) { return std::max<int64_t>(z.m_to - z.m_from + 1, 0); };
+    switch (r.Kind()) {
+        case YLS::kInteger:
+            return size(r.m_ZS);
+        case YLS::kDecimal:
+            return size(r.m_XS.m_ZS) * size(r.m_XS.m_XS);
+        default:
+            return size(r.m_FS.m_ZS) * size(r.m_FS.m_FZ) * size(r.m_FS.m_FM);
+    }
+}
+
+// The next value of a walk that Rand started.
+bool NextValue(YLSRange& r, YLS& v) {
+    switch (r.Kind()) {
+        case YLS::kInteger:
+            return r.m_ZS.Next(v.ZS);
+        case YLS::kDecimal: {
+            XiaoShu d = v.XS;
+            if (!r.m_XS.Next(d))
+                return false;
+            v.SetXiaoShu(d);
+            return true;
+        }
+        default:
+            return r.m_FS.Next(v.FS);
+    }
+}
+
+std::wstring Substituted(const std::wstring& text, wchar_t letter, const std::wstring& by) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c == letter)
+            out += L"(" + by + L")";
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+FormulaRunData::FormulaRunData() : m_SaveData(&m_RHData) {}
+
+std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_RHData.m_cs);
+        static_cast<FormulaCore&>(*this) = loaded;
+        m_RHData.produced.store(0);
+        m_RHData.stopped.store(0);
+        m_RHData.finished.store(0);
+    }
+    m_SaveData.Clear();
+    {
+        std::lock_guard<std::mutex> lock(m_usedLock);
+        m_used.clear();
+    }
+    m_prepared = false;
+    m_working.clear();
+    m_terms = TermForm();
+    m_deps = {};
+    m_depLetters.clear();
+    m_freeOrder.clear();
+    m_nonZero.clear();
+    m_solving = kNoLetter;
+    m_Loop.Reset();
+
+    if (m_strFormula.empty())
+        return kNoFormula;
+    if (!CheckValid(m_strFormula).empty())
+        return kBadFormula;
+
+    // The rows of the letters that take part: those of the formula and, through the
+    // relations, those the dependencies name.
+    std::string letters = LettersIn(m_strFormula);
+    for (size_t i = 0; i < letters.size(); ++i) {
+        const FormulaCoreRow* row = RowOf(letters[i]);
+        if (!row || !row->m_bInUse ||
+            (row->m_nKind != FormulaCoreRow::kRange && row->m_nKind != FormulaCoreRow::kDependency))
+            return NoRowNotice(letters[i]);
+        if (row->m_nKind != FormulaCoreRow::kDependency)
+            continue;
+        if (!CheckRelationValid(row->m_relation).empty())
+            return BadRelationNotice(letters[i]);
+        m_depLetters += letters[i];
+        for (char c : LettersIn(row->m_relation)) {
+            if (letters.find(c) == std::string::npos)
+                letters += c;
+        }
+    }
+    std::sort(m_depLetters.begin(), m_depLetters.end());
+
+    // No cycle among the dependencies (substitution would never end).
+    std::array<int, 8> state{};  // 0 unseen, 1 on the walk, 2 done
+    std::function<bool(char)> acyclic = [&](char c) {
+        if (m_depLetters.find(c) == std::string::npos || state[c - 'A'] == 2)
+            return true;
+        if (state[c - 'A'] == 1)
+            return false;
+        state[c - 'A'] = 1;
+        for (char d : LettersIn(RowOf(c)->m_relation)) {
+            if (!acyclic(d))
+                return false;
+        }
+        state[c - 'A'] = 2;
+        return true;
+    };
+    for (char c : m_depLetters) {
+        if (!acyclic(c))
+            return kCycle;
+    }
+
+    // Substitution until no dependency letter is left.
+    auto substitute = [this](std::wstring text) {
+        for (bool changed = true; changed && text.size() <= kMaxWorkingText;) {
+            changed = false;
+            for (char c : m_depLetters) {
+                if (text.find(static_cast<wchar_t>(c)) == std::wstring::npos)
+                    continue;
+                text = Substituted(text, c, RowOf(c)->m_relation);
+                changed = true;
+            }
+        }
+        return text;
+    };
+    const size_t equal = m_strFormula.find(kEqual);
+    m_working = substitute(L"(" + m_strFormula.substr(0, equal) + L")\uFF0D(" +
+                           m_strFormula.substr(equal + 1) + L")");
+    if (m_working.size() > kMaxWorkingText)
+        return kBadFormula;
+    try {
+        if (!ParseTermForm(m_working, m_terms))
+            return kBadFormula;
+        if (IsZeroPoly(m_terms.den))
+            return kZeroDivisor;
+        Simplify(m_terms);
+        for (char c : m_depLetters) {
+            TermForm& dep = m_deps[c - 'A'];
+            const std::wstring relation = substitute(RowOf(c)->m_relation);
+            if (relation.size() > kMaxWorkingText || !ParseTermForm(relation, dep))
+                return BadRelationNotice(c);
+            if (IsZeroPoly(dep.den))
+                return kZeroDivisor;
+        }
+    } catch (int) {
+        return kBadFormula;
+    }
+    if (!YLSFormulaTree::Build(m_strFormula))
+        return kBadFormula;
+
+    // The solving letter. One that stands alone in each of its terms comes first: its value
+    // is the others' divided by a constant, while one multiplied by other letters comes from a
+    // division by drawn values, which is whole only for rare values (A×B×C＝D solved for A
+    // walks D for the multiples of B×C).
+    std::array<int, 8> weight{};
+    std::array<bool, 8> repeated{};
+    std::array<bool, 8> alone;
+    alone.fill(true);
+    for (const auto& [key, c] : m_terms.num) {
+        std::array<int, 8> n{};
+        for (char ch : key) {
+            if (ch >= 'A' && ch <= 'H')
+                ++n[ch - 'A'];
+        }
+        for (int i = 0; i < 8; ++i) {
+            weight[i] += n[i] > 0 ? 1 : 0;
+            repeated[i] = repeated[i] || n[i] > 1;
+            alone[i] = alone[i] && (n[i] == 0 || key.size() == 1);
+        }
+    }
+    int64_t best = 0;
+    bool bestAlone = false;
+    for (int i = 0; i < 8; ++i) {
+        if (repeated[i] || weight[i] < 1 || weight[i] > 7)
+            continue;
+        const FormulaCoreRow* row = RowOf(static_cast<wchar_t>('A' + i));
+        if (!row || row->m_nKind != FormulaCoreRow::kRange)
+            continue;
+        const int64_t score = RangeSize(row->m_range) - weight[i] + 9;
+        if (m_solving == kNoLetter || (alone[i] && !bestAlone) ||
+            (alone[i] == bestAlone && score > best)) {
+            m_solving = static_cast<wchar_t>('A' + i);
+            best = score;
+            bestAlone = alone[i];
+        }
+    }
+
+    // Letters that are never 0: the common factor's, and those of the solving letter's
+    // multiplier when it is a single term (a multiplier 0 leaves the letter undetermined).
+    m_nonZero = m_terms.common;
+    if (m_solving != kNoLetter) {
+        Poly p;
+        for (const auto& [key, c] : m_terms.num) {
+            const size_t at = key.find(static_cast<char>(m_solving));
+            if (at != std::string::npos)
+                AddTerm(p, std::string(key).erase(at, 1), c);
+        }
+        if (p.size() == 1)
+            m_nonZero += LettersOf(p);
+    }
+
+    // The search order: the numerator's letters, then the other letters with ranges; each
+    // group widest integer span first (the first named on ties).
+    auto chain = [this](const std::string& from) {
+        std::string out;
+        for (char c : from) {
+            if (c != static_cast<char>(m_solving) && m_depLetters.find(c) == std::string::npos &&
+                m_freeOrder.find(c) == std::string::npos && out.find(c) == std::string::npos)
+                out += c;
+        }
+        std::stable_sort(out.begin(), out.end(), [this](char a, char b) {
+            const ZSRange ra = RowOf(a)->m_range.GetIntRange();
+            const ZSRange rb = RowOf(b)->m_range.GetIntRange();
+            return ra.m_to - ra.m_from > rb.m_to - rb.m_from;
+        });
+        m_freeOrder += out;
+    };
+    try {
+        chain(LettersOf(m_terms.num));
+        chain(letters);
+    } catch (int) {
+        return kBadFormula;  // a row's range that does not hold
+    }
+    m_prepared = true;
+    return std::wstring();
+}
+
+bool FormulaRunData::Done() {
+    return m_Loop.IsOver();
+}
+
+// One step's search: its own trees, the letters' spans, the drawn values and the walks.
+struct FormulaRunData::Search {
+    FormulaRunData& run;
+    std::unique_ptr<YLSFormulaTree> tree;
+    std::array<std::unique_ptr<YLSFormulaTree>, 8> relations;
+    SpanContext spans;
+    unsigned assigned = 0;  // bit (letter − 'A') for each letter on the path
+    bool narrowing = true;  // whether the range passes run
+    LetterValues values;
+    ShownValues shown;
+    bool tracksUsed = false;  // the solving letter's span leaves out its used values
+    Span solvedSpan;          // the solving letter's span before that
+    Span solvedUnused;        // and after it
+    unsigned usedVersion = 0;
+    bool restart = false;  // the search was left for a fresh one
+
+    // The letters' first spans (their ranges' integer spans, a dependent letter unbounded) and
+    // the trees of the relations; false when no value can satisfy the formula. The passes
+    // take every value to be non-negative: a relation with a － (whose steps may go below 0
+    // while its value does not) passes nothing, and a range that reaches below 0 turns the
+    // passes off (its letters walk their whole ranges).
+    bool Begin() {
+        for (char c : run.m_depLetters) {
+            const std::wstring& relation = run.RowOf(c)->m_relation;
+            if (relation.find(L'\uFF0D') != std::wstring::npos)
+                continue;
+            relations[c - 'A'] = YLSFormulaTree::Build(relation);
+            spans.relations[c - 'A'] = relations[c - 'A'].get();
+        }
+        try {
+            for (char c : run.m_freeOrder + std::string(1, static_cast<char>(run.m_solving))) {
+                if (const FormulaCoreRow* row = run.RowOf(c))
+                    spans.spans[c - 'A'] = Span::Of(row->m_range);
+                else
+                    continue;
+                if (spans.spans[c - 'A'].lo < 0)
+                    narrowing = false;
+            }
+            if (!narrowing)
+                return true;
+            for (char c : run.m_nonZero)
+                spans.spans[c - 'A'] = spans.spans[c - 'A'].NonZero();
+            const wchar_t x = run.m_solving;
+            if (x != kNoLetter && run.RowOf(x)->m_range.Kind() == YLS::kInteger) {
+                solvedSpan = spans.spans[x - 'A'];
+                solvedUnused = spans.spans[x - 'A'] = WithoutUsedEnds(solvedSpan);
+                tracksUsed = true;
+            }
+            return tree->NarrowSpans(spans);
+        } catch (int) {
+            return false;
+        }
+    }
+
+    // An integer solving letter never takes a value whose text the run has used: its span
+    // loses the used values at either end (so once 0 is used, a product that gives it is not
+    // 0, and none of its factors is).
+    Span WithoutUsedEnds(Span span) {
+        std::lock_guard<std::mutex> lock(run.m_usedLock);
+        usedVersion = run.m_usedVersion.load();
+        while (span.lo <= span.hi && run.m_used.count(std::to_wstring(span.lo)))
+            ++span.lo;
+        while (span.lo <= span.hi && run.m_used.count(std::to_wstring(span.hi)))
+            --span.hi;
+        return span;
+    }
+
+    // Whether other workers have since used values that cut the solving letter's span: the
+    // search then starts afresh from narrower spans (a search that began before a product's
+    // 0 was used would otherwise walk factors 0 to the end of their ranges).
+    bool Stale() {
+        if (restart)
+            return true;
+        if (!tracksUsed || run.m_usedVersion.load(std::memory_order_relaxed) == usedVersion)
+            return false;
+        restart = !(WithoutUsedEnds(solvedSpan) == solvedUnused);
+        return restart;
+    }
+
+    // The spans once the letter at index i has its value; false when they cannot hold.
+    bool Narrow(int i, const Span& before) {
+        if (!narrowing)
+            return true;
+        spans.spans[i] = Span::Intersect(before, Span::Of(values[i]));
+        return !spans.spans[i].Empty() && tree->NarrowSpans(spans);
+    }
+
+    bool Walk(size_t level) {
+        if (level == run.m_freeOrder.size())
+            return EndOfPath();
+        const char letter = run.m_freeOrder[level];
+        const int i = letter - 'A';
+        const Span now = spans.spans[i];
+        YLSRange range;
+        YLS value;
+        try {  // the row's range cut to the letter's span; empty ends the branch
+            range = run.RowOf(letter)->m_range;
+            if (narrowing)
+                range =
+                    range.NarrowToIntRange(ZSRange(now.lo, std::min<int64_t>(now.hi, INT32_MAX)));
+            range.IsValid();
+            if (!range.Rand(value))
+                return false;
+        } catch (int) {
+            return false;
+        }
+        const bool common = run.m_terms.common.find(letter) != std::string::npos;
+        const std::array<Span, 8> saved = spans.spans;
+        for (;;) {
+            if (run.Done() || Stale())
+                return false;
+            if (!(common && value.IsZero())) {
+                bool found = false;
+                try {
+                    shown[i] = value;
+                    values[i] = value.ToFengShu();
+                    assigned |= 1u << i;
+                    found =
+                        Narrow(i, now) &&
+                        tree->EvaluatePartial(values, assigned) != YLSFormulaTree::Partial::kFail &&
+                        Walk(level + 1);
+                } catch (int) {
+                    found = false;  // a number-kind error ends this branch
+                }
+                assigned &= ~(1u << i);
+                spans.spans = saved;
+                if (found)
+                    return true;
+            }
+            try {
+                if (!NextValue(range, value))
+                    return false;
+            } catch (int) {
+                return false;
+            }
+        }
+    }
+
+    // The checks at the end of a path; throws the number kinds' integers.
+    bool EndOfPath() {
+        const wchar_t x = run.m_solving;
+        if (x == kNoLetter) {
+            if (!IsZero(EvalPoly(run.m_terms.num, values)))
+                return false;
+            return Accept();
+        }
+        Poly p{{" ", FengShu(0, 0, 1)}}, q{{" ", FengShu(0, 0, 1)}};
+        for (const auto& [key, c] : run.m_terms.num) {
+            const size_t at = key.find(static_cast<char>(x));
+            if (at == std::string::npos)
+                AddTerm(q, key, c);
+            else
+                AddTerm(p, std::string(key).erase(at, 1), c);
+        }
+        const FengShu pv = EvalPoly(p, values);
+        if (IsZero(pv))
+            return false;
+        const FengShu xv = FengShu(0, 0, 1).Sub(EvalPoly(q, values)).Div(pv);
+        if (YLS(xv).IsNegative())
+            return false;
+        if (run.m_terms.common.find(static_cast<char>(x)) != std::string::npos && IsZero(xv))
+            return false;
+        std::lock_guard<std::mutex> lock(run.m_usedLock);
+        YLS fitted;
+        if (!run.RowOf(x)->m_range.FitValue(xv, fitted, run.m_used))
+            return false;
+        const std::wstring text = fitted.GetText();
+        bool accepted = false;
+        try {
+            values[x - 'A'] = fitted.ToFengShu();
+            shown[x - 'A'] = fitted;
+            accepted = Accept();
+        } catch (int) {
+            accepted = false;
+        }
+        if (accepted)
+            run.m_usedVersion.fetch_add(1);
+        else
+            run.m_used.erase(text);
+        return accepted;
+    }
+
+    // The dependent letters' values from the others: false for a zero denominator or a
+    // negative value.
+    bool ComputeDependencies() {
+        for (char c : run.m_depLetters) {
+            const TermForm& dep = run.m_deps[c - 'A'];
+            const FengShu den = EvalPoly(dep.den, values);
+            if (IsZero(den))
+                return false;
+            const FengShu v = EvalPoly(dep.num, values).Div(den);
+            if (YLS(v).IsNegative())
+                return false;
+            values[c - 'A'] = v;
+            shown[c - 'A'] = YLSFormulaTree::Shown(v);
+        }
+        return true;
+    }
+
+    bool Accept() {
+        if (!ComputeDependencies())
+            return false;
+        if (IsZero(EvalPoly(run.m_terms.den, values)))
+            return false;
+        if (!tree->Evaluate(values))  // the formula as typed: every step non-negative, sides equal
+            return false;
+        if (run.m_RHData.finished.load() != 0 || run.m_RHData.stopped.load() != 0)
+            return false;
+        // The result options first, on a copy: the duplicate test sees the final answer text.
+        ShownValues final = shown;
+        for (YLS& value : final)
+            value.ApplyYouHua(run.m_YouHua);
+        const std::unique_ptr<YLSFormulaTree> shaped = tree->Shaped(run.m_YouHua, final);
+        const std::wstring answer = shaped->Text(final, false);
+        if (!run.m_SaveData.InsertKey(answer))
+            return false;
+        run.m_SaveData.AddProblem(shaped->Key(final), shaped->Text(final, true), answer);
+        return true;
+    }
+};
+
+bool FormulaRunData::GenerateStep() {
+    if (!m_prepared || m_RHData.finished.load() != 0 || m_RHData.stopped.load() != 0)
+        return false;
+    for (;;) {
+        Search search{
+            *this, YLSFormulaTree::Build(m_strFormula), {}, {}, 0, true, {}, {}, false, {}, {}, 0,
+            false};
+        if (!search.tree || !search.Begin())
+            return false;
+        if (search.Walk(0))
+            return true;
+        if (!search.restart)
+            return false;
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+// FormulaRunData: one run of the formula rule's engine: a working copy of the settings
+// (FormulaCore), the prepared equation and the problem store bound to the copy's rule head.
+//
+// Preparing (Prepare): the formula must pass CheckValid and every letter in it needs a row in
+// use; every dependency relation must pass CheckRelationValid, name only letters with rows in
+// use, and the dependencies must not form a cycle. The working text is
+// "(" + left side + ")－(" + right side + ")" (so that a right side with a top-level ＋ or －
+// keeps its sign); each dependency letter is replaced by "(" + its relation + ")" until none is
+// left. The text is parsed into the term form (FormulaTerms.h); a denominator that is 0 for
+// every value ("A÷(B－B)") is refused; then simplified. The solving letter is one that occurs
+// at most once in every numerator term and in 1 to 7 terms (w, the count of terms): first
+// among those that stand alone in each of their terms (a multiple of the letter alone), then
+// the one with the largest (size of its range − w + 9), the first in letter order on ties;
+// none when no letter qualifies.
+//
+// A step (GenerateStep) searches depth first over the letters with ranges: first the
+// numerator's letters, then the others, each group widest integer span first. Every letter
+// has a span (YLSFormulaTree::NarrowSpans), first its range's integer span; the spans are
+// narrowed over the formula's tree (a dependent letter's through its relation's tree) before
+// the first letter and after each value drawn, and a letter walks its range cut to its span
+// from a random value. A span that empties, or a determined part of the formula that is
+// negative, ends the branch; spans that are empty before the first letter end the step. A
+// common-factor letter never takes 0, nor does a letter of the solving letter's multiplier
+// when that is a single term, and an integer solving letter's span leaves out the used values
+// at its ends: so once a product's 0 is used, its whole factors start from 1 and bound each
+// other (FormulaSpan.h). At the end of a path: the dependent letters are computed
+// (a zero denominator or a negative value ends the branch); the solving letter X is computed as
+// X = −Q ÷ P from N = X·P + Q (P zero ends the branch) and must fit X's range with a value
+// text not yet used in this run (YLSRange::FitValue, the run's used texts under a lock);
+// without a solving letter the numerator must be 0; the denominator must not be 0; the formula
+// as typed must evaluate with every intermediate value non-negative and both sides equal. Then
+// the result options shape a copy of the tree (YLSFormulaTree::Shaped) and its answer text
+// must be new to the store. Any number-kind error ends the branch, so no
+// false problem is ever made. A search whose solving letter's span other workers' problems
+// have since cut (its used values at either end) starts afresh within the step. A step that
+// walks every path without a new problem reports false, which ends the run; so does a run
+// that produced nothing for the idle limit (the run's worker loop, m_Loop, WorkerLoop.h,
+// which the search polls).
+//
+// Thread-safety: workers call GenerateStep at the same time; the prepared data is read-only
+// then, each step builds its own tree, the used texts and the store take their locks.
+// Prepare runs while no worker runs.
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "rulecommon/engine/WorkerLoop.h"
+#include "rulerows/intcore/SaveData.h"
+#include "rules/oskeld/core/FormulaCore.h"
+#include "rules/oskeld/core/FormulaTerms.h"
+
+class FormulaRunData : public FormulaCore {
+public:
+    static constexpr wchar_t kNoLetter = 32;
+
+    FormulaRunData();
+    FormulaRunData(const FormulaRunData&) = delete;
+    FormulaRunData& operator=(const FormulaRunData&) = delete;
+
+    // Makes the loaded settings this run's: counters, store, used texts and worker loop reset,
+    // the equation prepared. "" when it can run; otherwise the notice that says why not (nothing
+    // will be generated then).
+    std::wstring Prepare(const FormulaCore& loaded);
+    bool IsPrepared() const { return m_prepared; }
+
+    // One step: true when a problem was offered to the store; false when every path is
+    // walked, or the run is stopped, finished or idle too long.
+    bool GenerateStep();
+
+    void SetIdleLimit(std::chrono::milliseconds limit) { m_Loop.SetIdleLimit(limit); }
+
+    wchar_t SolvingLetter() const { return m_solving; }
+    const TermForm& Terms() const { return m_terms; }
+    std::wstring WorkingText() const { return m_working; }
+
+    SaveData m_SaveData;
+    WorkerLoop m_Loop{m_RHData};
+
+private:
+    struct Search;
+    bool Done();
+
+    bool m_prepared = false;
+    std::wstring m_working;          // the working text after substitution
+    TermForm m_terms;                // the equation's term form, simplified
+    std::array<TermForm, 8> m_deps;  // per dependency letter: its value over the free letters
+    std::string m_depLetters;        // the dependency letters in use
+    std::string m_freeOrder;         // the letters with ranges, in search order
+    std::string m_nonZero;           // letters that are never 0
+    wchar_t m_solving = kNoLetter;
+
+    std::mutex m_usedLock;                   // guards m_used and the end of a path
+    std::set<std::wstring> m_used;           // the fitted value texts of this run
+    std::atomic<unsigned> m_usedVersion{0};  // counts the texts kept in m_used
+};

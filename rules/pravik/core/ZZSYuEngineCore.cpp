@@ -1,0 +1,43 @@
+#include "rules/pravik/core/ZZSYuEngineCore.h"
+
+#include <algorithm>
+
+#include "foundation/RHData.h"
+#include "foundation/serialize_utf8.h"
+#include "rulecommon/engine/RuleNode.h"
+#include "rulerows/intcore/IntProblemSet.h"
+
+ZZSYuEngineCore::ZZSYuEngineCore(iTivolkProxy* pools) : iEngine(pools) {
+    m_pRunData = &m_RunData.m_RHData;
+    m_pLoop = &m_RunData.m_Loop;
+    m_RunData.m_Loop.Configure({WorkerLoop::OnThrow::kStepFails});
+}
+
+bool ZZSYuEngineCore::Init(serialize_utf8* rule) {
+    if (!m_init.Start(m_Task.IsDone()))
+        return false;
+    ZZSYuCore loaded;
+    if (const std::string why = LoadRunnableNode(rule, loaded, &ZZSYuRunData::CheckRunnable);
+        !why.empty()) {
+        m_init.Refuse(why, __LINE__);
+        m_RunData.Prepare(ZZSYuCore());  // a refused text leaves nothing to run
+        return false;
+    }
+    m_RunData.Prepare(loaded);
+    return true;
+}
+
+void ZZSYuEngineCore::SetWanted(int n) {
+    iEngine::SetWanted(std::clamp(n, 0, RHData::kMaxWanted));
+}
+
+void ZZSYuEngineCore::_StartRunning() {
+    m_RunData.m_Loop.Run([this] { return m_RunData.GenerateStep(); });
+}
+
+ProblemSet ZZSYuEngineCore::MakeProblemSet() {
+    const RHData& head = m_RunData.m_RHData;
+    return MakeIntegerProblemSet(
+        m_RunData.m_SaveData, head, m_RunData.m_Loop.End(),
+        [this](const std::wstring& question) { return GetWeight(question); });
+}

@@ -1,9 +1,0 @@
-#include "rules/wendak/SudokuEngine.h"
-
-#include "rulecommon/engine/EngineFactory.h"
-#include "rulecommon/engine/RuleIds.h"
-
-iEngineFactory& SudokuEngineFactory() {
-    static EngineFactory<SudokuEngine> factory(RULE_SUDOKU);
-    return factory;
-}

@@ -1,9 +1,0 @@
-#include "rules/yestra/ZZSBiEngine.h"
-
-#include "rulecommon/engine/EngineFactory.h"
-#include "rulecommon/engine/RuleIds.h"
-
-iEngineFactory& ZZSBiEngineFactory() {
-    static EngineFactory<ZZSBiEngine> factory(RULE_COMPARE);
-    return factory;
-}

@@ -1,0 +1,238 @@
+#include "rules/yestra/core/ZZSBiRDSide.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "foundation/MsgCenter/Msg.h"
+#include "platform/runtime/crt_rand.h"
+#include "rulerows/intcore/ZZSExpr.h"
+
+namespace {
+
+const wchar_t kEquals[] = L"\uFF1D";   // ＝
+const wchar_t kSmaller[] = L"\uFF1C";  // ＜
+const wchar_t kLarger[] = L"\uFF1E";   // ＞
+
+std::vector<int> RowCodes(const ZZSBiSide& side) {
+    std::vector<int> codes;
+    for (const ZZSCoreRow& row : side.m_vecRows)
+        codes.push_back(row.m_nOpe);
+    return codes;
+}
+
+// base narrowed to [from, to] (its filter kept); false when nothing is left.
+bool Narrow(const ZSRange& base, long long from, long long to, ZSRange& out) {
+    from = std::max<long long>(from, base.m_from);
+    to = std::min<long long>(to, base.m_to);
+    if (from > to)
+        return false;
+    out = base;
+    out.SetBounds(ZSRange(from, to));
+    return true;
+}
+
+}  // namespace
+
+// ---- ZZSBiRDSide
+
+ZZSBiRDSide::ZZSBiRDSide(bool left) : ZZSBiSide(left), m_SaveData(&m_RHData) {}
+
+void ZZSBiRDSide::Take(const ZZSBiSide& side, const RHData& head, const ZZSBiAd& options) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_RHData.m_cs);
+        m_RHData = head;
+        m_RHData.produced.store(0);
+        m_RHData.stopped.store(0);
+        m_RHData.finished.store(0);
+    }
+    const bool left = m_bLeft;
+    static_cast<ZZSBiSide&>(*this) = side;
+    m_bLeft = left;
+    m_Ad = options;
+    m_YouHua.m_mask = kYouHuaMask;
+    m_SaveData.Clear();
+    m_Loop.Reset();
+    for (ZZSCoreRow& row : m_vecRows) {
+        if (row.m_bEnabled)
+            row.FollowFinalRange(m_DisResult);
+    }
+}
+
+bool ZZSBiRDSide::InitPool() {
+    std::vector<int> counts;
+    for (const ZZSCoreRow& row : m_vecRows)
+        counts.push_back(row.m_bEnabled ? row.m_nCount : -row.m_nCount);
+    return m_StepPool.Init(counts, m_nStep);
+}
+
+bool ZZSBiRDSide::IsDone() {
+    if (m_bLeft)
+        return m_Loop.IsOver();
+    if (m_RHData.finished.load() != 0 || m_RHData.stopped.load() != 0)
+        return true;
+    return m_pPartner && m_pPartner->IsDone();
+}
+
+bool ZZSBiRDSide::GenerateStep() {
+    if (IsDone() || !m_DisResult.IsValid())
+        return false;
+    if (m_nStep == 0)
+        return TrySequence({});
+    const std::vector<int> start = m_StepPool.DrawSequence();
+    if (start.empty())
+        return false;
+    std::vector<int> current = start;
+    for (;;) {
+        if (TrySequence(current))
+            return true;
+        current = m_StepPool.NextSequence(current);
+        if (current.empty() || current == start)
+            return false;
+    }
+}
+
+bool ZZSBiRDSide::TrySequence(const std::vector<int>& sequence) {
+    const int signature =
+        static_cast<int>(m_Bracket.m_small + 16 * m_Bracket.m_middle + 256 * m_Bracket.m_large);
+    ZZSBiOpeTree tree(*this, sequence);
+    return tree.TryShapes(signature);
+}
+
+void ZZSBiRDSide::RegisterPartner(ZZSBiRDSide* partner) {
+    std::lock_guard<std::mutex> lock(m_mapLock);
+    m_partners[std::this_thread::get_id()] = partner;
+    partner->m_pPartner = this;
+}
+
+void ZZSBiRDSide::UnregisterPartner() {
+    std::lock_guard<std::mutex> lock(m_mapLock);
+    auto it = m_partners.find(std::this_thread::get_id());
+    if (it == m_partners.end())
+        return;
+    it->second->m_pPartner = nullptr;
+    m_partners.erase(it);
+}
+
+ZZSBiRDSide* ZZSBiRDSide::FindPartner() {
+    std::lock_guard<std::mutex> lock(m_mapLock);
+    auto it = m_partners.find(std::this_thread::get_id());
+    return it == m_partners.end() ? nullptr : it->second;
+}
+
+bool ZZSBiRDSide::AcceptLeft(const std::wstring& expr, const std::wstring& dupKey, long long value,
+                             bool bare) {
+    if (IsDone())
+        return false;
+    ZZSBiRDSide* partner = FindPartner();
+    if (!partner)
+        return false;
+    const std::wstring k = std::to_wstring(value);
+    const std::wstring key = dupKey + kEquals + k + L";";
+    const std::wstring display = m_Ad.m_bDisCalcResult && !bare ? expr + kEquals + k : expr;
+    partner->m_strQuestionPrefix = expr + m_Ad.m_strReplace;
+    const ZSRange p = partner->m_DisResult;
+
+    // A difference of 0 would make "＜" or "＞" false: differences start at 1.
+    const ZSRange& s = m_Ad.m_SmallRange;
+    const ZSRange& b = m_Ad.m_BigRange;
+    const long long sFrom = std::max<long long>(1, s.m_from);
+    const long long bFrom = std::max<long long>(1, b.m_from);
+    bool done = false;
+    int j = crt_rand() % 3;
+    for (int attempt = 0; attempt < 3 && !done; ++attempt, j = (j + 1) % 3) {
+        ZSRange range;
+        if (j == 0) {
+            if (m_Ad.m_bSmall && Narrow(p, value + sFrom, value + s.m_to, range))
+                done = Pair(*partner, display, key, kSmaller, range);
+        } else if (j == 1) {
+            if (m_Ad.m_bEqual && Narrow(p, value, value, range))
+                done = Pair(*partner, display, key, kEquals, range);
+        } else {
+            if (m_Ad.m_bBig && Narrow(p, value - b.m_to, value - bFrom, range))
+                done = Pair(*partner, display, key, kLarger, range);
+        }
+    }
+    partner->m_DisResult = p;
+    return done;
+}
+
+bool ZZSBiRDSide::Pair(ZZSBiRDSide& partner, const std::wstring& display, const std::wstring& key,
+                       const wchar_t* sign, const ZSRange& range) {
+    partner.m_DisResult = range;
+    partner.m_strAnswerPrefix = display + sign;
+    partner.m_strLeftKey = key;
+    partner.m_RHData.produced.store(0);
+    partner.m_RHData.stopped.store(0);
+    partner.m_RHData.finished.store(0);
+    partner.m_SaveData.Clear();
+    try {
+        return partner.GenerateStep();
+    } catch (int) {
+        return false;  // a failed pairing attempt
+    }
+}
+
+bool ZZSBiRDSide::AcceptRight(const std::wstring& expr, const std::wstring& dupKey, long long value,
+                              bool bare) {
+    ZZSBiRDSide* left = m_pPartner;
+    if (!left || IsDone())
+        return false;
+    const std::wstring v = std::to_wstring(value);
+    const std::wstring rightKey = dupKey + v + kEquals + L";";
+    if (!m_SaveData.InsertKey(expr))
+        return false;
+    m_SaveData.AddProblem(rightKey, expr, expr);
+    const std::wstring question = m_strQuestionPrefix + expr;
+    const std::wstring display = m_Ad.m_bDisCalcResult && !bare ? v + kEquals + expr : expr;
+    if (!left->m_SaveData.InsertKey(question))
+        return false;
+    left->m_SaveData.AddProblem(m_strLeftKey + rightKey, question, m_strAnswerPrefix + display);
+    return true;
+}
+
+// ---- ZZSBiOpeTree
+
+ZZSBiOpeTree::ZZSBiOpeTree(ZZSBiRDSide& side, const std::vector<int>& sequence)
+    : iTreeZSOpe(sequence, RowCodes(side)), m_side(side) {}
+
+const ZZSCoreRow& ZZSBiOpeTree::GetRow(int index) const {
+    return m_side.m_vecRows[static_cast<size_t>(index)];
+}
+
+bool ZZSBiOpeTree::IsTried(const std::wstring& text) {
+    return m_side.m_SaveData.IsTried(text);
+}
+
+void ZZSBiOpeTree::MarkTried(const std::wstring& text) {
+    m_side.m_SaveData.TryAddKey(text);
+}
+
+void ZZSBiOpeTree::MarkValueTried() {
+    if (IsLeaf())
+        MarkTried(CurrentShapeText() + std::to_wstring(LeafValue()));
+    else if (Root())
+        MarkTried(CurrentShapeText() + std::to_wstring(Root()->value));
+}
+
+bool ZZSBiOpeTree::Accept() {
+    std::wstring text, dupKey;
+    long long value;
+    if (IsLeaf()) {
+        value = LeafValue();
+        text = std::to_wstring(value);
+    } else {
+        const ZZSExpr expr = ToExpr();
+        if (expr.Empty() || !expr.Verify())
+            return false;
+        const ZZSExpr shown = expr.Simplified(GetYouHua());
+        if (!shown.Verify() || shown.GetValue() != expr.GetValue()) {
+            SendDiagnostic("ZZSBiOpeTree", "ZZSBiOpeTree::Accept", __LINE__, "shown.Verify()");
+            return false;
+        }
+        value = expr.GetValue();
+        text = shown.GetExprText();
+        dupKey = expr.GetDupKey();
+    }
+    return m_side.m_bLeft ? m_side.AcceptLeft(text, dupKey, value, IsLeaf())
+                          : m_side.AcceptRight(text, dupKey, value, IsLeaf());
+}
