@@ -17,12 +17,12 @@
 #include "rulecommon/plugin/gCmd.h"
 #include "rulerows/unitrows/SetUnit.h"
 #include "rulerows/unitrows/UnitConvCoreRow.h"
-#include "rules/brennic/UnitConvCore.h"
-#include "rules/jelmin/GRPCore.h"
-#include "rules/oskeld/FormulaCore.h"
-#include "rules/pravik/ZZSYuCore.h"
-#include "rules/wendak/SudokuCore.h"
-#include "rules/yestra/ZZSBiCore.h"
+#include "rules/brennic/core/UnitConvCore.h"
+#include "rules/jelmin/core/GRPCore.h"
+#include "rules/oskeld/core/FormulaCore.h"
+#include "rules/pravik/core/ZZSYuCore.h"
+#include "rules/wendak/core/SudokuCore.h"
+#include "rules/yestra/core/ZZSBiCore.h"
 #include "testsupport/FakeStores.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "fuzz/EngineSteps.h"
 #include "fuzz/FuzzBus.h"
 #include "rulecommon/engine/iEngine.h"
-#include "rules/yestra/ZZSBiEngineCore.h"
+#include "rules/yestra/core/ZZSBiEngineCore.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "fuzz/FuzzBus.h"
 #include "rulecommon/engine/RuleNode.h"
 #include "rulecommon/engine/iEngine.h"
-#include "rules/oskeld/FormulaEngineCore.h"
+#include "rules/oskeld/core/FormulaEngineCore.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "fuzz/FuzzBus.h"
 #include "fuzz/StoredRule.h"
 #include "rulecommon/engine/iEngine.h"
-#include "rules/jelmin/GRPEngineCore.h"
+#include "rules/jelmin/core/GRPEngineCore.h"
 
 namespace {
 

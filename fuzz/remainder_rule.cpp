@@ -9,7 +9,7 @@
 #include "fuzz/EngineSteps.h"
 #include "fuzz/FuzzBus.h"
 #include "rulecommon/engine/iEngine.h"
-#include "rules/pravik/ZZSYuEngineCore.h"
+#include "rules/pravik/core/ZZSYuEngineCore.h"
 
 namespace {
 

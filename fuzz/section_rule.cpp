@@ -13,7 +13,7 @@
 #include "fuzz/Scratch.h"
 #include "fuzz/StoredRule.h"
 #include "rulecommon/engine/iEngine.h"
-#include "rules/harvo/PGEngine.h"
+#include "rules/harvo/engine/PGEngine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::TheBus();

@@ -12,7 +12,7 @@
 #include "fuzz/EngineSteps.h"
 #include "fuzz/FuzzBus.h"
 #include "rulecommon/engine/iEngine.h"
-#include "rules/wendak/SudokuEngineCore.h"
+#include "rules/wendak/core/SudokuEngineCore.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "fuzz/EngineSteps.h"
 #include "fuzz/FuzzBus.h"
 #include "rulecommon/engine/iEngine.h"
-#include "rules/brennic/UnitConvEngineCore.h"
+#include "rules/brennic/core/UnitConvEngineCore.h"
 
 namespace {
 
