@@ -31,22 +31,23 @@ inline int Workers(const benchmark::State& state) {
                                : static_cast<int>(state.range(0));
 }
 
-// Each iteration makes the engine afresh through the factory from the rule text (not timed) and
-// runs the engine's worker body on every worker until `problems` exist or nothing new is found;
-// the workers run on threads of their own from the start (the engine's master would add them
-// one per cycle). Counts the problems made and reports them per run.
+// Each iteration loads the rule text and makes the engine afresh through the factory from it (not
+// timed: a load takes the rows out of the node, so a node serves one engine) and runs the engine's
+// worker body on every worker until `problems` exist or nothing new is found; the workers run on
+// threads of their own from the start (the engine's master would add them one per cycle). Counts
+// the problems made and reports them per run.
 inline void RunRuleText(benchmark::State& state, iEngineFactory& factory, const std::string& text,
                         int problems) {
     const int workers = Workers(state);
     Service();
-    serialize_utf8 rule;
-    if (!rule.load(text)) {
-        state.SkipWithError("the rule text does not load");
-        return;
-    }
     int64_t produced = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        serialize_utf8 rule;
+        if (!rule.load(text)) {
+            state.SkipWithError("the rule text does not load");
+            break;
+        }
         std::string why;
         iEngine* engine = factory.CreateEngine(&rule, &why);
         if (!engine) {
@@ -73,17 +74,14 @@ inline void RunRuleText(benchmark::State& state, iEngineFactory& factory, const 
                            : 0;
 }
 
-// Each iteration initialises one engine of type Engine again from the record's rule text (not
-// timed; `prepare`, when given, runs on the engine before its run starts) and runs the engine's
-// worker body on every worker until `problems` exist or nothing new is found. Counts the
-// problems made and reports them per run.
+// Each iteration initialises one engine of type Engine again from a fresh node of the record's
+// rule text (not timed; a load takes the rows out of the node; `prepare`, when given, runs on the
+// engine before its run starts) and runs the engine's worker body on every worker until `problems`
+// exist or nothing new is found. Counts the problems made and reports them per run.
 template <class Engine, class Record, class Prepare = void (*)(Engine&)>
 void RunReusedEngine(
     benchmark::State& state, const Record& record, int problems, Prepare prepare = [](Engine&) {}) {
     const int workers = Workers(state);
-    serialize_utf8 rule("RULE");
-    record.m_RHData.Generate(rule.add_child("RH"));
-    record.Generate(rule.add_child("CORE"));
     struct Deleter {
         void operator()(Engine* engine) const { iEngine::Destroy(engine); }
     };
@@ -92,6 +90,9 @@ void RunReusedEngine(
     int64_t produced = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        serialize_utf8 rule("RULE");
+        record.m_RHData.Generate(rule.add_child("RH"));
+        record.Generate(rule.add_child("CORE"));
         if (!engine->Init(&rule)) {
             state.SkipWithError(engine->GetInitError().c_str());
             break;

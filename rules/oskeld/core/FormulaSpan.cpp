@@ -1,5 +1,7 @@
 #include "rules/oskeld/core/FormulaSpan.h"
 
+#include <cmath>
+
 #include "foundation/FengShu.h"
 #include "numkinds/YLSRange.h"
 #include "numkinds/ZSRange.h"
@@ -24,6 +26,22 @@ int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
 int64_t CeilDiv(int64_t a, int64_t b) {  // b > 0
     const int64_t q = a / b;
     return (a % b != 0 && a > 0) ? q + 1 : q;
+}
+
+// The largest r with r × r <= n (n >= 0).
+int64_t FloorSqrt(int64_t n) {
+    auto r = static_cast<int64_t>(std::sqrt(static_cast<long double>(n)));
+    while (r > 0 && Wide(r) * r > n)
+        --r;
+    while (Wide(r + 1) * (r + 1) <= n)
+        ++r;
+    return r;
+}
+
+// The smallest r with r × r >= n (n >= 0).
+int64_t CeilSqrt(int64_t n) {
+    const int64_t r = FloorSqrt(n);
+    return Wide(r) * r == n ? r : r + 1;
 }
 
 }  // namespace
@@ -75,4 +93,14 @@ Span Span::Factor(const Span& product, const Span& factor) {
     if (factor.hi <= 0)
         return {0, kInf};  // 0 × x is 0 whatever x is
     return Div(product, factor);
+}
+
+Span Span::Root(const Span& square, bool whole) {
+    if (square.hi < 0)
+        return {1, 0, whole};  // no square is negative
+    const int64_t lo = square.lo <= 0 ? 0 : (whole ? CeilSqrt(square.lo) : FloorSqrt(square.lo));
+    int64_t hi = kInf;
+    if (square.hi != kInf)
+        hi = whole ? FloorSqrt(square.hi) : CeilSqrt(square.hi);
+    return {lo, hi, whole};
 }

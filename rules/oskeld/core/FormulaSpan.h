@@ -61,4 +61,7 @@ struct Span {
     static Span Div(const Span& dividend, const Span& divisor);
     // What x may be when x × factor lies in product: unbounded when the factor can only be 0.
     static Span Factor(const Span& product, const Span& factor);
+    // What a non-negative x may be when x × x lies in square; whole says that x is an integer
+    // (then only the whole roots count: x × x ＝ 2 leaves nothing).
+    static Span Root(const Span& square, bool whole);
 };

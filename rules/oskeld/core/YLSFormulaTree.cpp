@@ -287,6 +287,14 @@ bool YLSFormulaTree::TopDown(SpanContext& ctx, const Span& allowed, bool nonZero
             return m_left->TopDown(ctx, Span::Add(r, m_right->m_span)) &&
                    m_right->TopDown(ctx, Span::Sub(m_left->m_span, r));
         case kTimes: {
+            if (m_left->IsLeaf() && m_right->IsLeaf() && m_left->m_letter &&
+                m_left->m_letter == m_right->m_letter) {
+                // x × x = r: x lies between the roots of r's ends, so that a square fixes its
+                // letter instead of leaving it every value up to r.
+                const Span root = Span::Root(r, m_left->m_span.whole);
+                return m_left->TopDown(ctx, root, partsNonZero) &&
+                       m_right->TopDown(ctx, root, partsNonZero);
+            }
             const Span right = partsNonZero ? m_right->m_span.NonZero() : m_right->m_span;
             if (!m_left->TopDown(ctx, Span::Factor(r, right), partsNonZero))
                 return false;

@@ -311,11 +311,13 @@ TEST_F(FormulaEngineTest, AShortRunsNoticeStatesAMaximumOnlyWhenEveryPathWasWalk
          L"A" + kAdd + L"B" + kEq + L"C",
          {{L'A', 10, 20}, {L'B', 10, 20}, {L'C', 0, 5}},
          false},
-        // Wide ranges and no solving letter: the idle limit ends the runs.
+        // No solving letter, but each square fixes its letter once the other is drawn: the
+        // walk over A's 100000 values ends the run before the idle limit.
         {"no solution from 1",
          AA + kEq + BB + kAdd + L"1",
          {{L'A', 1, 100000}, {L'B', 1, 100000}},
-         true},
+         false},
+        // Wide ranges and no solving letter: the idle limit ends the run.
         {"sparse squares",
          AA + kAdd + BB + kEq + CC,
          {{L'A', 1, 40000}, {L'B', 1, 40000}, {L'C', 1, 40000}},
@@ -326,7 +328,7 @@ TEST_F(FormulaEngineTest, AShortRunsNoticeStatesAMaximumOnlyWhenEveryPathWasWalk
         iEngine* engine = Make(RuleText(c.formula, c.letters, 10));
         ASSERT_NE(engine, nullptr) << why_;
         const ProblemSet set =
-            Run(engine, c.idle ? std::chrono::milliseconds(200) : std::chrono::seconds(10));
+            Run(engine, c.idle ? std::chrono::milliseconds(200) : std::chrono::minutes(10));
         const int made = static_cast<int>(set.problems.size());
         EXPECT_LT(made, 10);
         EXPECT_EQ(set.notice, c.idle ? Limited(made) : Shortfall(made));

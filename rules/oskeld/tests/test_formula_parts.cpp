@@ -314,6 +314,23 @@ TEST(FormulaSpans, NarrowOrRefuseAsTheFormulaAllows) {
          {},
          true,
          {{L'B', {1, 100}}}},
+        // A square bounds its letter by the roots of its span's ends; a whole letter takes
+        // only whole roots, so no whole A has A×A＝B×B＋1 once B is drawn.
+        {F({L"A", kMul, L"A", kEq, L"C"}),
+         {{L'A', {0, kM, true}}, {L'C', {10, 99, true}}},
+         {},
+         true,
+         {{L'A', {4, 9}}}},
+        {F({L"A", kMul, L"A", kEq, L"C"}),
+         {{L'A', {0, kM}}, {L'C', {10, 99, true}}},
+         {},
+         true,
+         {{L'A', {3, 10}}}},
+        {F({L"A", kMul, L"A", kEq, L"B", kMul, L"B", kAdd, L"1"}),
+         {{L'A', {1, 100000, true}}, {L'B', {7, 7, true}}},
+         {},
+         false,
+         {}},
         // No part of the formula leaves the int range: A×B stays below 2^31.
         {F({L"A", kMul, L"B", kMul, L"C", kEq, L"D"}),
          {{L'A', {500000, 500000, true}},

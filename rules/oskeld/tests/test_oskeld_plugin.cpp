@@ -142,6 +142,12 @@ TEST(OskeldPlugin, RuleGenRunsFormulaRuleTexts) {
          10, false, false},
         {"seven factors from 0", RuleText(sevenFactors, sevenOver(999999)), 10, false, false},
         {"seven factors over [0, 30]", RuleText(sevenFactors, sevenOver(30), 40), 31, true, false},
+        // Each square fixes its letter once the other is drawn: the walk ends with the proven
+        // count of none rather than at the idle limit.
+        {"squares without a solution",
+         RuleText(L"A" + kMul + L"A" + kEq + L"B" + kMul + L"B" + kAdd + L"1",
+                  {RangeRow(L'A', 1, 100000), RangeRow(L'B', 1, 100000)}),
+         0, true, false},
     };
     for (const auto& c : cases) {
         const RuleGenRun run = RunRuleGen(c.text, "oskeld_rule_gen_");
