@@ -8,6 +8,17 @@
 function(varnel_headers target scope)
     set(root ${CMAKE_BINARY_DIR}/include/${target})
     foreach(folder ${ARGN})
+        # A build folder made when the tree held a parent of this folder keeps a link to that
+        # parent: it goes, so that the link below is made beside the real folder, not in it.
+        set(prefix "")
+        string(REPLACE "/" ";" parts ${folder})
+        foreach(part ${parts})
+            string(APPEND prefix "${part}")
+            if(NOT prefix STREQUAL folder AND IS_SYMLINK ${root}/${prefix})
+                file(REMOVE ${root}/${prefix})
+            endif()
+            string(APPEND prefix "/")
+        endforeach()
         get_filename_component(parent ${root}/${folder} DIRECTORY)
         file(MAKE_DIRECTORY ${parent})
         file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
