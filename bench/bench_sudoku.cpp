@@ -59,7 +59,6 @@ void BM_SudokuUniquePuzzles(benchmark::State& state) {
         }
         SudokuRunData& run = engine->GetRunData();
         run.m_nHardestWorkers = workers;
-        run.m_pollPeriod = std::chrono::milliseconds(1);
         state.ResumeTiming();
         engine->_StartRunning();
         produced += run.m_RHData.produced.load();

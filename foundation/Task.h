@@ -31,6 +31,27 @@
 #include "foundation/TivolkBinding.h"
 #include "interfaces/iTask.h"
 
+// Lets one thread wait for the first of several tasks to end: each task given the signal
+// (Task::SetEndSignal) notifies it once it is done. The waiter checks its condition (a task
+// IsDone) under WaitFor, so an end between the check and the wait is never missed.
+class TaskEndSignal {
+public:
+    void Notify() {
+        { std::lock_guard<std::mutex> lock(mutex_); }
+        changed_.notify_all();
+    }
+    // Waits until `done` holds or `period` has passed; returns `done`'s last answer.
+    template <class Done>
+    bool WaitFor(std::chrono::milliseconds period, Done done) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, period, done);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
 template <class T>
 class Task : public iTask {
 public:
@@ -127,6 +148,8 @@ public:
             failed_.fetch_add(1);
         done_.store(1);
         ended_.notify_all();
+        if (endSignal_)
+            endSignal_->Notify();
     }
 
     // The pool holds the task no more.
@@ -149,6 +172,8 @@ public:
         if (held_ > 0)
             --held_;
         ended_.notify_all();
+        if (endSignal_)
+            endSignal_->Notify();
     }
 
     // Starts the procedure on the shared pool. False, with nothing changed, while the task is
@@ -167,6 +192,13 @@ public:
 
     // Runs that failed: the procedure threw, or no pool took the start.
     int FailedRuns() const { return failed_.load(); }
+
+    // The signal notified each time a run ends (null: none). It must outlive every run of
+    // the task; set it while the task is done.
+    void SetEndSignal(TaskEndSignal* signal) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        endSignal_ = signal;
+    }
 
     // How long a wait lasts after a stop request (tests shorten it). Set it while no other
     // thread waits for the task.
@@ -221,6 +253,7 @@ private:
     int held_ = 0;          // starts handed to a pool that has not yet called Released
     bool refused_ = false;  // the last start was refused by the pools
     std::chrono::milliseconds stopWait_{kStopWait};
+    TaskEndSignal* endSignal_ = nullptr;  // under mutex_
     std::atomic<int> done_{1};
     std::atomic<int> stop_{0};
     std::atomic<int> failed_{0};

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr char kShowRequest[] = "SHOW";
-constexpr int kPollMs = 100;       // the listener looks at its stop request this often
 constexpr int kPeerWaitMs = 1000;  // how long either side waits for the other's bytes
 
 // FNV-1a of the folder's name: a stable part of the socket's name.
@@ -67,7 +67,13 @@ SingleInstance::SingleInstance(std::string folder) : folder_(std::move(folder)) 
 }
 
 SingleInstance::~SingleInstance() {
+    if (wakeFd_ >= 0) {
+        const uint64_t one = 1;
+        (void)!write(wakeFd_, &one, sizeof one);
+    }
     listener_.Stop();
+    if (wakeFd_ >= 0)
+        close(wakeFd_);
     if (listenFd_ >= 0)
         close(listenFd_);
     if (lockFd_ >= 0)
@@ -115,15 +121,24 @@ bool SingleInstance::Listen(std::function<void()> onShowRequest) {
     }
     listenFd_ = fd;
     auto show = std::make_shared<std::function<void()>>(std::move(onShowRequest));
-    // The routine owns a duplicate of the socket, so an abandoned thread never reads a closed
-    // (and perhaps reused) descriptor.
+    // The listener sleeps until a later start connects or the owner writes the wake event.
+    // The routine owns duplicates of both descriptors, so an abandoned thread never reads a
+    // closed (and perhaps reused) one.
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0)
+        return false;
     const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (own < 0)
         return false;
-    const bool started = listener_.Start([own, show](const ThreadHelper::StopSignal& signal) {
+    const int wake = fcntl(wakeFd_, F_DUPFD_CLOEXEC, 0);
+    if (wake < 0) {
+        close(own);
+        return false;
+    }
+    const bool started = listener_.Start([own, wake, show](const ThreadHelper::StopSignal& signal) {
         while (!signal.Requested()) {
-            pollfd p{own, POLLIN, 0};
-            if (poll(&p, 1, kPollMs) <= 0)
+            pollfd p[2] = {{own, POLLIN, 0}, {wake, POLLIN, 0}};
+            if (poll(p, 2, -1) <= 0 || (p[1].revents & POLLIN) || !(p[0].revents & POLLIN))
                 continue;
             const int peer = accept4(own, nullptr, nullptr, SOCK_CLOEXEC);
             if (peer < 0)
@@ -136,9 +151,12 @@ bool SingleInstance::Listen(std::function<void()> onShowRequest) {
                 (*show)();
         }
         close(own);
+        close(wake);
     });
-    if (!started)
+    if (!started) {
         close(own);
+        close(wake);
+    }
     return started;
 }
 

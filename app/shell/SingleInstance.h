@@ -50,6 +50,7 @@ private:
     std::string socketName_;  // abstract name, without the leading zero byte
     int lockFd_ = -1;
     int listenFd_ = -1;
+    int wakeFd_ = -1;  // an eventfd: written once to wake the listener for its stop
     bool signalled_ = false;
     ThreadHelper listener_;
 };

@@ -149,4 +149,33 @@ TEST(Task, AWaitAfterAStopIsBoundedAndReported) {
     pools.JoinAll();
 }
 
+TEST(Task, TheEndSignalWakesAWaiterForTheFirstOfSeveralTasks) {
+    RecordingTivolk pools;
+    struct Holder {
+        std::atomic<bool> hold{true};
+        void Run() {
+            while (hold)
+                Nap();
+        }
+    } first, second;
+    TaskEndSignal ended;
+    Task<Holder> a(&pools), b(&pools);
+    a.SetEndSignal(&ended);
+    b.SetEndSignal(&ended);
+    ASSERT_TRUE(a.StartH(&first, &Holder::Run));
+    ASSERT_TRUE(b.StartH(&second, &Holder::Run));
+    std::atomic<bool> woken{false};
+    // The period outlasts the test's bound: only a task's end can end the wait in time.
+    std::thread waiter([&] {
+        woken = ended.WaitFor(std::chrono::minutes(1), [&] { return a.IsDone() || b.IsDone(); });
+    });
+    second.hold = false;
+    EXPECT_TRUE(WaitFor([&] { return woken.load(); }));
+    first.hold = false;
+    waiter.join();
+    a.Wait();
+    b.Wait();
+    pools.JoinAll();
+}
+
 }  // namespace

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "foundation/MsgCenter/Msg.h"
@@ -175,6 +174,7 @@ void iEngine::MasterProc() {
             workers.push_back(std::make_unique<WorkerTask>(this, m_pPools));
             WorkerTask* pTD = workers.back().get();
             pTD->SetStopWait(m_Task.StopWait());
+            pTD->SetEndSignal(&m_workerEnded);
             if (pTD->StartH(this, &iEngine::_StartRunning)) {
                 allDone = false;
             } else {
@@ -190,7 +190,12 @@ void iEngine::MasterProc() {
         if (m_masterPause)
             m_masterPause(r);
         else
-            std::this_thread::sleep_for(kMasterPeriod);
+            m_workerEnded.WaitFor(kMasterPeriod, [&] {
+                for (const auto& worker : workers)
+                    if (!worker->IsDone())
+                        return false;
+                return true;
+            });
     }
     // Every worker is asked to stop first; then all share one stop wait. A worker that does
     // not end within it is kept, not destroyed: a pool thread still runs it, in this engine,

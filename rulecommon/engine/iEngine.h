@@ -3,7 +3,8 @@
 // the master adds worker tasks on the pool of 64 threads (at most one every second cycle, up
 // to the worker limit, and none once a worker has finished), each running the engine's
 // generation loop _StartRunning; every 50 cycles it tightens the target (AdjustLimit); it ends
-// when every worker is done or the run is stopped. The caller waits with m_Task.Wait().
+// when every worker is done or the run is stopped. A cycle lasts kMasterPeriod, or less when
+// the last worker ends within it. The caller waits with m_Task.Wait().
 //
 // The run data is the derived engine's RHData: the counters and flags that all workers share
 // go through its lock. An engine whose workers run the one worker loop (WorkerLoop.h) points
@@ -91,7 +92,7 @@ public:
     // loop.
     RunEnd GetRunEnd() const;
 
-    // Replaces the 100 ms sleep between master cycles (tests).
+    // Replaces the wait between master cycles (tests).
     void SetMasterPause(MasterPause pause) { m_masterPause = std::move(pause); }
 
     // Runs MasterProc. Its stop wait (SetStopWait) is also that of the workers the master
@@ -114,6 +115,9 @@ private:
 
     iTivolkProxy* m_pPools = nullptr;
     MasterPause m_masterPause;
+    // Notified as each worker ends: the master's wait ends when the last one has (a member,
+    // as abandoned workers may end after the master).
+    TaskEndSignal m_workerEnded;
     // Workers that outlived the master's stop wait: a pool thread may still run them in this
     // engine, which is therefore never deleted by Destroy.
     std::mutex m_abandonedMutex;

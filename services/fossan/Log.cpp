@@ -121,6 +121,7 @@ void Log::Enqueue(const wchar_t* level, const char* text, size_t length,
             return;
         if (!direct_) {
             queue_.push_back(std::move(entry));
+            queueWake_.notify_one();
             return;
         }
     }
@@ -147,7 +148,10 @@ void Log::WriterLoop() {
                     writerEnded_ = true;
                     return;
                 }
-                queueWake_.wait_for(lock, idleWait_);
+                // A queued line and the shutdown both wake the writer; the idle wait only
+                // bounds a wait whose wake-up was lost.
+                queueWake_.wait_for(lock, idleWait_,
+                                    [this] { return stopping_ || !queue_.empty(); });
                 continue;
             }
             entry = std::move(queue_.front());

@@ -62,7 +62,7 @@ public:
     // folder: where the files go, ending with '/'; made when missing. clock: the time of a
     // call (the system clock when empty). Starts the writer and logs the first line.
     explicit Log(std::string folder, Clock clock = {},
-                 std::chrono::milliseconds idleWait = std::chrono::milliseconds(100));
+                 std::chrono::milliseconds idleWait = std::chrono::minutes(1));
     ~Log();
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;

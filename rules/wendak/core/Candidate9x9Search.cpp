@@ -1,7 +1,6 @@
 // The search and the puzzle maker of Candidate9x9.
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "foundation/MsgCenter/Msg.h"
 #include "foundation/Task.h"
@@ -161,8 +160,22 @@ void Candidate9x9::_GenHardest(ResultData* hardest) {
     const int workers = m_pRunData->HardestWorkers();
     const auto poll = m_pRunData->m_pollPeriod;
     const int answers = m_pResultData->GetResultCount();
+    // Declared before the tasks: it outlives every run that notifies it.
+    TaskEndSignal taskEnded;
     std::vector<std::unique_ptr<Task<Candidate9x9>>> tasks;
     std::vector<std::unique_ptr<Candidate9x9>> grids;
+    const auto anyDone = [&] {
+        for (const auto& task : tasks)
+            if (task->IsDone())
+                return true;
+        return false;
+    };
+    const auto allDone = [&] {
+        for (const auto& task : tasks)
+            if (!task->IsDone())
+                return false;
+        return true;
+    };
 
     ZSRange walk(0, answers - 1);
     int idx = 0;
@@ -176,6 +189,7 @@ void Candidate9x9::_GenHardest(ResultData* hardest) {
             }
         if (free == tasks.size() && static_cast<int>(tasks.size()) < workers) {
             tasks.push_back(std::make_unique<Task<Candidate9x9>>(m_pRunData->m_pPools));
+            tasks.back()->SetEndSignal(&taskEnded);
             grids.push_back(std::make_unique<Candidate9x9>());
         }
         if (free < tasks.size()) {
@@ -190,15 +204,11 @@ void Candidate9x9::_GenHardest(ResultData* hardest) {
             more = walk.Next(idx);
             continue;
         }
-        std::this_thread::sleep_for(poll);
+        // Every task is busy: the first one to end ends the wait (the period bounds it, so a
+        // halt is seen as before).
+        taskEnded.WaitFor(poll, anyDone);
     }
-    for (;;) {
-        bool idle = true;
-        for (const auto& task : tasks)
-            idle = idle && task->IsDone();
-        if (idle)
-            break;
-        std::this_thread::sleep_for(poll);
+    while (!taskEnded.WaitFor(poll, allDone)) {
     }
     for (auto& task : tasks)
         task->StopAndWait();

@@ -39,7 +39,8 @@ public:
     // The service instance whose pools run the search tasks; null for this module's.
     iTivolkProxy* m_pPools = nullptr;
     int m_nHardestWorkers = 0;
-    // How often the hardest-puzzle search looks for a free task.
+    // The longest wait of the hardest-puzzle search for a free task: a task that ends ends the
+    // wait at once.
     std::chrono::milliseconds m_pollPeriod{50};
     WorkerLoop m_Loop{m_RHData};
 

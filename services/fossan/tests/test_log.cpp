@@ -18,6 +18,7 @@
 
 #include "services/fossan/Log.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/WaitFor.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::system_clock;
@@ -222,6 +223,19 @@ TEST_F(LogTest, LinesAfterShutdownAreStillWritten) {
     Narrow(&log, L"Late", "late %d", 1);
     EXPECT_EQ(Lines(folder_ + "20240601_Late.log"),
               std::vector<std::string>{"[12h00m00.000s]late 1"});
+}
+
+TEST_F(LogTest, AQueuedLineWakesTheIdleWriter) {
+    const auto at = LocalTime(2024, 6, 1, 12, 0, 0, 0);
+    // The idle wait outlasts the test: only the queued line can wake the writer.
+    fossan::Log log(
+        folder_, [at] { return at; }, std::chrono::hours(1));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(folder_ + "20240601_Info.log"); }));
+    Narrow(&log, L"Idle", "woken %d", 1);
+    EXPECT_TRUE(WaitFor([&] {
+        return Lines(folder_ + "20240601_Idle.log") ==
+               std::vector<std::string>{"[12h00m00.000s]woken 1"};
+    }));
 }
 
 // The library as the program loads it: one logger per process whose files go to log/ in the

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# How often the idle program wakes up and how much processor time it takes: builds a release
+# into build/ (as scripts/run.sh does), runs the program beside the stand-in service under a
+# virtual display (Xvfb) with a data and configuration folder of its own, waits for start-up,
+# then over a window of seconds sums the voluntary context switches of every thread of the
+# program (/proc/PID/task/*/status) and its processor time (/proc/PID/stat). Prints wake-ups
+# per second and processor milliseconds per second beside the figures before the idle work
+# (112 and 28) and the goal (the program's own timers and periods: about 49, plus Qt's own),
+# then each thread's share.
+#   bash scripts/idle-wakeups.sh [--startup=S] [--window=S]   (defaults: 8 and 10 seconds)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+startup=8
+window=10
+for arg in "$@"; do
+    case "$arg" in
+        --startup=*) startup="${arg#--startup=}" ;;
+        --window=*) window="${arg#--window=}" ;;
+        *) echo "usage: $0 [--startup=S] [--window=S]" >&2; exit 2 ;;
+    esac
+done
+
+bash scripts/setup.sh
+echo "== idle: configuring build/ (release)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEL_SANITIZE= -DVARNEL_BENCH=OFF \
+    -DVARNEL_FUZZ=OFF >/dev/null
+echo "== idle: building"
+cmake --build build -j "${CMAKE_BUILD_PARALLEL_LEVEL:-4}" --target Varnel quorvex-service
+
+work=$(mktemp -d /tmp/varnel_idle_XXXXXX)
+port=$((20000 + RANDOM % 20000))
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+build/bin/quorvex-service --port="$port" >/dev/null 2>&1 &
+pids+=($!)
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" \
+    build/bin/Varnel --port="$port" >"$work/program.log" 2>&1 &
+pids+=($!)
+
+# The program's process id: the Varnel started under this xvfb-run (its child's child).
+program=""
+for _ in $(seq 1 100); do
+    program=$(pgrep -n -f "^build/bin/Varnel --port=$port\$" || true)
+    [ -n "$program" ] && break
+    sleep 0.1
+done
+if [ -z "$program" ]; then
+    echo "the program did not start:" >&2
+    cat "$work/program.log" >&2
+    exit 1
+fi
+echo "== idle: program $program started; waiting ${startup} s for start-up"
+sleep "$startup"
+
+# Per thread: "tid name voluntary-switches"; then the process's utime+stime in clock ticks.
+snapshot() {
+    for status in /proc/"$program"/task/*/status; do
+        awk -v tid="$(basename "$(dirname "$status")")" \
+            '/^Name:/ {name=$2} /^voluntary_ctxt_switches:/ {print tid, name, $2}' \
+            "$status" 2>/dev/null || true
+    done
+}
+ticks() { awk '{print $14 + $15}' /proc/"$program"/stat; }
+
+snapshot >"$work/before"
+t0=$(ticks)
+start=$(date +%s.%N)
+sleep "$window"
+snapshot >"$work/after"
+t1=$(ticks)
+end=$(date +%s.%N)
+kill -0 "$program" 2>/dev/null || { echo "the program ended during the count" >&2; exit 1; }
+
+hz=$(getconf CLK_TCK)
+awk -v start="$start" -v end="$end" -v t0="$t0" -v t1="$t1" -v hz="$hz" '
+    FNR == NR { before[$1] = $3; next }
+    {
+        woke = $3 - ($1 in before ? before[$1] : 0)
+        total += woke
+        rows[++n] = sprintf("  %-8s %-16s %8.1f /s", $1, $2, woke / (end - start))
+    }
+    END {
+        seconds = end - start
+        printf "wake-ups: %.1f /s   (before: 112; goal: <= 49 + Qt'"'"'s own)\n", total / seconds
+        printf "CPU:      %.1f ms/s (before: 28)\n", (t1 - t0) * 1000 / hz / seconds
+        print "per thread (id, name, wake-ups):"
+        for (i = 1; i <= n; ++i) print rows[i]
+    }' "$work/before" "$work/after"
