@@ -23,7 +23,7 @@
 #include <map>
 #include <string>
 
-#include "foundation/globalPtr.h"
+#include "foundation/bindings/globalPtr.h"
 
 class ValueCipher;
 

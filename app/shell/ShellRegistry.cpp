@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdlib>
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 
 std::string ShellRegistry::FileName() {
     std::string folder;

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/ThreadHelper.h"
+#include "foundation/tasks/ThreadHelper.h"
 
 class SingleInstance {
 public:

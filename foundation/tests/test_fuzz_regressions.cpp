@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/OwnBase64.h"
-#include "foundation/RHData.h"
-#include "foundation/RuleText.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/codec/OwnBase64.h"
+#include "foundation/records/RHData.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "testsupport/RecordingTivolk.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellCtrls.h"
 #include "page/paint/CellResource.h"

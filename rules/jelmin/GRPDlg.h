@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 #include "rulecommon/interface/RowWindowStack.h"
 #include "rulecommon/interface/RulePanel.h"
 #include "rules/jelmin/GRPCore.h"

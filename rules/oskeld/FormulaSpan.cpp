@@ -1,6 +1,6 @@
 #include "rules/oskeld/FormulaSpan.h"
 
-#include "foundation/FengShu.h"
+#include "foundation/records/FengShu.h"
 #include "numkinds/YLSRange.h"
 #include "numkinds/ZSRange.h"
 

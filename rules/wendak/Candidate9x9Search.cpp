@@ -3,8 +3,8 @@
 #include <memory>
 #include <thread>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/Task.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/tasks/Task.h"
 #include "numkinds/ZSRange.h"
 #include "platform/runtime/crt_rand.h"
 #include "rules/wendak/Candidate9x9.h"

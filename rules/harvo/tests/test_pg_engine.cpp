@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "interfaces/BusPayload.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellDataOneSet.h"

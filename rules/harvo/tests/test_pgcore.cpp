@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "rules/harvo/PGCore.h"
 #include "rules/harvo/tests/SheetTestSupport.h"
 #include "testsupport/NoticeRecorder.h"

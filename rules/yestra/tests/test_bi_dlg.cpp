@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <string>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "page/model/CellBaseTemplete.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
