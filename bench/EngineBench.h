@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rulecommon/engine/iEngineFactory.h"
 #include "services/tivolk/TivolkProxy.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "page/model/PageData.h"
 #include "testsupport/FakeLocalData.h"
 #include "testsupport/FakeTivolk.h"

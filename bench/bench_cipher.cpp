@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "foundation/Blowfish.h"
-#include "foundation/CipherKeys.h"
+#include "foundation/codec/Blowfish.h"
+#include "foundation/codec/CipherKeys.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 

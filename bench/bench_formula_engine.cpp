@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "EngineBench.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
 #include "rules/oskeld/engine/FormulaEngine.h"
 #include "services/tivolk/TivolkProxy.h"

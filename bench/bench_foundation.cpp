@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/OwnBase64.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/codec/OwnBase64.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/runtime/crt_rand.h"
 
 namespace {

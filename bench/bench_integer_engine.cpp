@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "EngineBench.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/plugin/gCmd.h"
 #include "rules/kaldur/engine/ZZSEngine.h"
 #include "services/tivolk/TivolkProxy.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellBaseTemplete.h"
 #include "page/model/CellDataOneSet.h"

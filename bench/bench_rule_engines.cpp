@@ -10,7 +10,7 @@
 #include <string>
 
 #include "EngineBench.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/iEngineFactory.h"
 #include "rulecommon/plugin/gCmd.h"
 #include "rules/pravik/engine/ZZSYuEngine.h"

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "EngineBench.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
 #include "rules/wendak/core/SudokuCore.h"
 #include "rules/wendak/engine/SudokuEngine.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "EngineBench.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
 #include "rules/brennic/engine/UnitConvEngine.h"
 

@@ -1,7 +1,7 @@
 # Helpers shared by every module's CMakeLists.
 
 # varnel_headers(<target> <PUBLIC|INTERFACE> <folder>...)
-# Headers are included by their path from the source root ("foundation/Blowfish.h"), but only
+# Headers are included by their path from the source root ("foundation/codec/Blowfish.h"), but only
 # by targets that link the target owning them: each folder gets a symbolic link in an include
 # tree of its own target in the build folder, and that tree is the target's include directory.
 # There is no global include path, so including a header of a target one does not link fails.

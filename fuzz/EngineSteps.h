@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "fuzz/Scratch.h"
 #include "rulecommon/engine/RuleNode.h"
 #include "rulecommon/engine/WorkerLoop.h"

@@ -4,7 +4,7 @@
 // service library; diagnostics are dropped, not kept, so a long run does not grow with them.
 // A post owning its payload is delivered at once, as the host would deliver it later, and
 // its payload freed.
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "fuzz/Scratch.h"
 #include "testsupport/FolderBus.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RHData.h"
-#include "foundation/RuleText.h"
-#include "foundation/ShellStores.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/records/RHData.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/bindings/ShellStores.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "fuzz/EngineSteps.h"
 #include "fuzz/Scratch.h"
 #include "fuzz/StoredRule.h"

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "foundation/ShellStores.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/ShellStores.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "testsupport/FakeStores.h"
 #include "testsupport/StoredRuleInput.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Blowfish.h"
-#include "foundation/RuleText.h"
+#include "foundation/codec/Blowfish.h"
+#include "foundation/records/RuleText.h"
 #include "fuzz/Scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -20,7 +20,7 @@
 #include "app/shell/CoreQueue.h"
 #include "app/shell/PendingRequests.h"
 #include "app/shell/ServiceMessages.h"
-#include "foundation/CipherKeys.h"
+#include "foundation/codec/CipherKeys.h"
 #include "fuzz/FuzzBus.h"
 #include "fuzz/Input.h"
 #include "fuzz/Scratch.h"

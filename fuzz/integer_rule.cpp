@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "fuzz/FuzzBus.h"
 #include "fuzz/Scratch.h"
 #include "rulecommon/engine/RuleNode.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/OwnBase64.h"
+#include "foundation/codec/OwnBase64.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 20)

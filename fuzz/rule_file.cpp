@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app/library/RuleFiles.h"
-#include "foundation/OwnBase64.h"
-#include "foundation/RuleText.h"
-#include "foundation/ShellStores.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/ShellStores.h"
+#include "foundation/codec/OwnBase64.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "fuzz/FuzzBus.h"
 #include "fuzz/Input.h"
 #include "fuzz/Scratch.h"

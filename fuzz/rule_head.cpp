@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/RHData.h"
-#include "foundation/RuleText.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/records/RHData.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "testsupport/StubTivolk.h"
 
 namespace {

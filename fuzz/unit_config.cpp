@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "fuzz/FuzzBus.h"
 #include "fuzz/Scratch.h"
 #include "rulerows/unitrows/SetUnit.h"

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "fuzz/FuzzBus.h"
 #include "fuzz/Input.h"
 #include "fuzz/Scratch.h"

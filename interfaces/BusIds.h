@@ -9,7 +9,7 @@
 // standard strings) in interfaces/BusPayload.h, an id that carries a type of a module beside
 // that type, in the module's header, so that no contract names a type of a higher layer.
 // Messages are sent, posted and subscribed with those types (interfaces/BusSend.h,
-// foundation/MsgCenter/Msg.h); a site that has not included the id's payload does not compile.
+// foundation/bindings/Msg.h); a site that has not included the id's payload does not compile.
 
 // clang-format off
 

@@ -12,7 +12,7 @@
 //
 // A part is a pointer, an integral or enumeration type no wider than a word, or void (the
 // word is not used and travels as 0). The typed operations of interfaces/BusSend.h and the
-// typed subscriptions of Msg<T> (foundation/MsgCenter/Msg.h) convert between the parts and
+// typed subscriptions of Msg<T> (foundation/bindings/Msg.h) convert between the parts and
 // the words; they hold the only casts between them. A handler subscribed typed takes the
 // parts that are not void, in order, and returns intptr_t:
 //

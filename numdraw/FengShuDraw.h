@@ -3,7 +3,7 @@
 // context): the whole part, when not 0, on the left; the numerator over the denominator with
 // a fraction bar between them. A text form is laid out the same way from its three texts (a
 // whole-part text only when not empty).
-#include "foundation/FengShu.h"
+#include "foundation/records/FengShu.h"
 #include "platform/base/Geometry.h"
 
 class CDC;

@@ -1,6 +1,6 @@
 #include "numkinds/Bracket.h"
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "numkinds/NumText.h"
 
 namespace {

@@ -19,7 +19,7 @@
 // Node form: children "ZS", "FZ", "FM", attribute "C" (a stored 0 reads as 9).
 #include <string>
 
-#include "foundation/FengShu.h"
+#include "foundation/records/FengShu.h"
 #include "numkinds/ZSRange.h"
 
 class FSRange {

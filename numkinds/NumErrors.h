@@ -16,7 +16,7 @@
 //   713060 kFSRangeInvalid        an invalid fraction range (FSRange, YLSRange kind 3)
 //
 // Each class header names the operations that throw and which value.
-#include "foundation/FengShu.h"  // kFengShuZeroDenominator, kNumberOutOfRange
+#include "foundation/records/FengShu.h"  // kFengShuZeroDenominator, kNumberOutOfRange
 
 constexpr int kZSRangeInvalid = 713055;
 constexpr int kXiaoShuDigits = 713057;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cwctype>
 
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusSend.h"
 
 namespace numtext {

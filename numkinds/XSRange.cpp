@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "numkinds/NumText.h"
 
 namespace {

@@ -13,8 +13,8 @@
 // Node form: "Z", "X", "B", "CB", "BF" (0 or 1), "ZF", "XF".
 #include <string>
 
-#include "foundation/DecimalDigits.h"
-#include "foundation/FengShu.h"
+#include "foundation/records/DecimalDigits.h"
+#include "foundation/records/FengShu.h"
 #include "numkinds/NumErrors.h"
 
 class serialize_utf8;

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "numkinds/IntWeight.h"
 #include "numkinds/NumText.h"
 #include "numkinds/YouHuaSt.h"

@@ -16,7 +16,7 @@
 // (wide text as UTF-8).
 #include <string>
 
-#include "foundation/FengShu.h"
+#include "foundation/records/FengShu.h"
 #include "numkinds/XiaoShu.h"
 
 class YouHuaSt;

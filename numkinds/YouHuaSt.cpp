@@ -1,6 +1,6 @@
 #include "numkinds/YouHuaSt.h"
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 
 const char* const YouHuaSt::kKeys[kCount] = {"A0", "0A", "S0",  "M1",  "1M",  "D1", "M0",
                                              "0M", "0D", "E0",  "FM1", "FZ0", "PX", "MX",

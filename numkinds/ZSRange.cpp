@@ -6,9 +6,9 @@
 #include <map>
 #include <numeric>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/NodeWrite.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/tree/NodeWrite.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "numkinds/NumText.h"
 #include "numkinds/YLS.h"
 #include "platform/runtime/crt_rand.h"

@@ -29,7 +29,7 @@
 // (an invalid range or one beyond the int range; nothing is written), operator== (this invalid),
 // Union, Intersect, SetBounds and every arithmetic operation (an invalid input), Div (a
 // divisor range without a non-zero divisor). Save throws kRecordNotWritable (713061,
-// foundation/NodeWrite.h) for a filter text the node refuses, before anything is written. The
+// foundation/tree/NodeWrite.h) for a filter text the node refuses, before anything is written. The
 // constructors from a YLS or a FengShu pass on
 // 713057, 713059 and 713056 of the value's conversion.
 #include <cstdint>

@@ -23,6 +23,10 @@ LAYERS = [
     ("platform/base", 0), ("platform/runtime", 0),
     ("interfaces", 1),
     ("platform", 2),
+    # the foundation's folders, each below the ones that use it
+    ("foundation/dirs", 3.0), ("foundation/codec", 3.0), ("foundation/tree", 3.0),
+    ("foundation/bindings", 3.1),
+    ("foundation/tasks", 3.2), ("foundation/records", 3.2),
     ("foundation", 3),
     # the number kinds use the foundation alone: no service, no page part (their drawing is
     # numdraw, above the page library)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes foundation/BlowfishPiTables.inc: the first 1042 32-bit words of pi's fractional
+"""Writes foundation/codec/BlowfishPiTables.inc: the first 1042 32-bit words of pi's fractional
 hexadecimal digits (18 P words, then four S-boxes of 256 words), in the published Blowfish
 order. The cipher derives its own S-box order from them at compile time.
 
@@ -47,7 +47,7 @@ def pi_fraction_words():
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "foundation",
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "foundation", "codec",
                                                               "BlowfishPiTables.inc")
     words = pi_fraction_words()
     lines = [

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/LogBinding.h"
+#include "foundation/bindings/LogBinding.h"
 #include "interfaces/iLog.h"
 
 class CapturingLog final : public iLog {

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "foundation/ShellStores.h"
+#include "foundation/bindings/ShellStores.h"
 
 // The map store as the rules and the library see it: every read and save counts a use, Purge
 // drops the unused entries as a new start of the program does. Like the program's store it

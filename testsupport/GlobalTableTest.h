@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "platform/nelvar/Nelvar.h"
 #include "services/tablestore/TableValue.h"
 #include "services/tablestore/Tables.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Tests of fractions build values field by field, bypassing the checks of the constructors.
-#include "foundation/FengShu.h"
+#include "foundation/records/FengShu.h"
 
 // The fraction whole num/den, as its fields say, without any check.
 inline FengShu Raw(int zs, int fz, int fm) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/model/CellDataOneSet.h"
 #include "rulecommon/engine/iEngine.h"

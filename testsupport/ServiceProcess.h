@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 
 class ServiceProcess {
 public:

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "foundation/OwnBase64.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/codec/OwnBase64.h"
+#include "foundation/tree/serialize_utf8.h"
 
 // The input of a rule text and stored texts (key -> text); "" when the rule text does not read.
 inline std::string StoredRuleInput(const std::string& ruleText,

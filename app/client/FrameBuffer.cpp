@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/CipherKeys.h"
-#include "foundation/LogBinding.h"
+#include "foundation/bindings/LogBinding.h"
+#include "foundation/codec/CipherKeys.h"
 
 bool FrameMessage(MessageBuffer& buffer, const Blowfish& key) {
     const size_t n = buffer.length;

@@ -14,7 +14,7 @@
 #include <mutex>
 
 #include "app/client/MessageBuffer.h"
-#include "foundation/Blowfish.h"
+#include "foundation/codec/Blowfish.h"
 
 inline constexpr unsigned char kFrameEndMarker[8] = {0xF8, 0xF9, 0xFA, 0xFB,
                                                      0xFC, 0xFD, 0xFE, 0xFF};

@@ -13,9 +13,9 @@
 
 #include "app/client/FrameBuffer.h"
 #include "app/client/TcpIo.h"
-#include "foundation/LogBinding.h"
-#include "foundation/SafeList.h"
-#include "foundation/ThreadHelper.h"
+#include "foundation/bindings/LogBinding.h"
+#include "foundation/tasks/SafeList.h"
+#include "foundation/tasks/ThreadHelper.h"
 
 using std::chrono::milliseconds;
 

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "app/client/MessageBuffer.h"
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 
 // Periods of the service client; tests shorten them.
 struct NetClientTiming {

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "app/library/RuleIconStrip.h"
-#include "foundation/RuleText.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "interfaces/BusSend.h"
 #include "page/paint/BmpDc.h"

@@ -51,9 +51,9 @@
 #include <vector>
 
 #include "app/library/RuleTreeCleanUp.h"
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/ThreadHelper.h"
-#include "foundation/globalPtr.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/bindings/globalPtr.h"
+#include "foundation/tasks/ThreadHelper.h"
 #include "interfaces/BusPayload.h"
 #include "platform/crindle/CIconCtreeCtrl.h"
 #include "platform/crindle/JiaoCaiData.h"

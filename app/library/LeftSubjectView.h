@@ -24,7 +24,7 @@
 #include <map>
 #include <string>
 
-#include "foundation/globalPtr.h"
+#include "foundation/bindings/globalPtr.h"
 
 class ValueCipher;
 

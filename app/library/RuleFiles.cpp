@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/shell/ReceivedRule.h"
-#include "foundation/Blowfish.h"
-#include "foundation/OwnBase64.h"
-#include "foundation/RuleText.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/codec/Blowfish.h"
+#include "foundation/codec/OwnBase64.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusSend.h"
 #include "platform/base/RegularFile.h"
 #include "platform/base/Utf8Codec.h"

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/RuleText.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/records/RuleText.h"
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/interface/iRule.h"
 

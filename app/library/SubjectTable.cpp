@@ -4,10 +4,10 @@
 #include <ctime>
 
 #include "app/library/ValueCipher.h"
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/OwnBase64.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/codec/OwnBase64.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/nelvar/Nelvar.h"
 #include "services/tablestore/db_global.h"

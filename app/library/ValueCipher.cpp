@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "foundation/CipherKeys.h"
-#include "foundation/OwnBase64.h"
+#include "foundation/codec/CipherKeys.h"
+#include "foundation/codec/OwnBase64.h"
 
 ValueCipher::ValueCipher() {
     a_.SetKey(kValueTableKey);

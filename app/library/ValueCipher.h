@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "foundation/Blowfish.h"
+#include "foundation/codec/Blowfish.h"
 
 class ValueCipher {
 public:

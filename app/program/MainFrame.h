@@ -1,7 +1,7 @@
 #pragma once
 // The main frame: the program's one top-level window and the owner of what the program runs.
 //
-// Construction, in this order: the user's data folder (foundation/UserDataDir.h: data.db,
+// Construction, in this order: the user's data folder (foundation/dirs/UserDataDir.h: data.db,
 // log/, db.backup/), made when missing (the user is told when it cannot be); the run marker in
 // it (RunMarker.h: a stale one or one that cannot be made is a warning, and the start goes on);
 // the Qt bus host (every bus send and post is delivered on this thread) and the desktop
@@ -77,7 +77,7 @@
 #include "app/shell/AssertionReport.h"
 #include "app/shell/NoticeQueue.h"
 #include "app/shell/ShellServices.h"
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 
 class CLeftRuleView;
 class CLeftSubjectView;

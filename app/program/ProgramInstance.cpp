@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "app/program/MainFrame.h"
-#include "foundation/UserDataDir.h"
+#include "foundation/dirs/UserDataDir.h"
 #include "platform/runtime/MessageBox.h"
 
 namespace {

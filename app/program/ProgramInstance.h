@@ -1,6 +1,6 @@
 #pragma once
 // The program's start as one instance per data folder (app/shell/SingleInstance.h, in the
-// user's data folder, foundation/UserDataDir.h): a later start's request reaches the first
+// user's data folder, foundation/dirs/UserDataDir.h): a later start's request reaches the first
 // program on the instance's listener thread and is handed to the user-interface thread, where
 // the main frame shows itself maximised and in front.
 #include <QPointer>

@@ -11,7 +11,7 @@
 #include "app/program/ToolbarCommands.h"
 #include "app/shell/GenerationRequest.h"
 #include "app/shell/ServiceMessages.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "page/model/PageSettings.h"
 #include "page/widgets/PageCtrl.h"
 #include "platform/crindle/CRuleSetting.h"

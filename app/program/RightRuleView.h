@@ -10,7 +10,7 @@
 #include <QAbstractScrollArea>
 #include <functional>
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 
 class CRuleHead;
 

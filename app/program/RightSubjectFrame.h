@@ -30,7 +30,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 
 class BmpDcArray;
 class CPageCtrl;

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 
 class CPageCtrl;
 

@@ -12,8 +12,8 @@
 
 #include "app/program/MainFrame.h"
 #include "app/program/ProgramInstance.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/dirs/ProgramDir.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/QtFileShower.h"

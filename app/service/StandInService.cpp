@@ -17,7 +17,7 @@
 #include <random>
 
 #include "app/client/FrameBuffer.h"
-#include "foundation/CipherKeys.h"
+#include "foundation/codec/CipherKeys.h"
 
 namespace {
 

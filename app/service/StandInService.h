@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 
 struct ServiceOptions {
     uint16_t port = 3825;        // 0: any free port

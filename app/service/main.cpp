@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "foundation/LogBinding.h"
 #include "app/service/StandInService.h"
+#include "foundation/bindings/LogBinding.h"
 
 namespace {
 

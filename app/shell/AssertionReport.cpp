@@ -1,7 +1,7 @@
 #include "app/shell/AssertionReport.h"
 
 #include "app/shell/ServiceMessages.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 
 bool AssertionReport::Record(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -8,12 +8,12 @@
 #include <mutex>
 #include <utility>
 
-#include "foundation/LogBinding.h"
-#include "foundation/RHData.h"
-#include "foundation/RuleText.h"
-#include "foundation/SafeList.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/LogBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/records/RHData.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/tasks/SafeList.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "interfaces/BusSend.h"
 #include "rulecommon/engine/iEngine.h"

@@ -31,7 +31,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/ThreadHelper.h"
+#include "foundation/tasks/ThreadHelper.h"
 #include "rulecommon/engine/RuleIds.h"
 
 class iEngine;

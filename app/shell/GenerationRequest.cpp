@@ -3,7 +3,7 @@
 #include "app/shell/CoreQueue.h"
 #include "app/shell/PendingRequests.h"
 #include "app/shell/ServiceMessages.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/runtime/MessageBox.h"
 #include "rulecommon/interface/iRule.h"
 

@@ -1,6 +1,6 @@
 #include "app/shell/ProblemSetText.h"
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/base/Utf8Codec.h"
 #include "services/tablestore/db_global.h"
 

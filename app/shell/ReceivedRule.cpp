@@ -1,8 +1,8 @@
 #include "app/shell/ReceivedRule.h"
 
-#include "foundation/OwnBase64.h"
-#include "foundation/RuleText.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/codec/OwnBase64.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/runtime/MessageBox.h"
 
 namespace {

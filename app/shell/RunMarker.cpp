@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "foundation/LogBinding.h"
+#include "foundation/bindings/LogBinding.h"
 #include "platform/base/RegularFile.h"
 #include "platform/base/Utf8Codec.h"
 

@@ -5,9 +5,9 @@
 
 #include "app/shell/CoreQueue.h"
 #include "app/shell/PendingRequests.h"
-#include "foundation/LogBinding.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/LogBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusSend.h"
 #include "platform/base/MsClock.h"
 #include "platform/runtime/crt_rand.h"

@@ -38,7 +38,7 @@
 #include <string>
 
 #include "app/client/NetClient.h"
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 
 class CoreQueue;
 class PendingRequests;

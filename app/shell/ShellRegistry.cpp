@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <QString>
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 #include "platform/base/SettingsFile.h"
 
 std::string ShellRegistry::FileName() {

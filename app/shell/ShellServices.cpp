@@ -2,7 +2,7 @@
 
 #include "app/shell/ShellRegistry.h"
 #include "app/store/DatabaseBackup.h"
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 
 ShellServices::ShellServices(Options options) : options_(std::move(options)) {
     settings_ = std::make_unique<LocalDataHelper>();

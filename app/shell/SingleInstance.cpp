@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/LogBinding.h"
+#include "foundation/bindings/LogBinding.h"
 #include "platform/base/RegularFile.h"
 
 namespace {

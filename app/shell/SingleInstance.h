@@ -1,5 +1,5 @@
 #pragma once
-// One running program per data folder (the user's, foundation/UserDataDir.h: an installed
+// One running program per data folder (the user's, foundation/dirs/UserDataDir.h: an installed
 // program's folder may not be writable, and runs with different data folders, as tests in
 // parallel, never meet). The first start holds a lock on the file kLockFileName in the data
 // folder for as long as the object lives (the system lets it go when the process ends, so a
@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/ThreadHelper.h"
+#include "foundation/tasks/ThreadHelper.h"
 
 class SingleInstance {
 public:

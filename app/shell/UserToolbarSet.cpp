@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "app/shell/ShellRegistry.h"
-#include "foundation/LogBinding.h"
+#include "foundation/bindings/LogBinding.h"
 
 namespace {
 

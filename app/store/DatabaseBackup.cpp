@@ -3,7 +3,7 @@
 #include <errno.h>
 #include <sys/stat.h>
 
-#include "foundation/LogBinding.h"
+#include "foundation/bindings/LogBinding.h"
 #include "platform/nelvar/Nelvar.h"
 #include "services/tablestore/db_global.h"
 

@@ -1,7 +1,7 @@
 #include "app/store/LocalDataHelper.h"
 
 #include "app/store/DatabaseBackup.h"
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "interfaces/BusSend.h"
 #include "platform/base/Utf8Codec.h"
 #include "services/tablestore/db_global.h"

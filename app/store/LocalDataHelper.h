@@ -61,8 +61,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/tree/serialize_utf8.h"
 
 class LocalDataHelper {
 public:

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/LogBinding.h"
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/Task.h"
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/LogBinding.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/dirs/ProgramDir.h"
+#include "foundation/tasks/Task.h"
 #include "platform/runtime/MessageBox.h"
 #include "testsupport/FakeTivolk.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Blowfish.h"
-#include "foundation/CipherKeys.h"
+#include "foundation/codec/Blowfish.h"
+#include "foundation/codec/CipherKeys.h"
 
 namespace {
 

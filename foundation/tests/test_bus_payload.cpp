@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/dirs/ProgramDir.h"
 #include "interfaces/BusSend.h"
 #include "testsupport/FakeTivolk.h"
 

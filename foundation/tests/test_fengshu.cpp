@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/DecimalDigits.h"
-#include "foundation/FengShu.h"
+#include "foundation/records/DecimalDigits.h"
+#include "foundation/records/FengShu.h"
 #include "testsupport/RawFengShu.h"
 #include "testsupport/Thrown.h"
 

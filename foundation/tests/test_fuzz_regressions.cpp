@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/OwnBase64.h"
-#include "foundation/RHData.h"
-#include "foundation/RuleText.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/codec/OwnBase64.h"
+#include "foundation/records/RHData.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "testsupport/KeptInputs.h"
 #include "testsupport/RecordingTivolk.h"
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/ProgramDir.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/dirs/ProgramDir.h"
 #include "testsupport/DiagnosticRecorder.h"
 #include "testsupport/FakeTivolk.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/OwnBase64.h"
+#include "foundation/codec/OwnBase64.h"
 #include "platform/runtime/crt_rand.h"
 
 namespace {

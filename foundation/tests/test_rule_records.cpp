@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Blowfish.h"
-#include "foundation/CipherKeys.h"
-#include "foundation/DifficultLevel.h"
-#include "foundation/FengShu.h"
-#include "foundation/NodeWrite.h"
-#include "foundation/RHData.h"
-#include "foundation/RuleText.h"
-#include "foundation/TiType.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/codec/Blowfish.h"
+#include "foundation/codec/CipherKeys.h"
+#include "foundation/records/DifficultLevel.h"
+#include "foundation/records/FengShu.h"
+#include "foundation/records/RHData.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/records/TiType.h"
+#include "foundation/tree/NodeWrite.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "testsupport/FakeStores.h"
 #include "testsupport/RecordingTivolk.h"
 

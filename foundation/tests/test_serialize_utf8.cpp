@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/runtime/crt_rand.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/Task.h"
+#include "foundation/tasks/Task.h"
 #include "testsupport/CapturingLog.h"
 #include "testsupport/RecordingTivolk.h"
 #include "testsupport/WaitFor.h"

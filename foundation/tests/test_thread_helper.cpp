@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "foundation/ThreadHelper.h"
+#include "foundation/tasks/ThreadHelper.h"
 #include "testsupport/CapturingLog.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/UserDataDir.h"
+#include "foundation/dirs/UserDataDir.h"
 #include "testsupport/TempDir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "numkinds/FSRange.h"
 #include "numkinds/XiaoShu.h"
 #include "numkinds/ZSRange.h"

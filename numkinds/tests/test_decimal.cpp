@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "numkinds/XSRange.h"
 #include "numkinds/XiaoShu.h"
 #include "numkinds/tests/NumTestSupport.h"

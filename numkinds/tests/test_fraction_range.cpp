@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "numkinds/FSRange.h"
 #include "numkinds/tests/NumTestSupport.h"
 #include "platform/runtime/crt_rand.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "numkinds/Bracket.h"
 #include "numkinds/IntWeight.h"
 #include "numkinds/YouHuaSt.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "numkinds/YLS.h"
 #include "numkinds/ZSRange.h"
 #include "numkinds/tests/NumTestSupport.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "page/model/CellPage.h"
 #include "page/model/TempleteLink.h"
 #include "page/paint/CDC.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/model/PageSettings.h"
 #include "page/model/TempleteMap.h"

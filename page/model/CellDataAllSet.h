@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/globalPtr.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/bindings/globalPtr.h"
 #include "page/model/BlockPage.h"
 #include "page/model/CellBaseTemplete.h"
 #include "page/model/CellDataOneSet.h"

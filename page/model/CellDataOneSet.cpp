@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "page/model/CellBaseTemplete.h"
 #include "page/model/CellPage.h"
 #include "page/model/db_sample.h"

@@ -49,8 +49,8 @@
 #include <set>
 #include <string>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/globalPtr.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/bindings/globalPtr.h"
 #include "page/model/BlockPage.h"
 #include "page/model/CellDataAllSet.h"
 #include "page/model/PageSettings.h"

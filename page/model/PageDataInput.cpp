@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "interfaces/BusSend.h"
 #include "page/model/CellBaseTemplete.h"
 #include "page/model/CellDataOneSet.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "foundation/TivolkBinding.h"
-#include "foundation/UserDataDir.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/dirs/UserDataDir.h"
 #include "interfaces/BusIds.h"
 #include "interfaces/BusSend.h"
 #include "platform/base/Utf8Codec.h"

@@ -30,7 +30,7 @@
 // last value whatever the order of concurrent saves.
 #include <string>
 
-#include "foundation/ShellStores.h"
+#include "foundation/bindings/ShellStores.h"
 #include "page/paint/SorvaneApi.h"
 #include "services/tablestore/CachedTable.h"
 

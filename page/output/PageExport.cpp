@@ -18,7 +18,7 @@
 #include <system_error>
 #include <thread>
 
-#include "foundation/ThreadHelper.h"
+#include "foundation/tasks/ThreadHelper.h"
 #include "page/model/CellDataAllSet.h"
 #include "page/model/CellDataOneSet.h"
 #include "page/model/PageData.h"

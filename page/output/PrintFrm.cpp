@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cwchar>
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 #include "page/model/PageSettings.h"
 #include "page/output/PageScroll.h"
 #include "page/output/PageStrings.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "page/paint/CDC.h"
 #include "page/paint/FontSettingsData.h"
 

@@ -1,6 +1,6 @@
 #include "page/paint/CodePageText.h"
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "platform/base/Utf8Codec.h"
 
 std::string WideToCodePage(const std::wstring& text, unsigned codePage) {

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QPen>
 
-#include "foundation/globalPtr.h"
+#include "foundation/bindings/globalPtr.h"
 #include "page/paint/SorvaneApi.h"
 #include "platform/base/ColorRef.h"
 #include "platform/base/Geometry.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellResource.h"
 

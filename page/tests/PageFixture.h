@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FixedTemplete.h"
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "interfaces/BusIds.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellDataAllSet.h"

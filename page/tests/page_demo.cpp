@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellDataOneSet.h"
 #include "page/model/PageData.h"

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <cstdint>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "page/paint/BmpDc.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellResource.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "FixedTemplete.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellDataOneSet.h"
 #include "page/model/TempleteMap.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "interfaces/BusIds.h"
 #include "page/model/PageSettings.h"
 #include "page/paint/ByteBuffer.h"

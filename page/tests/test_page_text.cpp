@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "PageFixture.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/runtime/MessageBox.h"
 
 namespace {

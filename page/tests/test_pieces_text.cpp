@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "page/paint/CDC.h"
 #include "page/paint/CellCtrls.h"
 #include "page/paint/CellResource.h"

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/ProgramDir.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/dirs/ProgramDir.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellDataOneSet.h"

@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 #include "page/output/PagePrint.h"
 #include "page/paint/SorvaneApi.h"
 #include "page/widgets/PageHost.h"

@@ -4,7 +4,7 @@
 // throw while a text loads count as a refusal.
 #include <string>
 
-#include "foundation/ShellStores.h"
+#include "foundation/bindings/ShellStores.h"
 #include "rulecommon/engine/EngineFactoryMap.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rulecommon/engine/iEngineFactory.h"

@@ -1,6 +1,6 @@
 #include "rulecommon/engine/EngineInit.h"
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 
 bool InitRefusal::Start(bool taskDone) {
     m_why.clear();

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 
 // Loads "RH" into core.m_RHData and "CORE" into the record (Core::Load(serialize_utf8*)).
 // "" when both load, else why; integers that the number kinds throw count as a refusal.

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "foundation/RHData.h"
+#include "foundation/records/RHData.h"
 #include "rulecommon/engine/ProblemSet.h"
 #include "rulecommon/engine/RunEnd.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/RHData.h"
+#include "foundation/records/RHData.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 #include "rulecommon/engine/WorkerLoop.h"
 
 // A worker of the master. The master stops its workers through their tasks while the

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RHData.h"
-#include "foundation/Task.h"
+#include "foundation/records/RHData.h"
+#include "foundation/tasks/Task.h"
 #include "platform/runtime/PlatformRt.h"
 #include "rulecommon/engine/RunEnd.h"
 

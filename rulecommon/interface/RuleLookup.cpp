@@ -1,6 +1,6 @@
 #include <climits>
 
-#include "foundation/RuleText.h"
+#include "foundation/records/RuleText.h"
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/interface/iRule.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RHData.h"
+#include "foundation/records/RHData.h"
 #include "interfaces/BusPayload.h"
 #include "rulecommon/engine/RuleIds.h"
 

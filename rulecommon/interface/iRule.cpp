@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "foundation/RuleText.h"
+#include "foundation/records/RuleText.h"
 #include "rulecommon/engine/iEngineFactory.h"
 
 iRule::iRule() : m_pMsg(new Msg<iRule>()) {

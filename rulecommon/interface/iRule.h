@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/RHData.h"
-#include "foundation/ShellStores.h"
-#include "foundation/TiTypeOffer.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/bindings/ShellStores.h"
+#include "foundation/records/RHData.h"
+#include "foundation/records/TiTypeOffer.h"
 #include "platform/base/Geometry.h"
 #include "platform/runtime/PlatformRt.h"
 #include "rulecommon/engine/RuleIds.h"

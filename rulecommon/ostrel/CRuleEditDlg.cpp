@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "foundation/RuleText.h"
+#include "foundation/records/RuleText.h"
 #include "platform/runtime/MessageBox.h"
+#include "rulecommon/interface/RulesMap.h"
+#include "rulecommon/interface/iRule.h"
 #include "rulecommon/ostrel/DialogUnits.h"
 #include "rulecommon/ostrel/RuleDialog.h"
 #include "rulecommon/ostrel/RuleHead.h"
-#include "rulecommon/interface/RulesMap.h"
-#include "rulecommon/interface/iRule.h"
 
 namespace {
 

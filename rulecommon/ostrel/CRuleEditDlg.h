@@ -21,7 +21,7 @@
 // The record and the rule are not owned; both must outlive the dialog's run. UI thread only.
 #include <QDialog>
 
-#include "foundation/RHData.h"
+#include "foundation/records/RHData.h"
 #include "platform/base/Geometry.h"
 #include "rulecommon/ostrel/OstrelApi.h"
 

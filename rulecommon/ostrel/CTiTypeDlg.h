@@ -12,7 +12,7 @@
 // Enabling follows the radio that is checked, on opening as on every click: with normal or
 // column form the box is enabled and the combo disabled; with the equation the box is
 // unchecked and disabled and the combo enabled.
-#include "foundation/TiType.h"
+#include "foundation/records/TiType.h"
 #include "rulecommon/ostrel/RuleDialog.h"
 
 class QCheckBox;

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/UserDataDir.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/dirs/UserDataDir.h"
 
 namespace {
 

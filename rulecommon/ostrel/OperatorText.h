@@ -8,7 +8,7 @@
 // Brackets: the openers ( [ { « 〖 and the closers ) ] } » 〗; any opener matches any closer,
 // only the depth counts.
 // The scanners treat a text as plain wide characters; they never fail on any input. The test
-// for integer texts is the foundation's IsIntegerText (foundation/FengShu.h).
+// for integer texts is the foundation's IsIntegerText (foundation/records/FengShu.h).
 #include <string>
 
 #include "rulecommon/ostrel/OstrelApi.h"

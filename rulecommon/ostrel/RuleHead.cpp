@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "foundation/ProgramDir.h"
-#include "foundation/RuleText.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/dirs/ProgramDir.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/base/ModuleLoader.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/crindle/AutoWidthComboBox.h"

@@ -44,7 +44,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RHData.h"
+#include "foundation/records/RHData.h"
 #include "rulecommon/engine/EngineFactoryMap.h"
 #include "rulecommon/interface/RowMessage.h"  // kRequestLayoutEvent
 #include "rulecommon/interface/iRule.h"

@@ -31,7 +31,7 @@
 // with the table "map" (tablestore::kMapTable); its threads and locks are described there.
 #include <string>
 
-#include "foundation/ShellStores.h"
+#include "foundation/bindings/ShellStores.h"
 #include "rulecommon/ostrel/OstrelApi.h"
 #include "services/tablestore/CachedTable.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/RHData.h"
+#include "foundation/records/RHData.h"
 #include "rulecommon/plugin/PluginBus.h"
 
 bool CheckGenerateCount(const RHData& head) {

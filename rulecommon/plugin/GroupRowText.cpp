@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "foundation/RuleText.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/tree/serialize_utf8.h"
 
 namespace {
 

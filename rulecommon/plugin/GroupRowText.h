@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RHData.h"
+#include "foundation/records/RHData.h"
 
 class serialize_utf8;
 

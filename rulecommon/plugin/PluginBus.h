@@ -1,11 +1,11 @@
 #pragma once
 // How a rule plug-in sends to the bus of its module's service instance (Tivolk). Without a
 // service nothing is sent and the result is 0. Diagnostics go through SendDiagnostic
-// (foundation/MsgCenter/Msg.h).
+// (foundation/bindings/Msg.h).
 #include <string>
 #include <utility>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "interfaces/BusSend.h"
 
 // Sends the id with its payload (BusPayload<Id>) to the host window and returns after

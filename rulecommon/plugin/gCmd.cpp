@@ -1,6 +1,6 @@
 #include "rulecommon/plugin/gCmd.h"
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 
 namespace {
 

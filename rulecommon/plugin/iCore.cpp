@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/tree/serialize_utf8.h"
 
 namespace {
 

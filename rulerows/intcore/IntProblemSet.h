@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "foundation/TiType.h"
+#include "foundation/records/TiType.h"
 #include "rulecommon/engine/StoreProblemSet.h"
 #include "rulerows/intcore/SaveData.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/RHData.h"
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/records/RHData.h"
 #include "interfaces/BusSend.h"
 #include "numkinds/YLS.h"
 #include "platform/runtime/crt_rand.h"

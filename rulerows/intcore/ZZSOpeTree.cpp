@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/TiType.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/records/TiType.h"
 #include "rulecommon/plugin/gCmd.h"
 #include "rulerows/intcore/SaveData.h"
 #include "rulerows/intcore/TianShu.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "numkinds/Bracket.h"
 #include "numkinds/YouHuaSt.h"
 #include "numkinds/ZSRange.h"

@@ -1,6 +1,6 @@
 #include "rulerows/lumdar_rows/FormulaCoreRow.h"
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/plugin/PluginBus.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "numdraw/KindDraw.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulecommon/ostrel/DialogPlace.h"

@@ -4,8 +4,8 @@
 #include <set>
 #include <utility>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulerows/unitrows/UnitSearch.h"
 
 namespace {

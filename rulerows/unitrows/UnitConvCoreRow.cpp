@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulerows/unitrows/SetUnit.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Entry point of the logger library.
-#include "foundation/LogBinding.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/UserDataDir.h"
+#include "foundation/bindings/LogBinding.h"
+#include "foundation/dirs/ProgramDir.h"
+#include "foundation/dirs/UserDataDir.h"
 #include "platform/runtime/MessageBox.h"
 #include "services/fossan/Log.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ThreadHelper.h"
+#include "foundation/tasks/ThreadHelper.h"
 #include "interfaces/iLog.h"
 
 namespace fossan {

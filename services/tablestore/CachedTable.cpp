@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 #include "services/tablestore/TableValue.h"
 
 namespace tablestore {

@@ -37,7 +37,7 @@
 #include <set>
 #include <string>
 
-#include "foundation/Blowfish.h"
+#include "foundation/codec/Blowfish.h"
 #include "services/tablestore/Tables.h"
 
 namespace tablestore {

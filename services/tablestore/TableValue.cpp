@@ -1,6 +1,6 @@
 #include "services/tablestore/TableValue.h"
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 
 namespace tablestore {
 

@@ -4,7 +4,7 @@
 //
 // Stored value: the value's bytes followed by zero bytes up to the next multiple of 8 (none
 // when the length already is one), enciphered in ECB mode with the value cipher
-// (foundation/Blowfish.h) under the table's key. Reading deciphers a copy and takes the bytes
+// (foundation/codec/Blowfish.h) under the table's key. Reading deciphers a copy and takes the bytes
 // up to the first zero byte (all of them when there is none).
 //
 // Check digest: the service library's iTivolkProxy::CheckDigest of the enciphered bytes, 32
@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Blowfish.h"
+#include "foundation/codec/Blowfish.h"
 #include "platform/nelvar/Nelvar.h"
 #include "services/tablestore/Tables.h"
 

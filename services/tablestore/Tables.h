@@ -10,7 +10,7 @@
 //   global   name, value, crc   the setting's name, 1 to 64 bytes   crc
 //   map      key, value         the check digest of the value       the key itself
 //   sample   key, value, crc    a sample key of 32 bytes            crc
-#include "foundation/CipherKeys.h"
+#include "foundation/codec/CipherKeys.h"
 
 namespace tablestore {
 
@@ -23,7 +23,7 @@ enum class RowKey {
 struct Table {
     const char* name;       // in statements and diagnostics
     const char* create;     // makes the table when it is missing
-    const char* cipherKey;  // the key text of the table's value cipher (foundation/CipherKeys.h)
+    const char* cipherKey;  // the key text of its value cipher (foundation/codec/CipherKeys.h)
     RowKey key;
     const char* owner;  // the store's class, in diagnostics
 };

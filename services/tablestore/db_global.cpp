@@ -3,10 +3,10 @@
 #include <memory>
 #include <mutex>
 
-#include "foundation/Blowfish.h"
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/UserDataDir.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/codec/Blowfish.h"
+#include "foundation/dirs/UserDataDir.h"
 #include "platform/nelvar/Nelvar.h"
 #include "services/tablestore/TableValue.h"
 

@@ -15,10 +15,11 @@
 // Rows are outside input: a row whose value is not a whole number of blocks, is larger than
 // kMaxValueBytes or fails its digest reads as missing and is reported as a diagnostic.
 //
-// Database: "SQLITE:" + the user's data folder (foundation/UserDataDir.h) + "data.db";
-// each call opens its own connection (making the table when the file has none), so calls from any thread need no lock of ours. Failures
-// (no database, a refused or failed write, a missing check digest) are reported as
-// diagnostics on the bus and give "" or false; nothing is shown to the user.
+// Database: "SQLITE:" + the user's data folder (foundation/dirs/UserDataDir.h) + "data.db";
+// each call opens its own connection (making the table when the file has none), so calls from any
+// thread need no lock of ours. Failures (no database, a refused or failed write, a missing check
+// digest) are reported as diagnostics on the bus and give "" or false; nothing is shown to the
+// user.
 #include <cstddef>
 #include <string>
 

@@ -15,8 +15,8 @@
 #include <new>
 #include <vector>
 
-#include "foundation/CipherKeys.h"
-#include "foundation/ThreadHelper.h"
+#include "foundation/codec/CipherKeys.h"
+#include "foundation/tasks/ThreadHelper.h"
 #include "platform/base/ByteOrder.h"
 #include "platform/base/RegularFile.h"
 #include "platform/base/Utf8Codec.h"

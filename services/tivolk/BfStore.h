@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "foundation/Blowfish.h"
+#include "foundation/codec/Blowfish.h"
 #include "interfaces/iTivolkProxy.h"
 
 namespace tivolk {
@@ -62,7 +62,7 @@ class ChunkPool;
 
 class BfStore {
 public:
-    BfStore();  // keyed with the built-in key, kServiceFrameKey (foundation/CipherKeys.h)
+    BfStore();  // keyed with the built-in key, kServiceFrameKey (foundation/codec/CipherKeys.h)
     ~BfStore();
     BfStore(const BfStore&) = delete;
     BfStore& operator=(const BfStore&) = delete;

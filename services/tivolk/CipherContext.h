@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/Blowfish.h"
+#include "foundation/codec/Blowfish.h"
 #include "interfaces/iTivolkProxy.h"
 
 namespace tivolk {

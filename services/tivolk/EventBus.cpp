@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/LogBinding.h"
+#include "foundation/bindings/LogBinding.h"
 #include "platform/base/MsClock.h"
 #include "services/tivolk/Lifetime.h"
 #include "services/tivolk/TivolkProxy.h"

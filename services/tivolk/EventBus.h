@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/ThreadHelper.h"
+#include "foundation/tasks/ThreadHelper.h"
 #include "interfaces/iBusHost.h"
 #include "interfaces/iMsg.h"
 #include "interfaces/iTivolkProxy.h"

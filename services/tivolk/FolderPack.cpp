@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/OwnBase64.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/codec/OwnBase64.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/base/ByteOrder.h"
 #include "platform/base/Utf8Codec.h"
 #include "services/tivolk/FileOps.h"

@@ -18,9 +18,9 @@
 #include <mutex>
 #include <vector>
 
-#include "foundation/ProgramDir.h"
-#include "foundation/UserDataDir.h"
-#include "foundation/Version.h"
+#include "foundation/dirs/ProgramDir.h"
+#include "foundation/dirs/UserDataDir.h"
+#include "foundation/dirs/Version.h"
 #include "services/tivolk/CpuCount.h"
 #include "services/tivolk/FileOps.h"
 #include "services/tivolk/TextConv.h"

@@ -1,6 +1,6 @@
 #include "services/tivolk/TivolkProxy.h"
 
-#include "foundation/OwnBase64.h"
+#include "foundation/codec/OwnBase64.h"
 
 int TivolkProxy::Base64EncodeOwn(const unsigned char* data, char* output, int length) {
     return OwnBase64EncodeBuf(output, data, length);

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/LogBinding.h"
-#include "foundation/ThreadHelper.h"
+#include "foundation/bindings/LogBinding.h"
+#include "foundation/tasks/ThreadHelper.h"
 #include "services/tivolk/CpuCount.h"
 #include "services/tivolk/Lifetime.h"
 #include "services/tivolk/TivolkProxy.h"

@@ -8,7 +8,7 @@
 
 #include "app/client/FrameBuffer.h"
 #include "app/client/MessageBuffer.h"
-#include "foundation/CipherKeys.h"
+#include "foundation/codec/CipherKeys.h"
 #include "testsupport/CapturingLog.h"
 
 namespace {

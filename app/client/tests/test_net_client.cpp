@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/client/NetClient.h"
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "interfaces/BusIds.h"
 #include "testsupport/CapturingLog.h"
 #include "testsupport/FakeTivolk.h"

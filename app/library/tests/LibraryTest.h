@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/library/SubjectTable.h"
-#include "foundation/RHData.h"
-#include "foundation/ShellStores.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/ShellStores.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/records/RHData.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusPayload.h"
 #include "platform/nelvar/Nelvar.h"
 #include "platform/runtime/MessageBox.h"

@@ -7,10 +7,10 @@
 
 #include "app/library/RuleFiles.h"
 #include "app/library/tests/LibraryTest.h"
-#include "foundation/Blowfish.h"
-#include "foundation/CipherKeys.h"
-#include "foundation/OwnBase64.h"
-#include "foundation/RuleText.h"
+#include "foundation/codec/Blowfish.h"
+#include "foundation/codec/CipherKeys.h"
+#include "foundation/codec/OwnBase64.h"
+#include "foundation/records/RuleText.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "app/library/RuleIconStrip.h"
 #include "app/library/tests/LibraryTest.h"
 #include "app/shell/ReceivedRule.h"
-#include "foundation/RuleText.h"
+#include "foundation/records/RuleText.h"
 #include "page/paint/BmpDc.h"
 #include "rulecommon/engine/RuleIds.h"
 #include "services/tablestore/db_global.h"

@@ -10,9 +10,9 @@
 #include "app/library/SubjectTable.h"
 #include "app/library/ValueCipher.h"
 #include "app/library/tests/LibraryTest.h"
-#include "foundation/Blowfish.h"
-#include "foundation/CipherKeys.h"
-#include "foundation/OwnBase64.h"
+#include "foundation/codec/Blowfish.h"
+#include "foundation/codec/CipherKeys.h"
+#include "foundation/codec/OwnBase64.h"
 #include "platform/runtime/PopupMenu.h"
 #include "platform/ui/QtIconTheme.h"
 

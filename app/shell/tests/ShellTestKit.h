@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "app/shell/ServiceMessages.h"
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/RHData.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/dirs/ProgramDir.h"
+#include "foundation/records/RHData.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "interfaces/BusSend.h"
 #include "rulecommon/engine/iEngine.h"

@@ -11,7 +11,7 @@
 
 #include "app/shell/CoreQueue.h"
 #include "app/shell/tests/ShellTestKit.h"
-#include "foundation/RHData.h"
+#include "foundation/records/RHData.h"
 
 namespace {
 

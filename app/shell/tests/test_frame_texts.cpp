@@ -8,7 +8,7 @@
 #include "app/shell/AssertionReport.h"
 #include "app/shell/NoticeQueue.h"
 #include "app/shell/ProblemSetText.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "app/shell/ReceivedRule.h"
 #include "app/shell/ShellServices.h"
 #include "app/shell/tests/ShellTestKit.h"
-#include "foundation/OwnBase64.h"
-#include "foundation/RuleText.h"
+#include "foundation/codec/OwnBase64.h"
+#include "foundation/records/RuleText.h"
 #include "platform/runtime/MessageBox.h"
 #include "testsupport/ServiceProcess.h"
 

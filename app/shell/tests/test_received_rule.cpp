@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/shell/ReceivedRule.h"
-#include "foundation/OwnBase64.h"
-#include "foundation/RHData.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/codec/OwnBase64.h"
+#include "foundation/records/RHData.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/runtime/MessageBox.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "interfaces/BusIds.h"
 #include "services/tablestore/db_global.h"
 #include "testsupport/DataHome.h"

@@ -10,7 +10,7 @@
 
 #include "app/store/LocalDataHelper.h"
 #include "app/store/tests/StoreTestBus.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "services/tablestore/db_global.h"
 
 namespace {

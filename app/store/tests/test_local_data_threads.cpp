@@ -9,8 +9,8 @@
 
 #include "app/store/LocalDataHelper.h"
 #include "app/store/tests/StoreTestBus.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/dirs/ProgramDir.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "services/tablestore/db_global.h"
 #include "testsupport/QueueHost.h"
 #include "testsupport/WaitFor.h"

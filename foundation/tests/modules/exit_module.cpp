@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "ThreadCount.h"
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/ProgramDir.h"
-#include "foundation/Task.h"
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/dirs/ProgramDir.h"
+#include "foundation/tasks/Task.h"
 
 namespace {
 

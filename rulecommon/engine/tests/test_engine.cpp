@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/ProgramDir.h"
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/dirs/ProgramDir.h"
 #include "platform/runtime/MessageBox.h"
 #include "rulecommon/engine/iEngine.h"
 #include "testsupport/CapturingLog.h"

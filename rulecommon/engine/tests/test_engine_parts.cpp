@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/RHData.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/records/RHData.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/EngineInit.h"
 #include "rulecommon/engine/RuleNode.h"
 #include "rulecommon/engine/StoreProblemSet.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/RHData.h"
+#include "foundation/records/RHData.h"
 #include "rulecommon/engine/RunEnd.h"
 #include "rulecommon/engine/WorkerLoop.h"
 

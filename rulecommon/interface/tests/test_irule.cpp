@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/RuleText.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/interface/iRule.h"
 #include "testsupport/DiagnosticRecorder.h"
 #include "testsupport/FakeStores.h"

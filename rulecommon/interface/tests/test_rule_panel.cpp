@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/crindle/CDropDownBtn.h"
 #include "rulecommon/engine/iEngineFactory.h"
 #include "rulecommon/interface/RulePanel.h"

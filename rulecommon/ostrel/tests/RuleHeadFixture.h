@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ProgramDir.h"
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/dirs/ProgramDir.h"
 #include "modules/FakeRule.h"
 #include "platform/crindle/AutoWidthComboBox.h"
 #include "platform/runtime/MessageBox.h"

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/Blowfish.h"
-#include "foundation/CipherKeys.h"
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/codec/Blowfish.h"
+#include "foundation/codec/CipherKeys.h"
 #include "platform/nelvar/Nelvar.h"
 #include "rulecommon/ostrel/db_map.h"
 #include "services/tablestore/TableValue.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ProgramDir.h"
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/dirs/ProgramDir.h"
 #include "interfaces/BusIds.h"
 #include "rulecommon/ostrel/OperatorText.h"
 #include "testsupport/DataHome.h"

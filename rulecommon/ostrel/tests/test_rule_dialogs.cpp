@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "RuleHeadFixture.h"
-#include "foundation/RuleText.h"
+#include "foundation/records/RuleText.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulecommon/ostrel/CBracket.h"
 #include "rulecommon/ostrel/CRuleEditDlg.h"

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "RuleHeadFixture.h"
-#include "foundation/RuleText.h"
+#include "foundation/records/RuleText.h"
 #include "platform/base/ModuleLoader.h"
 #include "rulecommon/engine/iEngineFactory.h"
 #include "rulecommon/ostrel/DialogUnits.h"

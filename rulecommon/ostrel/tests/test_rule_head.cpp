@@ -4,7 +4,7 @@
 #include <set>
 
 #include "RuleHeadFixture.h"
-#include "foundation/RuleText.h"
+#include "foundation/records/RuleText.h"
 #include "platform/crindle/CatalogTplg.h"
 #include "rulecommon/ostrel/DialogUnits.h"
 #include "rulecommon/ostrel/db_map.h"

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/LogBinding.h"
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/RHData.h"
-#include "foundation/ShellStores.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/UserDataDir.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/LogBinding.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/bindings/ShellStores.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/dirs/UserDataDir.h"
+#include "foundation/records/RHData.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellDataOneSet.h"

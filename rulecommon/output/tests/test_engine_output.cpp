@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "interfaces/BusIds.h"
 #include "page/model/CellDataOneSet.h"
 #include "rulecommon/output/EngineOutput.h"

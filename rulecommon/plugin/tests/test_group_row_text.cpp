@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RHData.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/records/RHData.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/plugin/GroupRowText.h"
 
 namespace {

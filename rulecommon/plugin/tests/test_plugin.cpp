@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RHData.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/records/RHData.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/plugin/GenerateCount.h"
 #include "rulecommon/plugin/TextOps.h"
 #include "rulecommon/plugin/gCmd.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "rulerows/intcore/ZZSCoreRow.h"
 #include "testsupport/NoticeRecorder.h"
 

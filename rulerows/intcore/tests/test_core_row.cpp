@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulerows/intcore/ZZSCoreRow.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
 

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/RHData.h"
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/records/RHData.h"
 #include "interfaces/BusPayload.h"
 #include "numkinds/IntWeight.h"
 #include "platform/runtime/crt_rand.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
 #include "rulerows/lumdar/CLumdarDlg.h"

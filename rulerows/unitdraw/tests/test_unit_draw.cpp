@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 #include "interfaces/BusIds.h"
 #include "numdraw/KindDraw.h"
 #include "page/paint/CDC.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "testsupport/NoticeRecorder.h"
 
 // The control of the window by its id (its object name), or null.

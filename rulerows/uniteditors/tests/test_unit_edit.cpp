@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "numdraw/KindDraw.h"
 #include "rulerows/uniteditors/CUnitEdit.h"
 #include "rulerows/uniteditors/tests/EditorTestSupport.h"

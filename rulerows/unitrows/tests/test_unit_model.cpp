@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FengShu.h"
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/records/FengShu.h"
 #include "interfaces/BusIds.h"
 #include "rulerows/unitrows/GroupUnit.h"
 #include "rulerows/unitrows/OneUnit.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulerows/unitrows/GroupUnit.h"
 #include "rulerows/unitrows/OneUnit.h"
 #include "rulerows/unitrows/SetUnit.h"

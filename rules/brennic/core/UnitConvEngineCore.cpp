@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/RHData.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/records/RHData.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/RuleNode.h"
 #include "rulecommon/engine/StoreProblemSet.h"
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/FengShu.h"
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/RHData.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/records/FengShu.h"
+#include "foundation/records/RHData.h"
 #include "platform/runtime/crt_rand.h"
 #include "rulerows/intcore/SaveData.h"
 

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <utility>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "interfaces/BusIds.h"
 #include "interfaces/BusSend.h"
 #include "platform/crindle/CDropDownBtn.h"

@@ -1,6 +1,6 @@
 #include "rules/brennic/panel/UnitSetStore.h"
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "services/tablestore/db_global.h"
 
 namespace unitsetstore {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
 #include "rules/brennic/core/UnitConvCore.h"
 #include "rules/brennic/tests/UnitAnswerOracle.h"

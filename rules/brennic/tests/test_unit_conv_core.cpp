@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "rules/brennic/core/UnitConvCore.h"
 #include "testsupport/DiagnosticRecorder.h"

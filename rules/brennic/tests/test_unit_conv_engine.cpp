@@ -13,8 +13,8 @@
 #include <tuple>
 #include <vector>
 
-#include "foundation/RHData.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/records/RHData.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/model/CellDataOneSet.h"
 #include "rulecommon/engine/RuleIds.h"

@@ -3,8 +3,8 @@
 #include <thread>
 #include <utility>
 
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "interfaces/BusSend.h"
 #include "page/model/CellDataOneSet.h"

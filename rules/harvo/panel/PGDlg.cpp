@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <utility>
 
-#include "foundation/RuleText.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "page/model/CellDataOneSet.h"
 #include "page/model/PageData.h"
 #include "page/model/db_sample.h"

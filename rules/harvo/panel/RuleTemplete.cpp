@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "foundation/RuleText.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellDataOneSet.h"
 #include "page/model/CellPage.h"

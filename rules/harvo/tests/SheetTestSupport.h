@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/RHData.h"
-#include "foundation/RuleText.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/records/RHData.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "testsupport/FakeStores.h"
 
 // The map store of the module while it lives.

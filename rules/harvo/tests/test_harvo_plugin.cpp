@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/talvery/Talvery.h"
 #include "rulecommon/engine/iEngine.h"

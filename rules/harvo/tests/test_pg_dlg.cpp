@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "interfaces/BusSend.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellDataAllSet.h"

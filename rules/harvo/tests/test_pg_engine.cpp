@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "interfaces/BusPayload.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellDataOneSet.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "rules/harvo/core/PGCore.h"
 #include "rules/harvo/tests/SheetTestSupport.h"
 #include "testsupport/KeptInputs.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "foundation/RuleText.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
 #include "rulecommon/plugin/GenerateCount.h"
 #include "rulecommon/plugin/PluginBus.h"

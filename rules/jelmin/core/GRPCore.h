@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RHData.h"
+#include "foundation/records/RHData.h"
 #include "rulecommon/plugin/GroupRowText.h"
 #include "rulecommon/plugin/iCore.h"
 

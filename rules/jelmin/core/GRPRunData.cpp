@@ -5,8 +5,8 @@
 #include <set>
 #include <thread>
 
-#include "foundation/RuleText.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
 #include "rulecommon/engine/iEngine.h"
 

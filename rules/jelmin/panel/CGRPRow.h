@@ -7,7 +7,7 @@
 // parent (kGrpRowDeleteEvent, kGrpRowEditEvent, kGrpRowCloneEvent). User-interface thread only.
 #include <QWidget>
 
-#include "foundation/RHData.h"
+#include "foundation/records/RHData.h"
 #include "rulecommon/interface/RowMessage.h"
 
 class QCheckBox;

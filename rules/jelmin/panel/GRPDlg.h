@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 #include "rulecommon/ostrel/RowsPanel.h"
 #include "rules/jelmin/core/GRPCore.h"
 

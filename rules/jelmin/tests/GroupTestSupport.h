@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RuleText.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellDataOneSet.h"
 #include "rulecommon/engine/WorkerLoop.h"

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "foundation/RuleText.h"
-#include "foundation/ShellStores.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/ShellStores.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/crindle/CDropDownBtn.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"

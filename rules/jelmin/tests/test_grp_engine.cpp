@@ -9,9 +9,9 @@
 #include <memory>
 #include <thread>
 
-#include "foundation/ShellStores.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/ShellStores.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/EngineFactoryMap.h"
 #include "rulecommon/engine/RunEnd.h"
 #include "rules/jelmin/engine/GRPEngine.h"

@@ -5,10 +5,10 @@
 #include <numeric>
 #include <set>
 
-#include "foundation/RuleText.h"
-#include "foundation/ShellStores.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/records/RuleText.h"
+#include "foundation/bindings/ShellStores.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rules/jelmin/core/GRPCore.h"
 #include "rules/jelmin/tests/GroupTestSupport.h"
 #include "testsupport/FakeStores.h"

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "foundation/RuleText.h"
-#include "foundation/ShellStores.h"
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/ShellStores.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/records/RuleText.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/talvery/Talvery.h"
 #include "rulecommon/interface/RulePlugin.h"

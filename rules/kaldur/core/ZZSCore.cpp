@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/plugin/GenerateCount.h"
 #include "rulecommon/plugin/PluginBus.h"
 #include "rulecommon/plugin/gCmd.h"

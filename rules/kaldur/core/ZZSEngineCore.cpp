@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/RHData.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/records/RHData.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/RuleNode.h"
 #include "rulerows/intcore/IntProblemSet.h"
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "foundation/RHData.h"
+#include "foundation/records/RHData.h"
 #include "rulecommon/plugin/gCmd.h"
 
 namespace {

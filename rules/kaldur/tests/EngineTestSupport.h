@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusPayload.h"
 #include "page/model/CellDataOneSet.h"
 #include "rules/kaldur/engine/ZZSEngine.h"

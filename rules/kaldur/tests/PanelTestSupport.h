@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
 #include "rules/kaldur/core/ZZSCore.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "platform/runtime/crt_rand.h"
 #include "rulecommon/engine/RuleIds.h"
 #include "rulecommon/plugin/gCmd.h"

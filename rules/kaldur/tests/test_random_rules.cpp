@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "platform/runtime/crt_rand.h"
 #include "rulecommon/plugin/gCmd.h"
 #include "rulerows/intcore/tests/ExprOracle.h"

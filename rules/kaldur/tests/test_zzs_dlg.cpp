@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "page/model/CellBaseTemplete.h"
 #include "platform/crindle/CDropDownBtn.h"
 #include "platform/runtime/MessageBox.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/runtime/MessageBox.h"
 #include "rulerows/tessik/CZZSRow.h"
 #include "rules/kaldur/panel/ZZSDlg.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 #include "platform/crindle/FormulaGrammar.h"
 #include "rules/oskeld/core/YLSFormulaTree.h"
 

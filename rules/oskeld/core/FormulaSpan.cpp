@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "foundation/FengShu.h"
+#include "foundation/records/FengShu.h"
 #include "numkinds/YLSRange.h"
 #include "numkinds/ZSRange.h"
 

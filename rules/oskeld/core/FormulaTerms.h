@@ -14,7 +14,7 @@
 #include <map>
 #include <string>
 
-#include "foundation/FengShu.h"
+#include "foundation/records/FengShu.h"
 
 using Poly = std::map<std::string, FengShu>;
 // A value per letter A to H (index letter − 'A').

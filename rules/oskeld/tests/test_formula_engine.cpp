@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "rulecommon/engine/RuleIds.h"
 #include "rules/oskeld/engine/FormulaEngine.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/crindle/FormulaGrammar.h"
 #include "rules/oskeld/core/FormulaCore.h"
 #include "rules/oskeld/core/FormulaTerms.h"

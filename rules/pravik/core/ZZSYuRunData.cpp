@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/RHData.h"
+#include "foundation/records/RHData.h"
 
 namespace {
 

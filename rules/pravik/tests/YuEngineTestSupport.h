@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/model/CellDataOneSet.h"
 #include "rules/pravik/engine/ZZSYuEngine.h"

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <string>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/TempleteMap.h"
 #include "page/paint/CDC.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "platform/runtime/crt_rand.h"
 #include "rulerows/intcore/tests/ExprOracle.h"
 #include "rules/pravik/tests/YuEngineTestSupport.h"

@@ -1,7 +1,7 @@
 #include "rules/wendak/core/Candidate9x9.h"
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/RHData.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/records/RHData.h"
 #include "rules/wendak/core/Ori9x9.h"
 #include "rules/wendak/core/SudokuRunData.h"
 

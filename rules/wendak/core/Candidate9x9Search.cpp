@@ -2,8 +2,8 @@
 #include <chrono>
 #include <memory>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/Task.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/tasks/Task.h"
 #include "numkinds/ZSRange.h"
 #include "platform/runtime/crt_rand.h"
 #include "rules/wendak/core/Candidate9x9.h"

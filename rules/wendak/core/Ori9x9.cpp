@@ -1,7 +1,7 @@
 #include "rules/wendak/core/Ori9x9.h"
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/tree/serialize_utf8.h"
 
 namespace {
 

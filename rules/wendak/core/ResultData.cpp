@@ -1,6 +1,6 @@
 #include "rules/wendak/core/ResultData.h"
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 
 int ResultData::InsertOneResult(const std::wstring& result) {
     std::lock_guard<std::mutex> lock(m_cs);

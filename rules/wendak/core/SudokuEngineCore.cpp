@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/RuleNode.h"
 #include "rulecommon/engine/RunEnd.h"
 #include "rules/wendak/core/Candidate9x9.h"

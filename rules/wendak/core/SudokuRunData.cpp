@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "interfaces/iTivolkProxy.h"
 
 void SudokuRunData::Reset() {

@@ -2,7 +2,7 @@
 
 #include <QFont>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/model/CellBaseData.h"
 #include "page/paint/CDC.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "interfaces/BusIds.h"
 #include "rules/wendak/core/SudokuBoard.h"
 #include "rules/wendak/tests/SudokuOracle.h"

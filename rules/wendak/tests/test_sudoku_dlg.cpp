@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/crindle/SudokuButton.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulecommon/interface/RulePlugin.h"

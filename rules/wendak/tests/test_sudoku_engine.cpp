@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
 #include "rules/wendak/engine/SudokuEngine.h"
 #include "rules/wendak/tests/SudokuOracle.h"

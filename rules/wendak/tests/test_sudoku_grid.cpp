@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/runtime/crt_rand.h"
 #include "rules/wendak/core/Candidate9x9.h"
 #include "rules/wendak/core/ResultData.h"

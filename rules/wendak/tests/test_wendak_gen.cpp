@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/RuleIds.h"
 #include "rules/wendak/core/SudokuCore.h"
 #include "rules/wendak/tests/SudokuOracle.h"

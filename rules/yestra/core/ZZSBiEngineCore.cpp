@@ -4,7 +4,7 @@
 #include <climits>
 #include <memory>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/RuleNode.h"
 #include "rulecommon/engine/StoreProblemSet.h"
 #include "rulecommon/plugin/gCmd.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 #include "platform/runtime/crt_rand.h"
 #include "rulerows/intcore/ZZSExpr.h"
 

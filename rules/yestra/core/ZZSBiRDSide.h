@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/RHData.h"
+#include "foundation/records/RHData.h"
 #include "rulecommon/engine/WorkerLoop.h"
 #include "rulerows/intcore/SaveData.h"
 #include "rulerows/intcore/ZZSStepPool.h"

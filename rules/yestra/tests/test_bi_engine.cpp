@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/model/CellDataOneSet.h"
 #include "rulerows/intcore/tests/ExprOracle.h"

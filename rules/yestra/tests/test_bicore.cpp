@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
 #include "rules/yestra/core/ZZSBiCore.h"
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "platform/runtime/MessageBox.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rulecommon/interface/RulePlugin.h"

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/Blowfish.h"
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/codec/Blowfish.h"
 #include "platform/nelvar/Nelvar.h"
 #include "services/tablestore/CachedTable.h"
 #include "services/tablestore/TableValue.h"

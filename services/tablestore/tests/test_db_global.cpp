@@ -3,8 +3,8 @@
 
 #include <cctype>
 
-#include "foundation/Blowfish.h"
-#include "foundation/CipherKeys.h"
+#include "foundation/codec/Blowfish.h"
+#include "foundation/codec/CipherKeys.h"
 #include "services/tablestore/db_global.h"
 #include "testsupport/FolderBus.h"
 #include "testsupport/GlobalTableTest.h"

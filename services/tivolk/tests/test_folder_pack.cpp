@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/OwnBase64.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/codec/OwnBase64.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "services/tivolk/FileOps.h"
 #include "services/tivolk/FolderPack.h"
 #include "services/tivolk/LzmaCodec.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Blowfish.h"
-#include "foundation/CipherKeys.h"
+#include "foundation/codec/Blowfish.h"
+#include "foundation/codec/CipherKeys.h"
 #include "platform/base/Utf8Codec.h"
 #include "services/tivolk/BfStore.h"
 #include "services/tivolk/FileOps.h"

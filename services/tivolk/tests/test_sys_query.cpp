@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Version.h"
+#include "foundation/dirs/Version.h"
 #include "services/tivolk/FileOps.h"
 #include "services/tivolk/SysQuery.h"
 #include "services/tivolk/TivolkProxy.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/ThreadHelper.h"
+#include "foundation/tasks/ThreadHelper.h"
 #include "services/tivolk/Lifetime.h"
 #include "services/tivolk/TivolkProxy.h"
 #include "services/tivolk/WorkerPool.h"

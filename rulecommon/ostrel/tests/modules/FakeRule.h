@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/interface/iRule.h"
 
 class FakeRule : public QWidget, public iRule {

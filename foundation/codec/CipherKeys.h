@@ -1,6 +1,6 @@
 #pragma once
 
-// Fixed keys of the value cipher (foundation/Blowfish.h), one per store or channel. They are
+// Fixed keys of the value cipher (foundation/codec/Blowfish.h), one per store or channel. They are
 // the key texts' bytes as stored; characters outside ASCII are code page 936 bytes, written as
 // escapes (never as source literals, whose encoding would be UTF-8).
 

@@ -1,4 +1,4 @@
-#include "foundation/Blowfish.h"
+#include "foundation/codec/Blowfish.h"
 
 #include <bit>
 #include <cstring>
@@ -13,7 +13,7 @@ constexpr std::size_t kWords = Blowfish::kStateWords;
 
 // pi's fractional hexadecimal digits: the published P-array and S-boxes 0 to 3.
 constexpr std::uint32_t kPiWords[kWords] = {
-#include "foundation/BlowfishPiTables.inc"
+#include "foundation/codec/BlowfishPiTables.inc"
 };
 
 struct Tables {

@@ -1,4 +1,4 @@
-#include "foundation/OwnBase64.h"
+#include "foundation/codec/OwnBase64.h"
 
 #include <array>
 #include <climits>

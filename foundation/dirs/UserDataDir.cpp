@@ -1,4 +1,4 @@
-#include "foundation/UserDataDir.h"
+#include "foundation/dirs/UserDataDir.h"
 
 #include <errno.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 
 #include <atomic>
 #include <mutex>
 
-#include "foundation/ProgramDir.h"
+#include "foundation/dirs/ProgramDir.h"
 #include "interfaces/BusSend.h"
 #include "platform/base/ModuleLoader.h"
 

@@ -27,8 +27,8 @@
 #include <exception>
 #include <mutex>
 
-#include "foundation/LogBinding.h"
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/LogBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "interfaces/iTask.h"
 
 // Lets one thread wait for the first of several tasks to end: each task given the signal

@@ -1,4 +1,4 @@
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 
 #include <algorithm>
 #include <cstdarg>

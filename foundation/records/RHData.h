@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "foundation/TiType.h"
+#include "foundation/records/TiType.h"
 
 class serialize_utf8;
 

@@ -1,7 +1,7 @@
-#include "foundation/TiType.h"
+#include "foundation/records/TiType.h"
 
-#include "foundation/NodeWrite.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/NodeWrite.h"
+#include "foundation/tree/serialize_utf8.h"
 
 void TiType::Generate(serialize_utf8* node) const {
     if (!node)

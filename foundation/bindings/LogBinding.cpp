@@ -1,10 +1,10 @@
-#include "foundation/LogBinding.h"
+#include "foundation/bindings/LogBinding.h"
 
 #include <atomic>
 #include <cstdio>
 #include <mutex>
 
-#include "foundation/ProgramDir.h"
+#include "foundation/dirs/ProgramDir.h"
 #include "platform/base/ModuleLoader.h"
 
 namespace {

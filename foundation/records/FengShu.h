@@ -3,7 +3,7 @@
 // stored as UTF-8. Keys a reader does not use are ignored; a missing key reads as 0 or empty.
 #include <string>
 
-#include "foundation/DecimalDigits.h"
+#include "foundation/records/DecimalDigits.h"
 
 class serialize_utf8;
 

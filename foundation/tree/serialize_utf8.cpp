@@ -1,4 +1,4 @@
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/serialize_utf8.h"
 
 #include <algorithm>
 #include <climits>

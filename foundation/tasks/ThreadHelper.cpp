@@ -1,9 +1,9 @@
-#include "foundation/ThreadHelper.h"
+#include "foundation/tasks/ThreadHelper.h"
 
 #include <cstdint>
 #include <system_error>
 
-#include "foundation/LogBinding.h"
+#include "foundation/bindings/LogBinding.h"
 #include "platform/base/MsClock.h"
 #include "platform/runtime/crt_rand.h"
 

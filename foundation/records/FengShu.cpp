@@ -1,11 +1,11 @@
-#include "foundation/FengShu.h"
+#include "foundation/records/FengShu.h"
 
 #include <climits>
 #include <cstdint>
 #include <vector>
 
-#include "foundation/NodeWrite.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/tree/NodeWrite.h"
+#include "foundation/tree/serialize_utf8.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The program's version, compiled into every deliverable.
-#include "foundation/Version.h"
+#include "foundation/dirs/Version.h"
 
 const char* VarnelVersion() {
     return VARNEL_VERSION_STR;

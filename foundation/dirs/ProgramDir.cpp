@@ -1,4 +1,4 @@
-#include "foundation/ProgramDir.h"
+#include "foundation/dirs/ProgramDir.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
-#include "foundation/DifficultLevel.h"
+#include "foundation/records/DifficultLevel.h"
 
-#include "foundation/MsgCenter/Msg.h"
+#include "foundation/bindings/Msg.h"
 
 namespace {
 

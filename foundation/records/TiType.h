@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "foundation/DifficultLevel.h"
-#include "foundation/TiTypeOffer.h"
+#include "foundation/records/DifficultLevel.h"
+#include "foundation/records/TiTypeOffer.h"
 
 class serialize_utf8;
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TivolkBinding.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "interfaces/BusIds.h"
 #include "interfaces/BusPayload.h"
 #include "interfaces/iMsg.h"
@@ -119,6 +119,7 @@ protected:
 
     static void Report(const char* method, int line, const char* condition) {
         const std::string function = StrFormat("Msg<class %s>::%s", MsgClassName<T>::value, method);
+        // The source name the binding's diagnostics have always carried.
         SendDiagnostic("foundation/MsgCenter/Msg", function.c_str(), line, condition);
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "foundation/FengShu.h"
+#include "foundation/records/FengShu.h"
 
 class serialize_utf8;
 

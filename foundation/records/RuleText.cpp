@@ -1,10 +1,10 @@
-#include "foundation/RuleText.h"
+#include "foundation/records/RuleText.h"
 
 #include <cstdint>
 
-#include "foundation/Blowfish.h"
-#include "foundation/CipherKeys.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/codec/Blowfish.h"
+#include "foundation/codec/CipherKeys.h"
+#include "foundation/tree/serialize_utf8.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "foundation/RHData.h"
+#include "foundation/records/RHData.h"
 
 #include <climits>
 #include <cstdlib>
 
-#include "foundation/MsgCenter/Msg.h"
-#include "foundation/NodeWrite.h"
-#include "foundation/TivolkBinding.h"
-#include "foundation/serialize_utf8.h"
+#include "foundation/bindings/Msg.h"
+#include "foundation/bindings/TivolkBinding.h"
+#include "foundation/tree/NodeWrite.h"
+#include "foundation/tree/serialize_utf8.h"
 
 namespace {
 

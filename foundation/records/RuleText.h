@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/RHData.h"
-#include "foundation/ShellStores.h"
+#include "foundation/bindings/ShellStores.h"
+#include "foundation/records/RHData.h"
 
 class serialize_utf8;
 
