@@ -317,9 +317,10 @@ TEST_F(FormulaEngineTest, AShortRunsNoticeStatesAMaximumOnlyWhenEveryPathWasWalk
          AA + kEq + BB + kAdd + L"1",
          {{L'A', 1, 100000}, {L'B', 1, 100000}},
          false},
-        // Wide ranges and no solving letter: the idle limit ends the run.
-        {"sparse squares",
-         AA + kAdd + BB + kEq + CC,
+        // Wide ranges, no solving letter and no solution (a sum of two squares is never three
+        // times a square but for 0): too wide to walk, the idle limit ends the run.
+        {"wide squares",
+         AA + kAdd + BB + kEq + L"3" + kMul + CC,
          {{L'A', 1, 40000}, {L'B', 1, 40000}, {L'C', 1, 40000}},
          true},
     };
