@@ -10,10 +10,13 @@
 // (the sanitizer build is slow; a step of the program must end far sooner) ends the target
 // with its input. A step that never returns is libFuzzer's -timeout.
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "foundation/tree/serialize_utf8.h"
+#include "fuzz/FuzzBus.h"
 #include "fuzz/Scratch.h"
 #include "rulecommon/engine/RuleNode.h"
 #include "rulecommon/engine/WorkerLoop.h"
@@ -104,6 +107,22 @@ bool CheckRuleRoundTrip(const char* target, const std::string& bytes) {
         Fault(target,
               "a record read back from its text writes another text, " + Difference(text, second));
     return true;
+}
+
+// A rule target's input: the text's round trip through Core (CheckRuleRoundTrip), then, when
+// EngineCore's Init takes the text, run(engine) on a headless engine core, which ends after.
+template <class Core, class EngineCore, class Run>
+void LoadRuleAndRun(const char* target, const uint8_t* data, size_t size, Run&& run) {
+    TheBus();
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    CheckRuleRoundTrip<Core>(target, bytes);
+    serialize_utf8 rule;
+    if (!rule.load(bytes))
+        return;
+    auto* engine = new Headless<EngineCore>(&TheBus());
+    if (engine->Init(&rule))
+        run(*engine);
+    iEngine::Destroy(engine);
 }
 
 }  // namespace fuzz

@@ -37,18 +37,10 @@ void Steps(ZZSBiEngineCore& engine) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::TheBus();
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    fuzz::CheckRuleRoundTrip<ZZSBiCore>("comparison_rule", bytes);
-
-    serialize_utf8 rule;
-    if (!rule.load(bytes))
-        return 0;
-    auto* engine = new fuzz::Headless<ZZSBiEngineCore>(&fuzz::TheBus());
-    if (engine->Init(&rule)) {
-        engine->GetLeft().m_Loop.SetIdleLimit(fuzz::kIdleLimit);
-        Steps(*engine);
-    }
-    iEngine::Destroy(engine);
+    fuzz::LoadRuleAndRun<ZZSBiCore, ZZSBiEngineCore>(
+        "comparison_rule", data, size, [](ZZSBiEngineCore& engine) {
+            engine.GetLeft().m_Loop.SetIdleLimit(fuzz::kIdleLimit);
+            Steps(engine);
+        });
     return 0;
 }

@@ -19,20 +19,12 @@ constexpr int kSteps = 4;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::TheBus();
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    fuzz::CheckRuleRoundTrip<FormulaCore>("formula_rule", bytes);
-
-    serialize_utf8 rule;
-    if (!rule.load(bytes))
-        return 0;
-    auto* engine = new fuzz::Headless<FormulaEngineCore>(&fuzz::TheBus());
-    if (engine->Init(&rule)) {
-        FormulaRunData& run = engine->GetRunData();
-        run.SetIdleLimit(fuzz::kIdleLimit);
-        fuzz::RunSteps("formula_rule", run.m_Loop, WorkerLoop::OnThrow::kAttemptFails, kSteps,
-                       [&run] { return run.GenerateStep(); });
-    }
-    iEngine::Destroy(engine);
+    fuzz::LoadRuleAndRun<FormulaCore, FormulaEngineCore>(
+        "formula_rule", data, size, [](FormulaEngineCore& engine) {
+            FormulaRunData& run = engine.GetRunData();
+            run.SetIdleLimit(fuzz::kIdleLimit);
+            fuzz::RunSteps("formula_rule", run.m_Loop, WorkerLoop::OnThrow::kAttemptFails, kSteps,
+                           [&run] { return run.GenerateStep(); });
+        });
     return 0;
 }

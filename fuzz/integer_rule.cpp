@@ -11,6 +11,7 @@
 #include <string>
 
 #include "foundation/tree/serialize_utf8.h"
+#include "fuzz/EngineSteps.h"
 #include "fuzz/FuzzBus.h"
 #include "fuzz/Scratch.h"
 #include "rulecommon/engine/RuleNode.h"
@@ -20,19 +21,6 @@
 namespace {
 
 constexpr int kSteps = 4;
-
-// The rule text of the record; "" when the record throws on writing.
-std::string Written(const ZZSCore& core, int* thrown) {
-    serialize_utf8 rule("RULE");
-    try {
-        core.m_RHData.Generate(rule.add_child("RH"));
-        core.Generate(rule.add_child("CORE"));
-    } catch (int code) {
-        *thrown = code;
-        return "";
-    }
-    return rule.generate();
-}
 
 }  // namespace
 
@@ -47,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool checked = loaded.Check();
 
     int thrown = 0;
-    const std::string text = Written(loaded, &thrown);
+    const std::string text = fuzz::WrittenRule(loaded, &thrown);
     if (text.empty()) {
         if (checked)
             fuzz::Fault("integer_rule", "a record that passed the check throws " +
@@ -58,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!again.load(text) || !LoadRuleNode(&again, reloaded).empty()) {
             if (checked)
                 fuzz::Fault("integer_rule", "a checked record's text does not load again");
-        } else if (const std::string second = Written(reloaded, &thrown); second != text) {
+        } else if (const std::string second = fuzz::WrittenRule(reloaded, &thrown);
+                   second != text) {
             fuzz::Fault("integer_rule", "a record read back from its text writes another text, " +
                                             fuzz::Difference(text, second));
         }

@@ -18,20 +18,12 @@ constexpr int kSteps = 4;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::TheBus();
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    fuzz::CheckRuleRoundTrip<ZZSYuCore>("remainder_rule", bytes);
-
-    serialize_utf8 rule;
-    if (!rule.load(bytes))
-        return 0;
-    auto* engine = new fuzz::Headless<ZZSYuEngineCore>(&fuzz::TheBus());
-    if (engine->Init(&rule)) {
-        ZZSYuRunData& run = engine->GetRunData();
-        run.m_Loop.SetIdleLimit(fuzz::kIdleLimit);
-        fuzz::RunSteps("remainder_rule", run.m_Loop, WorkerLoop::OnThrow::kStepFails, kSteps,
-                       [&run] { return run.GenerateStep(); });
-    }
-    iEngine::Destroy(engine);
+    fuzz::LoadRuleAndRun<ZZSYuCore, ZZSYuEngineCore>(
+        "remainder_rule", data, size, [](ZZSYuEngineCore& engine) {
+            ZZSYuRunData& run = engine.GetRunData();
+            run.m_Loop.SetIdleLimit(fuzz::kIdleLimit);
+            fuzz::RunSteps("remainder_rule", run.m_Loop, WorkerLoop::OnThrow::kStepFails, kSteps,
+                           [&run] { return run.GenerateStep(); });
+        });
     return 0;
 }

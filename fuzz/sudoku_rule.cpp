@@ -21,25 +21,17 @@ constexpr int kPuzzles = 1;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::TheBus();
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    fuzz::CheckRuleRoundTrip<SudokuCore>("sudoku_rule", bytes);
-
-    serialize_utf8 rule;
-    if (!rule.load(bytes))
-        return 0;
-    auto* engine = new fuzz::Headless<SudokuEngineCore>(&fuzz::TheBus());
-    if (engine->Init(&rule)) {
-        engine->SetWanted(std::min(engine->GetWanted(), kPuzzles));
-        // The hardest-puzzle search looks for a free task every millisecond, as in the
-        // engine's tests: its 50 ms period would be most of a short step.
-        engine->GetRunData().m_pollPeriod = std::chrono::milliseconds(1);
-        fuzz::TimedStep("sudoku_rule", [engine] {
-            engine->_StartRunning();
-            return true;
+    fuzz::LoadRuleAndRun<SudokuCore, SudokuEngineCore>(
+        "sudoku_rule", data, size, [](SudokuEngineCore& engine) {
+            engine.SetWanted(std::min(engine.GetWanted(), kPuzzles));
+            // The hardest-puzzle search looks for a free task every millisecond, as in the
+            // engine's tests: its 50 ms period would be most of a short step.
+            engine.GetRunData().m_pollPeriod = std::chrono::milliseconds(1);
+            fuzz::TimedStep("sudoku_rule", [&engine] {
+                engine._StartRunning();
+                return true;
+            });
         });
-    }
-    iEngine::Destroy(engine);
     fuzz::TheBus().JoinAll();
     return 0;
 }

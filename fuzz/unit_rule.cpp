@@ -19,21 +19,13 @@ constexpr int kSteps = 4;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::TheBus();
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    fuzz::CheckRuleRoundTrip<UnitConvCore>("unit_rule", bytes);
-
-    serialize_utf8 rule;
-    if (!rule.load(bytes))
-        return 0;
-    auto* engine = new fuzz::Headless<UnitConvEngineCore>(&fuzz::TheBus());
-    if (engine->Init(&rule)) {
-        UnitConvRunData& run = engine->GetRunData();
-        run.m_Loop.SetIdleLimit(fuzz::kIdleLimit);
-        std::vector<UnitRowSearch> rows = run.MakeSearches();
-        fuzz::RunSteps("unit_rule", run.m_Loop, WorkerLoop::OnThrow::kAttemptFails, kSteps,
-                       [&run, &rows] { return run.NextProblem(rows); });
-    }
-    iEngine::Destroy(engine);
+    fuzz::LoadRuleAndRun<UnitConvCore, UnitConvEngineCore>(
+        "unit_rule", data, size, [](UnitConvEngineCore& engine) {
+            UnitConvRunData& run = engine.GetRunData();
+            run.m_Loop.SetIdleLimit(fuzz::kIdleLimit);
+            std::vector<UnitRowSearch> rows = run.MakeSearches();
+            fuzz::RunSteps("unit_rule", run.m_Loop, WorkerLoop::OnThrow::kAttemptFails, kSteps,
+                           [&run, &rows] { return run.NextProblem(rows); });
+        });
     return 0;
 }
