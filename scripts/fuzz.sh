@@ -2,6 +2,7 @@
 # Builds the libFuzzer targets of fuzz/ with clang (in build-fuzz/) and runs each for a bounded
 # time. Not part of the test command.
 #   bash scripts/fuzz.sh [seconds]    seconds per target, 60 by default
+#   FUZZ_JOBS=n                       targets run at once (half the processors by default)
 # Seeds are written by the project's own writers (fuzz_seeds, fuzz_page_seeds); the inputs kept under
 # fuzz/regressions/<target>/ are replayed first. Corpora grow in build-fuzz/corpus/<target>/;
 # what a target finds (a crash, a leak, undefined behaviour, a slow or memory-hungry input)
@@ -37,26 +38,60 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-failed=()
-for binary in "$build"/bin/fuzz_*; do
-    target=${binary##*/fuzz_}
-    [ "$target" = seeds ] || [ "$target" = page_seeds ] && continue
-    corpus="$build/corpus/$target"
-    findings="$build/findings/$target"
-    log="$build/logs/$target.log"
-    mkdir -p "$corpus" "$findings" "$build/logs"
-    inputs=("$corpus")
+
+# Runs one target for the given time; its result line goes to logs/<target>.result.
+run_target() {
+    local binary=$1 target=${1##*/fuzz_}
+    local corpus="$build/corpus/$target" findings="$build/findings/$target"
+    local log="$build/logs/$target.log" result="$build/logs/$target.result"
+    mkdir -p "$corpus" "$findings"
+    local inputs=("$corpus")
     [ -d "$build/seeds/$target" ] && inputs+=("$build/seeds/$target")
     [ -d "fuzz/regressions/$target" ] && inputs+=("fuzz/regressions/$target")
     # Any single block above 128 MiB, 2 GiB in all or 10 s for one input is a finding.
-    if "$binary" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=128 -rss_limit_mb=2048 \
-        -artifact_prefix="$findings/" -print_final_stats=1 "${inputs[@]}" >"$log" 2>&1; then
-        runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
-        echo "fuzz: $target: ${runs:-?} executions in ${seconds} s, no finding"
+    local status=0
+    "$binary" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=128 -rss_limit_mb=2048 \
+        -artifact_prefix="$findings/" -print_final_stats=1 "${inputs[@]}" >"$log" 2>&1 || status=$?
+    local runs
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+    if ((status == 0)); then
+        echo "ok ${runs:-?}" >"$result"
     else
-        runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
-        found=$(find "$findings" -type f | wc -l)
-        echo "fuzz: $target: ${runs:-?} executions, FOUND a fault ($found finding(s) in $findings/), log $log:"
+        echo "found ${runs:-?} $(find "$findings" -type f | wc -l)" >"$result"
+    fi
+}
+
+# Targets run side by side, FUZZ_JOBS at a time (half the processors by default): each keeps its
+# own time, so the whole run takes about seconds x targets / jobs.
+jobs=${FUZZ_JOBS:-$((($(nproc) + 1) / 2))}
+targets=()
+for binary in "$build"/bin/fuzz_*; do
+    target=${binary##*/fuzz_}
+    [ "$target" = seeds ] || [ "$target" = page_seeds ] && continue
+    targets+=("$target")
+done
+rm -rf "$build/logs"
+mkdir -p "$build/logs"
+echo "== fuzz: ${#targets[@]} targets, ${seconds} s each, $jobs at a time"
+running=0
+for target in "${targets[@]}"; do
+    if ((running >= jobs)); then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    run_target "$build/bin/fuzz_$target" &
+    running=$((running + 1))
+done
+wait || true
+
+failed=()
+for target in "${targets[@]}"; do
+    log="$build/logs/$target.log"
+    read -r outcome runs found <"$build/logs/$target.result" || outcome=missing
+    if [ "$outcome" = ok ]; then
+        echo "fuzz: $target: $runs executions in ${seconds} s, no finding"
+    else
+        echo "fuzz: $target: ${runs:-?} executions, FOUND a fault (${found:-?} finding(s) in $build/findings/$target/), log $log:"
         tail -n 60 "$log"
         failed+=("$target")
     fi
