@@ -60,8 +60,11 @@ XiaoShu& XiaoShu::operator=(const XiaoShu& other) {
 }
 
 bool XiaoShu::DigitsFit() const {
-    if (BF)
-        return true;
+    return BF || PlacesFit(*this);
+}
+
+bool XiaoShu::PlacesFit(const DecimalDigits& d) {
+    const int CB = d.CB, B = d.B, X = d.X;
     if (CB < 0 || CB > B || B > kMaxPlaces)
         return false;
     const int64_t x = X < 0 ? -int64_t{X} : int64_t{X};
@@ -146,7 +149,10 @@ bool XiaoShu::Parse(const std::wstring& text) {
 }
 
 FengShu XiaoShu::ToFengShu() const {
-    CheckDigits();
+    // The numbers are checked even in text form: a text stored beside numbers out of reach
+    // (10 places) has no value.
+    if (!PlacesFit(*this))
+        throw kXiaoShuDigits;
     FengShu f;
     if (CB == 0) {
         f = FengShu(Z, X, Pow10(B));

@@ -5,7 +5,8 @@
 //
 // Digit check (CheckDigits): unless text form, 0 <= CB <= B <= 9 and |X| < 10^B. It runs at
 // construction, copy, assignment, after Load, before Save, GetText and ToFengShu, and throws
-// kXiaoShuDigits (713057). ToFengShu also passes on 713056 of the lowest mixed form.
+// kXiaoShuDigits (713057). ToFengShu checks the numbers in text form too (they are its value).
+// ToFengShu also passes on 713056 of the lowest mixed form.
 //
 // FengShu::ToXiaoShu fills the numeric fields (the DecimalDigits part) and leaves the text
 // flag alone: convert into a fresh value.
@@ -36,6 +37,8 @@ public:
     virtual bool Load(serialize_utf8* node);
 
     bool DigitsFit() const;
+    // The numeric fields alone: 0 <= CB <= B <= 9 and |X| < 10^B.
+    static bool PlacesFit(const DecimalDigits& d);
     void CheckDigits() const;
 
     // "3.05"; recurring "0.16:1"; text form ZF + "." + XF.

@@ -64,6 +64,12 @@ TEST_F(DecimalTest, TextsAndNodeForm) {
     ASSERT_TRUE(back.Load(&node));
     EXPECT_TRUE(back.BF);
     EXPECT_EQ(back.XF, L"\u4E94");
+    // A stored text form whose numbers are out of reach has no value (10^10 overflowed before).
+    serialize_utf8 tenPlaces("XS");
+    tenPlaces.set_attr_int("BF", 1);
+    tenPlaces.set_attr_int("B", 10);
+    ASSERT_TRUE(back.Load(&tenPlaces));
+    EXPECT_EQ(Thrown([&] { back.ToFengShu(); }), 713057);
 
     serialize_utf8 node2("XS");
     Dec(-2, 16, 2, 1).Save(&node2);
