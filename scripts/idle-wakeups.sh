@@ -30,10 +30,20 @@ cmake --build build -j "${CMAKE_BUILD_PARALLEL_LEVEL:-4}" --target Varnel quorve
 
 work=$(mktemp -d /tmp/varnel_idle_XXXXXX)
 port=$((20000 + RANDOM % 20000))
-pids=()
+service=""
+display=""
+program=""
+# The program first (a signal closes it as its window would, and xvfb-run then stops its
+# display), then the display's wrapper if it is still there, then the service.
 cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+    if [ -n "$program" ] && kill "$program" 2>/dev/null; then
+        for _ in $(seq 1 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+    fi
+    [ -z "$display" ] || wait "$display" 2>/dev/null || true
+    if [ -n "$service" ]; then
+        kill "$service" 2>/dev/null || true
+        wait "$service" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -41,15 +51,14 @@ trap cleanup EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 build/bin/quorvex-service --port="$port" >/dev/null 2>&1 &
-pids+=($!)
+service=$!
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" \
     build/bin/Varnel --port="$port" >"$work/program.log" 2>&1 &
-pids+=($!)
+display=$!
 
-# The program's process id: the Varnel started under this xvfb-run (its child's child).
-program=""
+# The program's process id: the child of this xvfb-run that runs the program.
 for _ in $(seq 1 100); do
-    program=$(pgrep -n -f "^build/bin/Varnel --port=$port\$" || true)
+    program=$(pgrep -P "$display" -x Varnel || true)
     [ -n "$program" ] && break
     sleep 0.1
 done

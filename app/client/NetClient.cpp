@@ -28,8 +28,6 @@ constexpr const char* kThreadNames[kThreadCount] = {"SendThread", "WorkThread", 
 constexpr ThreadIndex kStopOrder[kThreadCount] = {kHeartBeat, kWork, kRecv, kSend};
 // While the receive store is full of whole frames, the receive thread looks again this often.
 constexpr milliseconds kFullStoreRetry{5};
-// A thread waiting for work looks at its stop state at least this often.
-constexpr milliseconds kIdleWait{1000};
 
 }  // namespace
 
@@ -79,27 +77,37 @@ struct CNetClient::Impl {
     // Waits the period unless the client stops first; true when it stops.
     bool WaitStopped(milliseconds period) {
         std::unique_lock<std::mutex> lock(wakeMutex);
-        return wakeCv.wait_for(lock, period, [this] { return Stopping(); });
+        return stopCv.wait_for(lock, period, [this] { return Stopping(); });
     }
 
-    void Wake(bool& flag) {
+    // A wake event: its flag and the one thread that waits for it.
+    struct WakeEvent {
+        bool set = false;
+        std::condition_variable cv;
+    };
+
+    void Wake(WakeEvent& event) {
         {
             std::lock_guard<std::mutex> lock(wakeMutex);
-            flag = true;
+            event.set = true;
         }
-        wakeCv.notify_all();
+        event.cv.notify_one();
     }
 
-    // Waits until the flag is set (and clears it) or the client stops.
-    void WaitWake(bool& flag) {
+    // Waits until the event is set (and clears it) or the client stops: an idle thread sleeps
+    // until one of them comes.
+    void WaitWake(WakeEvent& event) {
         std::unique_lock<std::mutex> lock(wakeMutex);
-        wakeCv.wait_for(lock, kIdleWait, [&] { return flag || Stopping(); });
-        flag = false;
+        event.cv.wait(lock, [&] { return event.set || Stopping(); });
+        event.set = false;
     }
 
+    // After the stop event is set: wakes every waiting thread.
     void WakeAll() {
         { std::lock_guard<std::mutex> lock(wakeMutex); }
-        wakeCv.notify_all();
+        stopCv.notify_all();
+        sendWake.cv.notify_all();
+        workWake.cv.notify_all();
     }
 
     std::shared_ptr<Connection> Current() {
@@ -158,10 +166,10 @@ struct CNetClient::Impl {
     std::shared_ptr<Connection> connection;
     std::atomic<bool> connected{false};
 
-    std::mutex wakeMutex;
-    std::condition_variable wakeCv;
-    bool sendWake = false;
-    bool workWake = false;
+    std::mutex wakeMutex;  // guards the wake events' flags
+    std::condition_variable stopCv;
+    WakeEvent sendWake;
+    WakeEvent workWake;
 
     ThreadHelper threads[kThreadCount];
     bool running[kThreadCount] = {};

@@ -18,8 +18,18 @@ std::array<std::array<int, 9>, 27> MakeUnits() {
     return units;
 }
 
+// The number of candidates per 9-bit digit mask (digit d is bit d-1), by table: one load
+// instead of a population count, which this build does not have as an instruction.
+constexpr std::array<unsigned char, 512> MakeCounts() {
+    std::array<unsigned char, 512> counts{};
+    for (int m = 1; m < 512; ++m)
+        counts[m] = static_cast<unsigned char>(counts[m >> 1] + (m & 1));
+    return counts;
+}
+constexpr std::array<unsigned char, 512> kCounts = MakeCounts();
+
 int Count(int value) {
-    return __builtin_popcount(static_cast<unsigned>(value & Candidate9x9::kDigitBits));
+    return kCounts[(value & Candidate9x9::kDigitBits) >> 4];
 }
 
 // The unit of a cell's row, column and box.
@@ -165,44 +175,80 @@ int Candidate9x9::_OnlyPlaceAll() {
     return PassOverOpenCells(*this, &Candidate9x9::_OnlyPlaceCell);
 }
 
-// The fixed point of both techniques. Each round applies every naked single against the
-// digits solved so far and then every hidden single of the 27 units, instead of restarting
-// after the first single: the fixed point, and so the result, is the same, at a fraction of
-// the cost. A contradiction is an open cell without candidates, a digit that no cell of a unit
+// The fixed point of both techniques. The digits solved at the start are taken out of the open
+// cells in one pass over them; from then on a cell that becomes solved takes its digit out of
+// its 20 peers at once (which may solve them in turn, through a stack of cells still to pass
+// on). Once no naked single is left, one pass over the 27 units solves every hidden single, and
+// the passes repeat until one changes nothing. Both techniques only ever take candidates away,
+// so the fixed point, and so the result, does not depend on the order in which they are
+// applied. A contradiction is an open cell without candidates, a digit that no cell of a unit
 // can take, two digits forced into one cell, or a digit solved twice in a unit.
 int Candidate9x9::_SimplificationInfinity() {
+    if (Halted())
+        return -2;
     const auto& units = SudokuUnits();
-    for (;;) {
-        if (Halted())
-            return -2;
-        bool changed = false;
-        bool open = false;
-
-        int solvedIn[27] = {};
-        for (int u = 0; u < 27; ++u)
-            for (int idx : units[u]) {
-                const int v = m_cells[idx];
-                if (!IsSolved(v))
+    const auto& peers = SudokuPeers();
+    int solvedIn[27] = {};
+    int pending[kCells];
+    int top = 0;
+    int open = 0;
+    // A digit solved in a cell: refused when a unit of the cell already holds it; otherwise it
+    // is the unit's.
+    const auto take = [&](int idx) {
+        const int bit = m_cells[idx] & kDigitBits;
+        const int row = RowOf(idx), col = ColOf(idx), box = BoxOf(idx);
+        if ((solvedIn[row] | solvedIn[col] | solvedIn[box]) & bit)
+            return false;
+        solvedIn[row] |= bit;
+        solvedIn[col] |= bit;
+        solvedIn[box] |= bit;
+        return true;
+    };
+    // A cell solved after the start: its digit waits to be taken out of its peers.
+    const auto solve = [&](int idx) {
+        --open;
+        pending[top++] = idx;
+        return take(idx);
+    };
+    // Passes the digits of the waiting cells on to their peers.
+    const auto drain = [&] {
+        while (top > 0) {
+            const int idx = pending[--top];
+            const int bit = m_cells[idx] & kDigitBits;
+            for (int peer : peers[idx]) {
+                int& v = m_cells[peer];
+                if (!(v & bit) || IsSolved(v))
                     continue;
-                if (solvedIn[u] & v & kDigitBits)
-                    return -1;
-                solvedIn[u] |= v & kDigitBits;
+                v -= bit + 1;  // the digit, and one from the count (an open cell has two)
+                if (IsSolved(v) && !solve(peer))
+                    return false;
             }
-        for (int idx = 0; idx < kCells; ++idx) {
-            int& v = m_cells[idx];
-            if (IsSolved(v))
-                continue;
-            const int taken = solvedIn[RowOf(idx)] | solvedIn[ColOf(idx)] | solvedIn[BoxOf(idx)];
-            const int left = v & kDigitBits & ~taken;
-            if (left == 0)
-                return -1;
-            if (left != (v & kDigitBits)) {
-                v = left + Count(left);
-                changed = true;
-            }
-            if (!IsSolved(v))
-                open = true;
         }
+        return true;
+    };
+
+    for (int idx = 0; idx < kCells; ++idx) {
+        if (!IsSolved(m_cells[idx]))
+            ++open;
+        else if (!take(idx))
+            return -1;
+    }
+    for (int idx = 0; idx < kCells; ++idx) {
+        int& v = m_cells[idx];
+        if (IsSolved(v))
+            continue;
+        const int taken = solvedIn[RowOf(idx)] | solvedIn[ColOf(idx)] | solvedIn[BoxOf(idx)];
+        const int left = v & kDigitBits & ~taken;
+        if (left == 0)
+            return -1;
+        v = left + Count(left);
+        if (IsSolved(v) && !solve(idx))
+            return -1;
+    }
+    if (!drain())
+        return -1;
+    while (open > 0) {
+        bool changed = false;
         for (const auto& unit : units) {
             int once = 0, twice = 0, solved = 0;
             for (int idx : unit) {
@@ -224,12 +270,17 @@ int Candidate9x9::_SimplificationInfinity() {
                 if (Count(hit) > 1)
                     return -1;
                 m_cells[idx] = hit + 1;
+                if (!solve(idx) || !drain())
+                    return -1;
                 changed = true;
             }
         }
         if (!changed)
-            return open ? 0 : _Verify();
+            return 0;
+        if (Halted())
+            return -2;
     }
+    return _Verify();
 }
 
 int Candidate9x9::_GetLessCandidates(std::vector<int>& cells) const {

@@ -42,6 +42,11 @@ void InputAssist::Tick(int focus) {
         --m_nCounter;
 }
 
+bool InputAssist::Resting(int focus) const {
+    const bool focused = focus >= 0 && focus < 81;
+    return focused ? m_nCounter >= kShown : m_nCounter < 0;
+}
+
 void InputAssist::Paint(int usedMask) {
     for (int k = 0; k < 9; ++k)
         m_buttons[k]->SetbkColor(usedMask & (1 << k) ? kUsed : kFree);

@@ -22,6 +22,9 @@ public:
     // One reveal step; focus is the focused board cell, 81 (or any index outside 0..80) for
     // none.
     void Tick(int focus);
+    // True when Tick(focus) would change nothing: hidden without a focus, or all shown with
+    // one.
+    bool Resting(int focus) const;
     // Red for every digit d with bit d-1 set in usedMask, green for the others.
     void Paint(int usedMask);
     // The button of digit k+1, or -1 when the button is not one of the nine.

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <chrono>
 
 #include "interfaces/BusIds.h"
 #include "platform/crindle/ExchangeResourceHandle.h"
@@ -17,6 +18,9 @@
 #include "rules/wendak/panel/CSudokuAdvanced.h"
 
 namespace {
+
+constexpr std::chrono::milliseconds kAssistPeriod{30};
+constexpr std::chrono::milliseconds kStatePeriod{500};
 
 QString Text(const std::wstring& text) {
     return QString::fromStdWString(text);
@@ -31,8 +35,8 @@ SudokuDlg::SudokuDlg(std::wstring moduleFileName, QWidget* parent)
     Sync();
     connect(&m_timer1, &QTimer::timeout, this, [this] { OnTimer(kAssistTimer); });
     connect(&m_timer2, &QTimer::timeout, this, [this] { OnTimer(kStateTimer); });
-    m_timer1.start(30);
-    m_timer2.start(500);
+    m_timer1.setInterval(kAssistPeriod);
+    m_timer2.setInterval(kStatePeriod);
 }
 
 void SudokuDlg::BuildControls() {
@@ -180,9 +184,15 @@ int SudokuDlg::FocusedCell() const {
     return 81;
 }
 
+bool SudokuDlg::TimerRunning(int id) const {
+    return (id == kAssistTimer ? m_timer1 : m_timer2).isActive();
+}
+
 void SudokuDlg::OnTimer(int id) {
     if (id == kAssistTimer) {
         m_pAssist->Tick(FocusedCell());
+        if (m_pAssist->Resting(FocusedCell()))
+            m_timer1.stop();
     } else if (id == kStateTimer) {
         const bool allowed = BusDispatch<MSG_SERVICE_STATE>(GetTivolkPtr()) != kSolveRefused;
         m_pStep->setEnabled(allowed);
@@ -213,7 +223,22 @@ void SudokuDlg::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void SudokuDlg::showEvent(QShowEvent* event) {
+    RulePanel::showEvent(event);
+    OnTimer(kStateTimer);
+    m_timer2.start();
+}
+
+void SudokuDlg::hideEvent(QHideEvent* event) {
+    m_timer2.stop();
+    RulePanel::hideEvent(event);
+}
+
 bool SudokuDlg::eventFilter(QObject* watched, QEvent* event) {
+    // A board cell's focus coming or going sets the assist area moving.
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+        !m_timer1.isActive())
+        m_timer1.start();
     if (event->type() == QEvent::KeyPress) {
         static const std::pair<int, int> kSteps[] = {
             {Qt::Key_Left, -1}, {Qt::Key_Up, -9}, {Qt::Key_Right, 1}, {Qt::Key_Down, 9}};

@@ -7,6 +7,8 @@
 // Beside the board the input-assist area (InputAssist) writes a digit into the focused cell; a
 // 30 ms timer (1) reveals or hides it as a board cell has the focus, a 500 ms timer (2) asks the
 // rule view whether solving is allowed now and enables "单步解题", "一键解题" and "上一步" by it.
+// An idle panel takes no ticks: timer 1 runs from a board cell's focus change until the assist
+// area rests, timer 2 while the panel is shown (its first check at once).
 // The options button "出题选项" stays disabled (its dialog CSudokuAdvanced changes nothing).
 #include <QTimer>
 #include <array>
@@ -64,6 +66,8 @@ public:
     void OnCellActivated(SudokuButton* button);
     // Timer 1: one reveal step of the assist area; timer 2: the solve query.
     void OnTimer(int id);
+    // Whether timer 1 or 2 runs now.
+    bool TimerRunning(int id) const;
     // The board cell with the keyboard focus, 81 for none.
     int FocusedCell() const;
     // A digit typed into board cell idx (0 clears).
@@ -80,6 +84,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void BuildControls();

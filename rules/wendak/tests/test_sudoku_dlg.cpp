@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
@@ -122,22 +123,28 @@ TEST(InputAssistReveal, SpiralsInWithAFocusLingersAndGoesInReverse) {
     QWidget parent;
     InputAssist assist(&parent, 0, 0, 20);
     EXPECT_TRUE(Shown(assist).empty());
+    EXPECT_TRUE(assist.Resting(81));
+    EXPECT_FALSE(assist.Resting(5));
     assist.Tick(81);  // no focus: nothing
     EXPECT_EQ(assist.Counter(), -1);
     assist.Tick(5);  // a focus starts the count
     EXPECT_TRUE(Shown(assist).empty());
     std::vector<int> expected;
     for (int step = 0; step < 9; ++step) {
+        EXPECT_FALSE(assist.Resting(5)) << step;
         assist.Tick(5);
         expected.push_back(InputAssist::kRevealOrder[step]);
         std::vector<int> sorted = expected;
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(Shown(assist), sorted) << step;
     }
+    EXPECT_TRUE(assist.Resting(5));
     assist.Tick(5);  // all shown: nothing changes while focused
     EXPECT_EQ(Shown(assist).size(), 9u);
-    for (int tick = 0; tick < 21; ++tick)
+    for (int tick = 0; tick < 21; ++tick) {
+        EXPECT_FALSE(assist.Resting(81)) << tick;
         assist.Tick(81);
+    }
     EXPECT_EQ(Shown(assist).size(), 9u);
     for (int step = 8; step >= 0; --step) {
         assist.Tick(81);
@@ -145,8 +152,32 @@ TEST(InputAssistReveal, SpiralsInWithAFocusLingersAndGoesInReverse) {
         EXPECT_EQ(Shown(assist).size(), static_cast<size_t>(step));
     }
     EXPECT_EQ(assist.Counter(), -1);
+    EXPECT_TRUE(assist.Resting(81));
     assist.Tick(81);
     EXPECT_TRUE(Shown(assist).empty());
+}
+
+TEST_F(Panel, TimersTickOnlyWhileThereIsSomethingToDo) {
+    auto control = [&](int id) { return dlg_.findChild<QPushButton*>(QString::number(id)); };
+    EXPECT_FALSE(dlg_.TimerRunning(SudokuDlg::kAssistTimer));
+    EXPECT_FALSE(dlg_.TimerRunning(SudokuDlg::kStateTimer));
+
+    // Shown: the solve query runs at once and then every period; hidden: it stops.
+    bus_.serviceState = SudokuDlg::kSolveRefused;
+    parent_.show();
+    EXPECT_TRUE(dlg_.TimerRunning(SudokuDlg::kStateTimer));
+    EXPECT_FALSE(control(SudokuDlg::IDC_SOLVE)->isEnabled());
+    parent_.hide();
+    EXPECT_FALSE(dlg_.TimerRunning(SudokuDlg::kStateTimer));
+
+    // A board cell's focus change sets the assist area moving; it stops once it rests (no cell
+    // holds the focus here, so the first tick finds it resting).
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QCoreApplication::sendEvent(dlg_.Cell(5), &focusIn);
+    EXPECT_TRUE(dlg_.TimerRunning(SudokuDlg::kAssistTimer));
+    dlg_.OnTimer(SudokuDlg::kAssistTimer);
+    EXPECT_FALSE(dlg_.TimerRunning(SudokuDlg::kAssistTimer));
+    EXPECT_FALSE(dlg_.TimerRunning(SudokuDlg::kStateTimer));
 }
 
 TEST_F(Panel, AssistShowsUsedDigitsAndWritesIntoTheFocusedCell) {

@@ -100,6 +100,15 @@ TEST_F(Engine, EveryLevelMakesUniquePuzzles) {
             for (int b = blanks; b <= 64 && !fits; ++b)
                 fits = b - b * (5 - level) / 11 == blanks;
             EXPECT_TRUE(fits) << level << " " << blanks;
+            // The hardest level gives nothing back: no given of its puzzle can go without a
+            // second solution.
+            for (int i = 0; level == 5 && i < 81; ++i) {
+                if (cell.question[i] == L'0')
+                    continue;
+                std::wstring fewer = cell.question;
+                fewer[i] = L'0';
+                EXPECT_EQ(sudoku_oracle::Solutions(fewer), 2) << cell.question << " " << i;
+            }
         }
     }
 }
