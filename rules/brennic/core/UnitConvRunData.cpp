@@ -52,7 +52,7 @@ std::vector<UnitRowSearch> UnitConvRunData::MakeSearches() {
     std::vector<UnitRowSearch> rows;
     rows.reserve(m_vecRows.size());
     for (const UnitConvCoreRow& row : m_vecRows)
-        rows.emplace_back(row, &m_SaveData, &m_RHData, m_YouHua);
+        rows.emplace_back(row, &m_SaveData, &m_RHData, m_YouHua, &m_Loop);
     return rows;
 }
 
@@ -74,6 +74,8 @@ bool UnitConvRunData::NextProblem(std::vector<UnitRowSearch>& rows) {
         if (!m_SaveData.IsTried(key)) {
             if (rows[static_cast<size_t>(i)].TryRow(key))
                 return true;
+            if (Over())
+                return false;  // the row was cut short, not used up
             m_SaveData.TryAddKey(key);
         }
         if (!order._AutoNext())

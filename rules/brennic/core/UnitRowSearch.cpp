@@ -10,6 +10,7 @@
 #include "foundation/records/FengShu.h"
 #include "foundation/records/RHData.h"
 #include "platform/runtime/crt_rand.h"
+#include "rulecommon/engine/WorkerLoop.h"
 #include "rulerows/intcore/SaveData.h"
 
 namespace {
@@ -187,8 +188,8 @@ bool WholeSideRange(const GroupUnit& a, int op, const GroupUnit& b, bool positiv
 }  // namespace
 
 UnitRowSearch::UnitRowSearch(const UnitConvCoreRow& row, SaveData* store, RHData* head,
-                             const YouHuaSt& youHua)
-    : m_row(row), m_pStore(store), m_pHead(head), m_YouHua(youHua) {}
+                             const YouHuaSt& youHua, WorkerLoop* loop)
+    : m_row(row), m_pStore(store), m_pHead(head), m_pLoop(loop), m_YouHua(youHua) {}
 
 GroupUnit& UnitRowSearch::Term(int term) {
     switch (term) {
@@ -223,8 +224,9 @@ UnitRowSearch::Check UnitRowSearch::StandingChecks() {
         m_row.m_nTimedOut = 1;
         return Check::kEndTrue;
     }
+    // The loop's IsOver ends the run itself when it found nothing new for its idle limit.
     if (m_pHead->produced.load() >= m_pHead->limit.load() || m_pHead->stopped.load() != 0 ||
-        m_pHead->finished.load() != 0) {
+        m_pHead->finished.load() != 0 || (m_pLoop && m_pLoop->IsOver())) {
         m_pHead->finished.store(1);
         return Check::kEndFalse;
     }

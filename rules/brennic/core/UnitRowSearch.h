@@ -12,7 +12,8 @@
 //
 // TryRow is true when a problem was filed or the attempt used up its time (more than 2
 // seconds); false when the row has nothing new left or the run is over (limit reached,
-// stopped or done; the done flag is then set). Integers thrown by the number kinds pass on.
+// stopped or done, or the run's worker loop says it is over, which applies its idle limit;
+// the done flag is then set). Integers thrown by the number kinds pass on.
 //
 // A problem's duplicate key is its final answer text, taken after the simplification and the
 // random "PX" exchange, so the same problem is never filed twice; the search's own state is
@@ -27,11 +28,13 @@
 
 class RHData;
 class SaveData;
+class WorkerLoop;
 
 class UnitRowSearch final : public UnitSearch {
 public:
-    UnitRowSearch(const UnitConvCoreRow& row, SaveData* store, RHData* head,
-                  const YouHuaSt& youHua);
+    // loop: the run's worker loop, polled with the head's flags (null: the flags only).
+    UnitRowSearch(const UnitConvCoreRow& row, SaveData* store, RHData* head, const YouHuaSt& youHua,
+                  WorkerLoop* loop = nullptr);
 
     // One attempt under the row key (see above).
     bool TryRow(const std::wstring& rowKey);
@@ -79,6 +82,7 @@ private:
     UnitConvCoreRow m_row;
     SaveData* m_pStore;
     RHData* m_pHead;
+    WorkerLoop* m_pLoop;
     YouHuaSt m_YouHua;
     std::time_t m_start = 0;
 };

@@ -18,6 +18,7 @@
 #include "interfaces/BusIds.h"
 #include "page/model/CellDataOneSet.h"
 #include "rulecommon/engine/RuleIds.h"
+#include "rulecommon/engine/RunEnd.h"
 #include "rulerows/unitrows/SetUnit.h"
 #include "rules/brennic/engine/UnitConvEngine.h"
 #include "rules/brennic/tests/UnitAnswerOracle.h"
@@ -493,6 +494,32 @@ TEST_F(UnitEngine, UnitsWithoutAUsableRateAndChoicesThatOverflowGiveNothing) {
     EXPECT_NE(set.notice.find(L"3"), std::wstring::npos);
     for (const Problem& p : set.problems)
         EXPECT_EQ(p.answer.find(kCm), std::wstring::npos);
+}
+
+TEST_F(UnitEngine, AnAttemptEndsWithTheRunsIdleLimit) {
+    // A unit of rate 1 with one decimal place (never .0) against whole 米: 5.3 never equals a
+    // whole amount, but only the last step of each path shows it, so an attempt walks about
+    // 900,000 values without filing anything.
+    OneUnit tenths;
+    tenths.NAME = L"\u516C\u5C3A";  // 公尺
+    ASSERT_TRUE(tenths.RT.Parse(L"1"));
+    tenths.RG = YLSRange(XSRange(1, 0, ZSRange(0, 99999), ZSRange(1, 9)));
+    tenths.UpdateScaledRange();
+    const GroupUnit left = MakeGroup({tenths}, 1);
+    const GroupUnit right = MakeGroup({MakeUnit(kM, L"1", 1, 99999)}, 1);
+    EnginePtr engine = Make(RuleText({MakeRow(left, 0, left, right, 0, right)}, 10));
+    ASSERT_NE(engine, nullptr);
+    UnitConvRunData& run = dynamic_cast<UnitConvEngineCore&>(*engine).GetRunData();
+    run.m_Loop.SetIdleLimit(std::chrono::milliseconds(0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the idle limit is past
+
+    // One step, as a worker makes it: the search itself sees the run is over, ends it and
+    // marks no row as used up (before, it searched on for its own 2 s and said "go on").
+    std::vector<UnitRowSearch> rows = run.MakeSearches();
+    EXPECT_FALSE(run.NextProblem(rows));
+    EXPECT_EQ(run.m_Loop.End(), RunEnd::kIdle);
+    EXPECT_EQ(run.m_RHData.produced.load(), 0);
+    EXPECT_FALSE(run.m_SaveData.IsTried(L"ROW_0"));
 }
 
 }  // namespace
