@@ -158,14 +158,21 @@ const OneUnit* FindByName(const std::vector<OneUnit>& units, const std::wstring&
 }  // namespace
 
 std::wstring GroupUnit::ToString(bool blank) const {
-    std::wstring s = NAME + L"#";
-    for (auto it = m_RandOU.rbegin(); it != m_RandOU.rend(); ++it) {
-        const std::wstring unit = it->ToString(blank);
-        if (unit.find(L'|') != std::wstring::npos)
-            SendDiagnostic(kGroupSource, "GroupUnit::ToString", 456, "strOu.Find(Sp) < 0");
-        s += unit + L"|";
-    }
+    std::wstring s;
+    AppendText(s, blank);
     return s;
+}
+
+void GroupUnit::AppendText(std::wstring& out, bool blank) const {
+    out += NAME;
+    out += L'#';
+    for (auto it = m_RandOU.rbegin(); it != m_RandOU.rend(); ++it) {
+        const size_t start = out.size();
+        it->AppendText(out, blank);
+        if (out.find(L'|', start) != std::wstring::npos)
+            SendDiagnostic(kGroupSource, "GroupUnit::ToString", 456, "strOu.Find(Sp) < 0");
+        out += L'|';
+    }
 }
 
 bool GroupUnit::LoadFromStr(const std::wstring& text) {
@@ -183,6 +190,7 @@ bool GroupUnit::LoadFromStr(const std::wstring& text) {
         rest = rest.substr(bar + 1);
     }
     m_RandOU.assign(parsed.rbegin(), parsed.rend());
+    m_RandPos.clear();
     if (m_RandOU.empty())
         SendDiagnostic(kGroupSource, "GroupUnit::LoadFromStr", 508, "m_RandOU.size() > 0");
     return true;
@@ -190,9 +198,17 @@ bool GroupUnit::LoadFromStr(const std::wstring& text) {
 
 std::wstring GroupUnit::GetKey() const {
     std::wstring s;
-    for (const OneUnit& u : m_RandOU)
-        s += u.m_RandData.GetText() + L";" + u.NAME + L";";
+    AppendKey(s);
     return s;
+}
+
+void GroupUnit::AppendKey(std::wstring& out) const {
+    for (const OneUnit& u : m_RandOU) {
+        u.AppendValue(out);
+        out += L';';
+        out += u.NAME;
+        out += L';';
+    }
 }
 
 std::wstring GroupUnit::GetUnitsText() const {
@@ -272,6 +288,7 @@ void GroupUnit::Swap(GroupUnit& other) {
     std::swap(m_nCombine, other.m_nCombine);
     std::swap(m_CombRg, other.m_CombRg);
     std::swap(m_RandOU, other.m_RandOU);
+    std::swap(m_RandPos, other.m_RandPos);
     std::swap(m_TargetRg, other.m_TargetRg);
 }
 
@@ -279,6 +296,7 @@ bool GroupUnit::RandUnits() {
     const size_t n = m_Units.size();
     const auto k = static_cast<size_t>(std::clamp(m_nCombine, 1, 3));
     m_RandOU.clear();
+    m_RandPos.clear();
     if (k > n) {
         SendDiagnostic(kGroupSource, "GroupUnit::RandUnits", 332, "m_nCombine <= m_Units.size()");
         return false;  // no choice exists
@@ -332,9 +350,12 @@ void GroupUnit::FillData(const std::vector<size_t>& savePos) {
     if (savePos.size() != static_cast<size_t>(m_nCombine))
         SendDiagnostic(kGroupSource, "GroupUnit::FillData", 671, "SavePos.size() == m_nCombine");
     m_RandOU.clear();
+    m_RandPos.clear();
     for (size_t i : savePos)
-        if (i < m_Units.size())
+        if (i < m_Units.size()) {
             m_RandOU.push_back(m_Units[i]);
+            m_RandPos.push_back(i);
+        }
     if (m_RandOU.size() != static_cast<size_t>(m_nCombine))
         SendDiagnostic(kGroupSource, "GroupUnit::FillData", 690, "m_RandOU.size() == m_nCombine");
 }
@@ -344,6 +365,19 @@ YLS GroupUnit::GetSum() const {
     for (const OneUnit& u : m_RandOU)
         sum = YLS::Add(sum, u.GetBaseValue());
     return sum;
+}
+
+ZSRange GroupUnit::GetSumRange() const {
+    int64_t sum = 0;
+    for (const OneUnit& u : m_RandOU) {
+        if (u.m_RandData.WO != YLS::kInteger || u.RT.WO != YLS::kInteger)
+            return ZSRange(GetSum());
+        // Every term and every partial sum must fit an int, as in the fraction sum.
+        sum += u.GetBaseRange().m_from;
+        if (sum < INT32_MIN || sum > INT32_MAX)
+            throw kNumberOutOfRange;
+    }
+    return ZSRange(sum, sum);
 }
 
 ZSRange GroupUnit::GetValueRange() const {
@@ -378,18 +412,12 @@ YLS GroupUnit::GetMinRate() const {
 }
 
 void GroupUnit::DivideRates(const YLS& d) {
-    for (OneUnit& u : m_RandOU) {
-        YLS rate = YLS::Div(u.RT, d);
-        // An integer-valued quotient becomes an integer.
-        if (rate.FractionToDecimal() && rate.WO == YLS::kDecimal && !rate.XS.BF && rate.XS.X == 0)
-            rate = YLS(rate.XS.Z);
-        u.RT = rate;
-        u.UpdateScaledRange();
-    }
+    for (OneUnit& u : m_RandOU)
+        u.DivideRate(d);
 }
 
 bool GroupUnit::SumFits() const {
-    return Within(ZSRange(GetSum()), m_TargetRg);
+    return Within(GetSumRange(), m_TargetRg);
 }
 
 bool GroupUnit::FirstData(UnitSearch& row) {

@@ -1,6 +1,7 @@
 #include "rulerows/unitrows/OneUnit.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "foundation/bindings/Msg.h"
 #include "foundation/tree/serialize_utf8.h"
@@ -122,14 +123,33 @@ namespace {
 
 constexpr const char* kSource = "OneUnit";
 
+// The decimal digits of n, as std::to_wstring writes them, without a text of their own.
+void AppendInteger(std::wstring& out, long long n) {
+    wchar_t digits[24];
+    wchar_t* end = digits + std::size(digits);
+    wchar_t* at = end;
+    unsigned long long magnitude =
+        n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    do {
+        *--at = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (n < 0)
+        *--at = L'-';
+    out.append(at, end);
+}
+
 // The value's text, an integer-valued decimal or a fraction without numerator shortened to
 // its integer part.
-std::wstring ShortText(const YLS& v) {
-    if (v.WO == YLS::kDecimal && !v.XS.BF && v.XS.X == 0)
-        return std::to_wstring(v.XS.Z);
-    if (v.WO == YLS::kFraction && !v.FS.m_bText && v.FS.m_FengZi == 0)
-        return std::to_wstring(v.FS.m_ZhengShu);
-    return v.GetText();
+void AppendShortText(std::wstring& out, const YLS& v) {
+    if (v.WO == YLS::kInteger)
+        AppendInteger(out, v.ZS);
+    else if (v.WO == YLS::kDecimal && !v.XS.BF && v.XS.X == 0)
+        AppendInteger(out, v.XS.Z);
+    else if (v.WO == YLS::kFraction && !v.FS.m_bText && v.FS.m_FengZi == 0)
+        AppendInteger(out, v.FS.m_ZhengShu);
+    else
+        out += v.GetText();
 }
 
 bool Within(const ZSRange& inner, const ZSRange& outer) {
@@ -154,7 +174,27 @@ bool OneUnit::IntegerRate(const YLS& rate, int64_t& out) {
 }
 
 std::wstring OneUnit::ToString(bool blank) const {
-    return L"[" + (blank ? std::wstring(L"___") : ShortText(m_RandData)) + L"@" + NAME + L"]";
+    std::wstring s;
+    AppendText(s, blank);
+    return s;
+}
+
+void OneUnit::AppendText(std::wstring& out, bool blank) const {
+    out += L'[';
+    if (blank)
+        out += L"___";
+    else
+        AppendShortText(out, m_RandData);
+    out += L'@';
+    out += NAME;
+    out += L']';
+}
+
+void OneUnit::AppendValue(std::wstring& out) const {
+    if (m_RandData.WO == YLS::kInteger)
+        AppendInteger(out, m_RandData.ZS);
+    else
+        out += m_RandData.GetText();
 }
 
 bool OneUnit::LoadFromStr(const std::wstring& text) {
@@ -186,9 +226,28 @@ YLS OneUnit::GetBaseValue() const {
     return YLS::Mul(m_RandData, RT);
 }
 
+ZSRange OneUnit::GetBaseRange() const {
+    if (m_RandData.WO == YLS::kInteger && RT.WO == YLS::kInteger) {
+        // Exact in 64 bits; the fraction product throws for a result outside the int range.
+        const int64_t base = int64_t{m_RandData.ZS} * RT.ZS;
+        if (base < INT32_MIN || base > INT32_MAX)
+            throw kNumberOutOfRange;
+        return ZSRange(base, base);
+    }
+    return ZSRange(GetBaseValue());
+}
+
+void OneUnit::DivideRate(const YLS& d) {
+    YLS rate = YLS::Div(RT, d);
+    if (rate.FractionToDecimal() && rate.WO == YLS::kDecimal && !rate.XS.BF && rate.XS.X == 0)
+        rate = YLS(rate.XS.Z);
+    RT = rate;
+    UpdateScaledRange();
+}
+
 ZSRange OneUnit::GetValueRange() const {
     if (m_bHasValue)
-        return ZSRange(GetBaseValue());
+        return GetBaseRange();
     return ZSRange(m_ScaledRg.m_from, m_ScaledRg.m_to);
 }
 
@@ -266,7 +325,7 @@ bool OneUnit::FirstValue(UnitSearch& row) {
         return false;
     m_bHasValue = true;
     row.increace();
-    if (Within(ZSRange(GetBaseValue()), m_TargetRg) && row.AcceptValue())
+    if (Within(GetBaseRange(), m_TargetRg) && row.AcceptValue())
         return true;
     return NextValue(row);
 }
@@ -295,7 +354,7 @@ bool OneUnit::NextValue(UnitSearch& row) {
             row.decreace();
             return false;
         }
-        if (Within(ZSRange(GetBaseValue()), m_TargetRg) && row.AcceptValue())
+        if (Within(GetBaseRange(), m_TargetRg) && row.AcceptValue())
             return true;
     }
 }

@@ -51,12 +51,22 @@ public:
     // Text form "[" value "@" name "]" (a decimal with only zero places and a fraction with
     // numerator 0 written as their integer part); with blank "[___@" name "]".
     std::wstring ToString(bool blank) const;
+    // Appends ToString(blank) to out; AppendValue appends the value's text as GetKey writes it
+    // (YLS::GetText).
+    void AppendText(std::wstring& out, bool blank) const;
+    void AppendValue(std::wstring& out) const;
     // Parses a unit text into the value and the name; failed checks send diagnostics and the
     // parse goes on; always true.
     bool LoadFromStr(const std::wstring& text);
 
     // The value in base units: value × rate (exact).
     YLS GetBaseValue() const;
+    // ZSRange(GetBaseValue()) with the same throws, in whole numbers when the value and the
+    // rate are integers (the search asks it for every value it walks).
+    ZSRange GetBaseRange() const;
+    // The rate divided by d (a quotient of whole value becomes an integer), and the scaled
+    // range updated; throws what the number kinds throw.
+    void DivideRate(const YLS& d);
     // With a value the integer range of the base value, without the scaled range.
     ZSRange GetValueRange() const;
     // Narrows the target range to src (without a value); true when it is not empty.

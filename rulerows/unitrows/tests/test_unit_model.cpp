@@ -409,6 +409,45 @@ TEST_F(UnitModel, MinRateAndRescaling) {
     EXPECT_EQ(whole.GetMinRate().GetText(), L"1");
 }
 
+TEST_F(UnitModel, WholeBaseRangesAndSumsAgreeWithTheExactOnesAndTheirThrows) {
+    // The whole-number reading of a value in base units, and of a series' sum, must give what
+    // the exact fraction arithmetic gives, and refuse (713056) what it refuses: a product or
+    // a partial sum beyond the int range.
+    auto exact = [](auto&& compute) -> std::wstring {
+        try {
+            return RangeText(compute());
+        } catch (int code) {
+            return L"throws " + std::to_wstring(code);
+        }
+    };
+    const struct {
+        int value;
+        const wchar_t* rate;
+    } units[] = {{7, L"1000"},        {-3, L"25"},       {2147483, L"1000"}, {2147484, L"1000"},
+                 {-2147484, L"1000"}, {46341, L"46341"}, {5, L"0.1"},        {12, L"1&1/2"},
+                 {2147483647, L"1"},  {1073741824, L"2"}};
+    for (const auto& c : units) {
+        OneUnit u = Unit(kMetre, c.rate);
+        u.m_RandData = YLS(c.value);
+        u.m_bHasValue = true;
+        EXPECT_EQ(exact([&] { return u.GetBaseRange(); }),
+                  exact([&] { return ZSRange(u.GetBaseValue()); }))
+            << c.value;
+    }
+    const struct {
+        int metres, kilometres;
+    } sums[] = {{647, 2147483}, {648, 2147483}, {-648, -2147483}, {-649, -2147483}, {3, -1}};
+    for (const auto& c : sums) {
+        GroupUnit g = Group({Unit(kMetre, L"1"), Unit(kKilometre, L"1000")}, 2);
+        g.FillData({0, 1});
+        g.m_RandOU[0].m_RandData = YLS(c.metres);
+        g.m_RandOU[1].m_RandData = YLS(c.kilometres);
+        EXPECT_EQ(exact([&] { return g.GetSumRange(); }),
+                  exact([&] { return ZSRange(g.GetSum()); }))
+            << c.metres << " + 1000 x " << c.kilometres;
+    }
+}
+
 TEST_F(UnitModel, FirstAndNextDataVisitEverySumInTheTarget) {
     GroupUnit g = Group({Ranged(kMetre, L"1", 1, 9), Ranged(L"dm", L"10", 1, 9)}, 2);
     g.FillData({0, 1});

@@ -1,7 +1,9 @@
 #include "rules/brennic/core/UnitRowSearch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <numeric>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -24,6 +26,16 @@ std::wstring Symbol(int op) {
 }
 
 const wchar_t kEquals[] = L"\uFF1D";
+
+// The key of a term's values under its parent's key: parent, separator, the term's text.
+std::wstring ValueKey(const std::wstring& parent, const std::wstring& sep, const GroupUnit& g) {
+    std::wstring key;
+    key.reserve(parent.size() + sep.size() + 48);
+    key += parent;
+    key += sep;
+    g.AppendText(key, false);
+    return key;
+}
 
 // The chosen units with their values, for the text of a filed problem (a copy or an
 // assignment of a series leaves its choice behind).
@@ -67,7 +79,25 @@ bool NarrowSide(GroupUnit& a, int op, GroupUnit& b, const ZSRange& common) {
 
 using Wide = __int128;
 
+// Whether a value fits 64 bits with its magnitude: the search's sums almost always do, and
+// 64-bit division is many times faster than 128-bit division.
+bool Narrow(Wide v) {
+    return v >= -INT64_MAX && v <= INT64_MAX;
+}
+
+// The gcd of the magnitudes (WideGcd), in 64 bits where both fit.
+Wide Gcd(Wide a, Wide b) {
+    if (Narrow(a) && Narrow(b))
+        return std::gcd(static_cast<int64_t>(a), static_cast<int64_t>(b));
+    return WideGcd(a, b);
+}
+
+// a modulo m (m > 0) in [0, m).
 Wide Mod(Wide a, Wide m) {
+    if (Narrow(a) && Narrow(m)) {
+        const int64_t r = static_cast<int64_t>(a) % static_cast<int64_t>(m);
+        return r < 0 ? r + static_cast<int64_t>(m) : r;
+    }
     const Wide r = a % m;
     return r < 0 ? r + m : r;
 }
@@ -93,7 +123,7 @@ bool Congruence(Wide rate, Wide rest, Wide step, Wide& x, Wide& m) {
         m = 0;
         return true;
     }
-    const Wide d = WideGcd(rate, step);
+    const Wide d = Gcd(rate, step);
     if (Mod(rest, d) != 0)
         return false;
     m = step / d;
@@ -161,7 +191,7 @@ bool WholeSideRange(const GroupUnit& a, int op, const GroupUnit& b, bool positiv
         Wide large = 0, largeLow = 0, largeHigh = 0, low = fixed, high = fixed;
         for (size_t j = 0; j < count; ++j) {
             if (t < count && free[j].rate >= free[t].rate) {
-                large = WideGcd(large, free[j].rate);
+                large = Gcd(large, free[j].rate);
                 largeLow += free[j].low;
                 largeHigh += free[j].high;
             } else {
@@ -270,39 +300,111 @@ bool UnitRowSearch::UnitLevel(int term, const std::wstring& parentKey) {
     }
 }
 
+void UnitRowSearch::RankRates() {
+    struct Place {
+        int term;
+        size_t pos;
+    };
+    std::vector<Place> all;
+    for (int t = kLL; t <= kRR; ++t) {
+        const std::vector<OneUnit>& units = Term(t).m_Units;
+        m_rank[t].assign(units.size(), 0);
+        m_belowOne[t].assign(units.size(), false);
+        for (size_t i = 0; i < units.size(); ++i) {
+            all.push_back({t, i});
+            m_belowOne[t][i] = units[i].RT < YLS(1);
+        }
+    }
+    auto rate = [this](const Place& p) -> const YLS& { return Term(p.term).m_Units[p.pos].RT; };
+    std::stable_sort(all.begin(), all.end(),
+                     [&](const Place& a, const Place& b) { return rate(a) < rate(b); });
+    int rank = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i > 0 && rate(all[i - 1]) < rate(all[i]))
+            ++rank;
+        m_rank[all[i].term][all[i].pos] = rank;
+    }
+    m_ranked = true;
+}
+
+const UnitRowSearch::ScaledRate& UnitRowSearch::Scaled(int term, size_t pos, int scaleTerm,
+                                                       size_t scalePos) {
+    const uint64_t key = (static_cast<uint64_t>(term) << 48) | (static_cast<uint64_t>(pos) << 32) |
+                         (static_cast<uint64_t>(scaleTerm + 1) << 16) | scalePos;
+    auto [it, fresh] = m_scaled.try_emplace(key);
+    if (fresh) {
+        OneUnit unit = Term(term).m_Units[pos];
+        try {
+            unit.DivideRate(scaleTerm < 0 ? YLS(1) : Term(scaleTerm).m_Units[scalePos].RT);
+            it->second.rate = unit.RT;
+            it->second.from = unit.m_ScaledRg.m_from;
+            it->second.to = unit.m_ScaledRg.m_to;
+            it->second.usable = true;
+        } catch (int) {
+            it->second.usable = false;  // such a choice's amounts leave the number kinds' limits
+        }
+    }
+    return it->second;
+}
+
 bool UnitRowSearch::ValuePhase(const std::wstring& unitKey) {
-    // The rates as chosen, put back afterwards whatever happens below.
-    std::vector<YLS> rates;
-    YLS scale(1);
+    if (!m_ranked)
+        RankRates();
+    // The smallest chosen rate below 1 (the first of equal ones), else 1.
+    int scaleTerm = -1;
+    size_t scalePos = 0, scaleAt = 0;
     for (int t = kLL; t <= kRR; ++t) {
         if (!Used(t))
             continue;
-        ClearValues(Term(t));
-        for (const OneUnit& u : Term(t).m_RandOU)
-            rates.push_back(u.RT);
-        const YLS least = Term(t).GetMinRate();
-        if (least < scale)
-            scale = least;
+        GroupUnit& g = Term(t);
+        ClearValues(g);
+        for (size_t i = 0; i < g.m_RandPos.size(); ++i) {
+            const size_t pos = g.m_RandPos[i];
+            if (m_belowOne[t][pos] &&
+                (scaleTerm < 0 || m_rank[t][pos] < m_rank[scaleTerm][scalePos])) {
+                scaleTerm = t;
+                scalePos = pos;
+                scaleAt = i;
+            }
+        }
     }
-    m_row.m_CommonScale = scale;
+    m_row.m_CommonScale = scaleTerm < 0 ? YLS(1) : Term(scaleTerm).m_RandOU[scaleAt].RT;
+    bool usable = true;
+    for (int t = kLL; t <= kRR && usable; ++t) {
+        if (!Used(t))
+            continue;
+        GroupUnit& g = Term(t);
+        for (size_t i = 0; i < g.m_RandPos.size() && usable; ++i) {
+            const ScaledRate& scaled = Scaled(t, g.m_RandPos[i], scaleTerm, scalePos);
+            usable = scaled.usable;
+            if (usable) {
+                OneUnit& u = g.m_RandOU[i];
+                u.RT = scaled.rate;
+                u.m_ScaledRg.m_from = scaled.from;
+                u.m_ScaledRg.m_to = scaled.to;
+            }
+        }
+    }
     bool found = false;
-    try {
-        for (int t = kLL; t <= kRR; ++t)
-            if (Used(t))
-                Term(t).DivideRates(scale);
-        if (CheckRanges())
-            found = ValuesLL(unitKey);
-    } catch (int) {
-        // A choice whose amounts leave the number kinds' limits leads nowhere.
-        found = false;
+    if (usable) {
+        try {
+            found = CheckRanges() && ValuesLL(unitKey);
+        } catch (int) {
+            // A choice whose amounts leave the number kinds' limits leads nowhere.
+            found = false;
+        }
     }
-    size_t i = 0;
+    // The rates and scaled ranges as chosen, put back whatever happened above.
     for (int t = kLL; t <= kRR; ++t) {
         if (!Used(t))
             continue;
-        for (OneUnit& u : Term(t).m_RandOU) {
-            u.RT = rates[i++];
-            u.UpdateScaledRange();
+        GroupUnit& g = Term(t);
+        for (size_t i = 0; i < g.m_RandPos.size(); ++i) {
+            const OneUnit& chosen = g.m_Units[g.m_RandPos[i]];
+            OneUnit& u = g.m_RandOU[i];
+            u.RT = chosen.RT;
+            u.m_ScaledRg.m_from = chosen.m_ScaledRg.m_from;
+            u.m_ScaledRg.m_to = chosen.m_ScaledRg.m_to;
         }
     }
     return found;
@@ -316,7 +418,7 @@ bool UnitRowSearch::ValuesLL(const std::wstring& unitKey) {
         const Check check = StandingChecks();
         if (check != Check::kGo)
             return check == Check::kEndTrue;
-        const std::wstring key = unitKey + L"@" + ll.ToString(false);
+        const std::wstring key = ValueKey(unitKey, L"@", ll);
         if (!m_pStore->IsTried(key)) {
             m_row.m_ValueLL = ll.GetSum();
             m_row.m_ValueLeft = m_row.m_ValueLL;
@@ -339,7 +441,7 @@ bool UnitRowSearch::ValuesLR(const std::wstring& valueKey) {
         const Check check = StandingChecks();
         if (check != Check::kGo)
             return check == Check::kEndTrue;
-        const std::wstring key = valueKey + Symbol(m_row.LP) + lr.ToString(false);
+        const std::wstring key = ValueKey(valueKey, Symbol(m_row.LP), lr);
         if (!m_pStore->IsTried(key)) {
             const YLS value = lr.GetSum();
             m_row.m_ValueLeft = m_row.LP == UnitConvCoreRow::kPlus
@@ -368,7 +470,7 @@ bool UnitRowSearch::ValuesRL(const std::wstring& valueKey) {
         const Check check = StandingChecks();
         if (check != Check::kGo)
             return check == Check::kEndTrue;
-        const std::wstring key = valueKey + kEquals + rl.ToString(false);
+        const std::wstring key = ValueKey(valueKey, kEquals, rl);
         if (!m_pStore->IsTried(key)) {
             m_row.m_ValueRL = rl.GetSum();
             if (CalcDataRR())
@@ -458,7 +560,7 @@ bool UnitRowSearch::WholeAmountsMeet() const {
         Wide large = 0, low = fixed, high = fixed;
         for (size_t j = 0; j < count; ++j) {
             if (free[j].rate >= free[t].rate) {
-                large = WideGcd(large, free[j].rate);
+                large = Gcd(large, free[j].rate);
                 continue;
             }
             const Wide a = static_cast<Wide>(free[j].sign) * free[j].rate * free[j].from;
@@ -474,7 +576,7 @@ bool UnitRowSearch::WholeAmountsMeet() const {
         Wide step = 0;
         for (size_t j = 0; j < count; ++j)
             if (j != i)
-                step = WideGcd(step, free[j].rate);
+                step = Gcd(step, free[j].rate);
         if (!WholeSolutionIn(free[i].rate, -free[i].sign * fixed, step, free[i].from, free[i].to))
             return false;
     }
@@ -557,7 +659,7 @@ UnitSearch::Step UnitRowSearch::ValueStep(const OneUnit& unit, int64_t& residue,
             } else {
                 if (u.RG.Kind() != YLS::kInteger)
                     return Step::kAny;
-                step = WideGcd(step, rate);
+                step = Gcd(step, rate);
             }
         }
     }

@@ -8,7 +8,9 @@
 // set under keys built from the row key, so later attempts skip them.
 //
 // All sizes are compared in amounts of the smallest chosen unit: before the value phase every
-// used series' rates are divided by the smallest chosen rate, afterwards restored.
+// used series' rates are divided by the smallest chosen rate, afterwards restored. A search
+// divides each unit's rate by each smallest rate once and keeps the quotient and its scaled
+// range (or that the division leaves the number kinds' limits) for later choices.
 //
 // TryRow is true when a problem was filed or the attempt used up its time (more than 2
 // seconds); false when the row has nothing new left or the run is over (limit reached,
@@ -18,8 +20,11 @@
 // A problem's duplicate key is its final answer text, taken after the simplification and the
 // random "PX" exchange, so the same problem is never filed twice; the search's own state is
 // never touched by them (they work on a copy).
+#include <cstdint>
 #include <ctime>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "numkinds/YouHuaSt.h"
 #include "numkinds/ZSRange.h"
@@ -79,10 +84,28 @@ private:
     GroupUnit& Term(int term);
     bool Used(int term) const;
 
+    // A unit's rate divided by a smallest rate, with its scaled range; usable false when the
+    // division or the scaled range leaves the number kinds' limits.
+    struct ScaledRate {
+        YLS rate;
+        int64_t from = 0, to = 0;
+        bool usable = false;
+    };
+    // The unit at place pos of a term scaled by the rate of the unit at place scalePos of
+    // scaleTerm (scaleTerm -1: by 1).
+    const ScaledRate& Scaled(int term, size_t pos, int scaleTerm, size_t scalePos);
+    // The order of every unit's rate among the rates of all four terms (equal rates equal),
+    // and whether it is below 1; made once.
+    void RankRates();
+
     UnitConvCoreRow m_row;
     SaveData* m_pStore;
     RHData* m_pHead;
     WorkerLoop* m_pLoop;
     YouHuaSt m_YouHua;
     std::time_t m_start = 0;
+    std::unordered_map<uint64_t, ScaledRate> m_scaled;
+    std::vector<int> m_rank[4];
+    std::vector<bool> m_belowOne[4];
+    bool m_ranked = false;
 };
