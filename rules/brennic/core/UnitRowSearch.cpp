@@ -218,8 +218,14 @@ bool WholeSideRange(const GroupUnit& a, int op, const GroupUnit& b, bool positiv
 }  // namespace
 
 UnitRowSearch::UnitRowSearch(const UnitConvCoreRow& row, SaveData* store, RHData* head,
-                             const YouHuaSt& youHua, WorkerLoop* loop)
-    : m_row(row), m_pStore(store), m_pHead(head), m_pLoop(loop), m_YouHua(youHua) {}
+                             const YouHuaSt& youHua, WorkerLoop* loop,
+                             std::shared_ptr<UsedUp> usedUp)
+    : m_row(row),
+      m_pStore(store),
+      m_pHead(head),
+      m_pLoop(loop),
+      m_usedUp(usedUp ? std::move(usedUp) : std::make_shared<UsedUp>()),
+      m_YouHua(youHua) {}
 
 GroupUnit& UnitRowSearch::Term(int term) {
     switch (term) {
@@ -276,7 +282,7 @@ bool UnitRowSearch::UnitLevel(int term, const std::wstring& parentKey) {
         if (check != Check::kGo)
             return check == Check::kEndTrue;
         const std::wstring key = parentKey + sep + g.GetUnitsText();
-        if (!m_pStore->IsTried(key)) {
+        if (!m_usedUp->Has(key)) {
             bool found = false;
             if (term == kLL)
                 found = UnitLevel(Used(kLR) ? kLR : kRL, key);
@@ -293,7 +299,7 @@ bool UnitRowSearch::UnitLevel(int term, const std::wstring& parentKey) {
             }
             if (found)
                 return true;
-            m_pStore->TryAddKey(key);
+            m_usedUp->Add(key);
         }
         if (!g.NextChoice())
             return false;
@@ -419,14 +425,14 @@ bool UnitRowSearch::ValuesLL(const std::wstring& unitKey) {
         if (check != Check::kGo)
             return check == Check::kEndTrue;
         const std::wstring key = ValueKey(unitKey, L"@", ll);
-        if (!m_pStore->IsTried(key)) {
+        if (!m_usedUp->Has(key)) {
             m_row.m_ValueLL = ll.GetSum();
             m_row.m_ValueLeft = m_row.m_ValueLL;
             if (Used(kLR) ? ValuesLR(key) : ValuesRL(key))
                 return true;
             for (int t = kLR; t <= kRR; ++t)
                 ClearValues(Term(t));
-            m_pStore->TryAddKey(key);
+            m_usedUp->Add(key);
         }
         if (!ll.NextData(*this))
             return false;
@@ -442,7 +448,7 @@ bool UnitRowSearch::ValuesLR(const std::wstring& valueKey) {
         if (check != Check::kGo)
             return check == Check::kEndTrue;
         const std::wstring key = ValueKey(valueKey, Symbol(m_row.LP), lr);
-        if (!m_pStore->IsTried(key)) {
+        if (!m_usedUp->Has(key)) {
             const YLS value = lr.GetSum();
             m_row.m_ValueLeft = m_row.LP == UnitConvCoreRow::kPlus
                                     ? YLS::Add(m_row.m_ValueLL, value)
@@ -451,7 +457,7 @@ bool UnitRowSearch::ValuesLR(const std::wstring& valueKey) {
                 return true;
             ClearValues(m_row.m_GU_RL);
             ClearValues(m_row.m_GU_RR);
-            m_pStore->TryAddKey(key);
+            m_usedUp->Add(key);
         }
         if (!lr.NextData(*this))
             return false;
@@ -471,12 +477,12 @@ bool UnitRowSearch::ValuesRL(const std::wstring& valueKey) {
         if (check != Check::kGo)
             return check == Check::kEndTrue;
         const std::wstring key = ValueKey(valueKey, kEquals, rl);
-        if (!m_pStore->IsTried(key)) {
+        if (!m_usedUp->Has(key)) {
             m_row.m_ValueRL = rl.GetSum();
             if (CalcDataRR())
                 return true;
             ClearValues(m_row.m_GU_RR);
-            m_pStore->TryAddKey(key);
+            m_usedUp->Add(key);
         }
         if (!rl.NextData(*this))
             return false;

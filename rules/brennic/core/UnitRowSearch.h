@@ -4,8 +4,11 @@
 // start. TryRow runs one attempt: a depth-first search that chooses the units of every term
 // (LL, LR when LP is set, RL, RR when RP is set), then values for the known terms, computes the
 // asked term (the last one on the right) and splits it over its units; each new problem is
-// filed in the store. Choices and values that lead nowhere are remembered in the store's tried
-// set under keys built from the row key, so later attempts skip them.
+// filed in the store. Choices and values that lead nowhere are remembered under keys built
+// from the row key, so later attempts skip them: in the worker's own set of used-up keys
+// (UsedUp), which the searches of one worker share and no other worker touches, so the search
+// takes no lock on its way down (a subtree another worker used up is walked again, and files
+// nothing new).
 //
 // All sizes are compared in amounts of the smallest chosen unit: before the value phase every
 // used series' rates are divided by the smallest chosen rate, afterwards restored. A search
@@ -22,8 +25,10 @@
 // never touched by them (they work on a copy).
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "numkinds/YouHuaSt.h"
@@ -35,11 +40,27 @@ class RHData;
 class SaveData;
 class WorkerLoop;
 
+// The keys one worker's searches found used up; at most kMaxKeys are kept (a key not kept is
+// walked again). Not thread-safe: one worker's.
+class UsedUp {
+public:
+    static constexpr size_t kMaxKeys = 100000;
+    bool Has(const std::wstring& key) const { return m_keys.count(key) != 0; }
+    void Add(const std::wstring& key) {
+        if (m_keys.size() < kMaxKeys)
+            m_keys.insert(key);
+    }
+
+private:
+    std::unordered_set<std::wstring> m_keys;
+};
+
 class UnitRowSearch final : public UnitSearch {
 public:
-    // loop: the run's worker loop, polled with the head's flags (null: the flags only).
+    // loop: the run's worker loop, polled with the head's flags (null: the flags only); usedUp:
+    // the worker's used-up keys (null: a set of this search's own).
     UnitRowSearch(const UnitConvCoreRow& row, SaveData* store, RHData* head, const YouHuaSt& youHua,
-                  WorkerLoop* loop = nullptr);
+                  WorkerLoop* loop = nullptr, std::shared_ptr<UsedUp> usedUp = nullptr);
 
     // One attempt under the row key (see above).
     bool TryRow(const std::wstring& rowKey);
@@ -102,6 +123,7 @@ private:
     SaveData* m_pStore;
     RHData* m_pHead;
     WorkerLoop* m_pLoop;
+    std::shared_ptr<UsedUp> m_usedUp;
     YouHuaSt m_YouHua;
     std::time_t m_start = 0;
     std::unordered_map<uint64_t, ScaledRate> m_scaled;
