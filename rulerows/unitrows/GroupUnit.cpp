@@ -1,7 +1,6 @@
 #include "rulerows/unitrows/GroupUnit.h"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 #include "foundation/bindings/Msg.h"
@@ -327,18 +326,16 @@ bool GroupUnit::DecodeChoice() {
     const auto k = static_cast<size_t>(std::clamp(m_nCombine, 1, 3));
     for (;;) {
         int64_t code = m_CombRg.GetCurRand();
-        std::set<size_t> digits;
+        size_t digits[3];
         bool distinct = true;
-        for (size_t d = 0; d < k; ++d) {
-            const auto digit = static_cast<size_t>(code % n);
+        for (size_t d = 0; d < k && distinct; ++d) {
+            digits[d] = static_cast<size_t>(code % n);
             code /= n;
-            if (!digits.insert(digit).second) {
-                distinct = false;
-                break;
-            }
+            distinct = std::find(digits, digits + d, digits[d]) == digits + d;
         }
         if (distinct) {
-            FillData(std::vector<size_t>(digits.begin(), digits.end()));
+            std::sort(digits, digits + k);
+            Choose(digits, k);
             return true;
         }
         if (!m_CombRg._AutoNext())
@@ -347,15 +344,21 @@ bool GroupUnit::DecodeChoice() {
 }
 
 void GroupUnit::FillData(const std::vector<size_t>& savePos) {
-    if (savePos.size() != static_cast<size_t>(m_nCombine))
+    Choose(savePos.data(), savePos.size());
+}
+
+void GroupUnit::Choose(const size_t* positions, size_t count) {
+    if (count != static_cast<size_t>(m_nCombine))
         SendDiagnostic(kGroupSource, "GroupUnit::FillData", 671, "SavePos.size() == m_nCombine");
     m_RandOU.clear();
     m_RandPos.clear();
-    for (size_t i : savePos)
+    for (size_t j = 0; j < count; ++j) {
+        const size_t i = positions[j];
         if (i < m_Units.size()) {
             m_RandOU.push_back(m_Units[i]);
             m_RandPos.push_back(i);
         }
+    }
     if (m_RandOU.size() != static_cast<size_t>(m_nCombine))
         SendDiagnostic(kGroupSource, "GroupUnit::FillData", 690, "m_RandOU.size() == m_nCombine");
 }
@@ -381,17 +384,25 @@ ZSRange GroupUnit::GetSumRange() const {
 }
 
 ZSRange GroupUnit::GetValueRange() const {
-    ZSRange sum(0, 0);
-    for (const OneUnit& u : m_RandOU)
-        sum = ZSRange::Add(sum, u.GetValueRange());
-    return sum;
+    // ZSRange::Add's refusal of an invalid range, without a range per step; the bounds are
+    // int amounts, so the 64-bit sums never reach Add's saturation.
+    int64_t from = 0, to = 0;
+    for (const OneUnit& u : m_RandOU) {
+        const ZSRange r = u.GetValueRange();
+        if (!r.IsValid())
+            throw kZSRangeInvalid;
+        from += r.m_from;
+        to += r.m_to;
+    }
+    return ZSRange(from, to);
 }
 
 bool GroupUnit::SetTargetRg(const ZSRange& src) {
     const ZSRange target = ZSRange::Intersect(GetValueRange(), src);
     if (!target.IsValid())
         return false;
-    m_TargetRg = ZSRange(target.m_from, target.m_to);
+    m_TargetRg.m_from = target.m_from;  // a target range is a plain interval
+    m_TargetRg.m_to = target.m_to;
     for (size_t i = 0; i < m_RandOU.size(); ++i) {
         ZSRange own(target.m_from, target.m_to);
         for (size_t j = 0; j < m_RandOU.size(); ++j)
@@ -487,8 +498,9 @@ bool GroupUnit::Split(UnitSearch& row, const YLS& rest, size_t i) {
     const ZSRange cut = ZSRange::Intersect(u.m_TargetRg, ZSRange::Sub(ZSRange(rest), lower));
     if (!cut.IsValid())
         return false;
-    const ZSRange target(u.m_TargetRg.m_from, u.m_TargetRg.m_to);
-    u.m_TargetRg = ZSRange(cut.m_from, cut.m_to);
+    const int64_t targetFrom = u.m_TargetRg.m_from, targetTo = u.m_TargetRg.m_to;
+    u.m_TargetRg.m_from = cut.m_from;
+    u.m_TargetRg.m_to = cut.m_to;
     bool found = false;
     if (u.FirstValue(row)) {
         while (u.m_bHasValue) {
@@ -499,6 +511,7 @@ bool GroupUnit::Split(UnitSearch& row, const YLS& rest, size_t i) {
             u.NextValue(row);
         }
     }
-    u.m_TargetRg = target;
+    u.m_TargetRg.m_from = targetFrom;
+    u.m_TargetRg.m_to = targetTo;
     return found;
 }

@@ -117,6 +117,8 @@ private:
     // load), before them otherwise (an edit).
     bool PlaceUnit(const OneUnit& unit, bool afterEqualRates);
     bool DecodeChoice();
+    // FillData from count unit indices.
+    void Choose(const size_t* positions, size_t count);
     bool Advance(size_t j, UnitSearch& row);
     bool SumFits() const;
     bool Split(UnitSearch& row, const YLS& rest, size_t i);

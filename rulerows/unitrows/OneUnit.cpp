@@ -166,13 +166,6 @@ int64_t CeilDiv(int64_t a, int64_t b) {
 
 }  // namespace
 
-bool OneUnit::IntegerRate(const YLS& rate, int64_t& out) {
-    if (rate.WO != YLS::kInteger || rate.ZS < 1)
-        return false;
-    out = rate.ZS;
-    return true;
-}
-
 std::wstring OneUnit::ToString(bool blank) const {
     std::wstring s;
     AppendText(s, blank);
@@ -254,7 +247,8 @@ ZSRange OneUnit::GetValueRange() const {
 bool OneUnit::SetTargetRg(const ZSRange& src) {
     if (!m_bHasValue) {
         const ZSRange r = ZSRange::Intersect(GetValueRange(), src);
-        m_TargetRg = ZSRange(r.m_from, r.m_to);
+        m_TargetRg.m_from = r.m_from;  // a target range is a plain interval
+        m_TargetRg.m_to = r.m_to;
     } else if (std::max(m_TargetRg.m_from, src.m_from) > std::min(m_TargetRg.m_to, src.m_to)) {
         SendDiagnostic(kSource, "OneUnit::SetTargetRg", 124, "(m_TargetRg & src).IsValid()");
     }

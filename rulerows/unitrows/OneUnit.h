@@ -80,7 +80,12 @@ public:
     bool NextValue(UnitSearch& row);
     // A rate that is a whole number of at least 1 (as every chosen rate is once the rates are
     // divided by the smallest one, unless a rate is no whole multiple of it).
-    static bool IntegerRate(const YLS& rate, int64_t& out);
+    static bool IntegerRate(const YLS& rate, int64_t& out) {
+        if (rate.WO != YLS::kInteger || rate.ZS < 1)
+            return false;
+        out = rate.ZS;
+        return true;
+    }
 
     YLS RT;       // "RT": how many base units one of this unit is worth
     YLSRange RG;  // "RG": the values the unit may carry

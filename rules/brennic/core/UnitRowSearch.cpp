@@ -49,6 +49,13 @@ void ClearValues(GroupUnit& g) {
         u.m_bHasValue = false;
 }
 
+// Sets a rate; an integer rate of the same value stays as it is (the search reads only the
+// part in force), which spares the copy of the value's every part for most choices.
+void SetRate(YLS& rate, const YLS& to) {
+    if (rate.WO != YLS::kInteger || to.WO != YLS::kInteger || rate.ZS != to.ZS)
+        rate = to;
+}
+
 bool Positive(const YLS& v) {
     return !v.IsZero() && !v.IsNegative();
 }
@@ -102,11 +109,18 @@ Wide Mod(Wide a, Wide m) {
     return r < 0 ? r + m : r;
 }
 
+// a / b truncated (b != 0), in 64 bits where both fit.
+Wide Quot(Wide a, Wide b) {
+    if (Narrow(a) && Narrow(b))
+        return static_cast<int64_t>(a) / static_cast<int64_t>(b);
+    return a / b;
+}
+
 // The inverse of a modulo m (a and m coprime, m >= 1).
 Wide Inverse(Wide a, Wide m) {
     Wide r0 = m, r1 = Mod(a, m), s0 = 0, s1 = 1;
     while (r1 != 0) {
-        const Wide q = r0 / r1;
+        const Wide q = Quot(r0, r1);
         std::tie(r0, r1) = std::make_pair(r1, r0 - q * r1);
         std::tie(s0, s1) = std::make_pair(s1, s0 - q * s1);
     }
@@ -117,17 +131,17 @@ Wide Inverse(Wide a, Wide m) {
 // and m = 0). False when there is none.
 bool Congruence(Wide rate, Wide rest, Wide step, Wide& x, Wide& m) {
     if (step == 0) {
-        if (rest % rate != 0)
+        if (Mod(rest, rate) != 0)  // rate >= 1
             return false;
-        x = rest / rate;
+        x = Quot(rest, rate);
         m = 0;
         return true;
     }
     const Wide d = Gcd(rate, step);
     if (Mod(rest, d) != 0)
         return false;
-    m = step / d;
-    x = Mod(Mod(rest / d, m) * Inverse(rate / d, m), m);
+    m = Quot(step, d);
+    x = Mod(Mod(Quot(rest, d), m) * Inverse(Quot(rate, d), m), m);
     return true;
 }
 
@@ -385,7 +399,7 @@ bool UnitRowSearch::ValuePhase(const std::wstring& unitKey) {
             usable = scaled.usable;
             if (usable) {
                 OneUnit& u = g.m_RandOU[i];
-                u.RT = scaled.rate;
+                SetRate(u.RT, scaled.rate);
                 u.m_ScaledRg.m_from = scaled.from;
                 u.m_ScaledRg.m_to = scaled.to;
             }
@@ -408,7 +422,7 @@ bool UnitRowSearch::ValuePhase(const std::wstring& unitKey) {
         for (size_t i = 0; i < g.m_RandPos.size(); ++i) {
             const OneUnit& chosen = g.m_Units[g.m_RandPos[i]];
             OneUnit& u = g.m_RandOU[i];
-            u.RT = chosen.RT;
+            SetRate(u.RT, chosen.RT);
             u.m_ScaledRg.m_from = chosen.m_ScaledRg.m_from;
             u.m_ScaledRg.m_to = chosen.m_ScaledRg.m_to;
         }
@@ -533,6 +547,7 @@ bool UnitRowSearch::WholeAmountsMeet() const {
         {&r.m_GU_RR, r.RP == UnitConvCoreRow::kPlus ? -1 : 1, r.RP != UnitConvCoreRow::kNone}};
     struct Free {
         int64_t rate;
+        Wide low, high;  // the span of sign × rate × value
         int sign;
         int64_t from, to;
     };
@@ -553,7 +568,10 @@ bool UnitRowSearch::WholeAmountsMeet() const {
             } else {
                 if (u.RG.Kind() != YLS::kInteger || count == std::size(free))
                     return true;
-                free[count++] = {rate, t.sign, u.RG.m_ZS.m_from, u.RG.m_ZS.m_to};
+                const Wide a = static_cast<Wide>(t.sign) * rate * u.RG.m_ZS.m_from;
+                const Wide b = static_cast<Wide>(t.sign) * rate * u.RG.m_ZS.m_to;
+                free[count++] = {rate,   std::min(a, b),   std::max(a, b),
+                                 t.sign, u.RG.m_ZS.m_from, u.RG.m_ZS.m_to};
             }
         }
     }
@@ -563,28 +581,31 @@ bool UnitRowSearch::WholeAmountsMeet() const {
     // multiples of the gcd M of their rates (0 when there are none), so the smaller ones and
     // the valued units together must come to a multiple of M within the span of their ranges.
     for (size_t t = 0; t < count; ++t) {
-        Wide large = 0, low = fixed, high = fixed;
+        int64_t large = 0;
+        Wide low = fixed, high = fixed;
         for (size_t j = 0; j < count; ++j) {
             if (free[j].rate >= free[t].rate) {
-                large = Gcd(large, free[j].rate);
+                large = std::gcd(large, free[j].rate);
                 continue;
             }
-            const Wide a = static_cast<Wide>(free[j].sign) * free[j].rate * free[j].from;
-            const Wide b = static_cast<Wide>(free[j].sign) * free[j].rate * free[j].to;
-            low += std::min(a, b);
-            high += std::max(a, b);
+            low += free[j].low;
+            high += free[j].high;
         }
         if (large == 0 ? (low > 0 || high < 0) : high - Mod(high, large) < low)
             return false;
     }
-    // Each free unit in turn: the others add multiples of the gcd of their rates.
+    // Each free unit in turn: the others add multiples of the gcd of their rates (the gcds of
+    // the units before it and after it).
+    int64_t after[std::size(free) + 1];
+    after[count] = 0;
+    for (size_t j = count; j-- > 0;)
+        after[j] = std::gcd(after[j + 1], free[j].rate);
+    int64_t before = 0;
     for (size_t i = 0; i < count; ++i) {
-        Wide step = 0;
-        for (size_t j = 0; j < count; ++j)
-            if (j != i)
-                step = Gcd(step, free[j].rate);
+        const int64_t step = std::gcd(before, after[i + 1]);
         if (!WholeSolutionIn(free[i].rate, -free[i].sign * fixed, step, free[i].from, free[i].to))
             return false;
+        before = std::gcd(before, free[i].rate);
     }
     return true;
 }
@@ -606,7 +627,7 @@ bool UnitRowSearch::CalcDataRR() {
 bool UnitRowSearch::EmitProblem() {
     if (!m_pStore->InsertKey(m_row.ToString(false)))
         return false;
-    UnitConvCoreRow out;
+    UnitConvCoreRow& out = m_out;  // every field the texts read is set below
     out.LP = m_row.LP;
     out.RP = m_row.RP;
     Snapshot(out.m_GU_LL, m_row.m_GU_LL);

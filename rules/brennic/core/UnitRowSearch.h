@@ -126,6 +126,7 @@ private:
     std::shared_ptr<UsedUp> m_usedUp;
     YouHuaSt m_YouHua;
     std::time_t m_start = 0;
+    UnitConvCoreRow m_out;  // EmitProblem's copy of the chosen units and values
     std::unordered_map<uint64_t, ScaledRate> m_scaled;
     std::vector<int> m_rank[4];
     std::vector<bool> m_belowOne[4];
