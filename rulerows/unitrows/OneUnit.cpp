@@ -327,7 +327,7 @@ bool OneUnit::FirstValue(UnitSearch& row) {
 bool OneUnit::NextValue(UnitSearch& row) {
     for (;;) {
         bool stepped = false;
-        if (m_RandData.WO == RG.Kind()) {
+        if (m_RandData.WO == RG.Kind() && !row.Ended()) {
             switch (RG.Kind()) {
                 case YLS::kInteger: {
                     int k = static_cast<int>((m_RandData.ZS - m_WalkBase) / m_WalkStep);

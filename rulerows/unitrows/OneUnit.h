@@ -75,7 +75,8 @@ public:
     // the next one; false when the range is exhausted (the value flag then clears). An integer
     // range with a whole rate walks only the values whose base value can lie in the target
     // range (taken when FirstValue begins the walk) and, without a digit filter, only those
-    // the row's ValueStep allows, in a random order from a random start.
+    // the row's ValueStep allows, in a random order from a random start. Once the row's
+    // search has ended (UnitSearch::Ended) the walk ends as if exhausted.
     bool FirstValue(UnitSearch& row);
     bool NextValue(UnitSearch& row);
     // A rate that is a whole number of at least 1 (as every chosen rate is once the rates are

@@ -448,6 +448,33 @@ TEST_F(UnitModel, WholeBaseRangesAndSumsAgreeWithTheExactOnesAndTheirThrows) {
     }
 }
 
+TEST_F(UnitModel, AWalkEndsWhenItsSearchHasEnded) {
+    // A row that refuses every value and ends its search at the third one (as a run that is
+    // over refuses the values still walked): the walk must stop there, not offer the rest of
+    // a million values.
+    class EndingRow final : public UnitSearch {
+    public:
+        void increace() override { ++depth; }
+        void decreace() override { --depth; }
+        bool AcceptValue() override {
+            ended = ++offered >= 3;
+            return false;
+        }
+        bool EmitProblem() override { return false; }
+        bool Ended() const override { return ended; }
+        int depth = 0, offered = 0;
+        bool ended = false;
+    };
+    GroupUnit g = Group({Ranged(kMetre, L"1", 1, 1000000)});
+    g.FillData({0});
+    ASSERT_TRUE(g.SetTargetRg(ZSRange(0, 100000000)));
+    EndingRow row;
+    EXPECT_FALSE(g.FirstData(row));
+    EXPECT_EQ(row.offered, 3);
+    EXPECT_EQ(row.depth, 0);
+    EXPECT_FALSE(g.m_RandOU[0].m_bHasValue);
+}
+
 TEST_F(UnitModel, FirstAndNextDataVisitEverySumInTheTarget) {
     GroupUnit g = Group({Ranged(kMetre, L"1", 1, 9), Ranged(L"dm", L"10", 1, 9)}, 2);
     g.FillData({0, 1});

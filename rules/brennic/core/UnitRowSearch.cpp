@@ -263,6 +263,7 @@ bool UnitRowSearch::TryRow(const std::wstring& rowKey) {
     m_row.m_RowKey = rowKey;
     m_row.m_nDepth = 0;
     m_row.m_nTimedOut = 0;
+    m_ended = false;
     m_start = std::time(nullptr);
     return UnitLevel(kLL, rowKey);
 }
@@ -277,7 +278,10 @@ UnitRowSearch::Check UnitRowSearch::StandingChecks() {
     // The loop's IsOver ends the run itself when it found nothing new for its idle limit.
     if (m_pHead->produced.load() >= m_pHead->limit.load() || m_pHead->stopped.load() != 0 ||
         m_pHead->finished.load() != 0 || (m_pLoop && m_pLoop->IsOver())) {
-        m_pHead->finished.store(1);
+        // Written once: every worker's searches read this flag all the time.
+        if (m_pHead->finished.load() == 0)
+            m_pHead->finished.store(1);
+        m_ended = true;
         return Check::kEndFalse;
     }
     return Check::kGo;

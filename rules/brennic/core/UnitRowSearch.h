@@ -70,6 +70,8 @@ public:
     void decreace() override { m_row.decreace(); }
     bool AcceptValue() override { return CheckRanges(); }
     bool EmitProblem() override;
+    // The run is over (the standing checks said so): the value walks end.
+    bool Ended() const override { return m_ended; }
     // The congruence of WholeAmountsMeet for the unit about to walk: its values are residue
     // + k × modulus (modulus 0: residue only), kNone when it has none, kAny when a used unit's
     // value, range or rate is not whole.
@@ -126,6 +128,7 @@ private:
     std::shared_ptr<UsedUp> m_usedUp;
     YouHuaSt m_YouHua;
     std::time_t m_start = 0;
+    bool m_ended = false;
     UnitConvCoreRow m_out;  // EmitProblem's copy of the chosen units and values
     std::unordered_map<uint64_t, ScaledRate> m_scaled;
     std::vector<int> m_rank[4];
