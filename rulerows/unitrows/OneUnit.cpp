@@ -108,10 +108,30 @@ bool OneUnit::Load(serialize_utf8* node) {
 }
 
 void OneUnit::UpdateScaledRange() {
-    const ZSRange span = RG.GetIntRange();
-    const ZSRange low(YLS::Mul(YLS(static_cast<int>(span.m_from)), RT));
-    const ZSRange high(YLS::Mul(YLS(static_cast<int>(span.m_to)), RT));
-    m_ScaledRg = ZSRange(low.m_from, high.m_to);
+    m_ScaledRg = ScaledRange(RG, RT);
+}
+
+ZSRange OneUnit::ScaledRange(const YLSRange& range, const YLS& rate) {
+    const ZSRange span = range.GetIntRange();
+    const int from = static_cast<int>(span.m_from), to = static_cast<int>(span.m_to);
+    if (rate.WO == YLS::kInteger) {
+        // Whole products in 64 bits, refused as the fraction product refuses them.
+        const int64_t low = int64_t{from} * rate.ZS, high = int64_t{to} * rate.ZS;
+        if (low < INT32_MIN || low > INT32_MAX || high < INT32_MIN || high > INT32_MAX)
+            throw kNumberOutOfRange;
+        return ZSRange(low, high);
+    }
+    const ZSRange low(YLS::Mul(YLS(from), rate));
+    const ZSRange high(YLS::Mul(YLS(to), rate));
+    return ZSRange(low.m_from, high.m_to);
+}
+
+YLS OneUnit::DividedRate(const YLS& rate, const YLS& d) {
+    YLS quotient = YLS::Div(rate, d);
+    if (quotient.FractionToDecimal() && quotient.WO == YLS::kDecimal && !quotient.XS.BF &&
+        quotient.XS.X == 0)
+        quotient = YLS(quotient.XS.Z);
+    return quotient;
 }
 
 bool OneUnit::SameAs(const OneUnit& other) const {
@@ -231,10 +251,7 @@ ZSRange OneUnit::GetBaseRange() const {
 }
 
 void OneUnit::DivideRate(const YLS& d) {
-    YLS rate = YLS::Div(RT, d);
-    if (rate.FractionToDecimal() && rate.WO == YLS::kDecimal && !rate.XS.BF && rate.XS.X == 0)
-        rate = YLS(rate.XS.Z);
-    RT = rate;
+    RT = DividedRate(RT, d);
     UpdateScaledRange();
 }
 

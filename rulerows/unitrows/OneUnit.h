@@ -40,6 +40,10 @@ public:
     // upper bound of the integer range of (highest integer of RG × RT)]. Throws what the
     // number kinds throw (713056 when a product leaves the int range).
     void UpdateScaledRange();
+    // That scaled range of a value range at a rate, and a rate divided by d as DivideRate
+    // divides it; they throw what those throw.
+    static ZSRange ScaledRange(const YLSRange& range, const YLS& rate);
+    static YLS DividedRate(const YLS& rate, const YLS& d);
 
     // The same unit for matching within a series: a non-empty equal name, an equal rate (of
     // the same kind), a default range of the same kind and equal bounds, the same style.

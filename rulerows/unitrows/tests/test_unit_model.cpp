@@ -434,6 +434,22 @@ TEST_F(UnitModel, WholeBaseRangesAndSumsAgreeWithTheExactOnesAndTheirThrows) {
                   exact([&] { return ZSRange(u.GetBaseValue()); }))
             << c.value;
     }
+    // A value range scaled at a rate: [lowest × rate, highest × rate] exactly.
+    const struct {
+        int from, to;
+        const wchar_t* rate;
+    } scaled[] = {{1, 99999, L"1000"}, {1, 99999, L"100000"}, {-21474, 21474, L"100000"},
+                  {1, 9, L"-3"},       {1, 99, L"0.5"},       {1, 99, L"1&1/2"}};
+    for (const auto& c : scaled) {
+        YLS rate;
+        ASSERT_TRUE(rate.Parse(c.rate));
+        const YLSRange range(ZSRange(c.from, c.to));
+        EXPECT_EQ(exact([&] { return OneUnit::ScaledRange(range, rate); }), exact([&] {
+                      return ZSRange(ZSRange(YLS::Mul(YLS(c.from), rate)).m_from,
+                                     ZSRange(YLS::Mul(YLS(c.to), rate)).m_to);
+                  }))
+            << c.from << ".." << c.to;
+    }
     const struct {
         int metres, kilometres;
     } sums[] = {{647, 2147483}, {648, 2147483}, {-648, -2147483}, {-649, -2147483}, {3, -1}};

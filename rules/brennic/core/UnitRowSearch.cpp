@@ -357,12 +357,13 @@ const UnitRowSearch::ScaledRate& UnitRowSearch::Scaled(int term, size_t pos, int
                          (static_cast<uint64_t>(scaleTerm + 1) << 16) | scalePos;
     auto [it, fresh] = m_scaled.try_emplace(key);
     if (fresh) {
-        OneUnit unit = Term(term).m_Units[pos];
+        const OneUnit& unit = Term(term).m_Units[pos];
         try {
-            unit.DivideRate(scaleTerm < 0 ? YLS(1) : Term(scaleTerm).m_Units[scalePos].RT);
-            it->second.rate = unit.RT;
-            it->second.from = unit.m_ScaledRg.m_from;
-            it->second.to = unit.m_ScaledRg.m_to;
+            it->second.rate = OneUnit::DividedRate(
+                unit.RT, scaleTerm < 0 ? YLS(1) : Term(scaleTerm).m_Units[scalePos].RT);
+            const ZSRange scaled = OneUnit::ScaledRange(unit.RG, it->second.rate);
+            it->second.from = scaled.m_from;
+            it->second.to = scaled.m_to;
             it->second.usable = true;
         } catch (int) {
             it->second.usable = false;  // such a choice's amounts leave the number kinds' limits
