@@ -1,7 +1,6 @@
 #include "rulerows/unitrows/GroupUnit.h"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 #include "foundation/bindings/Msg.h"
@@ -158,14 +157,21 @@ const OneUnit* FindByName(const std::vector<OneUnit>& units, const std::wstring&
 }  // namespace
 
 std::wstring GroupUnit::ToString(bool blank) const {
-    std::wstring s = NAME + L"#";
-    for (auto it = m_RandOU.rbegin(); it != m_RandOU.rend(); ++it) {
-        const std::wstring unit = it->ToString(blank);
-        if (unit.find(L'|') != std::wstring::npos)
-            SendDiagnostic(kGroupSource, "GroupUnit::ToString", 456, "strOu.Find(Sp) < 0");
-        s += unit + L"|";
-    }
+    std::wstring s;
+    AppendText(s, blank);
     return s;
+}
+
+void GroupUnit::AppendText(std::wstring& out, bool blank) const {
+    out += NAME;
+    out += L'#';
+    for (auto it = m_RandOU.rbegin(); it != m_RandOU.rend(); ++it) {
+        const size_t start = out.size();
+        it->AppendText(out, blank);
+        if (out.find(L'|', start) != std::wstring::npos)
+            SendDiagnostic(kGroupSource, "GroupUnit::ToString", 456, "strOu.Find(Sp) < 0");
+        out += L'|';
+    }
 }
 
 bool GroupUnit::LoadFromStr(const std::wstring& text) {
@@ -183,6 +189,7 @@ bool GroupUnit::LoadFromStr(const std::wstring& text) {
         rest = rest.substr(bar + 1);
     }
     m_RandOU.assign(parsed.rbegin(), parsed.rend());
+    m_RandPos.clear();
     if (m_RandOU.empty())
         SendDiagnostic(kGroupSource, "GroupUnit::LoadFromStr", 508, "m_RandOU.size() > 0");
     return true;
@@ -190,9 +197,17 @@ bool GroupUnit::LoadFromStr(const std::wstring& text) {
 
 std::wstring GroupUnit::GetKey() const {
     std::wstring s;
-    for (const OneUnit& u : m_RandOU)
-        s += u.m_RandData.GetText() + L";" + u.NAME + L";";
+    AppendKey(s);
     return s;
+}
+
+void GroupUnit::AppendKey(std::wstring& out) const {
+    for (const OneUnit& u : m_RandOU) {
+        u.AppendValue(out);
+        out += L';';
+        out += u.NAME;
+        out += L';';
+    }
 }
 
 std::wstring GroupUnit::GetUnitsText() const {
@@ -272,6 +287,7 @@ void GroupUnit::Swap(GroupUnit& other) {
     std::swap(m_nCombine, other.m_nCombine);
     std::swap(m_CombRg, other.m_CombRg);
     std::swap(m_RandOU, other.m_RandOU);
+    std::swap(m_RandPos, other.m_RandPos);
     std::swap(m_TargetRg, other.m_TargetRg);
 }
 
@@ -279,6 +295,7 @@ bool GroupUnit::RandUnits() {
     const size_t n = m_Units.size();
     const auto k = static_cast<size_t>(std::clamp(m_nCombine, 1, 3));
     m_RandOU.clear();
+    m_RandPos.clear();
     if (k > n) {
         SendDiagnostic(kGroupSource, "GroupUnit::RandUnits", 332, "m_nCombine <= m_Units.size()");
         return false;  // no choice exists
@@ -309,18 +326,16 @@ bool GroupUnit::DecodeChoice() {
     const auto k = static_cast<size_t>(std::clamp(m_nCombine, 1, 3));
     for (;;) {
         int64_t code = m_CombRg.GetCurRand();
-        std::set<size_t> digits;
+        size_t digits[3];
         bool distinct = true;
-        for (size_t d = 0; d < k; ++d) {
-            const auto digit = static_cast<size_t>(code % n);
+        for (size_t d = 0; d < k && distinct; ++d) {
+            digits[d] = static_cast<size_t>(code % n);
             code /= n;
-            if (!digits.insert(digit).second) {
-                distinct = false;
-                break;
-            }
+            distinct = std::find(digits, digits + d, digits[d]) == digits + d;
         }
         if (distinct) {
-            FillData(std::vector<size_t>(digits.begin(), digits.end()));
+            std::sort(digits, digits + k);
+            Choose(digits, k);
             return true;
         }
         if (!m_CombRg._AutoNext())
@@ -329,12 +344,21 @@ bool GroupUnit::DecodeChoice() {
 }
 
 void GroupUnit::FillData(const std::vector<size_t>& savePos) {
-    if (savePos.size() != static_cast<size_t>(m_nCombine))
+    Choose(savePos.data(), savePos.size());
+}
+
+void GroupUnit::Choose(const size_t* positions, size_t count) {
+    if (count != static_cast<size_t>(m_nCombine))
         SendDiagnostic(kGroupSource, "GroupUnit::FillData", 671, "SavePos.size() == m_nCombine");
     m_RandOU.clear();
-    for (size_t i : savePos)
-        if (i < m_Units.size())
+    m_RandPos.clear();
+    for (size_t j = 0; j < count; ++j) {
+        const size_t i = positions[j];
+        if (i < m_Units.size()) {
             m_RandOU.push_back(m_Units[i]);
+            m_RandPos.push_back(i);
+        }
+    }
     if (m_RandOU.size() != static_cast<size_t>(m_nCombine))
         SendDiagnostic(kGroupSource, "GroupUnit::FillData", 690, "m_RandOU.size() == m_nCombine");
 }
@@ -346,18 +370,39 @@ YLS GroupUnit::GetSum() const {
     return sum;
 }
 
+ZSRange GroupUnit::GetSumRange() const {
+    int64_t sum = 0;
+    for (const OneUnit& u : m_RandOU) {
+        if (u.m_RandData.WO != YLS::kInteger || u.RT.WO != YLS::kInteger)
+            return ZSRange(GetSum());
+        // Every term and every partial sum must fit an int, as in the fraction sum.
+        sum += u.GetBaseRange().m_from;
+        if (sum < INT32_MIN || sum > INT32_MAX)
+            throw kNumberOutOfRange;
+    }
+    return ZSRange(sum, sum);
+}
+
 ZSRange GroupUnit::GetValueRange() const {
-    ZSRange sum(0, 0);
-    for (const OneUnit& u : m_RandOU)
-        sum = ZSRange::Add(sum, u.GetValueRange());
-    return sum;
+    // ZSRange::Add's refusal of an invalid range, without a range per step; the bounds are
+    // int amounts, so the 64-bit sums never reach Add's saturation.
+    int64_t from = 0, to = 0;
+    for (const OneUnit& u : m_RandOU) {
+        const ZSRange r = u.GetValueRange();
+        if (!r.IsValid())
+            throw kZSRangeInvalid;
+        from += r.m_from;
+        to += r.m_to;
+    }
+    return ZSRange(from, to);
 }
 
 bool GroupUnit::SetTargetRg(const ZSRange& src) {
     const ZSRange target = ZSRange::Intersect(GetValueRange(), src);
     if (!target.IsValid())
         return false;
-    m_TargetRg = ZSRange(target.m_from, target.m_to);
+    m_TargetRg.m_from = target.m_from;  // a target range is a plain interval
+    m_TargetRg.m_to = target.m_to;
     for (size_t i = 0; i < m_RandOU.size(); ++i) {
         ZSRange own(target.m_from, target.m_to);
         for (size_t j = 0; j < m_RandOU.size(); ++j)
@@ -378,18 +423,12 @@ YLS GroupUnit::GetMinRate() const {
 }
 
 void GroupUnit::DivideRates(const YLS& d) {
-    for (OneUnit& u : m_RandOU) {
-        YLS rate = YLS::Div(u.RT, d);
-        // An integer-valued quotient becomes an integer.
-        if (rate.FractionToDecimal() && rate.WO == YLS::kDecimal && !rate.XS.BF && rate.XS.X == 0)
-            rate = YLS(rate.XS.Z);
-        u.RT = rate;
-        u.UpdateScaledRange();
-    }
+    for (OneUnit& u : m_RandOU)
+        u.DivideRate(d);
 }
 
 bool GroupUnit::SumFits() const {
-    return Within(ZSRange(GetSum()), m_TargetRg);
+    return Within(GetSumRange(), m_TargetRg);
 }
 
 bool GroupUnit::FirstData(UnitSearch& row) {
@@ -459,8 +498,9 @@ bool GroupUnit::Split(UnitSearch& row, const YLS& rest, size_t i) {
     const ZSRange cut = ZSRange::Intersect(u.m_TargetRg, ZSRange::Sub(ZSRange(rest), lower));
     if (!cut.IsValid())
         return false;
-    const ZSRange target(u.m_TargetRg.m_from, u.m_TargetRg.m_to);
-    u.m_TargetRg = ZSRange(cut.m_from, cut.m_to);
+    const int64_t targetFrom = u.m_TargetRg.m_from, targetTo = u.m_TargetRg.m_to;
+    u.m_TargetRg.m_from = cut.m_from;
+    u.m_TargetRg.m_to = cut.m_to;
     bool found = false;
     if (u.FirstValue(row)) {
         while (u.m_bHasValue) {
@@ -471,6 +511,7 @@ bool GroupUnit::Split(UnitSearch& row, const YLS& rest, size_t i) {
             u.NextValue(row);
         }
     }
-    u.m_TargetRg = target;
+    u.m_TargetRg.m_from = targetFrom;
+    u.m_TargetRg.m_to = targetTo;
     return found;
 }

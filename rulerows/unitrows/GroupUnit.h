@@ -53,11 +53,13 @@ public:
     // Text form: name "#", then each chosen unit from the largest to the smallest followed by
     // "|" ("长度#[3@千米]|[20@米]|"); with blank every value written "___".
     std::wstring ToString(bool blank) const;
+    void AppendText(std::wstring& out, bool blank) const;
     // Parses a group text into the name and the chosen units (value and name only), ascending
     // again; failed checks send diagnostics; always true.
     bool LoadFromStr(const std::wstring& text);
     // "20;米;3;千米;": each chosen unit's value text and name, smallest first.
     std::wstring GetKey() const;
+    void AppendKey(std::wstring& out) const;
     // "[千米][米]": the chosen units' names, largest first.
     std::wstring GetUnitsText() const;
 
@@ -82,6 +84,9 @@ public:
 
     // Sum of the chosen units' base values (exact) and of their ranges in base units.
     YLS GetSum() const;
+    // ZSRange(GetSum()) with the same throws, in whole numbers when every chosen value and
+    // rate is an integer.
+    ZSRange GetSumRange() const;
     ZSRange GetValueRange() const;
     // Narrows the series and every chosen unit to src; false when nothing is left.
     bool SetTargetRg(const ZSRange& src);
@@ -104,6 +109,7 @@ public:
     // Working state of the unit conversion rule's generation; not stored.
     ZSRange m_CombRg;               // combination codes of the random unit choice
     std::vector<OneUnit> m_RandOU;  // the units chosen for the current problem
+    std::vector<size_t> m_RandPos;  // their places in m_Units (empty when read from a text)
     ZSRange m_TargetRg;             // the base-unit range of the chosen units' sum
 
 private:
@@ -111,6 +117,8 @@ private:
     // load), before them otherwise (an edit).
     bool PlaceUnit(const OneUnit& unit, bool afterEqualRates);
     bool DecodeChoice();
+    // FillData from count unit indices.
+    void Choose(const size_t* positions, size_t count);
     bool Advance(size_t j, UnitSearch& row);
     bool SumFits() const;
     bool Split(UnitSearch& row, const YLS& rest, size_t i);

@@ -1,6 +1,7 @@
 #include "rulerows/unitrows/OneUnit.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "foundation/bindings/Msg.h"
 #include "foundation/tree/serialize_utf8.h"
@@ -107,10 +108,30 @@ bool OneUnit::Load(serialize_utf8* node) {
 }
 
 void OneUnit::UpdateScaledRange() {
-    const ZSRange span = RG.GetIntRange();
-    const ZSRange low(YLS::Mul(YLS(static_cast<int>(span.m_from)), RT));
-    const ZSRange high(YLS::Mul(YLS(static_cast<int>(span.m_to)), RT));
-    m_ScaledRg = ZSRange(low.m_from, high.m_to);
+    m_ScaledRg = ScaledRange(RG, RT);
+}
+
+ZSRange OneUnit::ScaledRange(const YLSRange& range, const YLS& rate) {
+    const ZSRange span = range.GetIntRange();
+    const int from = static_cast<int>(span.m_from), to = static_cast<int>(span.m_to);
+    if (rate.WO == YLS::kInteger) {
+        // Whole products in 64 bits, refused as the fraction product refuses them.
+        const int64_t low = int64_t{from} * rate.ZS, high = int64_t{to} * rate.ZS;
+        if (low < INT32_MIN || low > INT32_MAX || high < INT32_MIN || high > INT32_MAX)
+            throw kNumberOutOfRange;
+        return ZSRange(low, high);
+    }
+    const ZSRange low(YLS::Mul(YLS(from), rate));
+    const ZSRange high(YLS::Mul(YLS(to), rate));
+    return ZSRange(low.m_from, high.m_to);
+}
+
+YLS OneUnit::DividedRate(const YLS& rate, const YLS& d) {
+    YLS quotient = YLS::Div(rate, d);
+    if (quotient.FractionToDecimal() && quotient.WO == YLS::kDecimal && !quotient.XS.BF &&
+        quotient.XS.X == 0)
+        quotient = YLS(quotient.XS.Z);
+    return quotient;
 }
 
 bool OneUnit::SameAs(const OneUnit& other) const {
@@ -122,14 +143,33 @@ namespace {
 
 constexpr const char* kSource = "OneUnit";
 
+// The decimal digits of n, as std::to_wstring writes them, without a text of their own.
+void AppendInteger(std::wstring& out, long long n) {
+    wchar_t digits[24];
+    wchar_t* end = digits + std::size(digits);
+    wchar_t* at = end;
+    unsigned long long magnitude =
+        n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    do {
+        *--at = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (n < 0)
+        *--at = L'-';
+    out.append(at, end);
+}
+
 // The value's text, an integer-valued decimal or a fraction without numerator shortened to
 // its integer part.
-std::wstring ShortText(const YLS& v) {
-    if (v.WO == YLS::kDecimal && !v.XS.BF && v.XS.X == 0)
-        return std::to_wstring(v.XS.Z);
-    if (v.WO == YLS::kFraction && !v.FS.m_bText && v.FS.m_FengZi == 0)
-        return std::to_wstring(v.FS.m_ZhengShu);
-    return v.GetText();
+void AppendShortText(std::wstring& out, const YLS& v) {
+    if (v.WO == YLS::kInteger)
+        AppendInteger(out, v.ZS);
+    else if (v.WO == YLS::kDecimal && !v.XS.BF && v.XS.X == 0)
+        AppendInteger(out, v.XS.Z);
+    else if (v.WO == YLS::kFraction && !v.FS.m_bText && v.FS.m_FengZi == 0)
+        AppendInteger(out, v.FS.m_ZhengShu);
+    else
+        out += v.GetText();
 }
 
 bool Within(const ZSRange& inner, const ZSRange& outer) {
@@ -146,15 +186,28 @@ int64_t CeilDiv(int64_t a, int64_t b) {
 
 }  // namespace
 
-bool OneUnit::IntegerRate(const YLS& rate, int64_t& out) {
-    if (rate.WO != YLS::kInteger || rate.ZS < 1)
-        return false;
-    out = rate.ZS;
-    return true;
+std::wstring OneUnit::ToString(bool blank) const {
+    std::wstring s;
+    AppendText(s, blank);
+    return s;
 }
 
-std::wstring OneUnit::ToString(bool blank) const {
-    return L"[" + (blank ? std::wstring(L"___") : ShortText(m_RandData)) + L"@" + NAME + L"]";
+void OneUnit::AppendText(std::wstring& out, bool blank) const {
+    out += L'[';
+    if (blank)
+        out += L"___";
+    else
+        AppendShortText(out, m_RandData);
+    out += L'@';
+    out += NAME;
+    out += L']';
+}
+
+void OneUnit::AppendValue(std::wstring& out) const {
+    if (m_RandData.WO == YLS::kInteger)
+        AppendInteger(out, m_RandData.ZS);
+    else
+        out += m_RandData.GetText();
 }
 
 bool OneUnit::LoadFromStr(const std::wstring& text) {
@@ -186,16 +239,33 @@ YLS OneUnit::GetBaseValue() const {
     return YLS::Mul(m_RandData, RT);
 }
 
+ZSRange OneUnit::GetBaseRange() const {
+    if (m_RandData.WO == YLS::kInteger && RT.WO == YLS::kInteger) {
+        // Exact in 64 bits; the fraction product throws for a result outside the int range.
+        const int64_t base = int64_t{m_RandData.ZS} * RT.ZS;
+        if (base < INT32_MIN || base > INT32_MAX)
+            throw kNumberOutOfRange;
+        return ZSRange(base, base);
+    }
+    return ZSRange(GetBaseValue());
+}
+
+void OneUnit::DivideRate(const YLS& d) {
+    RT = DividedRate(RT, d);
+    UpdateScaledRange();
+}
+
 ZSRange OneUnit::GetValueRange() const {
     if (m_bHasValue)
-        return ZSRange(GetBaseValue());
+        return GetBaseRange();
     return ZSRange(m_ScaledRg.m_from, m_ScaledRg.m_to);
 }
 
 bool OneUnit::SetTargetRg(const ZSRange& src) {
     if (!m_bHasValue) {
         const ZSRange r = ZSRange::Intersect(GetValueRange(), src);
-        m_TargetRg = ZSRange(r.m_from, r.m_to);
+        m_TargetRg.m_from = r.m_from;  // a target range is a plain interval
+        m_TargetRg.m_to = r.m_to;
     } else if (std::max(m_TargetRg.m_from, src.m_from) > std::min(m_TargetRg.m_to, src.m_to)) {
         SendDiagnostic(kSource, "OneUnit::SetTargetRg", 124, "(m_TargetRg & src).IsValid()");
     }
@@ -266,7 +336,7 @@ bool OneUnit::FirstValue(UnitSearch& row) {
         return false;
     m_bHasValue = true;
     row.increace();
-    if (Within(ZSRange(GetBaseValue()), m_TargetRg) && row.AcceptValue())
+    if (Within(GetBaseRange(), m_TargetRg) && row.AcceptValue())
         return true;
     return NextValue(row);
 }
@@ -274,7 +344,7 @@ bool OneUnit::FirstValue(UnitSearch& row) {
 bool OneUnit::NextValue(UnitSearch& row) {
     for (;;) {
         bool stepped = false;
-        if (m_RandData.WO == RG.Kind()) {
+        if (m_RandData.WO == RG.Kind() && !row.Ended()) {
             switch (RG.Kind()) {
                 case YLS::kInteger: {
                     int k = static_cast<int>((m_RandData.ZS - m_WalkBase) / m_WalkStep);
@@ -295,7 +365,7 @@ bool OneUnit::NextValue(UnitSearch& row) {
             row.decreace();
             return false;
         }
-        if (Within(ZSRange(GetBaseValue()), m_TargetRg) && row.AcceptValue())
+        if (Within(GetBaseRange(), m_TargetRg) && row.AcceptValue())
             return true;
     }
 }

@@ -40,6 +40,10 @@ public:
     // upper bound of the integer range of (highest integer of RG × RT)]. Throws what the
     // number kinds throw (713056 when a product leaves the int range).
     void UpdateScaledRange();
+    // That scaled range of a value range at a rate, and a rate divided by d as DivideRate
+    // divides it; they throw what those throw.
+    static ZSRange ScaledRange(const YLSRange& range, const YLS& rate);
+    static YLS DividedRate(const YLS& rate, const YLS& d);
 
     // The same unit for matching within a series: a non-empty equal name, an equal rate (of
     // the same kind), a default range of the same kind and equal bounds, the same style.
@@ -51,12 +55,22 @@ public:
     // Text form "[" value "@" name "]" (a decimal with only zero places and a fraction with
     // numerator 0 written as their integer part); with blank "[___@" name "]".
     std::wstring ToString(bool blank) const;
+    // Appends ToString(blank) to out; AppendValue appends the value's text as GetKey writes it
+    // (YLS::GetText).
+    void AppendText(std::wstring& out, bool blank) const;
+    void AppendValue(std::wstring& out) const;
     // Parses a unit text into the value and the name; failed checks send diagnostics and the
     // parse goes on; always true.
     bool LoadFromStr(const std::wstring& text);
 
     // The value in base units: value × rate (exact).
     YLS GetBaseValue() const;
+    // ZSRange(GetBaseValue()) with the same throws, in whole numbers when the value and the
+    // rate are integers (the search asks it for every value it walks).
+    ZSRange GetBaseRange() const;
+    // The rate divided by d (a quotient of whole value becomes an integer), and the scaled
+    // range updated; throws what the number kinds throw.
+    void DivideRate(const YLS& d);
     // With a value the integer range of the base value, without the scaled range.
     ZSRange GetValueRange() const;
     // Narrows the target range to src (without a value); true when it is not empty.
@@ -65,12 +79,18 @@ public:
     // the next one; false when the range is exhausted (the value flag then clears). An integer
     // range with a whole rate walks only the values whose base value can lie in the target
     // range (taken when FirstValue begins the walk) and, without a digit filter, only those
-    // the row's ValueStep allows, in a random order from a random start.
+    // the row's ValueStep allows, in a random order from a random start. Once the row's
+    // search has ended (UnitSearch::Ended) the walk ends as if exhausted.
     bool FirstValue(UnitSearch& row);
     bool NextValue(UnitSearch& row);
     // A rate that is a whole number of at least 1 (as every chosen rate is once the rates are
     // divided by the smallest one, unless a rate is no whole multiple of it).
-    static bool IntegerRate(const YLS& rate, int64_t& out);
+    static bool IntegerRate(const YLS& rate, int64_t& out) {
+        if (rate.WO != YLS::kInteger || rate.ZS < 1)
+            return false;
+        out = rate.ZS;
+        return true;
+    }
 
     YLS RT;       // "RT": how many base units one of this unit is worth
     YLSRange RG;  // "RG": the values the unit may carry

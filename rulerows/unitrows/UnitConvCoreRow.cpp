@@ -105,13 +105,22 @@ int SplitSide(const std::wstring& side, std::wstring& first, std::wstring& secon
 }  // namespace
 
 std::wstring UnitConvCoreRow::ToString(bool blank) const {
-    std::wstring s = m_GU_LL.ToString(false);
-    if (LP != kNone)
-        s += Symbol(LP) + m_GU_LR.ToString(false);
+    std::wstring s;
+    s.reserve(96);
+    m_GU_LL.AppendText(s, false);
+    if (LP != kNone) {
+        s += Symbol(LP);
+        m_GU_LR.AppendText(s, false);
+    }
     s += kEquals;
-    if (RP == kNone)
-        return s + m_GU_RL.ToString(blank);
-    return s + m_GU_RL.ToString(false) + Symbol(RP) + m_GU_RR.ToString(blank);
+    if (RP == kNone) {
+        m_GU_RL.AppendText(s, blank);
+        return s;
+    }
+    m_GU_RL.AppendText(s, false);
+    s += Symbol(RP);
+    m_GU_RR.AppendText(s, blank);
+    return s;
 }
 
 void UnitConvCoreRow::LoadFromStr(const std::wstring& text) {
@@ -153,12 +162,13 @@ void UnitConvCoreRow::ParseRight(const std::wstring& right) {
 }
 
 std::wstring UnitConvCoreRow::ValueText() const {
-    std::wstring s = m_GU_LL.GetKey();
+    std::wstring s;
+    m_GU_LL.AppendKey(s);
     if (LP != kNone)
-        s += m_GU_LR.GetKey();
-    s += m_GU_RL.GetKey();
+        m_GU_LR.AppendKey(s);
+    m_GU_RL.AppendKey(s);
     if (RP != kNone)
-        s += m_GU_RR.GetKey();
+        m_GU_RR.AppendKey(s);
     return s;
 }
 

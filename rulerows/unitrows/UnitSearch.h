@@ -1,7 +1,8 @@
 #pragma once
 // UnitSearch: what a unit value search asks of the conversion row that drives it: the depth
 // counter moved by each first value and each exhausted unit, the row's range step that
-// accepts or refuses a unit's new value, and the row's finishing of a complete filling.
+// accepts or refuses a unit's new value, the row's finishing of a complete filling, and
+// whether the search has ended (its run is over), after which a unit's walk steps no further.
 #include <cstdint>
 
 class OneUnit;
@@ -16,6 +17,9 @@ public:
     virtual bool AcceptValue() = 0;
     // Every unit of the asked term has its value: true when the row takes the problem.
     virtual bool EmitProblem() = 0;
+    // The search has ended: the walks of its units end (as if exhausted) instead of offering
+    // the rest of their values to a row that refuses them all.
+    virtual bool Ended() const { return false; }
     // What the row knows of the whole values a unit about to walk can take: kAny (nothing),
     // kNone (no value can close the row), or kEvery: only residue + k × modulus (modulus 0:
     // only residue itself).

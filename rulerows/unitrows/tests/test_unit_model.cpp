@@ -409,6 +409,88 @@ TEST_F(UnitModel, MinRateAndRescaling) {
     EXPECT_EQ(whole.GetMinRate().GetText(), L"1");
 }
 
+TEST_F(UnitModel, WholeBaseRangesAndSumsAgreeWithTheExactOnesAndTheirThrows) {
+    // The whole-number reading of a value in base units, and of a series' sum, must give what
+    // the exact fraction arithmetic gives, and refuse (713056) what it refuses: a product or
+    // a partial sum beyond the int range.
+    auto exact = [](auto&& compute) -> std::wstring {
+        try {
+            return RangeText(compute());
+        } catch (int code) {
+            return L"throws " + std::to_wstring(code);
+        }
+    };
+    const struct {
+        int value;
+        const wchar_t* rate;
+    } units[] = {{7, L"1000"},        {-3, L"25"},       {2147483, L"1000"}, {2147484, L"1000"},
+                 {-2147484, L"1000"}, {46341, L"46341"}, {5, L"0.1"},        {12, L"1&1/2"},
+                 {2147483647, L"1"},  {1073741824, L"2"}};
+    for (const auto& c : units) {
+        OneUnit u = Unit(kMetre, c.rate);
+        u.m_RandData = YLS(c.value);
+        u.m_bHasValue = true;
+        EXPECT_EQ(exact([&] { return u.GetBaseRange(); }),
+                  exact([&] { return ZSRange(u.GetBaseValue()); }))
+            << c.value;
+    }
+    // A value range scaled at a rate: [lowest × rate, highest × rate] exactly.
+    const struct {
+        int from, to;
+        const wchar_t* rate;
+    } scaled[] = {{1, 99999, L"1000"}, {1, 99999, L"100000"}, {-21474, 21474, L"100000"},
+                  {1, 9, L"-3"},       {1, 99, L"0.5"},       {1, 99, L"1&1/2"}};
+    for (const auto& c : scaled) {
+        YLS rate;
+        ASSERT_TRUE(rate.Parse(c.rate));
+        const YLSRange range(ZSRange(c.from, c.to));
+        EXPECT_EQ(exact([&] { return OneUnit::ScaledRange(range, rate); }), exact([&] {
+                      return ZSRange(ZSRange(YLS::Mul(YLS(c.from), rate)).m_from,
+                                     ZSRange(YLS::Mul(YLS(c.to), rate)).m_to);
+                  }))
+            << c.from << ".." << c.to;
+    }
+    const struct {
+        int metres, kilometres;
+    } sums[] = {{647, 2147483}, {648, 2147483}, {-648, -2147483}, {-649, -2147483}, {3, -1}};
+    for (const auto& c : sums) {
+        GroupUnit g = Group({Unit(kMetre, L"1"), Unit(kKilometre, L"1000")}, 2);
+        g.FillData({0, 1});
+        g.m_RandOU[0].m_RandData = YLS(c.metres);
+        g.m_RandOU[1].m_RandData = YLS(c.kilometres);
+        EXPECT_EQ(exact([&] { return g.GetSumRange(); }),
+                  exact([&] { return ZSRange(g.GetSum()); }))
+            << c.metres << " + 1000 x " << c.kilometres;
+    }
+}
+
+TEST_F(UnitModel, AWalkEndsWhenItsSearchHasEnded) {
+    // A row that refuses every value and ends its search at the third one (as a run that is
+    // over refuses the values still walked): the walk must stop there, not offer the rest of
+    // a million values.
+    class EndingRow final : public UnitSearch {
+    public:
+        void increace() override { ++depth; }
+        void decreace() override { --depth; }
+        bool AcceptValue() override {
+            ended = ++offered >= 3;
+            return false;
+        }
+        bool EmitProblem() override { return false; }
+        bool Ended() const override { return ended; }
+        int depth = 0, offered = 0;
+        bool ended = false;
+    };
+    GroupUnit g = Group({Ranged(kMetre, L"1", 1, 1000000)});
+    g.FillData({0});
+    ASSERT_TRUE(g.SetTargetRg(ZSRange(0, 100000000)));
+    EndingRow row;
+    EXPECT_FALSE(g.FirstData(row));
+    EXPECT_EQ(row.offered, 3);
+    EXPECT_EQ(row.depth, 0);
+    EXPECT_FALSE(g.m_RandOU[0].m_bHasValue);
+}
+
 TEST_F(UnitModel, FirstAndNextDataVisitEverySumInTheTarget) {
     GroupUnit g = Group({Ranged(kMetre, L"1", 1, 9), Ranged(L"dm", L"10", 1, 9)}, 2);
     g.FillData({0, 1});

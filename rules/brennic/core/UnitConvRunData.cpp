@@ -1,6 +1,7 @@
 #include "rules/brennic/core/UnitConvRunData.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "numkinds/ZSRange.h"
@@ -51,8 +52,9 @@ std::vector<UnitRowSearch> UnitConvRunData::MakeSearches() {
     std::lock_guard<std::mutex> lock(m_rowsLock);
     std::vector<UnitRowSearch> rows;
     rows.reserve(m_vecRows.size());
+    const auto usedUp = std::make_shared<UsedUp>();  // this worker's
     for (const UnitConvCoreRow& row : m_vecRows)
-        rows.emplace_back(row, &m_SaveData, &m_RHData, m_YouHua, &m_Loop);
+        rows.emplace_back(row, &m_SaveData, &m_RHData, m_YouHua, &m_Loop, usedUp);
     return rows;
 }
 

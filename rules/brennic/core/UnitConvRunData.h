@@ -16,8 +16,10 @@
 // that files nothing new for the idle limit ends, so every run ends. The searches poll the loop
 // too (IsOver), so an attempt ends with the run, idle limit included, not only at its own time.
 //
-// Thread-safety: Prepare runs while no worker runs; MakeSearches copies the rows under a lock;
-// the searches share only the store and the counters, which take their own locks.
+// Thread-safety: Prepare runs while no worker runs; MakeSearches copies the rows under a lock
+// and gives them the worker's own set of used-up keys (UsedUp); the searches share only the
+// store (the row keys, the problems and their keys) and the counters, which take their own
+// locks.
 #include <cstddef>
 #include <mutex>
 #include <vector>

@@ -1,7 +1,9 @@
 #include "rules/brennic/core/UnitRowSearch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <numeric>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -25,6 +27,16 @@ std::wstring Symbol(int op) {
 
 const wchar_t kEquals[] = L"\uFF1D";
 
+// The key of a term's values under its parent's key: parent, separator, the term's text.
+std::wstring ValueKey(const std::wstring& parent, const std::wstring& sep, const GroupUnit& g) {
+    std::wstring key;
+    key.reserve(parent.size() + sep.size() + 48);
+    key += parent;
+    key += sep;
+    g.AppendText(key, false);
+    return key;
+}
+
 // The chosen units with their values, for the text of a filed problem (a copy or an
 // assignment of a series leaves its choice behind).
 void Snapshot(GroupUnit& to, const GroupUnit& from) {
@@ -35,6 +47,13 @@ void Snapshot(GroupUnit& to, const GroupUnit& from) {
 void ClearValues(GroupUnit& g) {
     for (OneUnit& u : g.m_RandOU)
         u.m_bHasValue = false;
+}
+
+// Sets a rate; an integer rate of the same value stays as it is (the search reads only the
+// part in force), which spares the copy of the value's every part for most choices.
+void SetRate(YLS& rate, const YLS& to) {
+    if (rate.WO != YLS::kInteger || to.WO != YLS::kInteger || rate.ZS != to.ZS)
+        rate = to;
 }
 
 bool Positive(const YLS& v) {
@@ -67,16 +86,41 @@ bool NarrowSide(GroupUnit& a, int op, GroupUnit& b, const ZSRange& common) {
 
 using Wide = __int128;
 
+// Whether a value fits 64 bits with its magnitude: the search's sums almost always do, and
+// 64-bit division is many times faster than 128-bit division.
+bool Narrow(Wide v) {
+    return v >= -INT64_MAX && v <= INT64_MAX;
+}
+
+// The gcd of the magnitudes (WideGcd), in 64 bits where both fit.
+Wide Gcd(Wide a, Wide b) {
+    if (Narrow(a) && Narrow(b))
+        return std::gcd(static_cast<int64_t>(a), static_cast<int64_t>(b));
+    return WideGcd(a, b);
+}
+
+// a modulo m (m > 0) in [0, m).
 Wide Mod(Wide a, Wide m) {
+    if (Narrow(a) && Narrow(m)) {
+        const int64_t r = static_cast<int64_t>(a) % static_cast<int64_t>(m);
+        return r < 0 ? r + static_cast<int64_t>(m) : r;
+    }
     const Wide r = a % m;
     return r < 0 ? r + m : r;
+}
+
+// a / b truncated (b != 0), in 64 bits where both fit.
+Wide Quot(Wide a, Wide b) {
+    if (Narrow(a) && Narrow(b))
+        return static_cast<int64_t>(a) / static_cast<int64_t>(b);
+    return a / b;
 }
 
 // The inverse of a modulo m (a and m coprime, m >= 1).
 Wide Inverse(Wide a, Wide m) {
     Wide r0 = m, r1 = Mod(a, m), s0 = 0, s1 = 1;
     while (r1 != 0) {
-        const Wide q = r0 / r1;
+        const Wide q = Quot(r0, r1);
         std::tie(r0, r1) = std::make_pair(r1, r0 - q * r1);
         std::tie(s0, s1) = std::make_pair(s1, s0 - q * s1);
     }
@@ -87,17 +131,17 @@ Wide Inverse(Wide a, Wide m) {
 // and m = 0). False when there is none.
 bool Congruence(Wide rate, Wide rest, Wide step, Wide& x, Wide& m) {
     if (step == 0) {
-        if (rest % rate != 0)
+        if (Mod(rest, rate) != 0)  // rate >= 1
             return false;
-        x = rest / rate;
+        x = Quot(rest, rate);
         m = 0;
         return true;
     }
-    const Wide d = WideGcd(rate, step);
+    const Wide d = Gcd(rate, step);
     if (Mod(rest, d) != 0)
         return false;
-    m = step / d;
-    x = Mod(Mod(rest / d, m) * Inverse(rate / d, m), m);
+    m = Quot(step, d);
+    x = Mod(Mod(Quot(rest, d), m) * Inverse(Quot(rate, d), m), m);
     return true;
 }
 
@@ -161,7 +205,7 @@ bool WholeSideRange(const GroupUnit& a, int op, const GroupUnit& b, bool positiv
         Wide large = 0, largeLow = 0, largeHigh = 0, low = fixed, high = fixed;
         for (size_t j = 0; j < count; ++j) {
             if (t < count && free[j].rate >= free[t].rate) {
-                large = WideGcd(large, free[j].rate);
+                large = Gcd(large, free[j].rate);
                 largeLow += free[j].low;
                 largeHigh += free[j].high;
             } else {
@@ -188,8 +232,14 @@ bool WholeSideRange(const GroupUnit& a, int op, const GroupUnit& b, bool positiv
 }  // namespace
 
 UnitRowSearch::UnitRowSearch(const UnitConvCoreRow& row, SaveData* store, RHData* head,
-                             const YouHuaSt& youHua, WorkerLoop* loop)
-    : m_row(row), m_pStore(store), m_pHead(head), m_pLoop(loop), m_YouHua(youHua) {}
+                             const YouHuaSt& youHua, WorkerLoop* loop,
+                             std::shared_ptr<UsedUp> usedUp)
+    : m_row(row),
+      m_pStore(store),
+      m_pHead(head),
+      m_pLoop(loop),
+      m_usedUp(usedUp ? std::move(usedUp) : std::make_shared<UsedUp>()),
+      m_YouHua(youHua) {}
 
 GroupUnit& UnitRowSearch::Term(int term) {
     switch (term) {
@@ -213,6 +263,7 @@ bool UnitRowSearch::TryRow(const std::wstring& rowKey) {
     m_row.m_RowKey = rowKey;
     m_row.m_nDepth = 0;
     m_row.m_nTimedOut = 0;
+    m_ended = false;
     m_start = std::time(nullptr);
     return UnitLevel(kLL, rowKey);
 }
@@ -227,7 +278,10 @@ UnitRowSearch::Check UnitRowSearch::StandingChecks() {
     // The loop's IsOver ends the run itself when it found nothing new for its idle limit.
     if (m_pHead->produced.load() >= m_pHead->limit.load() || m_pHead->stopped.load() != 0 ||
         m_pHead->finished.load() != 0 || (m_pLoop && m_pLoop->IsOver())) {
-        m_pHead->finished.store(1);
+        // Written once: every worker's searches read this flag all the time.
+        if (m_pHead->finished.load() == 0)
+            m_pHead->finished.store(1);
+        m_ended = true;
         return Check::kEndFalse;
     }
     return Check::kGo;
@@ -246,7 +300,7 @@ bool UnitRowSearch::UnitLevel(int term, const std::wstring& parentKey) {
         if (check != Check::kGo)
             return check == Check::kEndTrue;
         const std::wstring key = parentKey + sep + g.GetUnitsText();
-        if (!m_pStore->IsTried(key)) {
+        if (!m_usedUp->Has(key)) {
             bool found = false;
             if (term == kLL)
                 found = UnitLevel(Used(kLR) ? kLR : kRL, key);
@@ -263,46 +317,119 @@ bool UnitRowSearch::UnitLevel(int term, const std::wstring& parentKey) {
             }
             if (found)
                 return true;
-            m_pStore->TryAddKey(key);
+            m_usedUp->Add(key);
         }
         if (!g.NextChoice())
             return false;
     }
 }
 
+void UnitRowSearch::RankRates() {
+    struct Place {
+        int term;
+        size_t pos;
+    };
+    std::vector<Place> all;
+    for (int t = kLL; t <= kRR; ++t) {
+        const std::vector<OneUnit>& units = Term(t).m_Units;
+        m_rank[t].assign(units.size(), 0);
+        m_belowOne[t].assign(units.size(), false);
+        for (size_t i = 0; i < units.size(); ++i) {
+            all.push_back({t, i});
+            m_belowOne[t][i] = units[i].RT < YLS(1);
+        }
+    }
+    auto rate = [this](const Place& p) -> const YLS& { return Term(p.term).m_Units[p.pos].RT; };
+    std::stable_sort(all.begin(), all.end(),
+                     [&](const Place& a, const Place& b) { return rate(a) < rate(b); });
+    int rank = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i > 0 && rate(all[i - 1]) < rate(all[i]))
+            ++rank;
+        m_rank[all[i].term][all[i].pos] = rank;
+    }
+    m_ranked = true;
+}
+
+const UnitRowSearch::ScaledRate& UnitRowSearch::Scaled(int term, size_t pos, int scaleTerm,
+                                                       size_t scalePos) {
+    const uint64_t key = (static_cast<uint64_t>(term) << 48) | (static_cast<uint64_t>(pos) << 32) |
+                         (static_cast<uint64_t>(scaleTerm + 1) << 16) | scalePos;
+    auto [it, fresh] = m_scaled.try_emplace(key);
+    if (fresh) {
+        const OneUnit& unit = Term(term).m_Units[pos];
+        try {
+            it->second.rate = OneUnit::DividedRate(
+                unit.RT, scaleTerm < 0 ? YLS(1) : Term(scaleTerm).m_Units[scalePos].RT);
+            const ZSRange scaled = OneUnit::ScaledRange(unit.RG, it->second.rate);
+            it->second.from = scaled.m_from;
+            it->second.to = scaled.m_to;
+            it->second.usable = true;
+        } catch (int) {
+            it->second.usable = false;  // such a choice's amounts leave the number kinds' limits
+        }
+    }
+    return it->second;
+}
+
 bool UnitRowSearch::ValuePhase(const std::wstring& unitKey) {
-    // The rates as chosen, put back afterwards whatever happens below.
-    std::vector<YLS> rates;
-    YLS scale(1);
+    if (!m_ranked)
+        RankRates();
+    // The smallest chosen rate below 1 (the first of equal ones), else 1.
+    int scaleTerm = -1;
+    size_t scalePos = 0, scaleAt = 0;
     for (int t = kLL; t <= kRR; ++t) {
         if (!Used(t))
             continue;
-        ClearValues(Term(t));
-        for (const OneUnit& u : Term(t).m_RandOU)
-            rates.push_back(u.RT);
-        const YLS least = Term(t).GetMinRate();
-        if (least < scale)
-            scale = least;
+        GroupUnit& g = Term(t);
+        ClearValues(g);
+        for (size_t i = 0; i < g.m_RandPos.size(); ++i) {
+            const size_t pos = g.m_RandPos[i];
+            if (m_belowOne[t][pos] &&
+                (scaleTerm < 0 || m_rank[t][pos] < m_rank[scaleTerm][scalePos])) {
+                scaleTerm = t;
+                scalePos = pos;
+                scaleAt = i;
+            }
+        }
     }
-    m_row.m_CommonScale = scale;
+    m_row.m_CommonScale = scaleTerm < 0 ? YLS(1) : Term(scaleTerm).m_RandOU[scaleAt].RT;
+    bool usable = true;
+    for (int t = kLL; t <= kRR && usable; ++t) {
+        if (!Used(t))
+            continue;
+        GroupUnit& g = Term(t);
+        for (size_t i = 0; i < g.m_RandPos.size() && usable; ++i) {
+            const ScaledRate& scaled = Scaled(t, g.m_RandPos[i], scaleTerm, scalePos);
+            usable = scaled.usable;
+            if (usable) {
+                OneUnit& u = g.m_RandOU[i];
+                SetRate(u.RT, scaled.rate);
+                u.m_ScaledRg.m_from = scaled.from;
+                u.m_ScaledRg.m_to = scaled.to;
+            }
+        }
+    }
     bool found = false;
-    try {
-        for (int t = kLL; t <= kRR; ++t)
-            if (Used(t))
-                Term(t).DivideRates(scale);
-        if (CheckRanges())
-            found = ValuesLL(unitKey);
-    } catch (int) {
-        // A choice whose amounts leave the number kinds' limits leads nowhere.
-        found = false;
+    if (usable) {
+        try {
+            found = CheckRanges() && ValuesLL(unitKey);
+        } catch (int) {
+            // A choice whose amounts leave the number kinds' limits leads nowhere.
+            found = false;
+        }
     }
-    size_t i = 0;
+    // The rates and scaled ranges as chosen, put back whatever happened above.
     for (int t = kLL; t <= kRR; ++t) {
         if (!Used(t))
             continue;
-        for (OneUnit& u : Term(t).m_RandOU) {
-            u.RT = rates[i++];
-            u.UpdateScaledRange();
+        GroupUnit& g = Term(t);
+        for (size_t i = 0; i < g.m_RandPos.size(); ++i) {
+            const OneUnit& chosen = g.m_Units[g.m_RandPos[i]];
+            OneUnit& u = g.m_RandOU[i];
+            SetRate(u.RT, chosen.RT);
+            u.m_ScaledRg.m_from = chosen.m_ScaledRg.m_from;
+            u.m_ScaledRg.m_to = chosen.m_ScaledRg.m_to;
         }
     }
     return found;
@@ -316,15 +443,15 @@ bool UnitRowSearch::ValuesLL(const std::wstring& unitKey) {
         const Check check = StandingChecks();
         if (check != Check::kGo)
             return check == Check::kEndTrue;
-        const std::wstring key = unitKey + L"@" + ll.ToString(false);
-        if (!m_pStore->IsTried(key)) {
+        const std::wstring key = ValueKey(unitKey, L"@", ll);
+        if (!m_usedUp->Has(key)) {
             m_row.m_ValueLL = ll.GetSum();
             m_row.m_ValueLeft = m_row.m_ValueLL;
             if (Used(kLR) ? ValuesLR(key) : ValuesRL(key))
                 return true;
             for (int t = kLR; t <= kRR; ++t)
                 ClearValues(Term(t));
-            m_pStore->TryAddKey(key);
+            m_usedUp->Add(key);
         }
         if (!ll.NextData(*this))
             return false;
@@ -339,8 +466,8 @@ bool UnitRowSearch::ValuesLR(const std::wstring& valueKey) {
         const Check check = StandingChecks();
         if (check != Check::kGo)
             return check == Check::kEndTrue;
-        const std::wstring key = valueKey + Symbol(m_row.LP) + lr.ToString(false);
-        if (!m_pStore->IsTried(key)) {
+        const std::wstring key = ValueKey(valueKey, Symbol(m_row.LP), lr);
+        if (!m_usedUp->Has(key)) {
             const YLS value = lr.GetSum();
             m_row.m_ValueLeft = m_row.LP == UnitConvCoreRow::kPlus
                                     ? YLS::Add(m_row.m_ValueLL, value)
@@ -349,7 +476,7 @@ bool UnitRowSearch::ValuesLR(const std::wstring& valueKey) {
                 return true;
             ClearValues(m_row.m_GU_RL);
             ClearValues(m_row.m_GU_RR);
-            m_pStore->TryAddKey(key);
+            m_usedUp->Add(key);
         }
         if (!lr.NextData(*this))
             return false;
@@ -368,13 +495,13 @@ bool UnitRowSearch::ValuesRL(const std::wstring& valueKey) {
         const Check check = StandingChecks();
         if (check != Check::kGo)
             return check == Check::kEndTrue;
-        const std::wstring key = valueKey + kEquals + rl.ToString(false);
-        if (!m_pStore->IsTried(key)) {
+        const std::wstring key = ValueKey(valueKey, kEquals, rl);
+        if (!m_usedUp->Has(key)) {
             m_row.m_ValueRL = rl.GetSum();
             if (CalcDataRR())
                 return true;
             ClearValues(m_row.m_GU_RR);
-            m_pStore->TryAddKey(key);
+            m_usedUp->Add(key);
         }
         if (!rl.NextData(*this))
             return false;
@@ -425,6 +552,7 @@ bool UnitRowSearch::WholeAmountsMeet() const {
         {&r.m_GU_RR, r.RP == UnitConvCoreRow::kPlus ? -1 : 1, r.RP != UnitConvCoreRow::kNone}};
     struct Free {
         int64_t rate;
+        Wide low, high;  // the span of sign × rate × value
         int sign;
         int64_t from, to;
     };
@@ -445,7 +573,10 @@ bool UnitRowSearch::WholeAmountsMeet() const {
             } else {
                 if (u.RG.Kind() != YLS::kInteger || count == std::size(free))
                     return true;
-                free[count++] = {rate, t.sign, u.RG.m_ZS.m_from, u.RG.m_ZS.m_to};
+                const Wide a = static_cast<Wide>(t.sign) * rate * u.RG.m_ZS.m_from;
+                const Wide b = static_cast<Wide>(t.sign) * rate * u.RG.m_ZS.m_to;
+                free[count++] = {rate,   std::min(a, b),   std::max(a, b),
+                                 t.sign, u.RG.m_ZS.m_from, u.RG.m_ZS.m_to};
             }
         }
     }
@@ -455,28 +586,31 @@ bool UnitRowSearch::WholeAmountsMeet() const {
     // multiples of the gcd M of their rates (0 when there are none), so the smaller ones and
     // the valued units together must come to a multiple of M within the span of their ranges.
     for (size_t t = 0; t < count; ++t) {
-        Wide large = 0, low = fixed, high = fixed;
+        int64_t large = 0;
+        Wide low = fixed, high = fixed;
         for (size_t j = 0; j < count; ++j) {
             if (free[j].rate >= free[t].rate) {
-                large = WideGcd(large, free[j].rate);
+                large = std::gcd(large, free[j].rate);
                 continue;
             }
-            const Wide a = static_cast<Wide>(free[j].sign) * free[j].rate * free[j].from;
-            const Wide b = static_cast<Wide>(free[j].sign) * free[j].rate * free[j].to;
-            low += std::min(a, b);
-            high += std::max(a, b);
+            low += free[j].low;
+            high += free[j].high;
         }
         if (large == 0 ? (low > 0 || high < 0) : high - Mod(high, large) < low)
             return false;
     }
-    // Each free unit in turn: the others add multiples of the gcd of their rates.
+    // Each free unit in turn: the others add multiples of the gcd of their rates (the gcds of
+    // the units before it and after it).
+    int64_t after[std::size(free) + 1];
+    after[count] = 0;
+    for (size_t j = count; j-- > 0;)
+        after[j] = std::gcd(after[j + 1], free[j].rate);
+    int64_t before = 0;
     for (size_t i = 0; i < count; ++i) {
-        Wide step = 0;
-        for (size_t j = 0; j < count; ++j)
-            if (j != i)
-                step = WideGcd(step, free[j].rate);
+        const int64_t step = std::gcd(before, after[i + 1]);
         if (!WholeSolutionIn(free[i].rate, -free[i].sign * fixed, step, free[i].from, free[i].to))
             return false;
+        before = std::gcd(before, free[i].rate);
     }
     return true;
 }
@@ -498,7 +632,7 @@ bool UnitRowSearch::CalcDataRR() {
 bool UnitRowSearch::EmitProblem() {
     if (!m_pStore->InsertKey(m_row.ToString(false)))
         return false;
-    UnitConvCoreRow out;
+    UnitConvCoreRow& out = m_out;  // every field the texts read is set below
     out.LP = m_row.LP;
     out.RP = m_row.RP;
     Snapshot(out.m_GU_LL, m_row.m_GU_LL);
@@ -557,7 +691,7 @@ UnitSearch::Step UnitRowSearch::ValueStep(const OneUnit& unit, int64_t& residue,
             } else {
                 if (u.RG.Kind() != YLS::kInteger)
                     return Step::kAny;
-                step = WideGcd(step, rate);
+                step = Gcd(step, rate);
             }
         }
     }

@@ -4,11 +4,16 @@
 // start. TryRow runs one attempt: a depth-first search that chooses the units of every term
 // (LL, LR when LP is set, RL, RR when RP is set), then values for the known terms, computes the
 // asked term (the last one on the right) and splits it over its units; each new problem is
-// filed in the store. Choices and values that lead nowhere are remembered in the store's tried
-// set under keys built from the row key, so later attempts skip them.
+// filed in the store. Choices and values that lead nowhere are remembered under keys built
+// from the row key, so later attempts skip them: in the worker's own set of used-up keys
+// (UsedUp), which the searches of one worker share and no other worker touches, so the search
+// takes no lock on its way down (a subtree another worker used up is walked again, and files
+// nothing new).
 //
 // All sizes are compared in amounts of the smallest chosen unit: before the value phase every
-// used series' rates are divided by the smallest chosen rate, afterwards restored.
+// used series' rates are divided by the smallest chosen rate, afterwards restored. A search
+// divides each unit's rate by each smallest rate once and keeps the quotient and its scaled
+// range (or that the division leaves the number kinds' limits) for later choices.
 //
 // TryRow is true when a problem was filed or the attempt used up its time (more than 2
 // seconds); false when the row has nothing new left or the run is over (limit reached,
@@ -18,8 +23,13 @@
 // A problem's duplicate key is its final answer text, taken after the simplification and the
 // random "PX" exchange, so the same problem is never filed twice; the search's own state is
 // never touched by them (they work on a copy).
+#include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "numkinds/YouHuaSt.h"
 #include "numkinds/ZSRange.h"
@@ -30,11 +40,27 @@ class RHData;
 class SaveData;
 class WorkerLoop;
 
+// The keys one worker's searches found used up; at most kMaxKeys are kept (a key not kept is
+// walked again). Not thread-safe: one worker's.
+class UsedUp {
+public:
+    static constexpr size_t kMaxKeys = 100000;
+    bool Has(const std::wstring& key) const { return m_keys.count(key) != 0; }
+    void Add(const std::wstring& key) {
+        if (m_keys.size() < kMaxKeys)
+            m_keys.insert(key);
+    }
+
+private:
+    std::unordered_set<std::wstring> m_keys;
+};
+
 class UnitRowSearch final : public UnitSearch {
 public:
-    // loop: the run's worker loop, polled with the head's flags (null: the flags only).
+    // loop: the run's worker loop, polled with the head's flags (null: the flags only); usedUp:
+    // the worker's used-up keys (null: a set of this search's own).
     UnitRowSearch(const UnitConvCoreRow& row, SaveData* store, RHData* head, const YouHuaSt& youHua,
-                  WorkerLoop* loop = nullptr);
+                  WorkerLoop* loop = nullptr, std::shared_ptr<UsedUp> usedUp = nullptr);
 
     // One attempt under the row key (see above).
     bool TryRow(const std::wstring& rowKey);
@@ -44,6 +70,8 @@ public:
     void decreace() override { m_row.decreace(); }
     bool AcceptValue() override { return CheckRanges(); }
     bool EmitProblem() override;
+    // The run is over (the standing checks said so): the value walks end.
+    bool Ended() const override { return m_ended; }
     // The congruence of WholeAmountsMeet for the unit about to walk: its values are residue
     // + k × modulus (modulus 0: residue only), kNone when it has none, kAny when a used unit's
     // value, range or rate is not whole.
@@ -79,10 +107,31 @@ private:
     GroupUnit& Term(int term);
     bool Used(int term) const;
 
+    // A unit's rate divided by a smallest rate, with its scaled range; usable false when the
+    // division or the scaled range leaves the number kinds' limits.
+    struct ScaledRate {
+        YLS rate;
+        int64_t from = 0, to = 0;
+        bool usable = false;
+    };
+    // The unit at place pos of a term scaled by the rate of the unit at place scalePos of
+    // scaleTerm (scaleTerm -1: by 1).
+    const ScaledRate& Scaled(int term, size_t pos, int scaleTerm, size_t scalePos);
+    // The order of every unit's rate among the rates of all four terms (equal rates equal),
+    // and whether it is below 1; made once.
+    void RankRates();
+
     UnitConvCoreRow m_row;
     SaveData* m_pStore;
     RHData* m_pHead;
     WorkerLoop* m_pLoop;
+    std::shared_ptr<UsedUp> m_usedUp;
     YouHuaSt m_YouHua;
     std::time_t m_start = 0;
+    bool m_ended = false;
+    UnitConvCoreRow m_out;  // EmitProblem's copy of the chosen units and values
+    std::unordered_map<uint64_t, ScaledRate> m_scaled;
+    std::vector<int> m_rank[4];
+    std::vector<bool> m_belowOne[4];
+    bool m_ranked = false;
 };
