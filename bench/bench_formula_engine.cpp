@@ -91,12 +91,21 @@ void BM_e_SparseSumOfThree(benchmark::State& state) {
     RunRule(state, 'e');
 }
 
-BENCHMARK(BM_a_Sum)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_b_SumWithDependency)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_d_UnsolvableEndedBySpans)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_e_SparseSumOfThree)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_a_Sum)->Apply(enginebench::OneAndEightWorkers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_b_SumWithDependency)
+    ->Apply(enginebench::OneAndEightWorkers)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_d_UnsolvableEndedBySpans)
+    ->ArgName("workers")
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_e_SparseSumOfThree)
+    ->Apply(enginebench::OneAndEightWorkers)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_c_UnsolvableToShortfall)
-    ->Arg(0)
+    ->ArgName("workers")
+    ->Arg(8)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

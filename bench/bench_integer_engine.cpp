@@ -1,8 +1,7 @@
-// The integer rule's engine: distinct problems per second for six kinds of rules, with one
-// worker and with one worker per processor. Each iteration loads the rule afresh (not timed)
-// and runs the engine's worker body until 200 distinct problems exist; the workers run on
-// threads of their own, all from the start (the engine's master would add them one per
-// 200 ms).
+// The integer rule's engine: distinct problems per second for seven kinds of rules, with one
+// worker and with 8. Each iteration loads the rule afresh (not timed) and runs the engine's
+// worker body until 200 distinct problems exist; the workers all run from the start (the
+// engine's master would add them one per 200 ms).
 //   a  one step ＋ over [0, 100], 200 problems asked for
 //   b  two steps of ＋ and －
 //   c  three steps of ＋ and － with one pair of brackets (goal: 200 problems in 20 ms of CPU)
@@ -15,7 +14,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "EngineBench.h"
@@ -123,14 +121,9 @@ void BM_g_MulDivAddWithoutDivisors(benchmark::State& state) {
     RunRule(state, 'g');
 }
 
-// Argument: workers (0 = one per processor). Process CPU time is what the goal counts.
-#define ENGINE_BENCHMARK(name)          \
-    BENCHMARK(name)                     \
-        ->Arg(1)                        \
-        ->Arg(0)                        \
-        ->Unit(benchmark::kMillisecond) \
-        ->UseRealTime()                 \
-        ->MeasureProcessCPUTime()
+// Argument: workers, 1 and 8. Process CPU time is what the goal counts.
+#define ENGINE_BENCHMARK(name) \
+    BENCHMARK(name)->Apply(enginebench::OneAndEightWorkers)->Unit(benchmark::kMillisecond)
 
 ENGINE_BENCHMARK(BM_a_OneStepSums);
 ENGINE_BENCHMARK(BM_b_TwoStepsAddSub);

@@ -1,8 +1,8 @@
 // The remainder and comparison rules' engines: distinct problems per second, with one worker
-// and with one worker per processor. Each iteration makes the engine afresh through the rule's
-// factory from its rule text (not timed) and runs the engine's worker body until the wanted
-// count exists or nothing new is found; the workers run on threads of their own from the start
-// (the engine's master would add them one per cycle).
+// and with 8. Each iteration makes the engine afresh through the rule's factory from its rule
+// text (not timed) and runs the engine's worker body until the wanted count exists or nothing
+// new is found; the workers all run from the start (the engine's master would add them one per
+// cycle).
 //   remainder   divisors 2 to 9, dividends up to 100, 200 problems asked for
 //   comparison  two two-step ＋/－ expressions over [0, 100], 200 problems asked for
 #include <benchmark/benchmark.h>
@@ -73,5 +73,5 @@ void BM_Comparison_TwoStepSides(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Remainder_Divisors2To9UpTo100)->Arg(1)->Arg(0)->UseRealTime();
-BENCHMARK(BM_Comparison_TwoStepSides)->Arg(1)->Arg(0)->UseRealTime();
+BENCHMARK(BM_Remainder_Divisors2To9UpTo100)->Apply(enginebench::OneAndEightWorkers);
+BENCHMARK(BM_Comparison_TwoStepSides)->Apply(enginebench::OneAndEightWorkers);

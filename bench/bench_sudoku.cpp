@@ -1,6 +1,6 @@
 // The sudoku rule's generation: unique puzzles per second for every difficulty level (0..5)
-// on an empty board, with one worker for the hardest-puzzle search and with one per
-// processor. With VARNEL_SUDOKU_DUMP set, every puzzle made is appended to that file as a line:
+// on an empty board, with one worker for the hardest-puzzle search and with eight
+// of them. With VARNEL_SUDOKU_DUMP set, every puzzle made is appended to that file as a line:
 // its level, a tab and 81 characters ('0' a blank), so that qqwing can rate them. Each iteration
 // loads the rule afresh (not timed) and runs the engine core's generation until kPuzzles distinct
 // puzzles exist. scripts/bench-sudoku.sh runs this program and Debian's qqwing side by side.
@@ -11,7 +11,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "EngineBench.h"
 #include "foundation/bindings/TivolkBinding.h"
@@ -29,11 +28,10 @@ struct EngineDeleter {
     void operator()(SudokuEngine* engine) const { iEngine::Destroy(engine); }
 };
 
-// Arguments: the level, the workers (0 = one per processor).
+// Arguments: the level, the workers of the hardest-puzzle search (1 and 8).
 void BM_SudokuUniquePuzzles(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    const int workers = state.range(1) == 0 ? static_cast<int>(std::thread::hardware_concurrency())
-                                            : static_cast<int>(state.range(1));
+    const int workers = static_cast<int>(state.range(1));
     // The process's service instance: its pools run the hardest-puzzle search tasks.
     TivolkProxy& service = enginebench::Service();
     SudokuCore core;
@@ -77,7 +75,7 @@ void BM_SudokuUniquePuzzles(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SudokuUniquePuzzles)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 8}})
     ->ArgNames({"level", "workers"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

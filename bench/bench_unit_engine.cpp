@@ -88,5 +88,5 @@ void BM_UnitConversion_LengthDifferencesCombined(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_UnitConversion_LengthsTwoTermsASide)->Arg(1)->Arg(0)->UseRealTime();
-BENCHMARK(BM_UnitConversion_LengthDifferencesCombined)->Arg(1)->Arg(0)->UseRealTime();
+BENCHMARK(BM_UnitConversion_LengthsTwoTermsASide)->Apply(enginebench::OneAndEightWorkers);
+BENCHMARK(BM_UnitConversion_LengthDifferencesCombined)->Apply(enginebench::OneAndEightWorkers);

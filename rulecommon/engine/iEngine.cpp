@@ -58,10 +58,11 @@ void iEngine::Destroy(iEngine* engine) {
     LogDiagnostic("An engine whose threads did not end was abandoned instead of destroyed.");
 }
 
+// A single counter is read or written as the atomic it is; the run data's lock is for compound
+// changes (SetWanted, AdjustLimit), so the progress display and the workers never wait on it.
 int iEngine::GetProgress() {
     if (!m_pRunData)
         return 0;
-    std::lock_guard<std::recursive_mutex> lock(m_pRunData->m_cs);
     const long long produced = m_pRunData->produced.load();
     const long long limit = m_pRunData->limit.load();
     if (limit <= 0 || produced >= limit)
@@ -70,38 +71,25 @@ int iEngine::GetProgress() {
 }
 
 int iEngine::GetProduced() {
-    if (!m_pRunData)
-        return 0;
-    std::lock_guard<std::recursive_mutex> lock(m_pRunData->m_cs);
-    return m_pRunData->produced.load();
+    return m_pRunData ? m_pRunData->produced.load() : 0;
 }
 
 void iEngine::SetProduced(int n) {
-    if (!m_pRunData)
-        return;
-    std::lock_guard<std::recursive_mutex> lock(m_pRunData->m_cs);
-    m_pRunData->produced.store(n);
+    if (m_pRunData)
+        m_pRunData->produced.store(n);
 }
 
 int iEngine::GetLimit() {
-    if (!m_pRunData)
-        return 0;
-    std::lock_guard<std::recursive_mutex> lock(m_pRunData->m_cs);
-    return m_pRunData->limit.load();
+    return m_pRunData ? m_pRunData->limit.load() : 0;
 }
 
 void iEngine::SetLimit(int n) {
-    if (!m_pRunData)
-        return;
-    std::lock_guard<std::recursive_mutex> lock(m_pRunData->m_cs);
-    m_pRunData->limit.store(n);
+    if (m_pRunData)
+        m_pRunData->limit.store(n);
 }
 
 int iEngine::GetWanted() {
-    if (!m_pRunData)
-        return 0;
-    std::lock_guard<std::recursive_mutex> lock(m_pRunData->m_cs);
-    return m_pRunData->wanted.load();
+    return m_pRunData ? m_pRunData->wanted.load() : 0;
 }
 
 void iEngine::SetWanted(int n) {

@@ -7,7 +7,8 @@
 // the last worker ends within it. The caller waits with m_Task.Wait().
 //
 // The run data is the derived engine's RHData: the counters and flags that all workers share
-// go through its lock. An engine whose workers run the one worker loop (WorkerLoop.h) points
+// are its atomics, read and set one at a time without a lock; compound changes (SetWanted,
+// AdjustLimit) take its lock. An engine whose workers run the one worker loop (WorkerLoop.h) points
 // the base at it too (m_pLoop): SetWanted then begins a new run of the loop, and GetRunEnd
 // tells how the last run ended.
 //

@@ -1,6 +1,7 @@
 #include "rulerows/intcore/SaveData.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "foundation/bindings/Msg.h"
 #include "foundation/bindings/TivolkBinding.h"
@@ -68,47 +69,59 @@ bool QueryDupSetting(const std::string& path) {
 
 SaveData::SaveData(RHData* head) : m_pHead(head) {}
 
+SaveData::~SaveData() {
+    Settle();
+}
+
 void SaveData::Clear() {
-    {
-        std::unique_lock<std::shared_mutex> lock(m_shapeLock);
-        m_tried.clear();
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_textLock);
-        m_seen.clear();
-    }
-    std::lock_guard<std::mutex> lock(m_poolLock);
+    m_tried.Clear();
+    m_seen.Clear();
+    Settle();
     m_keys.clear();
     m_problems.clear();
 }
 
 bool SaveData::TryAddKey(const std::wstring& text) {
-    std::unique_lock<std::shared_mutex> lock(m_shapeLock);
-    if (m_tried.size() >= kMaxTried)
-        return false;
-    return m_tried.insert(text).second;
+    return m_tried.Insert(text);
 }
 
 bool SaveData::IsTried(const std::wstring& text) const {
-    std::shared_lock<std::shared_mutex> lock(m_shapeLock);
-    return m_tried.count(text) != 0;
+    return m_tried.Contains(text);
 }
 
 bool SaveData::InsertKey(const std::wstring& text) {
-    std::lock_guard<std::mutex> lock(m_textLock);
-    return m_seen.insert(text).second;
+    return m_seen.Insert(text);
 }
 
-bool SaveData::AddProblem(const std::wstring& key, const std::wstring& question,
-                          const std::wstring& answer) {
-    std::lock_guard<std::mutex> pool(m_poolLock);
-    std::lock_guard<std::recursive_mutex> head(m_pHead->m_cs);
-    if (m_pHead->produced.load() >= m_pHead->limit.load())
-        return false;
-    m_pHead->produced.fetch_add(1);
-    m_keys.push_back(key);
-    m_problems.emplace_back(question, answer);
+bool SaveData::AddProblem(std::wstring key, std::wstring question, std::wstring answer) {
+    int produced = m_pHead->produced.load();
+    do {
+        if (produced >= m_pHead->limit.load())
+            return false;
+    } while (!m_pHead->produced.compare_exchange_weak(produced, produced + 1));
+    auto* arrival = new Arrival{std::move(key), std::move(question), std::move(answer),
+                                m_arrivals.load(std::memory_order_relaxed)};
+    while (!m_arrivals.compare_exchange_weak(arrival->next, arrival, std::memory_order_release,
+                                             std::memory_order_relaxed)) {
+    }
     return true;
+}
+
+void SaveData::Settle() {
+    Arrival* last = m_arrivals.exchange(nullptr, std::memory_order_acquire);
+    Arrival* first = nullptr;  // the list turned round: the first to come first
+    while (last) {
+        Arrival* before = last->next;
+        last->next = first;
+        first = last;
+        last = before;
+    }
+    while (first) {
+        std::unique_ptr<Arrival> arrival(first);
+        first = first->next;
+        m_keys.push_back(std::move(arrival->key));
+        m_problems.emplace_back(std::move(arrival->question), std::move(arrival->answer));
+    }
 }
 
 bool SaveData::AskDupSetting() const {
@@ -118,7 +131,7 @@ bool SaveData::AskDupSetting() const {
 }
 
 void SaveData::FillUp() {
-    std::lock_guard<std::mutex> pool(m_poolLock);
+    Settle();
     for (;;) {
         {
             std::lock_guard<std::recursive_mutex> head(m_pHead->m_cs);
@@ -134,6 +147,7 @@ void SaveData::FillUp() {
 }
 
 void SaveData::Prune() {
+    Settle();
     const int produced = m_pHead->produced.load();
     const int wanted = m_pHead->wanted.load();
     if (produced <= wanted) {
@@ -225,6 +239,7 @@ void SaveData::RemoveProblem(const std::pair<std::wstring, std::wstring>& proble
 void SaveData::MakeFillIn() {
     if (m_pHead->TT.TX != 2)
         return;
+    Settle();
     const std::wstring fill = m_pHead->TT.ES.empty() ? std::wstring(kDefaultFill) : m_pHead->TT.ES;
     for (auto& [question, answer] : m_problems) {
         int left = 0;

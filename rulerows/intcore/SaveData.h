@@ -8,18 +8,20 @@
 // ("3＋;＋4;＝7;"); Prune weighs and counts the pieces.
 //
 // Thread-safety: TryAddKey, IsTried, InsertKey and AddProblem may run on several workers at
-// once; each takes its own lock (AddProblem the pool lock and, inside it, the rule head's
-// lock, never the other way round). Clear, Prune, MakeFillIn and the readers run while no
-// worker runs.
+// once, and none of them makes the workers take turns: the two sets are TextSets, whose texts
+// are spread over locks of their own, and AddProblem takes its place in the count with an
+// atomic step and puts the problem on a list of arrivals that takes no lock. Clear, Prune,
+// MakeFillIn, FillUp and the readers run while no worker runs; each first moves the arrivals
+// into the pool, in the order they came.
+#include <atomic>
 #include <cstddef>
 #include <deque>
-#include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "rulecommon/engine/ShardedSet.h"
 
 class RHData;
 class TiType;
@@ -37,6 +39,7 @@ public:
     static constexpr size_t kMaxTried = 1000000;
 
     explicit SaveData(RHData* head);
+    ~SaveData();
     SaveData(const SaveData&) = delete;
     SaveData& operator=(const SaveData&) = delete;
 
@@ -50,9 +53,10 @@ public:
     // Adds a text to the seen-text set: true when it was new.
     bool InsertKey(const std::wstring& text);
     // Stores a problem while produced < limit (produced + 1); otherwise drops it. True when
-    // stored.
-    bool AddProblem(const std::wstring& key, const std::wstring& question,
-                    const std::wstring& answer);
+    // stored. The count and the limit are compared without the rule head's lock: a limit that
+    // the master lowers at that moment (iEngine::AdjustLimit) may be passed by one, which ends
+    // the run as a limit reached does.
+    bool AddProblem(std::wstring key, std::wstring question, std::wstring answer);
 
     // Brings the problems to the wanted count: above it, first drops those whose pieces
     // repeat most (while more than 1.8 × wanted are held), then drops by weight outside the
@@ -76,26 +80,40 @@ public:
     // other piece 1.
     static int ParseWeight(const std::wstring& piece);
 
-    size_t GetSize() const { return m_problems.size(); }
-    const std::pair<std::wstring, std::wstring>& GetProblem(size_t i) const {
+    size_t GetSize() {
+        Settle();
+        return m_problems.size();
+    }
+    const std::pair<std::wstring, std::wstring>& GetProblem(size_t i) {
+        Settle();
         return m_problems[i];
     }
-    const std::wstring& GetKey(size_t i) const { return m_keys[i]; }
+    const std::wstring& GetKey(size_t i) {
+        Settle();
+        return m_keys[i];
+    }
 
 private:
+    // A problem stored by a worker, not yet in the pool.
+    struct Arrival {
+        std::wstring key;
+        std::wstring question;
+        std::wstring answer;
+        Arrival* next;  // the one that came before
+    };
+    // Moves the arrivals into the pool in the order they came (no worker runs).
+    void Settle();
+
     size_t PickMostCommon() const;
     size_t PickToDrop(const std::unordered_map<std::wstring, int>& weights) const;
     void RemoveProblem(const std::pair<std::wstring, std::wstring>& problem);
 
     RHData* m_pHead;
 
-    mutable std::shared_mutex m_shapeLock;
-    std::unordered_set<std::wstring> m_tried;
+    TextSet m_tried{kMaxTried};
+    TextSet m_seen;
 
-    std::mutex m_textLock;
-    std::unordered_set<std::wstring> m_seen;
-
-    std::mutex m_poolLock;
+    std::atomic<Arrival*> m_arrivals{nullptr};  // the last to come first
     std::deque<std::wstring> m_keys;
     std::deque<std::pair<std::wstring, std::wstring>> m_problems;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/codec/DecimalText.h"
 #include "platform/runtime/crt_rand.h"
 
 namespace {
@@ -54,11 +55,7 @@ int TrailingZeros(int64_t q) {
 // ---- TianShuNum
 
 TianShuNum::TianShuNum(int value, int shift)
-    : m_value(value),
-      m_known(value),
-      m_trial(value),
-      m_text(std::to_wstring(value)),
-      m_shift(shift) {}
+    : m_value(value), m_known(value), m_trial(value), m_text(DecimalText(value)), m_shift(shift) {}
 
 bool TianShuNum::IsDigitAt(int i) const {
     return i >= 0 && i < static_cast<int>(m_text.size()) && m_text[i] >= L'0' && m_text[i] <= L'9';
@@ -77,7 +74,7 @@ void TianShuNum::HideDigit(int i) {
 void TianShuNum::RevealDigit(int i) {
     if (i < 0 || i >= static_cast<int>(m_text.size()) || m_text[i] != kBlankDigit)
         return;
-    const std::wstring shown = std::to_wstring(m_value);
+    const std::wstring shown = DecimalText(m_value);
     const int n = static_cast<int>(m_text.size()) - i - 1;
     const int digit = shown[i] - L'0';
     m_mask &= ~(1u << n);
@@ -111,7 +108,7 @@ bool TianShuNum::Fits(int64_t v) const {
         return shown == m_known;
     }
     // Signs take part only in the text comparison.
-    std::wstring text = std::to_wstring(v);
+    std::wstring text = DecimalText(v);
     if (text.size() != m_text.size())
         return false;
     const int length = static_cast<int>(text.size());
@@ -370,7 +367,7 @@ void ShuShiTianShuData::HideDigits() {
 
 std::wstring ShuShiTianShuData::Text(bool question) const {
     auto number = [question](const TianShuNum& num) {
-        return question ? num.m_text : std::to_wstring(num.m_value);
+        return question ? num.m_text : DecimalText(num.m_value);
     };
     auto marks = [](int shift) { return std::wstring(static_cast<size_t>(shift) + 1, L'$'); };
     std::wstring text =

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "foundation/codec/DecimalText.h"
 #include "numkinds/YouHuaSt.h"
 #include "rulecommon/plugin/TextOps.h"
 #include "rulecommon/plugin/gCmd.h"
@@ -72,7 +73,7 @@ std::wstring ZZSExpr::Text(int i, const std::vector<std::wstring>* operandTexts)
         if (operandTexts && operand.index >= 0 &&
             operand.index < static_cast<int>(operandTexts->size()))
             return (*operandTexts)[static_cast<size_t>(operand.index)];
-        return std::to_wstring(operand.value);
+        return DecimalText(operand.value);
     };
 
     std::wstring left;
@@ -109,14 +110,20 @@ std::wstring ZZSExpr::Key(int i) const {
     const Node& node = m_nodes[static_cast<size_t>(i)];
     const wchar_t symbol = Symbol(node.code);
     std::wstring key;
-    if (node.left.child >= 0)
+    if (node.left.child >= 0) {
         key = Key(node.left.child);
-    else
-        key = std::to_wstring(node.left.value) + symbol + L";";
-    if (node.right.child >= 0)
+    } else {
+        AppendDecimal(key, node.left.value);
+        key += symbol;
+        key += L';';
+    }
+    if (node.right.child >= 0) {
         key += Key(node.right.child);
-    else
-        key += symbol + std::to_wstring(node.right.value) + L";";
+    } else {
+        key += symbol;
+        AppendDecimal(key, node.right.value);
+        key += L';';
+    }
     return key;
 }
 

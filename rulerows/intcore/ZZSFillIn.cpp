@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/codec/DecimalText.h"
 #include "rulecommon/plugin/gCmd.h"
 #include "rulerows/intcore/PostOrder.h"
 
@@ -363,7 +364,7 @@ std::wstring ZZSFillIn::NumText(int record, bool question) const {
     if (record < 0)
         return std::wstring();
     const TianShuNum& num = m_nums[static_cast<size_t>(record)];
-    return question ? num.m_text : std::to_wstring(num.m_value);
+    return question ? num.m_text : DecimalText(num.m_value);
 }
 
 std::wstring ZZSFillIn::ColumnText(int i, bool question) const {
@@ -390,7 +391,7 @@ std::wstring ZZSFillIn::Text(bool question) const {
         return ColumnText(m_expr.Root(), question);
     const std::wstring equals = L"\uFF1D";
     if (!question)
-        return m_expr.GetExprText() + equals + std::to_wstring(m_expr.GetValue());
+        return m_expr.GetExprText() + equals + DecimalText(m_expr.GetValue());
     std::vector<std::wstring> texts(m_operands.size());
     for (size_t k = 0; k < m_operands.size(); ++k)
         texts[k] = NumText(m_operands[k], true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/bindings/Msg.h"
+#include "foundation/codec/DecimalText.h"
 #include "foundation/records/TiType.h"
 #include "rulecommon/plugin/gCmd.h"
 #include "rulerows/intcore/SaveData.h"
@@ -55,7 +56,7 @@ void ZZSOpeTree::MarkTried(const std::wstring& text) {
 
 void ZZSOpeTree::MarkValueTried() {
     if (Root())
-        MarkTried(CurrentShapeText() + std::to_wstring(Root()->value));
+        MarkTried(CurrentShapeText() + DecimalText(Root()->value));
 }
 
 bool ZZSOpeTree::Accept() {
@@ -71,7 +72,7 @@ bool ZZSOpeTree::AcceptExpr(iZZSRun& run, const ZZSExpr& expr) {
     }
     SaveData& store = run.GetStore();
     const TiType& type = run.GetTiType();
-    const std::wstring value = std::to_wstring(expr.GetValue());
+    const std::wstring value = DecimalText(expr.GetValue());
     const std::wstring key = expr.GetDupKey() + kEquals + value + L";";
     auto isDone = [&run] { return run.IsDone(); };
 

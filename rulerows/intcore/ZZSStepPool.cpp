@@ -5,7 +5,6 @@
 #include "platform/runtime/crt_rand.h"
 
 bool ZZSStepPool::Init(const std::vector<int>& counts, int steps) {
-    std::lock_guard<std::mutex> lock(m_cs);
     m_pool.clear();
     m_distinct.clear();
     m_counts = counts;
@@ -31,15 +30,10 @@ bool ZZSStepPool::Init(const std::vector<int>& counts, int steps) {
 }
 
 std::vector<int> ZZSStepPool::DrawSequence() const {
-    std::vector<int> left;
-    int steps;
-    {
-        std::lock_guard<std::mutex> lock(m_cs);
-        if (!m_ready)
-            return {};
-        left = m_pool;
-        steps = m_steps;
-    }
+    if (!m_ready)
+        return {};
+    std::vector<int> left = m_pool;
+    const int steps = m_steps;
     std::vector<int> sequence;
     sequence.reserve(static_cast<size_t>(steps));
     for (int i = 0; i < steps; ++i) {
@@ -51,7 +45,6 @@ std::vector<int> ZZSStepPool::DrawSequence() const {
 }
 
 std::vector<int> ZZSStepPool::NextSequence(const std::vector<int>& sequence) const {
-    std::lock_guard<std::mutex> lock(m_cs);
     if (!m_ready || sequence.size() != static_cast<size_t>(m_steps))
         return {};
     const size_t k = m_distinct.size();
@@ -109,21 +102,17 @@ std::vector<int> ZZSStepPool::NextSequence(const std::vector<int>& sequence) con
 }
 
 int ZZSStepPool::GetSteps() const {
-    std::lock_guard<std::mutex> lock(m_cs);
     return m_steps;
 }
 
 uint64_t ZZSStepPool::GetTotal() const {
-    std::lock_guard<std::mutex> lock(m_cs);
     return m_total;
 }
 
 std::vector<int> ZZSStepPool::GetPool() const {
-    std::lock_guard<std::mutex> lock(m_cs);
     return m_pool;
 }
 
 std::vector<int> ZZSStepPool::GetDistinct() const {
-    std::lock_guard<std::mutex> lock(m_cs);
     return m_distinct;
 }

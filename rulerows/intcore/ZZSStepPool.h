@@ -10,10 +10,10 @@
 // steps and k, not by counting through the numbers between (which can be billions apart:
 // from the last admissible sequence of 20 rows of count 1 and 10 steps to the first).
 //
-// Thread-safe: Init, DrawSequence and NextSequence may run on several threads; they take the
-// pool's lock.
+// Thread-safety: Init runs while no worker uses the pool (a run's preparation); after it the
+// pool only reads what Init filled, so DrawSequence, NextSequence and the getters may run on
+// every worker at once without a lock (a lock taken on every draw made the workers wait).
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 class ZZSStepPool {
@@ -43,7 +43,6 @@ public:
     std::vector<int> GetDistinct() const;
 
 private:
-    mutable std::mutex m_cs;
     std::vector<int> m_pool;
     std::vector<int> m_distinct;
     std::vector<int> m_counts;  // the signed count of every row

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "foundation/codec/DecimalText.h"
 #include "platform/runtime/crt_rand.h"
 #include "rulecommon/plugin/TextOps.h"
 #include "rulecommon/plugin/gCmd.h"
@@ -191,7 +192,9 @@ std::wstring ShapeText(const iTreeZSOpe::Node* node) {
         std::wstring left = ShapeText(node->pLeft);
         text = gCmd::GetPrecedenceClass(node->pLeft->code) < cls ? WrapInBrackets(left) : left;
     }
-    text += L"#" + std::to_wstring(node->ope) + L"@";
+    text += L'#';
+    AppendDecimal(text, node->ope);
+    text += L'@';
     if (node->pRight) {
         std::wstring right = ShapeText(node->pRight);
         text += gCmd::GetPrecedenceClass(node->pRight->code) <= cls ? WrapInBrackets(right) : right;
@@ -447,7 +450,7 @@ bool iTreeZSOpe::FillLeaf() {
     ZSRange range(GetFinalRange());
     int v;
     for (bool more = range.Rand(v); more && !IsDone(); more = range.Next(v)) {
-        if (IsTried(m_shapeText + std::to_wstring(v)))
+        if (IsTried(m_shapeText + DecimalText(v)))
             continue;
         m_leafValue = v;
         if (Accept())
@@ -484,7 +487,7 @@ bool iTreeZSOpe::FillNumbers() {
     Node* last = m_root->pPrevLO ? m_root->pPrevLO : m_root;
     int v;
     for (bool more = rootRange.Rand(v); more && !IsDone(); more = rootRange.Next(v)) {
-        if (!finalRange.PassFilter(v) || IsTried(m_shapeText + std::to_wstring(v)))
+        if (!finalRange.PassFilter(v) || IsTried(m_shapeText + DecimalText(v)))
             continue;
         if (!AssignValue(m_root, v)) {
             MarkValueTried();

@@ -52,7 +52,7 @@ protected:
             std::to_wstring(i) + L"\uFF0B;\uFF0B1;\uFF1D" + std::to_wstring(i + 1) + L";", q,
             q + std::to_wstring(i + 1));
     }
-    std::set<std::wstring> Questions() const {
+    std::set<std::wstring> Questions() {
         std::set<std::wstring> questions;
         for (size_t i = 0; i < store_.GetSize(); ++i)
             questions.insert(store_.GetProblem(i).first);
@@ -232,4 +232,40 @@ TEST(StoreThreads, ConcurrentWorkersNeverStoreBeyondTheLimit) {
     EXPECT_EQ(stored, 100);
     EXPECT_EQ(store.GetSize(), 100u);
     EXPECT_EQ(head.produced.load(), 100);
+}
+
+// Eight workers offer the same texts, each in its own order, to a store whose limit is below
+// what they offer: exactly the limit is stored, every text once, each with its own key and
+// answer, and nothing that was refused reaches the pool.
+TEST(StoreThreads, WorkersOfferingTheSameTextsStoreEachOnceUpToTheLimit) {
+    RHData head;
+    head.wanted = 60;
+    head.limit = 120;
+    SaveData store(&head);
+    constexpr int kTexts = 300;
+    std::atomic<int> stored{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 8; ++w) {
+        workers.emplace_back([&, w] {
+            for (int i = 0; i < kTexts; ++i) {
+                const std::wstring text = std::to_wstring((i * 7 + w * 53) % kTexts);
+                if (store.IsTried(text) || !store.TryAddKey(text))
+                    continue;
+                if (store.InsertKey(text) && store.AddProblem(text + L";", text + L"?", text))
+                    ++stored;
+            }
+        });
+    }
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ(stored, 120);
+    EXPECT_EQ(head.produced.load(), 120);
+    ASSERT_EQ(store.GetSize(), 120u);
+    std::set<std::wstring> texts;
+    for (size_t i = 0; i < store.GetSize(); ++i) {
+        const auto& [question, answer] = store.GetProblem(i);
+        EXPECT_TRUE(texts.insert(answer).second) << "stored twice: " << answer;
+        EXPECT_EQ(question, answer + L"?");
+        EXPECT_EQ(store.GetKey(i), answer + L";");
+    }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/codec/DecimalText.h"
 #include "foundation/records/RHData.h"
 
 namespace {
@@ -60,14 +61,8 @@ void ZZSYuRunData::Prepare(const ZZSYuCore& loaded) {
         m_RHData.finished.store(0);
     }
     m_SaveData.Clear();
-    {
-        std::unique_lock<std::shared_mutex> lock(m_triedLock);
-        m_tried.clear();
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_emittedLock);
-        m_emitted.clear();
-    }
+    m_tried.Clear();
+    m_emitted.Clear();
     m_hasRanges = false;
     m_Loop.Reset();
     const ZZSYuCoreRow* row = SelectedRow();
@@ -106,17 +101,13 @@ bool ZZSYuRunData::Done() {
 }
 
 bool ZZSYuRunData::TakeTried(uint64_t key) {
-    std::unique_lock<std::shared_mutex> lock(m_triedLock);
-    if (m_tried.count(key) != 0)
-        return false;
-    if (m_tried.size() < SaveData::kMaxTried)
-        m_tried.insert(key);
-    return true;  // new, or new and past the cap: tried again
+    if (m_tried.Insert(key))
+        return true;
+    return !m_tried.Contains(key);  // new and past the cap: tried again
 }
 
 bool ZZSYuRunData::IsTried(uint64_t key) const {
-    std::shared_lock<std::shared_mutex> lock(m_triedLock);
-    return m_tried.count(key) != 0;
+    return m_tried.Contains(key);
 }
 
 bool ZZSYuRunData::GenerateStep() {
@@ -147,11 +138,8 @@ bool ZZSYuRunData::GenerateStep() {
 }
 
 bool ZZSYuRunData::Offer(int d, int s, int q, int r) {
-    {
-        std::lock_guard<std::mutex> lock(m_emittedLock);
-        if (!m_emitted.insert(TriedKey(d, s)).second)
-            return false;
-    }
+    if (!m_emitted.Insert(TriedKey(d, s)))
+        return false;
     return Emit(d, s, q, r);
 }
 
@@ -187,8 +175,8 @@ bool ZZSYuRunData::Emit(int d, int s, int q, int r) {
     if (Stopped())
         return false;
     const TiType& type = m_RHData.TT;
-    const std::wstring ds = std::to_wstring(d), ss = std::to_wstring(s), qs = std::to_wstring(q),
-                       rs = std::to_wstring(r);
+    const std::wstring ds = DecimalText(d), ss = DecimalText(s), qs = DecimalText(q),
+                       rs = DecimalText(r);
     std::wstring question;
     std::wstring answer = Line(ds, ss, qs, rs);
     if (type.TX == 1 && type.TXE == 1) {

@@ -33,11 +33,9 @@
 // read-only then, each step walks its own copies of the ranges, the store, the tried set and
 // the emitted set take their locks and the counters are atomics. Prepare runs while no worker runs.
 #include <cstdint>
-#include <mutex>
-#include <shared_mutex>
 #include <string>
-#include <unordered_set>
 
+#include "rulecommon/engine/ShardedSet.h"
 #include "rulecommon/engine/WorkerLoop.h"
 #include "rulerows/intcore/SaveData.h"
 #include "rulerows/intcore/TianShu.h"
@@ -96,9 +94,6 @@ private:
     bool m_hasRanges = false;
     ZSRange m_D, m_S, m_Q, m_M;
 
-    mutable std::shared_mutex m_triedLock;
-    std::unordered_set<uint64_t> m_tried;  // TriedKey of the pairs and dividends tried
-
-    std::mutex m_emittedLock;
-    std::unordered_set<uint64_t> m_emitted;  // TriedKey of every pair handed to Emit
+    ShardedSet<uint64_t> m_tried{SaveData::kMaxTried};  // TriedKey of the pairs and dividends tried
+    ShardedSet<uint64_t> m_emitted;                     // TriedKey of every pair handed to Emit
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "foundation/bindings/Msg.h"
+#include "foundation/codec/DecimalText.h"
 #include "platform/runtime/crt_rand.h"
 #include "rulerows/intcore/ZZSExpr.h"
 
@@ -98,25 +99,32 @@ bool ZZSBiRDSide::TrySequence(const std::vector<int>& sequence) {
     return tree.TryShapes(signature);
 }
 
+namespace {
+
+// The partner of the worker running on this thread and the left side it works for: a thread
+// runs one worker at a time.
+struct ThreadPartner {
+    const ZZSBiRDSide* left = nullptr;
+    ZZSBiRDSide* partner = nullptr;
+};
+thread_local ThreadPartner t_partner;
+
+}  // namespace
+
 void ZZSBiRDSide::RegisterPartner(ZZSBiRDSide* partner) {
-    std::lock_guard<std::mutex> lock(m_mapLock);
-    m_partners[std::this_thread::get_id()] = partner;
+    t_partner = {this, partner};
     partner->m_pPartner = this;
 }
 
 void ZZSBiRDSide::UnregisterPartner() {
-    std::lock_guard<std::mutex> lock(m_mapLock);
-    auto it = m_partners.find(std::this_thread::get_id());
-    if (it == m_partners.end())
+    if (t_partner.left != this)
         return;
-    it->second->m_pPartner = nullptr;
-    m_partners.erase(it);
+    t_partner.partner->m_pPartner = nullptr;
+    t_partner = {};
 }
 
 ZZSBiRDSide* ZZSBiRDSide::FindPartner() {
-    std::lock_guard<std::mutex> lock(m_mapLock);
-    auto it = m_partners.find(std::this_thread::get_id());
-    return it == m_partners.end() ? nullptr : it->second;
+    return t_partner.left == this ? t_partner.partner : nullptr;
 }
 
 bool ZZSBiRDSide::AcceptLeft(const std::wstring& expr, const std::wstring& dupKey, long long value,
@@ -126,7 +134,7 @@ bool ZZSBiRDSide::AcceptLeft(const std::wstring& expr, const std::wstring& dupKe
     ZZSBiRDSide* partner = FindPartner();
     if (!partner)
         return false;
-    const std::wstring k = std::to_wstring(value);
+    const std::wstring k = DecimalText(value);
     const std::wstring key = dupKey + kEquals + k + L";";
     const std::wstring display = m_Ad.m_bDisCalcResult && !bare ? expr + kEquals + k : expr;
     partner->m_strQuestionPrefix = expr + m_Ad.m_strReplace;
@@ -177,7 +185,7 @@ bool ZZSBiRDSide::AcceptRight(const std::wstring& expr, const std::wstring& dupK
     ZZSBiRDSide* left = m_pPartner;
     if (!left || IsDone())
         return false;
-    const std::wstring v = std::to_wstring(value);
+    const std::wstring v = DecimalText(value);
     const std::wstring rightKey = dupKey + v + kEquals + L";";
     if (!m_SaveData.InsertKey(expr))
         return false;
@@ -209,9 +217,9 @@ void ZZSBiOpeTree::MarkTried(const std::wstring& text) {
 
 void ZZSBiOpeTree::MarkValueTried() {
     if (IsLeaf())
-        MarkTried(CurrentShapeText() + std::to_wstring(LeafValue()));
+        MarkTried(CurrentShapeText() + DecimalText(LeafValue()));
     else if (Root())
-        MarkTried(CurrentShapeText() + std::to_wstring(Root()->value));
+        MarkTried(CurrentShapeText() + DecimalText(Root()->value));
 }
 
 bool ZZSBiOpeTree::Accept() {
@@ -219,7 +227,7 @@ bool ZZSBiOpeTree::Accept() {
     long long value;
     if (IsLeaf()) {
         value = LeafValue();
-        text = std::to_wstring(value);
+        text = DecimalText(value);
     } else {
         const ZZSExpr expr = ToExpr();
         if (expr.Empty() || !expr.Verify())

@@ -4,11 +4,12 @@
 //
 // The left run side is shared by the run's workers: its store holds the finished problems,
 // its rule head copy the run's counters (wanted, produced, limit, stopped, finished). Each
-// worker makes its own copy of the right side (its partner), registered in the left side's
-// thread map: the left side finds a left expression of value K, chooses a relation allowed by
-// the options (at random, then the next of smaller, equal, larger, at most three attempts),
-// narrows the partner's final-result range to the right values of that relation, and lets the
-// partner search a right expression; the pair is a problem when its question is new in the run.
+// worker makes its own copy of the right side (its partner), registered for the worker's thread
+// (a thread-local pair of left side and partner, so that finding it takes no lock): the left side
+// finds a left expression of value K, chooses a relation allowed by the options (at random, then
+// the next of smaller, equal, larger, at most three attempts), narrows the partner's final-result
+// range to the right values of that relation, and lets the partner search a right expression; the
+// pair is a problem when its question is new in the run.
 //
 // A side with 0 steps is a bare number of its final-result range (the tree's single leaf).
 //
@@ -23,11 +24,8 @@
 // A pairing whose partner search throws an integer of the number kinds is one failed pairing
 // attempt (the next relation is tried); an integer thrown elsewhere in a left step leaves the
 // step, and the worker loop counts the attempt as failed.
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/records/RHData.h"
@@ -67,7 +65,7 @@ public:
     bool AcceptRight(const std::wstring& expr, const std::wstring& dupKey, long long value,
                      bool bare);
 
-    // The left side's map of workers to their partner copies.
+    // The partner of the worker on the calling thread, from its start to its end.
     void RegisterPartner(ZZSBiRDSide* partner);
     void UnregisterPartner();
 
@@ -88,9 +86,6 @@ private:
     ZZSBiRDSide* FindPartner();
     bool Pair(ZZSBiRDSide& partner, const std::wstring& display, const std::wstring& key,
               const wchar_t* sign, const ZSRange& range);
-
-    std::mutex m_mapLock;
-    std::map<std::thread::id, ZZSBiRDSide*> m_partners;
 };
 
 // The operation tree of one side's expression, tied to its run side.
