@@ -92,7 +92,7 @@ void YLS::Save(serialize_utf8* node) const {
 std::wstring YLS::GetText() const {
     switch (WO) {
         case kInteger:
-            return std::to_wstring(ZS);
+            return IntegerText(ZS);
         case kDecimal:
             return XS.GetText();
         case kFraction:
@@ -234,10 +234,8 @@ bool YLS::IsZero() const {
             return ZS == 0;
         case kDecimal:
             return XS.Z == 0 && XS.X == 0;
-        default: {
-            const FengShu s = FS.GetSimplest();
-            return s.m_ZhengShu == 0 && s.m_FengZi == 0;
-        }
+        default:
+            return FS.IsZero();
     }
 }
 
@@ -248,7 +246,7 @@ bool YLS::IsNegative() const {
         case kDecimal:
             return XS.Z < 0;
         default:
-            return FS.GetSimplest().m_ZhengShu < 0;
+            return FS.IsNegative();
     }
 }
 

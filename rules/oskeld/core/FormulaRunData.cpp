@@ -104,6 +104,8 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
     {
         std::lock_guard<std::mutex> lock(m_usedLock);
         m_used.clear();
+        m_kept.clear();
+        m_endsFrom = m_endsTo = Span{1, 0};
     }
     m_prepared = false;
     m_working.clear();
@@ -113,6 +115,11 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
     m_freeOrder.clear();
     m_nonZero.clear();
     m_solving = kNoLetter;
+    m_solveP.clear();
+    m_solveQ.clear();
+    m_tree.reset();
+    for (auto& relation : m_relationTrees)
+        relation.reset();
     m_Loop.Reset();
 
     if (m_strFormula.empty())
@@ -195,8 +202,14 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
     } catch (int) {
         return kBadFormula;
     }
-    if (!YLSFormulaTree::Build(m_strFormula))
+    m_tree = YLSFormulaTree::Build(m_strFormula);
+    if (!m_tree)
         return kBadFormula;
+    for (char c : m_depLetters) {
+        const std::wstring& relation = RowOf(c)->m_relation;
+        if (relation.find(L'\uFF0D') == std::wstring::npos)
+            m_relationTrees[c - 'A'] = YLSFormulaTree::Build(relation);
+    }
 
     // The solving letter. One that stands alone in each of its terms comes first: its value
     // is the others' divided by a constant, while one multiplied by other letters comes from a
@@ -239,14 +252,20 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
     // multiplier when it is a single term (a multiplier 0 leaves the letter undetermined).
     m_nonZero = m_terms.common;
     if (m_solving != kNoLetter) {
-        Poly p;
-        for (const auto& [key, c] : m_terms.num) {
-            const size_t at = key.find(static_cast<char>(m_solving));
-            if (at != std::string::npos)
-                AddTerm(p, std::string(key).erase(at, 1), c);
+        try {
+            m_solveP = m_solveQ = Poly{{" ", FengShu(0, 0, 1)}};
+            for (const auto& [key, c] : m_terms.num) {
+                const size_t at = key.find(static_cast<char>(m_solving));
+                if (at == std::string::npos)
+                    AddTerm(m_solveQ, key, c);
+                else
+                    AddTerm(m_solveP, std::string(key).erase(at, 1), c);
+            }
+        } catch (int) {
+            return kBadFormula;
         }
-        if (p.size() == 1)
-            m_nonZero += LettersOf(p);
+        if (m_solveP.size() == 1)
+            m_nonZero += LettersOf(m_solveP);
     }
 
     // The search order: the numerator's letters, then the other letters with ranges; each
@@ -279,8 +298,26 @@ bool FormulaRunData::Done() {
     return m_Loop.IsOver();
 }
 
+Span FormulaRunData::UnusedEnds(Span span, unsigned& version) {
+    std::lock_guard<std::mutex> lock(m_usedLock);
+    version = m_usedVersion.load();
+    const Span from = span;
+    if (span == m_endsFrom)
+        span = m_endsTo;  // the kept values only grow within a run
+    while (span.lo <= span.hi && m_kept.count(span.lo))
+        ++span.lo;
+    while (span.lo <= span.hi && m_kept.count(span.hi))
+        --span.hi;
+    m_endsFrom = from;
+    m_endsTo = span;
+    return span;
+}
+
 // One step's search: its own trees, the letters' spans, the drawn values and the walks.
 struct FormulaRunData::Search {
+    explicit Search(FormulaRunData& r)
+        : run(r), tree(r.m_tree->Clone()), returnedAtStart(r.m_returnedVersion.load()) {}
+
     FormulaRunData& run;
     std::unique_ptr<YLSFormulaTree> tree;
     std::array<std::unique_ptr<YLSFormulaTree>, 8> relations;
@@ -293,7 +330,8 @@ struct FormulaRunData::Search {
     Span solvedSpan;          // the solving letter's span before that
     Span solvedUnused;        // and after it
     unsigned usedVersion = 0;
-    bool restart = false;  // the search was left for a fresh one
+    bool restart = false;      // the search was left for a fresh one
+    unsigned returnedAtStart;  // the count of texts given back when the search began
 
     // The letters' first spans (their ranges' integer spans, a dependent letter unbounded) and
     // the trees of the relations; false when no value can satisfy the formula. The passes
@@ -302,11 +340,10 @@ struct FormulaRunData::Search {
     // passes off (its letters walk their whole ranges).
     bool Begin() {
         for (char c : run.m_depLetters) {
-            const std::wstring& relation = run.RowOf(c)->m_relation;
-            if (relation.find(L'\uFF0D') != std::wstring::npos)
-                continue;
-            relations[c - 'A'] = YLSFormulaTree::Build(relation);
-            spans.relations[c - 'A'] = relations[c - 'A'].get();
+            if (const YLSFormulaTree* relation = run.m_relationTrees[c - 'A'].get()) {
+                relations[c - 'A'] = relation->Clone();
+                spans.relations[c - 'A'] = relations[c - 'A'].get();
+            }
         }
         try {
             for (char c : run.m_freeOrder + std::string(1, static_cast<char>(run.m_solving))) {
@@ -324,26 +361,13 @@ struct FormulaRunData::Search {
             const wchar_t x = run.m_solving;
             if (x != kNoLetter && run.RowOf(x)->m_range.Kind() == YLS::kInteger) {
                 solvedSpan = spans.spans[x - 'A'];
-                solvedUnused = spans.spans[x - 'A'] = WithoutUsedEnds(solvedSpan);
+                solvedUnused = spans.spans[x - 'A'] = run.UnusedEnds(solvedSpan, usedVersion);
                 tracksUsed = true;
             }
             return tree->NarrowSpans(spans);
         } catch (int) {
             return false;
         }
-    }
-
-    // An integer solving letter never takes a value whose text the run has used: its span
-    // loses the used values at either end (so once 0 is used, a product that gives it is not
-    // 0, and none of its factors is).
-    Span WithoutUsedEnds(Span span) {
-        std::lock_guard<std::mutex> lock(run.m_usedLock);
-        usedVersion = run.m_usedVersion.load();
-        while (span.lo <= span.hi && run.m_used.count(std::to_wstring(span.lo)))
-            ++span.lo;
-        while (span.lo <= span.hi && run.m_used.count(std::to_wstring(span.hi)))
-            --span.hi;
-        return span;
     }
 
     // Whether other workers have since used values that cut the solving letter's span: the
@@ -354,7 +378,7 @@ struct FormulaRunData::Search {
             return true;
         if (!tracksUsed || run.m_usedVersion.load(std::memory_order_relaxed) == usedVersion)
             return false;
-        restart = !(WithoutUsedEnds(solvedSpan) == solvedUnused);
+        restart = !(run.UnusedEnds(solvedSpan, usedVersion) == solvedUnused);
         return restart;
     }
 
@@ -425,27 +449,21 @@ struct FormulaRunData::Search {
                 return false;
             return Accept();
         }
-        Poly p{{" ", FengShu(0, 0, 1)}}, q{{" ", FengShu(0, 0, 1)}};
-        for (const auto& [key, c] : run.m_terms.num) {
-            const size_t at = key.find(static_cast<char>(x));
-            if (at == std::string::npos)
-                AddTerm(q, key, c);
-            else
-                AddTerm(p, std::string(key).erase(at, 1), c);
-        }
-        const FengShu pv = EvalPoly(p, values);
+        const FengShu pv = EvalPoly(run.m_solveP, values);
         if (IsZero(pv))
             return false;
-        const FengShu xv = FengShu(0, 0, 1).Sub(EvalPoly(q, values)).Div(pv);
-        if (YLS(xv).IsNegative())
+        const FengShu xv = FengShu(0, 0, 1).Sub(EvalPoly(run.m_solveQ, values)).Div(pv);
+        if (xv.IsNegative())
             return false;
         if (run.m_terms.common.find(static_cast<char>(x)) != std::string::npos && IsZero(xv))
             return false;
-        std::lock_guard<std::mutex> lock(run.m_usedLock);
         YLS fitted;
-        if (!run.RowOf(x)->m_range.FitValue(xv, fitted, run.m_used))
-            return false;
-        const std::wstring text = fitted.GetText();
+        {
+            std::lock_guard<std::mutex> lock(run.m_usedLock);
+            if (!run.RowOf(x)->m_range.FitValue(xv, fitted, run.m_used))
+                return false;
+        }
+        // The text is taken: the problem is made without the lock.
         bool accepted = false;
         try {
             values[x - 'A'] = fitted.ToFengShu();
@@ -454,10 +472,15 @@ struct FormulaRunData::Search {
         } catch (int) {
             accepted = false;
         }
-        if (accepted)
+        std::lock_guard<std::mutex> lock(run.m_usedLock);
+        if (accepted) {
+            if (fitted.WO == YLS::kInteger)
+                run.m_kept.insert(fitted.ZS);
             run.m_usedVersion.fetch_add(1);
-        else
-            run.m_used.erase(text);
+        } else {
+            run.m_used.erase(fitted.GetText());
+            run.m_returnedVersion.fetch_add(1);
+        }
         return accepted;
     }
 
@@ -470,7 +493,7 @@ struct FormulaRunData::Search {
             if (IsZero(den))
                 return false;
             const FengShu v = EvalPoly(dep.num, values).Div(den);
-            if (YLS(v).IsNegative())
+            if (v.IsNegative())
                 return false;
             values[c - 'A'] = v;
             shown[c - 'A'] = YLSFormulaTree::Shown(v);
@@ -504,14 +527,15 @@ bool FormulaRunData::GenerateStep() {
     if (!m_prepared || m_RHData.finished.load() != 0 || m_RHData.stopped.load() != 0)
         return false;
     for (;;) {
-        Search search{
-            *this, YLSFormulaTree::Build(m_strFormula), {}, {}, 0, true, {}, {}, false, {}, {}, 0,
-            false};
-        if (!search.tree || !search.Begin())
+        Search search(*this);
+        if (!search.Begin())
             return false;
         if (search.Walk(0))
             return true;
-        if (!search.restart)
+        if (Done())
+            return false;
+        // A text given back since the search began may open a path the search found taken.
+        if (!search.restart && m_returnedVersion.load() == search.returnedAtStart)
             return false;
     }
 }

@@ -27,22 +27,26 @@
 // other (FormulaSpan.h). At the end of a path: the dependent letters are computed
 // (a zero denominator or a negative value ends the branch); the solving letter X is computed as
 // X = −Q ÷ P from N = X·P + Q (P zero ends the branch) and must fit X's range with a value
-// text not yet used in this run (YLSRange::FitValue, the run's used texts under a lock);
+// text not yet used in this run (YLSRange::FitValue, which takes the text under a lock; the
+// problem is then made outside the lock, and the text is kept, or given back when refused);
 // without a solving letter the numerator must be 0; the denominator must not be 0; the formula
 // as typed must evaluate with every intermediate value non-negative and both sides equal. Then
 // the result options shape a copy of the tree (YLSFormulaTree::Shaped) and its answer text
 // must be new to the store. Any number-kind error ends the branch, so no
 // false problem is ever made. A search whose solving letter's span other workers' problems
-// have since cut (its used values at either end) starts afresh within the step. A step that
+// have since cut (its used values at either end) starts afresh within the step, and so does
+// a search that walked every path while another worker gave a text back. A step that
 // walks every path without a new problem reports false, which ends the run; so does a run
 // that produced nothing for the idle limit (the run's worker loop, m_Loop, WorkerLoop.h,
 // which the search polls).
 //
 // Thread-safety: workers call GenerateStep at the same time; the prepared data is read-only
-// then, each step builds its own tree, the used texts and the store take their locks.
+// then, each step works on its own copies of the prepared trees, the used texts and the store
+// take their locks.
 // Prepare runs while no worker runs.
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -50,7 +54,9 @@
 #include "rulecommon/engine/WorkerLoop.h"
 #include "rulerows/intcore/SaveData.h"
 #include "rules/oskeld/core/FormulaCore.h"
+#include "rules/oskeld/core/FormulaSpan.h"
 #include "rules/oskeld/core/FormulaTerms.h"
+#include "rules/oskeld/core/YLSFormulaTree.h"
 
 class FormulaRunData : public FormulaCore {
 public:
@@ -83,6 +89,11 @@ private:
     struct Search;
     bool Done();
 
+    // An integer solving letter never takes a value the run has kept: its span loses the kept
+    // values at either end (so once 0 is kept, a product that gives it is not 0, and none of
+    // its factors is). version: the count of kept values the answer reflects.
+    Span UnusedEnds(Span span, unsigned& version);
+
     bool m_prepared = false;
     std::wstring m_working;          // the working text after substitution
     TermForm m_terms;                // the equation's term form, simplified
@@ -91,8 +102,21 @@ private:
     std::string m_freeOrder;         // the letters with ranges, in search order
     std::string m_nonZero;           // letters that are never 0
     wchar_t m_solving = kNoLetter;
+    // The numerator as X·P + Q for the solving letter X.
+    Poly m_solveP;
+    Poly m_solveQ;
+    // The formula's tree and the relations' trees (null for a relation with a －): each
+    // search works on copies.
+    std::unique_ptr<YLSFormulaTree> m_tree;
+    std::array<std::unique_ptr<YLSFormulaTree>, 8> m_relationTrees;
 
-    std::mutex m_usedLock;                   // guards m_used and the end of a path
-    std::set<std::wstring> m_used;           // the fitted value texts of this run
-    std::atomic<unsigned> m_usedVersion{0};  // counts the texts kept in m_used
+    // A path's solving value is taken in m_used under the lock; the problem is then made
+    // without it, and the value is kept, or given back when the problem is refused.
+    std::mutex m_usedLock;                       // guards m_used, m_kept and the ends' cache
+    std::set<std::wstring> m_used;               // the value texts taken or kept in this run
+    std::set<int64_t> m_kept;                    // the kept values of an integer solving letter
+    std::atomic<unsigned> m_usedVersion{0};      // counts the values kept
+    std::atomic<unsigned> m_returnedVersion{0};  // counts the values given back
+    Span m_endsFrom{1, 0};                       // the last span UnusedEnds cut
+    Span m_endsTo{1, 0};                         // and what it left
 };

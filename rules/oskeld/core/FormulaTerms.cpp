@@ -94,7 +94,7 @@ std::array<int, 8> Counts(const std::string& key) {
 }  // namespace
 
 bool IsZero(const FengShu& f) {
-    return YLS(f).IsZero();
+    return f.IsZero();
 }
 
 void AddTerm(Poly& p, const std::string& key, const FengShu& c) {

@@ -86,7 +86,7 @@ bool YLSFormulaTree::Evaluate(const LetterValues& values) {
             m_value = a;
             return m_op == kEqual && IsZero(a.Sub(b));
     }
-    return !YLS(m_value).IsNegative();
+    return !m_value.IsNegative();
 }
 
 YLS YLSFormulaTree::Shown(const FengShu& f) {
@@ -202,7 +202,7 @@ YLSFormulaTree::Partial YLSFormulaTree::EvaluatePartial(const LetterValues& valu
         default:  // another relation: no value to test
             return Partial::kOk;
     }
-    return YLS(m_value).IsNegative() ? Partial::kFail : Partial::kOk;
+    return m_value.IsNegative() ? Partial::kFail : Partial::kOk;
 }
 
 bool YLSFormulaTree::NarrowSpans(SpanContext& ctx) {
