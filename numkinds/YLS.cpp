@@ -25,11 +25,10 @@ YLS::YLS(const YLS& other) : ZS(other.ZS), XS(other.XS), FS(other.FS), O(other.O
 
 YLS& YLS::operator=(const YLS& other) {
     if (this != &other) {
-        XiaoShu xs = other.XS;  // both checks run before anything changes
-        FengShu fs = other.FS;
+        other.Check();  // both checks run before anything changes
         ZS = other.ZS;
-        XS = xs;
-        FS = fs;
+        XS = other.XS;
+        FS = other.FS;
         O = other.O;
         WO = other.WO;
     }

@@ -187,9 +187,14 @@ FengShu& FengShu::operator=(const FengShu& other) {
         m_FengZi = other.m_FengZi;
         m_FengMu = other.m_FengMu;
         m_bText = other.m_bText;
-        m_ZhengShuF = other.m_ZhengShuF;
-        m_FengZiF = other.m_FengZiF;
-        m_FengMuF = other.m_FengMuF;
+        // Most values carry no texts: empty ones need no copy.
+        auto copyText = [](std::wstring& to, const std::wstring& from) {
+            if (!to.empty() || !from.empty())
+                to = from;
+        };
+        copyText(m_ZhengShuF, other.m_ZhengShuF);
+        copyText(m_FengZiF, other.m_FengZiF);
+        copyText(m_FengMuF, other.m_FengMuF);
     }
     return *this;
 }

@@ -326,6 +326,9 @@ struct FormulaRunData::Search {
     bool narrowing = true;  // whether the range passes run
     LetterValues values;
     ShownValues shown;
+    // The value each walked letter has on the path (its walk's own), copied into shown only
+    // at a path's end.
+    std::array<const YLS*, 8> walked{};
     bool tracksUsed = false;  // the solving letter's span leaves out its used values
     Span solvedSpan;          // the solving letter's span before that
     Span solvedUnused;        // and after it
@@ -417,7 +420,7 @@ struct FormulaRunData::Search {
             if (!(common && value.IsZero())) {
                 bool found = false;
                 try {
-                    shown[i] = value;
+                    walked[i] = &value;
                     values[i] = value.ToFengShu();
                     assigned |= 1u << i;
                     found =
@@ -443,6 +446,8 @@ struct FormulaRunData::Search {
 
     // The checks at the end of a path; throws the number kinds' integers.
     bool EndOfPath() {
+        for (char c : run.m_freeOrder)
+            shown[c - 'A'] = *walked[c - 'A'];
         const wchar_t x = run.m_solving;
         if (x == kNoLetter) {
             if (!IsZero(EvalPoly(run.m_terms.num, values)))
