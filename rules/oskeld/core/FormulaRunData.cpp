@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "foundation/bindings/Msg.h"
 #include "platform/crindle/FormulaGrammar.h"
@@ -102,8 +103,9 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
     }
     m_SaveData.Clear();
     {
-        std::lock_guard<std::mutex> lock(m_usedLock);
+        std::lock_guard<std::shared_mutex> lock(m_usedLock);
         m_used.clear();
+        m_taken.clear();
         m_kept.clear();
         m_endsFrom = m_endsTo = Span{1, 0};
     }
@@ -298,25 +300,53 @@ bool FormulaRunData::Done() {
     return m_Loop.IsOver();
 }
 
-Span FormulaRunData::UnusedEnds(Span span, unsigned& version) {
-    std::lock_guard<std::mutex> lock(m_usedLock);
-    version = m_usedVersion.load();
-    const Span from = span;
-    if (span == m_endsFrom)
-        span = m_endsTo;  // the kept values only grow within a run
+Span FormulaRunData::CutKept(Span span) const {
     while (span.lo <= span.hi && m_kept.count(span.lo))
         ++span.lo;
     while (span.lo <= span.hi && m_kept.count(span.hi))
         --span.hi;
-    m_endsFrom = from;
-    m_endsTo = span;
     return span;
+}
+
+bool FormulaRunData::AnyGivenBack(const std::set<std::wstring>& texts) {
+    for (;;) {
+        bool waiting = false;
+        {
+            std::shared_lock<std::shared_mutex> lock(m_usedLock);
+            for (const std::wstring& text : texts) {
+                if (m_taken.count(text))
+                    waiting = true;
+                else if (!m_used.count(text))
+                    return true;
+            }
+        }
+        if (!waiting || Done())
+            return false;
+        std::this_thread::yield();
+    }
+}
+
+Span FormulaRunData::UnusedEnds(const Span& span, unsigned& version) {
+    {
+        std::shared_lock<std::shared_mutex> lock(m_usedLock);
+        if (span == m_endsFrom) {
+            version = m_endsVersion.load();
+            return m_endsTo;
+        }
+    }
+    std::lock_guard<std::shared_mutex> lock(m_usedLock);
+    if (!(span == m_endsFrom)) {
+        m_endsFrom = span;
+        m_endsTo = CutKept(span);
+        m_endsVersion.fetch_add(1);
+    }
+    version = m_endsVersion.load();
+    return m_endsTo;
 }
 
 // One step's search: its own trees, the letters' spans, the drawn values and the walks.
 struct FormulaRunData::Search {
-    explicit Search(FormulaRunData& r)
-        : run(r), tree(r.m_tree->Clone()), returnedAtStart(r.m_returnedVersion.load()) {}
+    explicit Search(FormulaRunData& r) : run(r), tree(r.m_tree->Clone()) {}
 
     FormulaRunData& run;
     std::unique_ptr<YLSFormulaTree> tree;
@@ -333,8 +363,8 @@ struct FormulaRunData::Search {
     Span solvedSpan;          // the solving letter's span before that
     Span solvedUnused;        // and after it
     unsigned usedVersion = 0;
-    bool restart = false;      // the search was left for a fresh one
-    unsigned returnedAtStart;  // the count of texts given back when the search began
+    bool restart = false;             // the search was left for a fresh one
+    std::set<std::wstring> collided;  // texts other workers held when a value was refused
 
     // The letters' first spans (their ranges' integer spans, a dependent letter unbounded) and
     // the trees of the relations; false when no value can satisfy the formula. The passes
@@ -379,7 +409,7 @@ struct FormulaRunData::Search {
     bool Stale() {
         if (restart)
             return true;
-        if (!tracksUsed || run.m_usedVersion.load(std::memory_order_relaxed) == usedVersion)
+        if (!tracksUsed || run.m_endsVersion.load(std::memory_order_relaxed) == usedVersion)
             return false;
         restart = !(run.UnusedEnds(solvedSpan, usedVersion) == solvedUnused);
         return restart;
@@ -464,9 +494,21 @@ struct FormulaRunData::Search {
             return false;
         YLS fitted;
         {
-            std::lock_guard<std::mutex> lock(run.m_usedLock);
-            if (!run.RowOf(x)->m_range.FitValue(xv, fitted, run.m_used))
+            // A kept whole value is refused by FitValue: that needs no wait for the others.
+            std::shared_lock<std::shared_mutex> lock(run.m_usedLock);
+            if (xv.m_FengZi == 0 && run.m_kept.count(xv.m_ZhengShu))
                 return false;
+        }
+        std::wstring text;
+        {
+            std::lock_guard<std::shared_mutex> lock(run.m_usedLock);
+            if (!run.RowOf(x)->m_range.FitValue(xv, fitted, run.m_used)) {
+                // Perhaps only because another worker holds the text: remember what they hold.
+                collided.insert(run.m_taken.begin(), run.m_taken.end());
+                return false;
+            }
+            text = fitted.GetText();
+            run.m_taken.insert(text);
         }
         // The text is taken: the problem is made without the lock.
         bool accepted = false;
@@ -477,14 +519,18 @@ struct FormulaRunData::Search {
         } catch (int) {
             accepted = false;
         }
-        std::lock_guard<std::mutex> lock(run.m_usedLock);
+        std::lock_guard<std::shared_mutex> lock(run.m_usedLock);
+        run.m_taken.erase(text);
         if (accepted) {
-            if (fitted.WO == YLS::kInteger)
+            if (fitted.WO == YLS::kInteger) {
                 run.m_kept.insert(fitted.ZS);
-            run.m_usedVersion.fetch_add(1);
+                if (fitted.ZS == run.m_endsTo.lo || fitted.ZS == run.m_endsTo.hi) {
+                    run.m_endsTo = run.CutKept(run.m_endsTo);
+                    run.m_endsVersion.fetch_add(1);
+                }
+            }
         } else {
-            run.m_used.erase(fitted.GetText());
-            run.m_returnedVersion.fetch_add(1);
+            run.m_used.erase(text);
         }
         return accepted;
     }
@@ -539,8 +585,8 @@ bool FormulaRunData::GenerateStep() {
             return true;
         if (Done())
             return false;
-        // A text given back since the search began may open a path the search found taken.
-        if (!search.restart && m_returnedVersion.load() == search.returnedAtStart)
+        // A text another worker held and gave back opens a path the search found taken.
+        if (!search.restart && (search.collided.empty() || !AnyGivenBack(search.collided)))
             return false;
     }
 }

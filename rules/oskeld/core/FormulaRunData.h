@@ -35,7 +35,8 @@
 // must be new to the store. Any number-kind error ends the branch, so no
 // false problem is ever made. A search whose solving letter's span other workers' problems
 // have since cut (its used values at either end) starts afresh within the step, and so does
-// a search that walked every path while another worker gave a text back. A step that
+// a search that walked every path but found a text taken by another worker that was then
+// given back (it waits until such texts are kept or given back). A step that
 // walks every path without a new problem reports false, which ends the run; so does a run
 // that produced nothing for the idle limit (the run's worker loop, m_Loop, WorkerLoop.h,
 // which the search polls).
@@ -49,7 +50,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <string>
+#include <unordered_set>
 
 #include "rulecommon/engine/WorkerLoop.h"
 #include "rulerows/intcore/SaveData.h"
@@ -91,8 +94,15 @@ private:
 
     // An integer solving letter never takes a value the run has kept: its span loses the kept
     // values at either end (so once 0 is kept, a product that gives it is not 0, and none of
-    // its factors is). version: the count of kept values the answer reflects.
-    Span UnusedEnds(Span span, unsigned& version);
+    // its factors is). version: the count of changes of the ends the answer reflects. Every
+    // search of a run asks for the same span (its row's, the same way narrowed), whose cut is
+    // kept up to date as values are kept, so that the answer is mostly read without waiting.
+    Span UnusedEnds(const Span& span, unsigned& version);
+    // The span without the kept values at either end (m_usedLock held).
+    Span CutKept(Span span) const;
+    // Whether one of the texts, taken by other workers when a search found its value taken,
+    // was given back: waits while one is still taken (the end of the run ends the wait).
+    bool AnyGivenBack(const std::set<std::wstring>& texts);
 
     bool m_prepared = false;
     std::wstring m_working;          // the working text after substitution
@@ -110,13 +120,15 @@ private:
     std::unique_ptr<YLSFormulaTree> m_tree;
     std::array<std::unique_ptr<YLSFormulaTree>, 8> m_relationTrees;
 
-    // A path's solving value is taken in m_used under the lock; the problem is then made
-    // without it, and the value is kept, or given back when the problem is refused.
-    std::mutex m_usedLock;                       // guards m_used, m_kept and the ends' cache
-    std::set<std::wstring> m_used;               // the value texts taken or kept in this run
-    std::set<int64_t> m_kept;                    // the kept values of an integer solving letter
-    std::atomic<unsigned> m_usedVersion{0};      // counts the values kept
-    std::atomic<unsigned> m_returnedVersion{0};  // counts the values given back
-    Span m_endsFrom{1, 0};                       // the last span UnusedEnds cut
-    Span m_endsTo{1, 0};                         // and what it left
+    // A path's solving value is taken in m_used (and m_taken) under the lock; the problem is
+    // then made without it, and the value is kept, or given back when the problem is refused.
+    // The lock guards m_used, m_taken, m_kept and the ends' cut; readers that change nothing
+    // share it.
+    std::shared_mutex m_usedLock;
+    std::set<std::wstring> m_used;           // the value texts taken or kept in this run
+    std::set<std::wstring> m_taken;          // of those, the ones not yet kept (one a worker)
+    std::unordered_set<int64_t> m_kept;      // the kept values of an integer solving letter
+    std::atomic<unsigned> m_endsVersion{0};  // counts the changes of m_endsTo
+    Span m_endsFrom{1, 0};                   // the span UnusedEnds cuts
+    Span m_endsTo{1, 0};                     // and what is left of it
 };
