@@ -292,6 +292,7 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
     } catch (int) {
         return kBadFormula;  // a row's range that does not hold
     }
+    m_runNumber = s_runs.fetch_add(1) + 1;
     m_prepared = true;
     return std::wstring();
 }
@@ -344,18 +345,45 @@ Span FormulaRunData::UnusedEnds(const Span& span, unsigned& version) {
     return m_endsTo;
 }
 
-// One step's search: its own trees, the letters' spans, the drawn values and the walks.
-struct FormulaRunData::Search {
-    explicit Search(FormulaRunData& r) : run(r), tree(r.m_tree->Clone()) {}
+std::atomic<unsigned> FormulaRunData::s_runs{0};
 
-    FormulaRunData& run;
+namespace {
+
+// A worker's copies of a run's trees, made at its first search of the run and used by every
+// later one (a search's passes set every value and span they read), and the room for the
+// letters' values (a path sets each value before it reads it).
+struct WorkerTrees {
+    unsigned run = 0;  // the run's number (FormulaRunData::m_runNumber), 0 for none
     std::unique_ptr<YLSFormulaTree> tree;
     std::array<std::unique_ptr<YLSFormulaTree>, 8> relations;
+    LetterValues values;
+    ShownValues shown;
+};
+thread_local WorkerTrees t_trees;
+
+}  // namespace
+
+// One step's search: the worker's trees, the letters' spans, the drawn values and the walks.
+struct FormulaRunData::Search {
+    explicit Search(FormulaRunData& r) : run(r) {
+        if (t_trees.run != r.m_runNumber) {
+            t_trees.run = 0;
+            t_trees.tree = r.m_tree->Clone();
+            for (size_t i = 0; i < t_trees.relations.size(); ++i)
+                t_trees.relations[i] =
+                    r.m_relationTrees[i] ? r.m_relationTrees[i]->Clone() : nullptr;
+            t_trees.run = r.m_runNumber;
+        }
+        tree = t_trees.tree.get();
+    }
+
+    FormulaRunData& run;
+    YLSFormulaTree* tree;
     SpanContext spans;
     unsigned assigned = 0;  // bit (letter − 'A') for each letter on the path
     bool narrowing = true;  // whether the range passes run
-    LetterValues values;
-    ShownValues shown;
+    LetterValues& values = t_trees.values;
+    ShownValues& shown = t_trees.shown;
     // The value each walked letter has on the path (its walk's own), copied into shown only
     // at a path's end.
     std::array<const YLS*, 8> walked{};
@@ -372,12 +400,8 @@ struct FormulaRunData::Search {
     // while its value does not) passes nothing, and a range that reaches below 0 turns the
     // passes off (its letters walk their whole ranges).
     bool Begin() {
-        for (char c : run.m_depLetters) {
-            if (const YLSFormulaTree* relation = run.m_relationTrees[c - 'A'].get()) {
-                relations[c - 'A'] = relation->Clone();
-                spans.relations[c - 'A'] = relations[c - 'A'].get();
-            }
-        }
+        for (char c : run.m_depLetters)
+            spans.relations[c - 'A'] = t_trees.relations[c - 'A'].get();
         try {
             for (char c : run.m_freeOrder + std::string(1, static_cast<char>(run.m_solving))) {
                 if (const FormulaCoreRow* row = run.RowOf(c))
@@ -432,10 +456,11 @@ struct FormulaRunData::Search {
         YLSRange range;
         YLS value;
         try {  // the row's range cut to the letter's span; empty ends the branch
-            range = run.RowOf(letter)->m_range;
-            if (narrowing)
-                range =
-                    range.NarrowToIntRange(ZSRange(now.lo, std::min<int64_t>(now.hi, INT32_MAX)));
+            const YLSRange& row = run.RowOf(letter)->m_range;
+            range =
+                narrowing
+                    ? row.NarrowToIntRange(ZSRange(now.lo, std::min<int64_t>(now.hi, INT32_MAX)))
+                    : row;
             range.IsValid();
             if (!range.Rand(value))
                 return false;

@@ -104,6 +104,9 @@ private:
     // was given back: waits while one is still taken (the end of the run ends the wait).
     bool AnyGivenBack(const std::set<std::wstring>& texts);
 
+    static std::atomic<unsigned> s_runs;  // numbers the prepared runs of the process
+    unsigned m_runNumber = 0;             // this run's number once prepared
+
     bool m_prepared = false;
     std::wstring m_working;          // the working text after substitution
     TermForm m_terms;                // the equation's term form, simplified
