@@ -168,6 +168,24 @@ bool YLSRange::Rand(YLS& out) {
     }
 }
 
+bool YLSRange::CanFit(const FengShu& f) const {
+    switch (Kind()) {
+        case YLS::kInteger: {
+            const FengShu s = f.GetSimplest();
+            return !s.m_bText && s.m_FengZi == 0 && m_ZS.Contains(s.m_ZhengShu);
+        }
+        case YLS::kDecimal: {
+            XiaoShu d;
+            return f.ToXiaoShu(d) && m_XS.Contains(d);
+        }
+        default: {
+            std::set<std::wstring> none;
+            YLS out;
+            return FitFraction(f, out, none);
+        }
+    }
+}
+
 bool YLSRange::FitValue(const FengShu& f, YLS& out, std::set<std::wstring>& used) const {
     switch (Kind()) {
         case YLS::kInteger: {

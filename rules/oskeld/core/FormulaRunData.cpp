@@ -107,6 +107,7 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
         m_used.clear();
         m_taken.clear();
         m_kept.clear();
+        m_keptBits = std::vector<std::atomic<uint64_t>>();
         m_endsFrom = m_endsTo = Span{1, 0};
     }
     m_prepared = false;
@@ -292,6 +293,15 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
     } catch (int) {
         return kBadFormula;  // a row's range that does not hold
     }
+    if (m_solving != kNoLetter) {
+        const YLSRange& range = RowOf(m_solving)->m_range;
+        if (range.Kind() == YLS::kInteger && range.m_ZS.m_to >= range.m_ZS.m_from &&
+            range.m_ZS.m_to - range.m_ZS.m_from < kMaxKeptBits) {
+            m_keptFrom = range.m_ZS.m_from;
+            m_keptBits = std::vector<std::atomic<uint64_t>>(
+                static_cast<size_t>((range.m_ZS.m_to - range.m_ZS.m_from) / 64 + 1));
+        }
+    }
     m_runNumber = s_runs.fetch_add(1) + 1;
     m_prepared = true;
     return std::wstring();
@@ -299,6 +309,14 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
 
 bool FormulaRunData::Done() {
     return m_Loop.IsOver();
+}
+
+bool FormulaRunData::SeenKept(int64_t value) const {
+    const int64_t at = value - m_keptFrom;
+    if (at < 0 || at / 64 >= static_cast<int64_t>(m_keptBits.size()))
+        return false;
+    return (m_keptBits[static_cast<size_t>(at / 64)].load(std::memory_order_acquire) >> (at % 64)) &
+           1u;
 }
 
 Span FormulaRunData::CutKept(Span span) const {
@@ -517,17 +535,17 @@ struct FormulaRunData::Search {
             return false;
         if (run.m_terms.common.find(static_cast<char>(x)) != std::string::npos && IsZero(xv))
             return false;
+        const YLSRange& range = run.RowOf(x)->m_range;
+        if (!range.CanFit(xv))
+            return false;
         YLS fitted;
-        {
-            // A kept whole value is refused by FitValue: that needs no wait for the others.
-            std::shared_lock<std::shared_mutex> lock(run.m_usedLock);
-            if (xv.m_FengZi == 0 && run.m_kept.count(xv.m_ZhengShu))
-                return false;
-        }
+        // A kept whole value is refused by FitValue: that needs no wait for the others.
+        if (xv.m_FengZi == 0 && run.SeenKept(xv.m_ZhengShu))
+            return false;
         std::wstring text;
         {
             std::lock_guard<std::shared_mutex> lock(run.m_usedLock);
-            if (!run.RowOf(x)->m_range.FitValue(xv, fitted, run.m_used)) {
+            if (!range.FitValue(xv, fitted, run.m_used)) {
                 // Perhaps only because another worker holds the text: remember what they hold.
                 collided.insert(run.m_taken.begin(), run.m_taken.end());
                 return false;
@@ -549,6 +567,10 @@ struct FormulaRunData::Search {
         if (accepted) {
             if (fitted.WO == YLS::kInteger) {
                 run.m_kept.insert(fitted.ZS);
+                const int64_t at = int64_t{fitted.ZS} - run.m_keptFrom;
+                if (at >= 0 && at / 64 < static_cast<int64_t>(run.m_keptBits.size()))
+                    run.m_keptBits[static_cast<size_t>(at / 64)].fetch_or(
+                        uint64_t{1} << (at % 64), std::memory_order_release);
                 if (fitted.ZS == run.m_endsTo.lo || fitted.ZS == run.m_endsTo.hi) {
                     run.m_endsTo = run.CutKept(run.m_endsTo);
                     run.m_endsVersion.fetch_add(1);
