@@ -408,7 +408,7 @@ struct FormulaRunData::Search {
     bool tracksUsed = false;  // the solving letter's span leaves out its used values
     Span solvedSpan;          // the solving letter's span before that
     Span solvedUnused;        // and after it
-    unsigned usedVersion = 0;
+    unsigned endsVersion = 0;
     bool restart = false;             // the search was left for a fresh one
     std::set<std::wstring> collided;  // texts other workers held when a value was refused
 
@@ -436,7 +436,7 @@ struct FormulaRunData::Search {
             const wchar_t x = run.m_solving;
             if (x != kNoLetter && run.RowOf(x)->m_range.Kind() == YLS::kInteger) {
                 solvedSpan = spans.spans[x - 'A'];
-                solvedUnused = spans.spans[x - 'A'] = run.UnusedEnds(solvedSpan, usedVersion);
+                solvedUnused = spans.spans[x - 'A'] = run.UnusedEnds(solvedSpan, endsVersion);
                 tracksUsed = true;
             }
             return tree->NarrowSpans(spans);
@@ -451,9 +451,9 @@ struct FormulaRunData::Search {
     bool Stale() {
         if (restart)
             return true;
-        if (!tracksUsed || run.m_endsVersion.load(std::memory_order_relaxed) == usedVersion)
+        if (!tracksUsed || run.m_endsVersion.load(std::memory_order_relaxed) == endsVersion)
             return false;
-        restart = !(run.UnusedEnds(solvedSpan, usedVersion) == solvedUnused);
+        restart = !(run.UnusedEnds(solvedSpan, endsVersion) == solvedUnused);
         return restart;
     }
 

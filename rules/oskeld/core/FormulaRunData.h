@@ -42,8 +42,8 @@
 // which the search polls).
 //
 // Thread-safety: workers call GenerateStep at the same time; the prepared data is read-only
-// then, each step works on its own copies of the prepared trees, the used texts and the store
-// take their locks.
+// then, each worker works on its own copies of the prepared trees (made at its first step of
+// the run), the used texts and the store take their locks.
 // Prepare runs while no worker runs.
 #include <atomic>
 #include <chrono>
