@@ -108,6 +108,7 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
         m_taken.clear();
         m_kept.clear();
         m_keptBits = std::vector<std::atomic<uint64_t>>();
+        m_takenBits = std::vector<std::atomic<uint64_t>>();
         m_endsFrom = m_endsTo = Span{1, 0};
     }
     m_prepared = false;
@@ -298,8 +299,9 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
         if (range.Kind() == YLS::kInteger && range.m_ZS.m_to >= range.m_ZS.m_from &&
             range.m_ZS.m_to - range.m_ZS.m_from < kMaxKeptBits) {
             m_keptFrom = range.m_ZS.m_from;
-            m_keptBits = std::vector<std::atomic<uint64_t>>(
-                static_cast<size_t>((range.m_ZS.m_to - range.m_ZS.m_from) / 64 + 1));
+            const auto words = static_cast<size_t>((range.m_ZS.m_to - range.m_ZS.m_from) / 64 + 1);
+            m_keptBits = std::vector<std::atomic<uint64_t>>(words);
+            m_takenBits = std::vector<std::atomic<uint64_t>>(words);
         }
     }
     m_runNumber = s_runs.fetch_add(1) + 1;
@@ -311,12 +313,13 @@ bool FormulaRunData::Done() {
     return m_Loop.IsOver();
 }
 
-bool FormulaRunData::SeenKept(int64_t value) const {
+std::atomic<uint64_t>* FormulaRunData::BitOf(std::vector<std::atomic<uint64_t>>& bits,
+                                             int64_t value, uint64_t& mask) {
     const int64_t at = value - m_keptFrom;
-    if (at < 0 || at / 64 >= static_cast<int64_t>(m_keptBits.size()))
-        return false;
-    return (m_keptBits[static_cast<size_t>(at / 64)].load(std::memory_order_acquire) >> (at % 64)) &
-           1u;
+    if (at < 0 || at / 64 >= static_cast<int64_t>(bits.size()))
+        return nullptr;
+    mask = uint64_t{1} << (at % 64);
+    return &bits[static_cast<size_t>(at / 64)];
 }
 
 Span FormulaRunData::CutKept(Span span) const {
@@ -539,9 +542,19 @@ struct FormulaRunData::Search {
         if (!range.CanFit(xv))
             return false;
         YLS fitted;
-        // A kept whole value is refused by FitValue: that needs no wait for the others.
-        if (xv.m_FengZi == 0 && run.SeenKept(xv.m_ZhengShu))
-            return false;
+        // A kept whole value is refused by FitValue, and so is one another worker holds (which
+        // is remembered): that needs no wait for the others.
+        uint64_t mask = 0;
+        if (xv.m_FengZi == 0) {
+            if (const auto* kept = run.BitOf(run.m_keptBits, xv.m_ZhengShu, mask);
+                kept && (kept->load(std::memory_order_acquire) & mask))
+                return false;
+            if (const auto* taken = run.BitOf(run.m_takenBits, xv.m_ZhengShu, mask);
+                taken && (taken->load(std::memory_order_acquire) & mask)) {
+                collided.insert(IntegerText(xv.m_ZhengShu));
+                return false;
+            }
+        }
         std::wstring text;
         {
             std::lock_guard<std::shared_mutex> lock(run.m_usedLock);
@@ -552,6 +565,10 @@ struct FormulaRunData::Search {
             }
             text = fitted.GetText();
             run.m_taken.insert(text);
+            if (fitted.WO == YLS::kInteger) {
+                if (auto* taken = run.BitOf(run.m_takenBits, fitted.ZS, mask))
+                    taken->fetch_or(mask, std::memory_order_release);
+            }
         }
         // The text is taken: the problem is made without the lock.
         bool accepted = false;
@@ -564,13 +581,15 @@ struct FormulaRunData::Search {
         }
         std::lock_guard<std::shared_mutex> lock(run.m_usedLock);
         run.m_taken.erase(text);
+        if (fitted.WO == YLS::kInteger) {
+            if (auto* taken = run.BitOf(run.m_takenBits, fitted.ZS, mask))
+                taken->fetch_and(~mask, std::memory_order_release);
+        }
         if (accepted) {
             if (fitted.WO == YLS::kInteger) {
                 run.m_kept.insert(fitted.ZS);
-                const int64_t at = int64_t{fitted.ZS} - run.m_keptFrom;
-                if (at >= 0 && at / 64 < static_cast<int64_t>(run.m_keptBits.size()))
-                    run.m_keptBits[static_cast<size_t>(at / 64)].fetch_or(
-                        uint64_t{1} << (at % 64), std::memory_order_release);
+                if (auto* kept = run.BitOf(run.m_keptBits, fitted.ZS, mask))
+                    kept->fetch_or(mask, std::memory_order_release);
                 if (fitted.ZS == run.m_endsTo.lo || fitted.ZS == run.m_endsTo.hi) {
                     run.m_endsTo = run.CutKept(run.m_endsTo);
                     run.m_endsVersion.fetch_add(1);

@@ -132,13 +132,17 @@ private:
     std::set<std::wstring> m_used;       // the value texts taken or kept in this run
     std::set<std::wstring> m_taken;      // of those, the ones not yet kept (one a worker)
     std::unordered_set<int64_t> m_kept;  // the kept values of an integer solving letter
-    // The same as bits over the solving letter's integer range when that is not too wide
-    // (kMaxKeptBits), read without the lock: a value whose bit is set is kept. Set under the
-    // lock after m_kept; a value not yet seen there is decided by FitValue under the lock.
+    // The kept and the taken values of an integer solving letter as bits over its range when
+    // that is not too wide (kMaxKeptBits), read without the lock: a value whose bit is set is
+    // kept, or held by a worker. Changed under the lock with m_kept and m_taken; a value not
+    // seen there is decided by FitValue under the lock.
     static constexpr int64_t kMaxKeptBits = int64_t{1} << 22;
     int64_t m_keptFrom = 0;
     std::vector<std::atomic<uint64_t>> m_keptBits;
-    bool SeenKept(int64_t value) const;
+    std::vector<std::atomic<uint64_t>> m_takenBits;
+    // The bit of an integer value, or null when the range has no bits or the value lies outside.
+    std::atomic<uint64_t>* BitOf(std::vector<std::atomic<uint64_t>>& bits, int64_t value,
+                                 uint64_t& mask);
     std::atomic<unsigned> m_endsVersion{0};  // counts the changes of m_endsTo
     Span m_endsFrom{1, 0};                   // the span UnusedEnds cuts
     Span m_endsTo{1, 0};                     // and what is left of it
