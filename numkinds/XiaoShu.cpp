@@ -108,9 +108,9 @@ std::wstring XiaoShu::GetText() const {
     if (BF)
         return ZF + L"." + XF;
     CheckDigits();
-    std::wstring text = std::to_wstring(Z) + L"." + numtext::PadZeros(std::to_wstring(X), B);
+    std::wstring text = IntegerText(Z) + L"." + numtext::PadZeros(IntegerText(X), B);
     if (CB != 0)
-        text += L":" + std::to_wstring(CB);
+        text += L":" + IntegerText(CB);
     return text;
 }
 

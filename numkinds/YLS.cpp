@@ -25,11 +25,10 @@ YLS::YLS(const YLS& other) : ZS(other.ZS), XS(other.XS), FS(other.FS), O(other.O
 
 YLS& YLS::operator=(const YLS& other) {
     if (this != &other) {
-        XiaoShu xs = other.XS;  // both checks run before anything changes
-        FengShu fs = other.FS;
+        other.Check();  // both checks run before anything changes
         ZS = other.ZS;
-        XS = xs;
-        FS = fs;
+        XS = other.XS;
+        FS = other.FS;
         O = other.O;
         WO = other.WO;
     }
@@ -92,7 +91,7 @@ void YLS::Save(serialize_utf8* node) const {
 std::wstring YLS::GetText() const {
     switch (WO) {
         case kInteger:
-            return std::to_wstring(ZS);
+            return IntegerText(ZS);
         case kDecimal:
             return XS.GetText();
         case kFraction:
@@ -234,10 +233,8 @@ bool YLS::IsZero() const {
             return ZS == 0;
         case kDecimal:
             return XS.Z == 0 && XS.X == 0;
-        default: {
-            const FengShu s = FS.GetSimplest();
-            return s.m_ZhengShu == 0 && s.m_FengZi == 0;
-        }
+        default:
+            return FS.IsZero();
     }
 }
 
@@ -248,7 +245,7 @@ bool YLS::IsNegative() const {
         case kDecimal:
             return XS.Z < 0;
         default:
-            return FS.GetSimplest().m_ZhengShu < 0;
+            return FS.IsNegative();
     }
 }
 

@@ -168,13 +168,31 @@ bool YLSRange::Rand(YLS& out) {
     }
 }
 
+bool YLSRange::CanFit(const FengShu& f) const {
+    switch (Kind()) {
+        case YLS::kInteger: {
+            const FengShu s = f.GetSimplest();
+            return !s.m_bText && s.m_FengZi == 0 && m_ZS.Contains(s.m_ZhengShu);
+        }
+        case YLS::kDecimal: {
+            XiaoShu d;
+            return f.ToXiaoShu(d) && m_XS.Contains(d);
+        }
+        default: {
+            std::set<std::wstring> none;
+            YLS out;
+            return FitFraction(f, out, none);
+        }
+    }
+}
+
 bool YLSRange::FitValue(const FengShu& f, YLS& out, std::set<std::wstring>& used) const {
     switch (Kind()) {
         case YLS::kInteger: {
             const FengShu s = f.GetSimplest();
             if (s.m_bText || s.m_FengZi != 0 || !m_ZS.Contains(s.m_ZhengShu))
                 return false;
-            const std::wstring text = std::to_wstring(s.m_ZhengShu);
+            const std::wstring text = IntegerText(s.m_ZhengShu);
             if (used.count(text))
                 return false;
             out.ZS = s.m_ZhengShu;

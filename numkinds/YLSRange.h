@@ -57,6 +57,9 @@ public:
     // and meet the flags (3/2 may come out as 0&3/2, 0&6/4 or 1&1/2). On success out takes
     // that form and its text enters used.
     bool FitValue(const FengShu& f, YLS& out, std::set<std::wstring>& used) const;
+    // Whether FitValue gives a form of f while no text is used: false means that it refuses f
+    // whatever is used (a check that needs no used texts, and so no lock on them).
+    bool CanFit(const FengShu& f) const;
     // Whether the value, converted to the range's kind, lies in the range. work takes a copy
     // of the value and ends in the converted form (6/3 becomes the integer 2 for an integer
     // range; any value becomes a fraction for a fraction range). Kinds other than 1, 2, 3:

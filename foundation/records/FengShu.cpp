@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "foundation/tree/NodeWrite.h"
@@ -23,10 +24,52 @@ struct Mixed {
     Wide den;
 };
 
+// Whether v lies strictly inside the 64-bit range (so that -v does too).
+bool Fits64(Wide v) {
+    return v > INT64_MIN && v <= INT64_MAX;
+}
+
+// Binary gcd of two non-negative values.
+uint64_t Gcd64(uint64_t a, uint64_t b) {
+    if (a == 0)
+        return b;
+    if (b == 0)
+        return a;
+    const int shift = __builtin_ctzll(a | b);
+    a >>= __builtin_ctzll(a);
+    do {
+        b >>= __builtin_ctzll(b);
+        if (a > b)
+            std::swap(a, b);
+        b -= a;
+    } while (b != 0);
+    return a << shift;
+}
+
 // Lowest mixed form of whole + num / den: den > 0, 0 <= num < den, coprime, num 0 gives den 1.
+// Parts that fit 64 bits are divided in 64 bits; a whole result (num 0) needs no gcd.
 Mixed Simplest(Wide whole, Wide num, Wide den) {
     if (den == 0)
         throw kFengShuZeroDenominator;
+    if (Fits64(num) && Fits64(den)) {
+        auto n = static_cast<int64_t>(num);
+        auto d = static_cast<int64_t>(den);
+        if (d < 0) {
+            n = -n;
+            d = -d;
+        }
+        int64_t q = n / d;
+        int64_t r = n % d;
+        if (r < 0) {
+            q -= 1;
+            r += d;
+        }
+        if (r == 0)
+            return {whole + q, 0, 1};
+        const auto g =
+            static_cast<int64_t>(Gcd64(static_cast<uint64_t>(r), static_cast<uint64_t>(d)));
+        return {whole + q, r / g, d / g};
+    }
     if (den < 0) {
         num = -num;
         den = -den;
@@ -55,6 +98,25 @@ FengShu ToFengShu(const Mixed& m) {
     return FengShu(static_cast<int>(m.whole), static_cast<int>(m.num), static_cast<int>(m.den));
 }
 
+// A whole value n&0/1 (a text form's fields included): sums, differences and products of two
+// need neither division nor gcd.
+bool IsWhole(const FengShu& f) {
+    return f.m_FengZi == 0 && f.m_FengMu == 1;
+}
+
+FengShu WholeValue(int64_t v) {
+    if (v < INT_MIN || v > INT_MAX)
+        throw kNumberOutOfRange;
+    FengShu out;
+    out.m_ZhengShu = static_cast<int>(v);
+    return out;
+}
+
+// Already in lowest mixed form as far as whole part and sign go: FM > 0 and 0 <= FZ < FM.
+bool IsProper(const FengShu& f) {
+    return f.m_FengMu > 0 && f.m_FengZi >= 0 && f.m_FengZi < f.m_FengMu;
+}
+
 }  // namespace
 
 bool IsIntegerText(const std::wstring& text) {
@@ -66,6 +128,22 @@ bool IsIntegerText(const std::wstring& text) {
             return false;
     }
     return true;
+}
+
+std::wstring IntegerText(long long value) {
+    wchar_t digits[24];
+    wchar_t* end = digits + 24;
+    wchar_t* at = end;
+    // The magnitude as unsigned, so that the least value has one too.
+    unsigned long long v = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                     : static_cast<unsigned long long>(value);
+    do {
+        *--at = static_cast<wchar_t>(L'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0)
+        *--at = L'-';
+    return std::wstring(at, end);
 }
 
 bool ParseIntegerText(const std::wstring& text, int& value) {
@@ -109,9 +187,14 @@ FengShu& FengShu::operator=(const FengShu& other) {
         m_FengZi = other.m_FengZi;
         m_FengMu = other.m_FengMu;
         m_bText = other.m_bText;
-        m_ZhengShuF = other.m_ZhengShuF;
-        m_FengZiF = other.m_FengZiF;
-        m_FengMuF = other.m_FengMuF;
+        // Most values carry no texts: empty ones need no copy.
+        auto copyText = [](std::wstring& to, const std::wstring& from) {
+            if (!to.empty() || !from.empty())
+                to = from;
+        };
+        copyText(m_ZhengShuF, other.m_ZhengShuF);
+        copyText(m_FengZiF, other.m_FengZiF);
+        copyText(m_FengMuF, other.m_FengMuF);
     }
     return *this;
 }
@@ -208,6 +291,8 @@ bool FengShu::operator==(const FengShu& other) const {
 FengShu FengShu::Add(const FengShu& addend) const {
     CheckFengShu(*this);
     CheckFengShu(addend);
+    if (IsWhole(*this) && IsWhole(addend))
+        return WholeValue(int64_t{m_ZhengShu} + addend.m_ZhengShu);
     const Wide q = m_FengMu, s = addend.m_FengMu;
     return ToFengShu(Simplest(Wide(m_ZhengShu) + addend.m_ZhengShu,
                               Wide(m_FengZi) * s + Wide(addend.m_FengZi) * q, q * s));
@@ -216,6 +301,8 @@ FengShu FengShu::Add(const FengShu& addend) const {
 FengShu FengShu::Sub(const FengShu& subtrahend) const {
     CheckFengShu(*this);
     CheckFengShu(subtrahend);
+    if (IsWhole(*this) && IsWhole(subtrahend))
+        return WholeValue(int64_t{m_ZhengShu} - subtrahend.m_ZhengShu);
     const Wide q = m_FengMu, s = subtrahend.m_FengMu;
     return ToFengShu(Simplest(Wide(m_ZhengShu) - subtrahend.m_ZhengShu,
                               Wide(m_FengZi) * s - Wide(subtrahend.m_FengZi) * q, q * s));
@@ -224,6 +311,8 @@ FengShu FengShu::Sub(const FengShu& subtrahend) const {
 FengShu FengShu::Mul(const FengShu& factor) const {
     CheckFengShu(*this);
     CheckFengShu(factor);
+    if (IsWhole(*this) && IsWhole(factor))
+        return WholeValue(int64_t{m_ZhengShu} * factor.m_ZhengShu);
     // (a + p/q)(b + r/s) = ab + (a·r·q + p·(r + s·b)) / (q·s)
     const Wide a = m_ZhengShu, p = m_FengZi, q = m_FengMu;
     const Wide b = factor.m_ZhengShu, r = factor.m_FengZi, s = factor.m_FengMu;
@@ -239,6 +328,22 @@ FengShu FengShu::Div(const FengShu& divisor) const {
     return ToFengShu(Simplest(0, (a * q + p) * s, q * (b * s + r)));
 }
 
+bool FengShu::IsZero() const {
+    if (m_bText)
+        return m_ZhengShu == 0 && m_FengZi == 0;
+    CheckFengShu(*this);
+    if (IsProper(*this))
+        return m_ZhengShu == 0 && m_FengZi == 0;
+    const FengShu s = GetSimplest();
+    return s.m_ZhengShu == 0 && s.m_FengZi == 0;
+}
+
+bool FengShu::IsNegative() const {
+    if (m_bText || IsProper(*this))
+        return m_ZhengShu < 0;
+    return GetSimplest().m_ZhengShu < 0;
+}
+
 bool FengShu::MatchCondition(int flags) const {
     if (m_bText)
         return false;
@@ -252,8 +357,7 @@ bool FengShu::MatchCondition(int flags) const {
 std::wstring FengShu::GetText() const {
     if (m_bText)
         return m_ZhengShuF + L"&" + m_FengZiF + L"/" + m_FengMuF;
-    return std::to_wstring(m_ZhengShu) + L"&" + std::to_wstring(m_FengZi) + L"/" +
-           std::to_wstring(m_FengMu);
+    return IntegerText(m_ZhengShu) + L"&" + IntegerText(m_FengZi) + L"/" + IntegerText(m_FengMu);
 }
 
 bool FengShu::Parse(const std::wstring& text) {
@@ -291,6 +395,8 @@ __int128 WideGcd(__int128 a, __int128 b) {
         a = -a;
     if (b < 0)
         b = -b;
+    if (a <= UINT64_MAX && b <= UINT64_MAX)
+        return Gcd64(static_cast<uint64_t>(a), static_cast<uint64_t>(b));
     while (b != 0) {
         const __int128 t = a % b;
         a = b;

@@ -18,6 +18,9 @@ bool IsIntegerText(const std::wstring& text);
 // Reads an integer text; false (value untouched) for any other text and for a value that
 // does not fit an int.
 bool ParseIntegerText(const std::wstring& text, int& value);
+// The decimal text of an integer ("%lld"), written without the C library's wide formatting
+// (which takes the locale's lock on every call).
+std::wstring IntegerText(long long value);
 // The greatest common divisor of the magnitudes of two 128-bit integers (0 for 0 and 0): the
 // room exact fraction and rate arithmetic computes in.
 __int128 WideGcd(__int128 a, __int128 b);
@@ -57,13 +60,19 @@ public:
     // kFengShuZeroDenominator.
     bool operator==(const FengShu& other) const;
 
-    // Exact arithmetic, results in lowest mixed form, computed without overflow. Throw
+    // Exact arithmetic, results in lowest mixed form, computed without overflow (whole values
+    // directly, parts that fit 64 bits without 128-bit division). Throw
     // kFengShuZeroDenominator for a zero denominator (dividing by zero included) and
     // kNumberOutOfRange for a result whose parts do not fit an int.
     FengShu Add(const FengShu& addend) const;
     FengShu Sub(const FengShu& subtrahend) const;
     FengShu Mul(const FengShu& factor) const;
     FengShu Div(const FengShu& divisor) const;
+
+    // Whether the lowest mixed form is 0, and whether its whole part is below 0; a text form
+    // is judged by its numeric fields as they stand. Throw as GetSimplest does.
+    bool IsZero() const;
+    bool IsNegative() const;
 
     // The relation of numerator and denominator as stored, against condition flags: 1 FZ < FM,
     // 2 FZ = FM, 4 FZ > FM allowed; 8 lowest terms required. False for a text form. Throws

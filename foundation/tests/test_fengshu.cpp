@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -135,6 +137,127 @@ TEST(FengShuNumber, ArithmeticNeedsNo32BitIntermediates) {
     EXPECT_EQ(Thrown([] { Raw(INT_MAX, 0, 1).Add(Raw(1, 0, 1)); }), 713056);
     // An operand with denominator 0 is refused before anything is computed.
     EXPECT_EQ(Thrown([] { Raw(1, 0, 1).Mul(Raw(1, 1, 0)); }), 713059);
+}
+
+namespace {
+
+using Wide = __int128;
+
+// The outcome of an operation worked out apart from FengShu: the lowest mixed form, or the
+// code it throws.
+struct Outcome {
+    int thrown = 0;
+    int zs = 0, fz = 0, fm = 1;
+};
+
+Outcome Reference(Wide num, Wide den) {
+    if (den == 0)
+        return {713059};
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    Wide whole = num / den, rest = num % den;
+    if (rest < 0) {
+        whole -= 1;
+        rest += den;
+    }
+    Wide a = rest, b = den;
+    while (b != 0) {
+        const Wide t = a % b;
+        a = b;
+        b = t;
+    }
+    rest /= a;
+    den /= a;
+    auto fits = [](Wide v) { return v >= INT_MIN && v <= INT_MAX; };
+    if (!fits(whole) || !fits(rest) || !fits(den))
+        return {713056};
+    return {0, static_cast<int>(whole), static_cast<int>(rest), static_cast<int>(den)};
+}
+
+Outcome OutcomeOf(const std::function<FengShu()>& op) {
+    try {
+        const FengShu f = op();
+        return {0, f.m_ZhengShu, f.m_FengZi, f.m_FengMu};
+    } catch (int code) {
+        return {code};
+    }
+}
+
+}  // namespace
+
+// Whole values, small fractions and parts at the int limits, where the arithmetic takes its
+// short ways (no division for whole values, 64-bit division and gcd where the parts fit) and
+// where it must take the 128-bit one: every result and every throw is the exact one.
+TEST(FengShuNumber, ShortWaysAgreeWithExactArithmetic) {
+    const int big[] = {0, 1, -1, 2, 7, 46341, 65536, INT_MAX, INT_MAX - 1, INT_MIN, INT_MIN + 1};
+    std::vector<FengShu> values;
+    for (int n : big)
+        values.push_back(Raw(n, 0, 1));  // whole values
+    const FengShu fractions[] = {
+        Raw(0, 1, 2),
+        Raw(3, 2, 3),
+        Raw(-5, 7, -3),
+
+        Raw(2, 0, -1),
+        Raw(0, 0, 5),
+        Raw(0, INT_MIN, -1),
+        Raw(INT_MIN, 1, INT_MIN),
+        Raw(INT_MAX, 1, 2),
+        Raw(0, INT_MAX, 2),
+        Raw(INT_MAX, INT_MAX - 1, INT_MAX),
+        Raw(INT_MIN, INT_MIN, INT_MIN),
+        Raw(1, 1, 65536),
+        Raw(-1, 65535, 65536),
+    };
+    values.insert(values.end(), std::begin(fractions), std::end(fractions));
+    auto same = [](const Outcome& got, const Outcome& want) {
+        return got.thrown == want.thrown &&
+               (want.thrown != 0 || (got.zs == want.zs && got.fz == want.fz && got.fm == want.fm));
+    };
+    for (const FengShu& a : values) {
+        const Wide p = Wide(a.m_ZhengShu) * a.m_FengMu + a.m_FengZi, q = a.m_FengMu;
+        for (const FengShu& b : values) {
+            const Wide r = Wide(b.m_ZhengShu) * b.m_FengMu + b.m_FengZi, s = b.m_FengMu;
+            const struct {
+                const char* op;
+                Outcome got;
+                Outcome want;
+            } rows[] = {
+                {"+", OutcomeOf([&] { return a.Add(b); }), Reference(p * s + r * q, q * s)},
+                {"-", OutcomeOf([&] { return a.Sub(b); }), Reference(p * s - r * q, q * s)},
+                {"*", OutcomeOf([&] { return a.Mul(b); }), Reference(p * r, q * s)},
+                {"/", OutcomeOf([&] { return a.Div(b); }), Reference(p * s, q * r)},
+            };
+            for (const auto& row : rows)
+                ASSERT_TRUE(same(row.got, row.want))
+                    << a.GetText() << " " << row.op << " " << b.GetText() << ": got "
+                    << row.got.thrown << " " << row.got.zs << "&" << row.got.fz << "/" << row.got.fm
+                    << ", want " << row.want.thrown << " " << row.want.zs << "&" << row.want.fz
+                    << "/" << row.want.fm;
+        }
+        // The sign tests agree with the lowest mixed form, throws included.
+        const Outcome lowest = Reference(p, q);
+        const Outcome zeroTest = OutcomeOf([&] { return FengShu(a.IsZero() ? 1 : 0, 0, 1); });
+        const Outcome negativeTest =
+            OutcomeOf([&] { return FengShu(a.IsNegative() ? 1 : 0, 0, 1); });
+        ASSERT_EQ(zeroTest.thrown, lowest.thrown) << a.GetText();
+        ASSERT_EQ(negativeTest.thrown, lowest.thrown) << a.GetText();
+        if (lowest.thrown == 0) {
+            EXPECT_EQ(zeroTest.zs, lowest.zs == 0 && lowest.fz == 0 ? 1 : 0) << a.GetText();
+            EXPECT_EQ(negativeTest.zs, lowest.zs < 0 ? 1 : 0) << a.GetText();
+        }
+    }
+    // A text form is judged by its fields as they stand.
+    EXPECT_TRUE(Text(L"a", L"b", L"c").IsZero());
+    EXPECT_FALSE(Text(L"a", L"b", L"c").IsNegative());
+}
+
+TEST(FengShuNumber, IntegerTexts) {
+    const long long values[] = {0, 7, -7, 10, -100, INT_MAX, INT_MIN, LLONG_MAX, LLONG_MIN};
+    for (long long v : values)
+        EXPECT_EQ(IntegerText(v), std::to_wstring(v));
 }
 
 TEST(FengShuNumber, ToDecimal) {

@@ -396,6 +396,10 @@ TEST_F(RationalTest, FitValueTable) {
     EXPECT_FALSE(ints.FitValue(FengShu(0, 6, 3), out, used));  // "2" is used
     EXPECT_FALSE(ints.FitValue(FengShu(0, 5, 2), out, used));
     EXPECT_FALSE(ints.FitValue(FengShu(9, 0, 1), out, used));
+    // Whether a value can fit at all, whatever is used.
+    EXPECT_TRUE(ints.CanFit(FengShu(0, 6, 3)));
+    EXPECT_FALSE(ints.CanFit(FengShu(0, 5, 2)));
+    EXPECT_FALSE(ints.CanFit(FengShu(9, 0, 1)));
 
     const YLSRange decimals(XSRange(2, 0, ZSRange(0, 0), ZSRange(0, 99)));
     ASSERT_TRUE(decimals.FitValue(FengShu(0, 1, 4), out, used));
@@ -404,6 +408,9 @@ TEST_F(RationalTest, FitValueTable) {
     EXPECT_EQ(out.GetText(), L"0.50");                             // widened to the range's places
     EXPECT_FALSE(decimals.FitValue(FengShu(0, 1, 3), out, used));  // recurring
     EXPECT_FALSE(decimals.FitValue(FengShu(0, 1, 8), out, used));  // three places
+    EXPECT_TRUE(decimals.CanFit(FengShu(0, 1, 2)));
+    EXPECT_FALSE(decimals.CanFit(FengShu(0, 1, 3)));
+    EXPECT_FALSE(decimals.CanFit(FengShu(0, 1, 8)));
 }
 
 // Every form i&n/d of the value within the part ranges and their filters that meets the
@@ -487,6 +494,8 @@ TEST_F(RationalTest, FitValueAgreesWithTheStepByStepSearch) {
         const YLSRange range(r);
         const FengShu f(pick(-3, 3), pick(0, 12), pick(1, 6));
         std::set<std::wstring> used;
+        FengShu any;
+        ASSERT_EQ(range.CanFit(f), ReferenceFit(r, f, any, used));
         for (int again = 0; again < 3; ++again) {
             FengShu expected;
             const bool refFound = ReferenceFit(r, f, expected, used);

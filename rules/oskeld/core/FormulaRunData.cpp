@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "foundation/bindings/Msg.h"
 #include "platform/crindle/FormulaGrammar.h"
@@ -102,8 +103,13 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
     }
     m_SaveData.Clear();
     {
-        std::lock_guard<std::mutex> lock(m_usedLock);
+        std::lock_guard<std::shared_mutex> lock(m_usedLock);
         m_used.clear();
+        m_taken.clear();
+        m_kept.clear();
+        m_keptBits = std::vector<std::atomic<uint64_t>>();
+        m_takenBits = std::vector<std::atomic<uint64_t>>();
+        m_endsFrom = m_endsTo = Span{1, 0};
     }
     m_prepared = false;
     m_working.clear();
@@ -113,6 +119,11 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
     m_freeOrder.clear();
     m_nonZero.clear();
     m_solving = kNoLetter;
+    m_solveP.clear();
+    m_solveQ.clear();
+    m_tree.reset();
+    for (auto& relation : m_relationTrees)
+        relation.reset();
     m_Loop.Reset();
 
     if (m_strFormula.empty())
@@ -195,8 +206,14 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
     } catch (int) {
         return kBadFormula;
     }
-    if (!YLSFormulaTree::Build(m_strFormula))
+    m_tree = YLSFormulaTree::Build(m_strFormula);
+    if (!m_tree)
         return kBadFormula;
+    for (char c : m_depLetters) {
+        const std::wstring& relation = RowOf(c)->m_relation;
+        if (relation.find(L'\uFF0D') == std::wstring::npos)
+            m_relationTrees[c - 'A'] = YLSFormulaTree::Build(relation);
+    }
 
     // The solving letter. One that stands alone in each of its terms comes first: its value
     // is the others' divided by a constant, while one multiplied by other letters comes from a
@@ -239,14 +256,20 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
     // multiplier when it is a single term (a multiplier 0 leaves the letter undetermined).
     m_nonZero = m_terms.common;
     if (m_solving != kNoLetter) {
-        Poly p;
-        for (const auto& [key, c] : m_terms.num) {
-            const size_t at = key.find(static_cast<char>(m_solving));
-            if (at != std::string::npos)
-                AddTerm(p, std::string(key).erase(at, 1), c);
+        try {
+            m_solveP = m_solveQ = Poly{{" ", FengShu(0, 0, 1)}};
+            for (const auto& [key, c] : m_terms.num) {
+                const size_t at = key.find(static_cast<char>(m_solving));
+                if (at == std::string::npos)
+                    AddTerm(m_solveQ, key, c);
+                else
+                    AddTerm(m_solveP, std::string(key).erase(at, 1), c);
+            }
+        } catch (int) {
+            return kBadFormula;
         }
-        if (p.size() == 1)
-            m_nonZero += LettersOf(p);
+        if (m_solveP.size() == 1)
+            m_nonZero += LettersOf(m_solveP);
     }
 
     // The search order: the numerator's letters, then the other letters with ranges; each
@@ -271,6 +294,17 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
     } catch (int) {
         return kBadFormula;  // a row's range that does not hold
     }
+    if (m_solving != kNoLetter) {
+        const YLSRange& range = RowOf(m_solving)->m_range;
+        if (range.Kind() == YLS::kInteger && range.m_ZS.m_to >= range.m_ZS.m_from &&
+            range.m_ZS.m_to - range.m_ZS.m_from < kMaxKeptBits) {
+            m_keptFrom = range.m_ZS.m_from;
+            const auto words = static_cast<size_t>((range.m_ZS.m_to - range.m_ZS.m_from) / 64 + 1);
+            m_keptBits = std::vector<std::atomic<uint64_t>>(words);
+            m_takenBits = std::vector<std::atomic<uint64_t>>(words);
+        }
+    }
+    m_runNumber = s_runs.fetch_add(1) + 1;
     m_prepared = true;
     return std::wstring();
 }
@@ -279,21 +313,107 @@ bool FormulaRunData::Done() {
     return m_Loop.IsOver();
 }
 
-// One step's search: its own trees, the letters' spans, the drawn values and the walks.
-struct FormulaRunData::Search {
-    FormulaRunData& run;
+std::atomic<uint64_t>* FormulaRunData::BitOf(std::vector<std::atomic<uint64_t>>& bits,
+                                             int64_t value, uint64_t& mask) {
+    const int64_t at = value - m_keptFrom;
+    if (at < 0 || at / 64 >= static_cast<int64_t>(bits.size()))
+        return nullptr;
+    mask = uint64_t{1} << (at % 64);
+    return &bits[static_cast<size_t>(at / 64)];
+}
+
+Span FormulaRunData::CutKept(Span span) const {
+    while (span.lo <= span.hi && m_kept.count(span.lo))
+        ++span.lo;
+    while (span.lo <= span.hi && m_kept.count(span.hi))
+        --span.hi;
+    return span;
+}
+
+bool FormulaRunData::AnyGivenBack(const std::set<std::wstring>& texts) {
+    for (;;) {
+        bool waiting = false;
+        {
+            std::shared_lock<std::shared_mutex> lock(m_usedLock);
+            for (const std::wstring& text : texts) {
+                if (m_taken.count(text))
+                    waiting = true;
+                else if (!m_used.count(text))
+                    return true;
+            }
+        }
+        if (!waiting || Done())
+            return false;
+        std::this_thread::yield();
+    }
+}
+
+Span FormulaRunData::UnusedEnds(const Span& span, unsigned& version) {
+    {
+        std::shared_lock<std::shared_mutex> lock(m_usedLock);
+        if (span == m_endsFrom) {
+            version = m_endsVersion.load();
+            return m_endsTo;
+        }
+    }
+    std::lock_guard<std::shared_mutex> lock(m_usedLock);
+    if (!(span == m_endsFrom)) {
+        m_endsFrom = span;
+        m_endsTo = CutKept(span);
+        m_endsVersion.fetch_add(1);
+    }
+    version = m_endsVersion.load();
+    return m_endsTo;
+}
+
+std::atomic<unsigned> FormulaRunData::s_runs{0};
+
+namespace {
+
+// A worker's copies of a run's trees, made at its first search of the run and used by every
+// later one (a search's passes set every value and span they read), and the room for the
+// letters' values (a path sets each value before it reads it).
+struct WorkerTrees {
+    unsigned run = 0;  // the run's number (FormulaRunData::m_runNumber), 0 for none
     std::unique_ptr<YLSFormulaTree> tree;
     std::array<std::unique_ptr<YLSFormulaTree>, 8> relations;
+    LetterValues values;
+    ShownValues shown;
+};
+thread_local WorkerTrees t_trees;
+
+}  // namespace
+
+// One step's search: the worker's trees, the letters' spans, the drawn values and the walks.
+struct FormulaRunData::Search {
+    explicit Search(FormulaRunData& r) : run(r) {
+        if (t_trees.run != r.m_runNumber) {
+            t_trees.run = 0;
+            t_trees.tree = r.m_tree->Clone();
+            for (size_t i = 0; i < t_trees.relations.size(); ++i)
+                t_trees.relations[i] =
+                    r.m_relationTrees[i] ? r.m_relationTrees[i]->Clone() : nullptr;
+            t_trees.run = r.m_runNumber;
+        }
+        tree = t_trees.tree.get();
+    }
+
+    FormulaRunData& run;
+    YLSFormulaTree* tree;
     SpanContext spans;
     unsigned assigned = 0;  // bit (letter − 'A') for each letter on the path
     bool narrowing = true;  // whether the range passes run
-    LetterValues values;
-    ShownValues shown;
+    LetterValues& values = t_trees.values;
+    ShownValues& shown = t_trees.shown;
+    // The value each walked letter has on the path (its walk's own), copied into shown only
+    // at a path's end.
+    std::array<const YLS*, 8> walked{};
     bool tracksUsed = false;  // the solving letter's span leaves out its used values
     Span solvedSpan;          // the solving letter's span before that
     Span solvedUnused;        // and after it
-    unsigned usedVersion = 0;
-    bool restart = false;  // the search was left for a fresh one
+    unsigned endsVersion = 0;
+    bool restart = false;             // the search was left for a fresh one
+    std::set<std::wstring> collided;  // texts other workers held when a value was refused
 
     // The letters' first spans (their ranges' integer spans, a dependent letter unbounded) and
     // the trees of the relations; false when no value can satisfy the formula. The passes
@@ -301,13 +421,8 @@ struct FormulaRunData::Search {
     // while its value does not) passes nothing, and a range that reaches below 0 turns the
     // passes off (its letters walk their whole ranges).
     bool Begin() {
-        for (char c : run.m_depLetters) {
-            const std::wstring& relation = run.RowOf(c)->m_relation;
-            if (relation.find(L'\uFF0D') != std::wstring::npos)
-                continue;
-            relations[c - 'A'] = YLSFormulaTree::Build(relation);
-            spans.relations[c - 'A'] = relations[c - 'A'].get();
-        }
+        for (char c : run.m_depLetters)
+            spans.relations[c - 'A'] = t_trees.relations[c - 'A'].get();
         try {
             for (char c : run.m_freeOrder + std::string(1, static_cast<char>(run.m_solving))) {
                 if (const FormulaCoreRow* row = run.RowOf(c))
@@ -324,7 +439,7 @@ struct FormulaRunData::Search {
             const wchar_t x = run.m_solving;
             if (x != kNoLetter && run.RowOf(x)->m_range.Kind() == YLS::kInteger) {
                 solvedSpan = spans.spans[x - 'A'];
-                solvedUnused = spans.spans[x - 'A'] = WithoutUsedEnds(solvedSpan);
+                solvedUnused = spans.spans[x - 'A'] = run.UnusedEnds(solvedSpan, endsVersion);
                 tracksUsed = true;
             }
             return tree->NarrowSpans(spans);
@@ -333,28 +448,15 @@ struct FormulaRunData::Search {
         }
     }
 
-    // An integer solving letter never takes a value whose text the run has used: its span
-    // loses the used values at either end (so once 0 is used, a product that gives it is not
-    // 0, and none of its factors is).
-    Span WithoutUsedEnds(Span span) {
-        std::lock_guard<std::mutex> lock(run.m_usedLock);
-        usedVersion = run.m_usedVersion.load();
-        while (span.lo <= span.hi && run.m_used.count(std::to_wstring(span.lo)))
-            ++span.lo;
-        while (span.lo <= span.hi && run.m_used.count(std::to_wstring(span.hi)))
-            --span.hi;
-        return span;
-    }
-
     // Whether other workers have since used values that cut the solving letter's span: the
     // search then starts afresh from narrower spans (a search that began before a product's
     // 0 was used would otherwise walk factors 0 to the end of their ranges).
     bool Stale() {
         if (restart)
             return true;
-        if (!tracksUsed || run.m_usedVersion.load(std::memory_order_relaxed) == usedVersion)
+        if (!tracksUsed || run.m_endsVersion.load(std::memory_order_relaxed) == endsVersion)
             return false;
-        restart = !(WithoutUsedEnds(solvedSpan) == solvedUnused);
+        restart = !(run.UnusedEnds(solvedSpan, endsVersion) == solvedUnused);
         return restart;
     }
 
@@ -375,10 +477,11 @@ struct FormulaRunData::Search {
         YLSRange range;
         YLS value;
         try {  // the row's range cut to the letter's span; empty ends the branch
-            range = run.RowOf(letter)->m_range;
-            if (narrowing)
-                range =
-                    range.NarrowToIntRange(ZSRange(now.lo, std::min<int64_t>(now.hi, INT32_MAX)));
+            const YLSRange& row = run.RowOf(letter)->m_range;
+            range =
+                narrowing
+                    ? row.NarrowToIntRange(ZSRange(now.lo, std::min<int64_t>(now.hi, INT32_MAX)))
+                    : row;
             range.IsValid();
             if (!range.Rand(value))
                 return false;
@@ -393,7 +496,7 @@ struct FormulaRunData::Search {
             if (!(common && value.IsZero())) {
                 bool found = false;
                 try {
-                    shown[i] = value;
+                    walked[i] = &value;
                     values[i] = value.ToFengShu();
                     assigned |= 1u << i;
                     found =
@@ -419,33 +522,55 @@ struct FormulaRunData::Search {
 
     // The checks at the end of a path; throws the number kinds' integers.
     bool EndOfPath() {
+        for (char c : run.m_freeOrder)
+            shown[c - 'A'] = *walked[c - 'A'];
         const wchar_t x = run.m_solving;
         if (x == kNoLetter) {
             if (!IsZero(EvalPoly(run.m_terms.num, values)))
                 return false;
             return Accept();
         }
-        Poly p{{" ", FengShu(0, 0, 1)}}, q{{" ", FengShu(0, 0, 1)}};
-        for (const auto& [key, c] : run.m_terms.num) {
-            const size_t at = key.find(static_cast<char>(x));
-            if (at == std::string::npos)
-                AddTerm(q, key, c);
-            else
-                AddTerm(p, std::string(key).erase(at, 1), c);
-        }
-        const FengShu pv = EvalPoly(p, values);
+        const FengShu pv = EvalPoly(run.m_solveP, values);
         if (IsZero(pv))
             return false;
-        const FengShu xv = FengShu(0, 0, 1).Sub(EvalPoly(q, values)).Div(pv);
-        if (YLS(xv).IsNegative())
+        const FengShu xv = FengShu(0, 0, 1).Sub(EvalPoly(run.m_solveQ, values)).Div(pv);
+        if (xv.IsNegative())
             return false;
         if (run.m_terms.common.find(static_cast<char>(x)) != std::string::npos && IsZero(xv))
             return false;
-        std::lock_guard<std::mutex> lock(run.m_usedLock);
-        YLS fitted;
-        if (!run.RowOf(x)->m_range.FitValue(xv, fitted, run.m_used))
+        const YLSRange& range = run.RowOf(x)->m_range;
+        if (!range.CanFit(xv))
             return false;
-        const std::wstring text = fitted.GetText();
+        YLS fitted;
+        // A kept whole value is refused by FitValue, and so is one another worker holds (which
+        // is remembered): that needs no wait for the others.
+        uint64_t mask = 0;
+        if (xv.m_FengZi == 0) {
+            if (const auto* kept = run.BitOf(run.m_keptBits, xv.m_ZhengShu, mask);
+                kept && (kept->load(std::memory_order_acquire) & mask))
+                return false;
+            if (const auto* taken = run.BitOf(run.m_takenBits, xv.m_ZhengShu, mask);
+                taken && (taken->load(std::memory_order_acquire) & mask)) {
+                collided.insert(IntegerText(xv.m_ZhengShu));
+                return false;
+            }
+        }
+        std::wstring text;
+        {
+            std::lock_guard<std::shared_mutex> lock(run.m_usedLock);
+            if (!range.FitValue(xv, fitted, run.m_used)) {
+                // Perhaps only because another worker holds the text: remember what they hold.
+                collided.insert(run.m_taken.begin(), run.m_taken.end());
+                return false;
+            }
+            text = fitted.GetText();
+            run.m_taken.insert(text);
+            if (fitted.WO == YLS::kInteger) {
+                if (auto* taken = run.BitOf(run.m_takenBits, fitted.ZS, mask))
+                    taken->fetch_or(mask, std::memory_order_release);
+            }
+        }
+        // The text is taken: the problem is made without the lock.
         bool accepted = false;
         try {
             values[x - 'A'] = fitted.ToFengShu();
@@ -454,10 +579,25 @@ struct FormulaRunData::Search {
         } catch (int) {
             accepted = false;
         }
-        if (accepted)
-            run.m_usedVersion.fetch_add(1);
-        else
+        std::lock_guard<std::shared_mutex> lock(run.m_usedLock);
+        run.m_taken.erase(text);
+        if (fitted.WO == YLS::kInteger) {
+            if (auto* taken = run.BitOf(run.m_takenBits, fitted.ZS, mask))
+                taken->fetch_and(~mask, std::memory_order_release);
+        }
+        if (accepted) {
+            if (fitted.WO == YLS::kInteger) {
+                run.m_kept.insert(fitted.ZS);
+                if (auto* kept = run.BitOf(run.m_keptBits, fitted.ZS, mask))
+                    kept->fetch_or(mask, std::memory_order_release);
+                if (fitted.ZS == run.m_endsTo.lo || fitted.ZS == run.m_endsTo.hi) {
+                    run.m_endsTo = run.CutKept(run.m_endsTo);
+                    run.m_endsVersion.fetch_add(1);
+                }
+            }
+        } else {
             run.m_used.erase(text);
+        }
         return accepted;
     }
 
@@ -470,7 +610,7 @@ struct FormulaRunData::Search {
             if (IsZero(den))
                 return false;
             const FengShu v = EvalPoly(dep.num, values).Div(den);
-            if (YLS(v).IsNegative())
+            if (v.IsNegative())
                 return false;
             values[c - 'A'] = v;
             shown[c - 'A'] = YLSFormulaTree::Shown(v);
@@ -504,14 +644,15 @@ bool FormulaRunData::GenerateStep() {
     if (!m_prepared || m_RHData.finished.load() != 0 || m_RHData.stopped.load() != 0)
         return false;
     for (;;) {
-        Search search{
-            *this, YLSFormulaTree::Build(m_strFormula), {}, {}, 0, true, {}, {}, false, {}, {}, 0,
-            false};
-        if (!search.tree || !search.Begin())
+        Search search(*this);
+        if (!search.Begin())
             return false;
         if (search.Walk(0))
             return true;
-        if (!search.restart)
+        if (Done())
+            return false;
+        // A text another worker held and gave back opens a path the search found taken.
+        if (!search.restart && (search.collided.empty() || !AnyGivenBack(search.collided)))
             return false;
     }
 }

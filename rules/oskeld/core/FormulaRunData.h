@@ -27,30 +27,40 @@
 // other (FormulaSpan.h). At the end of a path: the dependent letters are computed
 // (a zero denominator or a negative value ends the branch); the solving letter X is computed as
 // X = −Q ÷ P from N = X·P + Q (P zero ends the branch) and must fit X's range with a value
-// text not yet used in this run (YLSRange::FitValue, the run's used texts under a lock);
+// text not yet used in this run (YLSRange::FitValue, which takes the text under a lock; the
+// problem is then made outside the lock, and the text is kept, or given back when refused);
 // without a solving letter the numerator must be 0; the denominator must not be 0; the formula
 // as typed must evaluate with every intermediate value non-negative and both sides equal. Then
 // the result options shape a copy of the tree (YLSFormulaTree::Shaped) and its answer text
 // must be new to the store. Any number-kind error ends the branch, so no
 // false problem is ever made. A search whose solving letter's span other workers' problems
-// have since cut (its used values at either end) starts afresh within the step. A step that
+// have since cut (its used values at either end) starts afresh within the step, and so does
+// a search that walked every path but found a text taken by another worker that was then
+// given back (it waits until such texts are kept or given back). A step that
 // walks every path without a new problem reports false, which ends the run; so does a run
 // that produced nothing for the idle limit (the run's worker loop, m_Loop, WorkerLoop.h,
 // which the search polls).
 //
 // Thread-safety: workers call GenerateStep at the same time; the prepared data is read-only
-// then, each step builds its own tree, the used texts and the store take their locks.
+// then, each worker works on its own copies of the prepared trees (made at its first step of
+// the run), the used texts and the store take their locks.
 // Prepare runs while no worker runs.
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "rulecommon/engine/WorkerLoop.h"
 #include "rulerows/intcore/SaveData.h"
 #include "rules/oskeld/core/FormulaCore.h"
+#include "rules/oskeld/core/FormulaSpan.h"
 #include "rules/oskeld/core/FormulaTerms.h"
+#include "rules/oskeld/core/YLSFormulaTree.h"
 
 class FormulaRunData : public FormulaCore {
 public:
@@ -83,6 +93,21 @@ private:
     struct Search;
     bool Done();
 
+    // An integer solving letter never takes a value the run has kept: its span loses the kept
+    // values at either end (so once 0 is kept, a product that gives it is not 0, and none of
+    // its factors is). version: the count of changes of the ends the answer reflects. Every
+    // search of a run asks for the same span (its row's, the same way narrowed), whose cut is
+    // kept up to date as values are kept, so that the answer is mostly read without waiting.
+    Span UnusedEnds(const Span& span, unsigned& version);
+    // The span without the kept values at either end (m_usedLock held).
+    Span CutKept(Span span) const;
+    // Whether one of the texts, taken by other workers when a search found its value taken,
+    // was given back: waits while one is still taken (the end of the run ends the wait).
+    bool AnyGivenBack(const std::set<std::wstring>& texts);
+
+    static std::atomic<unsigned> s_runs;  // numbers the prepared runs of the process
+    unsigned m_runNumber = 0;             // this run's number once prepared
+
     bool m_prepared = false;
     std::wstring m_working;          // the working text after substitution
     TermForm m_terms;                // the equation's term form, simplified
@@ -91,8 +116,34 @@ private:
     std::string m_freeOrder;         // the letters with ranges, in search order
     std::string m_nonZero;           // letters that are never 0
     wchar_t m_solving = kNoLetter;
+    // The numerator as X·P + Q for the solving letter X.
+    Poly m_solveP;
+    Poly m_solveQ;
+    // The formula's tree and the relations' trees (null for a relation with a －): each
+    // search works on copies.
+    std::unique_ptr<YLSFormulaTree> m_tree;
+    std::array<std::unique_ptr<YLSFormulaTree>, 8> m_relationTrees;
 
-    std::mutex m_usedLock;                   // guards m_used and the end of a path
-    std::set<std::wstring> m_used;           // the fitted value texts of this run
-    std::atomic<unsigned> m_usedVersion{0};  // counts the texts kept in m_used
+    // A path's solving value is taken in m_used (and m_taken) under the lock; the problem is
+    // then made without it, and the value is kept, or given back when the problem is refused.
+    // The lock guards m_used, m_taken, m_kept and the ends' cut; readers that change nothing
+    // share it.
+    std::shared_mutex m_usedLock;
+    std::set<std::wstring> m_used;       // the value texts taken or kept in this run
+    std::set<std::wstring> m_taken;      // of those, the ones not yet kept (one a worker)
+    std::unordered_set<int64_t> m_kept;  // the kept values of an integer solving letter
+    // The kept and the taken values of an integer solving letter as bits over its range when
+    // that is not too wide (kMaxKeptBits), read without the lock: a value whose bit is set is
+    // kept, or held by a worker. Changed under the lock with m_kept and m_taken; a value not
+    // seen there is decided by FitValue under the lock.
+    static constexpr int64_t kMaxKeptBits = int64_t{1} << 22;
+    int64_t m_keptFrom = 0;
+    std::vector<std::atomic<uint64_t>> m_keptBits;
+    std::vector<std::atomic<uint64_t>> m_takenBits;
+    // The bit of an integer value, or null when the range has no bits or the value lies outside.
+    std::atomic<uint64_t>* BitOf(std::vector<std::atomic<uint64_t>>& bits, int64_t value,
+                                 uint64_t& mask);
+    std::atomic<unsigned> m_endsVersion{0};  // counts the changes of m_endsTo
+    Span m_endsFrom{1, 0};                   // the span UnusedEnds cuts
+    Span m_endsTo{1, 0};                     // and what is left of it
 };

@@ -30,7 +30,9 @@ int64_t CeilDiv(int64_t a, int64_t b) {  // b > 0
 
 // The largest r with r × r <= n (n >= 0).
 int64_t FloorSqrt(int64_t n) {
-    auto r = static_cast<int64_t>(std::sqrt(static_cast<long double>(n)));
+    // A double holds every n below 2^53 exactly; the steps below mend the last place.
+    auto r = n < (int64_t{1} << 53) ? static_cast<int64_t>(std::sqrt(static_cast<double>(n)))
+                                    : static_cast<int64_t>(std::sqrt(static_cast<long double>(n)));
     while (r > 0 && Wide(r) * r > n)
         --r;
     while (Wide(r + 1) * (r + 1) <= n)
@@ -47,6 +49,13 @@ int64_t CeilSqrt(int64_t n) {
 }  // namespace
 
 Span Span::Of(const FengShu& value) {
+    // A value already in lowest mixed form as far as whole part and sign go (every value the
+    // arithmetic gives) has its floor in its whole part.
+    if (!value.m_bText && value.m_FengMu > 0 && value.m_FengZi >= 0 &&
+        value.m_FengZi < value.m_FengMu) {
+        const int64_t whole = value.m_ZhengShu;
+        return {whole, value.m_FengZi > 0 ? whole + 1 : whole, value.m_FengZi == 0};
+    }
     const ZSRange r(value);
     return {r.m_from, r.m_to, r.m_from == r.m_to};
 }

@@ -1,6 +1,8 @@
 #include "rules/oskeld/core/FormulaTerms.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "numkinds/YLS.h"
 #include "rulecommon/plugin/ExprSplit.h"
@@ -94,7 +96,7 @@ std::array<int, 8> Counts(const std::string& key) {
 }  // namespace
 
 bool IsZero(const FengShu& f) {
-    return YLS(f).IsZero();
+    return f.IsZero();
 }
 
 void AddTerm(Poly& p, const std::string& key, const FengShu& c) {
@@ -178,7 +180,49 @@ void Simplify(TermForm& form) {
     }
 }
 
+namespace {
+
+bool IsWholeValue(const FengShu& f) {
+    return f.m_FengZi == 0 && f.m_FengMu == 1;
+}
+
+int64_t CheckedInt(int64_t v) {
+    if (v < INT_MIN || v > INT_MAX)
+        throw kNumberOutOfRange;
+    return v;
+}
+
+}  // namespace
+
 FengShu EvalPoly(const Poly& p, const LetterValues& values) {
+    // Whole coefficients and values: the same steps in 64 bits, each result checked as the
+    // fraction arithmetic checks it, so that the same step throws. A fraction anywhere
+    // computes afresh below.
+    int64_t whole = 0;
+    bool allWhole = true;
+    for (const auto& [key, c] : p) {
+        if (!IsWholeValue(c)) {
+            allWhole = false;
+            break;
+        }
+        int64_t term = c.m_ZhengShu;
+        for (char ch : key) {
+            if (ch < 'A' || ch > 'H')
+                continue;
+            const FengShu& v = values[ch - 'A'];
+            if (!IsWholeValue(v)) {
+                allWhole = false;
+                break;
+            }
+            term = CheckedInt(term * v.m_ZhengShu);
+        }
+        if (!allWhole)
+            break;
+        whole = CheckedInt(whole + term);
+    }
+    if (allWhole)
+        return FengShu(static_cast<int>(whole), 0, 1);
+
     FengShu sum = kZero;
     for (const auto& [key, c] : p) {
         FengShu term = c;

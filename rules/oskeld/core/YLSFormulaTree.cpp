@@ -40,6 +40,13 @@ std::unique_ptr<YLSFormulaTree> YLSFormulaTree::Build(const std::wstring& text) 
     }
     if (!YLS::IsNumberText(own) || !node->m_constant.Parse(own))
         return nullptr;
+    try {  // a constant that does not convert throws where it is used
+        node->m_value = node->m_constant.ToFengShu();
+        node->m_constantSpan = Span::Of(node->m_value);
+        node->m_constantReady = true;
+    } catch (int) {
+        node->m_constantReady = false;
+    }
     return node;
 }
 
@@ -60,7 +67,10 @@ int YLSFormulaTree::Class() const {
 
 bool YLSFormulaTree::Evaluate(const LetterValues& values) {
     if (IsLeaf()) {
-        m_value = m_letter ? values[m_letter - L'A'] : m_constant.ToFengShu();
+        if (m_letter)
+            m_value = values[m_letter - L'A'];
+        else if (!m_constantReady)
+            m_value = m_constant.ToFengShu();
         return true;
     }
     if (!m_left->Evaluate(values) || !m_right->Evaluate(values))
@@ -86,7 +96,7 @@ bool YLSFormulaTree::Evaluate(const LetterValues& values) {
             m_value = a;
             return m_op == kEqual && IsZero(a.Sub(b));
     }
-    return !YLS(m_value).IsNegative();
+    return !m_value.IsNegative();
 }
 
 YLS YLSFormulaTree::Shown(const FengShu& f) {
@@ -148,6 +158,8 @@ std::unique_ptr<YLSFormulaTree> YLSFormulaTree::Clone() const {
     copy->m_hidden = m_hidden;
     copy->m_letter = m_letter;
     copy->m_constant = m_constant;
+    copy->m_constantReady = m_constantReady;
+    copy->m_constantSpan = m_constantSpan;
     copy->m_value = m_value;
     copy->m_span = m_span;
     if (m_left)
@@ -165,7 +177,8 @@ YLSFormulaTree::Partial YLSFormulaTree::EvaluatePartial(const LetterValues& valu
                                                         unsigned assigned) {
     if (IsLeaf()) {
         if (!m_letter) {
-            m_value = m_constant.ToFengShu();
+            if (!m_constantReady)
+                m_value = m_constant.ToFengShu();
             return Partial::kOk;
         }
         if ((assigned & (1u << (m_letter - L'A'))) == 0)
@@ -202,7 +215,7 @@ YLSFormulaTree::Partial YLSFormulaTree::EvaluatePartial(const LetterValues& valu
         default:  // another relation: no value to test
             return Partial::kOk;
     }
-    return YLS(m_value).IsNegative() ? Partial::kFail : Partial::kOk;
+    return m_value.IsNegative() ? Partial::kFail : Partial::kOk;
 }
 
 bool YLSFormulaTree::NarrowSpans(SpanContext& ctx) {
@@ -210,9 +223,12 @@ bool YLSFormulaTree::NarrowSpans(SpanContext& ctx) {
 }
 
 bool YLSFormulaTree::BottomUp(SpanContext& ctx, bool exact) {
+    // The span is worked out in a local and stored once: rewriting the member's fields one by
+    // one and reading it back whole stalls the processor on every node.
+    Span span;
     if (IsLeaf()) {
         if (!m_letter) {
-            m_span = Span::Of(m_constant.ToFengShu());
+            span = m_constantReady ? m_constantSpan : Span::Of(m_constant.ToFengShu());
         } else {
             const int i = m_letter - L'A';
             if (YLSFormulaTree* relation = ctx.relations[i]) {
@@ -220,47 +236,47 @@ bool YLSFormulaTree::BottomUp(SpanContext& ctx, bool exact) {
                     return false;
                 ctx.spans[i] = Span::Intersect(ctx.spans[i], relation->m_span);
             }
-            m_span = ctx.spans[i];
+            span = ctx.spans[i];
         }
-        if (exact)
-            m_span = m_span.Exact();
-        return !m_span.Empty();
+    } else {
+        if (!m_left->BottomUp(ctx, exact) || !m_right->BottomUp(ctx, exact))
+            return false;
+        const Span& a = m_left->m_span;
+        const Span& b = m_right->m_span;
+        switch (m_op) {
+            case kPlus:
+                span = Span::Add(a, b);
+                break;
+            case kMinus:
+                span = Span::Sub(a, b);
+                break;
+            case kTimes:
+                span = Span::Mul(a, b);
+                break;
+            case kDivide:
+                span = Span::Div(a, b);
+                break;
+            case kEqual:
+                span = Span::Intersect(a, b);
+                break;
+            default:
+                span = kAll;
+                break;
+        }
+        span = Span::Intersect(span, kAll);  // every value of a problem is non-negative
     }
-    if (!m_left->BottomUp(ctx, exact) || !m_right->BottomUp(ctx, exact))
-        return false;
-    const Span& a = m_left->m_span;
-    const Span& b = m_right->m_span;
-    switch (m_op) {
-        case kPlus:
-            m_span = Span::Add(a, b);
-            break;
-        case kMinus:
-            m_span = Span::Sub(a, b);
-            break;
-        case kTimes:
-            m_span = Span::Mul(a, b);
-            break;
-        case kDivide:
-            m_span = Span::Div(a, b);
-            break;
-        case kEqual:
-            m_span = Span::Intersect(a, b);
-            break;
-        default:
-            m_span = kAll;
-            break;
-    }
-    m_span = Span::Intersect(m_span, kAll);  // every value of a problem is non-negative
     if (exact)
-        m_span = m_span.Exact();
-    return !m_span.Empty();
+        span = span.Exact();
+    m_span = span;
+    return !span.Empty();
 }
 
 bool YLSFormulaTree::TopDown(SpanContext& ctx, const Span& allowed, bool nonZero) {
-    m_span = Span::Intersect(m_span, allowed);
+    Span span = Span::Intersect(m_span, allowed);
     if (nonZero)
-        m_span = m_span.NonZero();
-    if (m_span.Empty())
+        span = span.NonZero();
+    m_span = span;
+    if (span.Empty())
         return false;
     if (IsLeaf()) {
         if (!m_letter)

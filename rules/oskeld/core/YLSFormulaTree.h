@@ -95,7 +95,11 @@ private:
     bool m_hidden = false;  // the node's text was enclosed in « »
     wchar_t m_letter = 0;   // a letter leaf's letter
     YLS m_constant;         // a constant leaf's value
-    FengShu m_value;        // the last evaluation's value
-    Span m_span;            // the last range pass's span
+    // A constant leaf's value as a fraction (in m_value) and its span, worked out once when it
+    // converts; the search reads them instead of converting on every pass.
+    bool m_constantReady = false;
+    Span m_constantSpan;
+    FengShu m_value;  // the last evaluation's value
+    Span m_span;      // the last range pass's span
     std::unique_ptr<YLSFormulaTree> m_left, m_right;
 };

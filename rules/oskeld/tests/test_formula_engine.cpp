@@ -337,6 +337,46 @@ TEST_F(FormulaEngineTest, AShortRunsNoticeStatesAMaximumOnlyWhenEveryPathWasWalk
     }
 }
 
+// The workers of a run share the values taken: eight at once still make every different
+// problem once, and end the run as walked only when no path is left. A worker takes the
+// solving value, makes the problem without holding the others up and gives the value back when
+// the problem is refused (A－B＋C＝D is solved for A; the formula as typed refuses A below B),
+// so another worker that found the value taken must walk again.
+TEST_F(FormulaEngineTest, EightWorkersAtOnceMakeEveryProblemOnce) {
+    struct Case {
+        const char* what;
+        std::wstring formula;
+        std::vector<Letter> letters;
+        int most;  // by brute force: the solving letter's values that make a problem
+    };
+    const Case cases[] = {
+        {"sum", L"A" + kAdd + L"B" + kEq + L"C", {{L'A', 0, 2}, {L'B', 0, 2}, {L'C', 0, 2}}, 3},
+        {"values given back",
+         L"A" + kSub + L"B" + kAdd + L"C" + kEq + L"D",
+         {{L'A', 0, 3}, {L'B', 0, 3}, {L'C', 0, 3}, {L'D', 0, 3}},
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int round = 0; round < 25; ++round) {
+            iEngine* engine = Make(RuleText(c.formula, c.letters, 10));
+            ASSERT_NE(engine, nullptr) << why_;
+            auto& core = dynamic_cast<FormulaEngineCore&>(*engine);
+            engine->SetLimit(10);
+            std::vector<std::thread> workers;
+            for (int i = 0; i < 8; ++i)
+                workers.emplace_back([engine] { engine->_StartRunning(); });
+            for (std::thread& t : workers)
+                t.join();
+            const ProblemSet set = core.MakeProblemSet();
+            FormulaEngineFactory().DestroyEngine(engine);
+            ASSERT_EQ(static_cast<int>(set.problems.size()), c.most) << "round " << round;
+            EXPECT_EQ(set.notice, Shortfall(c.most));
+            ExpectSound(set);
+        }
+    }
+}
+
 TEST_F(FormulaEngineTest, ASparseButSolvableFormulaFillsItsCount) {
     iEngine* engine = Make(RuleText(L"A" + kAdd + L"B" + kEq + L"C",
                                     {{L'A', 0, 1000}, {L'B', 0, 1000}, {L'C', 0, 5}}, 5));
