@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/codec/DecimalText.h"
 #include "foundation/tree/serialize_utf8.h"
 #include "numkinds/NumText.h"
 
@@ -108,9 +109,9 @@ std::wstring XiaoShu::GetText() const {
     if (BF)
         return ZF + L"." + XF;
     CheckDigits();
-    std::wstring text = IntegerText(Z) + L"." + numtext::PadZeros(IntegerText(X), B);
+    std::wstring text = DecimalText(Z) + L"." + numtext::PadZeros(DecimalText(X), B);
     if (CB != 0)
-        text += L":" + IntegerText(CB);
+        text += L":" + DecimalText(CB);
     return text;
 }
 

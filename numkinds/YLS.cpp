@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "foundation/codec/DecimalText.h"
 #include "foundation/tree/serialize_utf8.h"
 #include "numkinds/IntWeight.h"
 #include "numkinds/NumText.h"
@@ -91,7 +92,7 @@ void YLS::Save(serialize_utf8* node) const {
 std::wstring YLS::GetText() const {
     switch (WO) {
         case kInteger:
-            return IntegerText(ZS);
+            return DecimalText(ZS);
         case kDecimal:
             return XS.GetText();
         case kFraction:

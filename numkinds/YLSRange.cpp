@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "foundation/codec/DecimalText.h"
 #include "foundation/tree/serialize_utf8.h"
 
 namespace {
@@ -192,7 +193,7 @@ bool YLSRange::FitValue(const FengShu& f, YLS& out, std::set<std::wstring>& used
             const FengShu s = f.GetSimplest();
             if (s.m_bText || s.m_FengZi != 0 || !m_ZS.Contains(s.m_ZhengShu))
                 return false;
-            const std::wstring text = IntegerText(s.m_ZhengShu);
+            const std::wstring text = DecimalText(s.m_ZhengShu);
             if (used.count(text))
                 return false;
             out.ZS = s.m_ZhengShu;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/codec/DecimalText.h"
 #include "foundation/tree/NodeWrite.h"
 #include "foundation/tree/serialize_utf8.h"
 
@@ -128,22 +129,6 @@ bool IsIntegerText(const std::wstring& text) {
             return false;
     }
     return true;
-}
-
-std::wstring IntegerText(long long value) {
-    wchar_t digits[24];
-    wchar_t* end = digits + 24;
-    wchar_t* at = end;
-    // The magnitude as unsigned, so that the least value has one too.
-    unsigned long long v = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                     : static_cast<unsigned long long>(value);
-    do {
-        *--at = static_cast<wchar_t>(L'0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    if (value < 0)
-        *--at = L'-';
-    return std::wstring(at, end);
 }
 
 bool ParseIntegerText(const std::wstring& text, int& value) {
@@ -357,7 +342,7 @@ bool FengShu::MatchCondition(int flags) const {
 std::wstring FengShu::GetText() const {
     if (m_bText)
         return m_ZhengShuF + L"&" + m_FengZiF + L"/" + m_FengMuF;
-    return IntegerText(m_ZhengShu) + L"&" + IntegerText(m_FengZi) + L"/" + IntegerText(m_FengMu);
+    return DecimalText(m_ZhengShu) + L"&" + DecimalText(m_FengZi) + L"/" + DecimalText(m_FengMu);
 }
 
 bool FengShu::Parse(const std::wstring& text) {

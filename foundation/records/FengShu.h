@@ -18,9 +18,6 @@ bool IsIntegerText(const std::wstring& text);
 // Reads an integer text; false (value untouched) for any other text and for a value that
 // does not fit an int.
 bool ParseIntegerText(const std::wstring& text, int& value);
-// The decimal text of an integer ("%lld"), written without the C library's wide formatting
-// (which takes the locale's lock on every call).
-std::wstring IntegerText(long long value);
 // The greatest common divisor of the magnitudes of two 128-bit integers (0 for 0 and 0): the
 // room exact fraction and rate arithmetic computes in.
 __int128 WideGcd(__int128 a, __int128 b);

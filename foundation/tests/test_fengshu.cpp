@@ -254,12 +254,6 @@ TEST(FengShuNumber, ShortWaysAgreeWithExactArithmetic) {
     EXPECT_FALSE(Text(L"a", L"b", L"c").IsNegative());
 }
 
-TEST(FengShuNumber, IntegerTexts) {
-    const long long values[] = {0, 7, -7, 10, -100, INT_MAX, INT_MIN, LLONG_MAX, LLONG_MIN};
-    for (long long v : values)
-        EXPECT_EQ(IntegerText(v), std::to_wstring(v));
-}
-
 TEST(FengShuNumber, ToDecimal) {
     struct Case {
         FengShu in;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "foundation/bindings/Msg.h"
+#include "foundation/codec/DecimalText.h"
 #include "platform/crindle/FormulaGrammar.h"
 #include "rules/oskeld/core/YLSFormulaTree.h"
 
@@ -551,7 +552,7 @@ struct FormulaRunData::Search {
                 return false;
             if (const auto* taken = run.BitOf(run.m_takenBits, xv.m_ZhengShu, mask);
                 taken && (taken->load(std::memory_order_acquire) & mask)) {
-                collided.insert(IntegerText(xv.m_ZhengShu));
+                collided.insert(DecimalText(xv.m_ZhengShu));
                 return false;
             }
         }
