@@ -1,6 +1,6 @@
 // The integer rule's text: loaded as its engine loads it (the head and the settings record),
 // checked as its dialog checks it, written and read again, and, when it can run, a few
-// generation steps.
+// generation steps under the step deadline.
 //
 // Input: a rule text ("RULE" with "RH" and "CORE").
 //
@@ -58,13 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZZSRunData run;
     if (!run.Prepare(loaded))
         return 0;
-    // The engine's workers count an integer the number kinds throw as a failed attempt.
-    for (int i = 0; i < kSteps; ++i) {
-        try {
-            if (!run.GenerateStep())
-                break;
-        } catch (int) {
-        }
-    }
+    // As the engine's workers make them: an integer the number kinds throw fails the attempt.
+    run.SetIdleLimit(fuzz::kIdleLimit);
+    fuzz::RunSteps("integer_rule", run.m_Loop, WorkerLoop::OnThrow::kAttemptFails, kSteps,
+                   [&run] { return run.GenerateStep(); });
     return 0;
 }

@@ -47,11 +47,13 @@ bool WorkerLoop::IdleTooLong() {
     return now - m_lastProgressMs.load() > m_idleLimitMs.load();
 }
 
+static_assert((WorkerLoop::kPollsPerClockRead & (WorkerLoop::kPollsPerClockRead - 1)) == 0);
+
 bool WorkerLoop::IsOver() {
     if (m_head.finished.load() != 0 || m_head.stopped.load() != 0)
         return true;
     thread_local unsigned tick = 0;
-    if ((++tick & 255u) != 0 || !IdleTooLong())
+    if ((++tick & (kPollsPerClockRead - 1)) != 0 || !IdleTooLong())
         return false;
     Finish(RunEnd::kIdle);
     return true;

@@ -21,7 +21,10 @@
 // No integer of the number kinds leaves Run; other exceptions are not caught.
 //
 // A step that may walk long polls IsOver(), which applies the idle limit too: the clock is
-// read on every 256th call of a thread, and a run with nothing new for the limit ends (kIdle).
+// read on every kPollsPerClockRead-th call of a thread, and a run with nothing new for the
+// limit ends (kIdle). A poll of a search may cost a millisecond (more under the sanitizers or
+// on a loaded machine), so the clock is read often enough that a step ends soon after the
+// limit, not hundreds of polls later.
 // The first reason recorded is the run's (End); a run stopped or finished before any worker
 // recorded one keeps RunEnd::kOpen. The notice of a short run follows from it (RunNotice).
 //
@@ -39,6 +42,8 @@ class WorkerLoop {
 public:
     static constexpr std::chrono::milliseconds kIdleLimit{10000};
     static constexpr int kThrowLimit = 8;
+    // IsOver reads the clock on every this many calls of a thread (a power of 2).
+    static constexpr unsigned kPollsPerClockRead = 16;
 
     // What an integer thrown out of a step means.
     enum class OnThrow {
@@ -67,7 +72,7 @@ public:
     void Run(const std::function<bool()>& step);
 
     // For steps: stopped or finished; or nothing new for the idle limit, which then ends the
-    // run (read on every 256th call of a thread).
+    // run (read on every kPollsPerClockRead-th call of a thread).
     bool IsOver();
 
     // Ends the run: the reason is recorded unless one was, or the run was stopped or finished

@@ -138,6 +138,31 @@ TEST(WorkerLoop, TheIdleLimitEndsARunBetweenStepsAndInsideALongStep) {
     EXPECT_EQ(head.stopped.load(), 0);
 }
 
+// A search whose polls are slow (a millisecond each here; more under the sanitizers or on a
+// loaded machine) still ends soon after the idle limit: once it made 256 polls before it looked
+// at the clock, so one step ran on for seconds past the limit.
+TEST(WorkerLoop, ASearchWithSlowPollsEndsSoonAfterTheIdleLimit) {
+    RHData head;
+    head.wanted.store(5);
+    head.limit.store(10);
+    WorkerLoop loop(head);
+    loop.Configure({WorkerLoop::OnThrow::kAttemptFails, 4, 20ms});
+    int polls = 0;
+    // A thread of its own, so its count of polls starts at 0.
+    std::thread worker([&] {
+        loop.Run([&] {
+            while (!loop.IsOver()) {
+                std::this_thread::sleep_for(1ms);  // every poll takes at least 1 ms
+                ++polls;
+            }
+            return false;
+        });
+    });
+    worker.join();
+    EXPECT_EQ(loop.End(), RunEnd::kIdle);
+    EXPECT_LT(polls, 64);  // at most 21 polls of 20 ms, and a few before the clock is read
+}
+
 TEST(WorkerLoop, TheFirstReasonStaysAndResetBeginsANewRun) {
     RHData head;
     head.wanted.store(5);

@@ -14,6 +14,7 @@
 #include "rulecommon/plugin/gCmd.h"
 #include "rulerows/intcore/tests/ExprOracle.h"
 #include "rules/kaldur/tests/EngineTestSupport.h"
+#include "testsupport/KeptInputs.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
@@ -57,6 +58,17 @@ ZZSCore OneOfABillion() {
     core.m_YouHua.Set(YouHuaSt::kM0, 1);
     core.m_YouHua.Set(YouHuaSt::k0A, 1);
     return core;
+}
+
+// Four steps over a ×, a ÷ whose subexpression dividend is 0 and ＋, 200 wanted: most fillings
+// fail deep in a shape's tree, so new problems come slowly and a step may search long.
+ZZSCore FourSlowSteps() {
+    ZZSCoreRow mul = Row(gCmd::kMul, {0, 99}, {0, 9}, {0, 999}, 2);
+    mul.MR = ZSRange(1, 9);
+    ZZSCoreRow div = Row(gCmd::kDiv, {0, 9}, {1, 99}, {0, 9}, 2);
+    div.ML = ZSRange(0, 0);
+    return MakeCore({mul, div, Row(gCmd::kAdd, {0, 999}, {0, 999}, {0, 999}, 4)}, 4,
+                    ZSRange(0, 999), RHData::kMaxWanted);
 }
 
 }  // namespace
@@ -121,6 +133,29 @@ TEST_F(Engine, ARunThatFindsNothingNewForTheIdleLimitTellsWhatItMadeInThatTime) 
     EXPECT_EQ(bus_.cells[0].answer, L"5\uFF1D5");
     EXPECT_EQ(engine->GetRunEnd(), RunEnd::kIdle);
     EXPECT_EQ(bus_.notices, std::vector<std::wstring>{LimitedTimeNotice(1)});
+}
+
+// The rule kept under fuzz/regressions/integer_rule/ (a step of it once ran for seconds),
+// replayed with a short idle limit: the problems hold, and a run short of its count says it
+// made what it could in the time, never that the rule allows no more.
+TEST_F(Engine, AKeptSlowRuleMakesTrueProblemsAndClaimsNoMaximum) {
+    const char* kept = "four-slow-steps.rule";
+    ExpectKeptInput("integer_rule", kept, RuleText(FourSlowSteps()));
+    bus_.dup = EngineBus::kOff;
+    EnginePtr engine = MakeEngine(bus_);
+    serialize_utf8 rule;
+    ASSERT_TRUE(rule.load(KeptInputs("integer_rule")[kept]));
+    ASSERT_TRUE(engine->Init(&rule));
+    engine->GetRunData().SetIdleLimit(50ms);
+    engine->Start();
+    engine->m_Task.Wait();
+    engine->Output(L"T", "", nullptr);
+    EXPECT_NE(engine->GetRunEnd(), RunEnd::kExhausted);
+    const int made = static_cast<int>(bus_.cells.size());
+    if (made < RHData::kMaxWanted)
+        EXPECT_EQ(bus_.notices, std::vector<std::wstring>{LimitedTimeNotice(made)});
+    for (const Cell& cell : bus_.cells)
+        EXPECT_TRUE(oracle::LineHolds(cell.answer));
 }
 
 TEST_F(Engine, AStoppedRunSendsNoNoticeAndMakesNoRepeats) {

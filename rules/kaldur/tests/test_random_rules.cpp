@@ -218,6 +218,7 @@ TEST_F(RandomRules, EveryProblemKeepsToItsRuleAndNoneRepeats) {
 TEST_F(RandomRules, KeptRuleTextsLoadWholeOrNotAtAll) {
     const std::map<std::string, bool> loads = {
         {"filter-frame-byte.rule", false},
+        {"four-slow-steps.rule", true},   // ×, ÷, ＋ in four steps
         {"slow-mul-div-add.rule", true},  // ×, ÷, ＋: many candidates without a divisor
     };
     const auto texts = KeptInputs("integer_rule");

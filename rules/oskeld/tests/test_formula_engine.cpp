@@ -666,6 +666,16 @@ TEST_F(FormulaEngineTest, ProductsWithZeroInTheirRangesFillTheirCount) {
     }
 }
 
+// A×B＝C where C may only be 0.0 (one decimal place): once a product of 0 made "0.0" no path
+// gives a new C, and the walk over the million pairs of A and B cannot end in time.
+std::string ZeroProductOfOnePlace() {
+    return RuleText(
+        L"A" + kMul + L"B" + kEq + L"C",
+        {RangeRow(L'A', YLSRange(ZSRange(0, 999))), RangeRow(L'B', YLSRange(ZSRange(0, 999))),
+         RangeRow(L'C', YLSRange(XSRange(1, 0, ZSRange(0, 0), ZSRange(0, 0))))},
+        10);
+}
+
 // The formula texts kept under fuzz/regressions/formula_rule/, as the record writes them, each
 // run with a short idle limit: they make problems, every one true and within its letters'
 // ranges. Once the solved fraction C (proper forms, numerators from 3) refused 1&1/2 instead of
@@ -686,6 +696,7 @@ TEST_F(FormulaEngineTest, KeptFormulaTextsMakeTrueProblems) {
     };
     const Kept kept[] = {
         {"fraction-fit-later-multiple.rule", RuleText(L"A" + kAdd + L"B" + kEq + L"C", halves, 10)},
+        {"zero-product-one-place.rule", ZeroProductOfOnePlace()},
         {"product-with-zero.rule",
          RuleText(L"A" + kMul + L"B" + kMul + L"C" + kEq + L"D",
                   std::vector<Letter>{{L'A', 0, kM}, {L'B', 0, kM}, {L'C', 0, kM}, {L'D', 0, kM}},

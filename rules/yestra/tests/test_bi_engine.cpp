@@ -14,9 +14,11 @@
 #include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/model/CellDataOneSet.h"
+#include "rulecommon/engine/RunEnd.h"
 #include "rulerows/intcore/tests/ExprOracle.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
 #include "rules/yestra/engine/ZZSBiEngine.h"
+#include "testsupport/KeptInputs.h"
 #include "testsupport/RuleEngineBus.h"
 
 namespace {
@@ -48,12 +50,13 @@ protected:
         bus_.JoinAll();
         SetTivolkPtr(nullptr);
     }
-    EnginePtr Make(const ZZSBiCore& core) {
+    EnginePtr Make(const ZZSBiCore& core) { return Make(RuleText(core)); }
+    EnginePtr Make(const std::string& text) {
         EnginePtr engine(new ZZSBiEngine(&bus_));
         engine->SetMasterPause(
             [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
         serialize_utf8 rule;
-        EXPECT_TRUE(rule.load(RuleText(core)));
+        EXPECT_TRUE(rule.load(text));
         EXPECT_TRUE(engine->Init(&rule)) << engine->GetInitError();
         return engine;
     }
@@ -204,6 +207,34 @@ TEST_F(BiEngine, OnlyEqualNarrowsBothRangesToTheirIntersection) {
     const ProblemSet set = Run(*engine);
     EXPECT_EQ(set.problems.size(), 15u);
     CheckSet(core, set);  // only "＝" is allowed
+}
+
+// A left sum of 0 to 100 against a right product that is always 0 (its operands follow the
+// final result, its result does not): only sums up to 9 pair, and every left value asks the
+// right side for a whole search. The rule is kept under fuzz/regressions/comparison_rule/ (a
+// step of it once ran on for more than a second) and replayed with a short idle limit: the
+// problems hold, and the run never claims a maximum (thousands of pairs exist).
+TEST_F(BiEngine, AKeptSlowRuleMakesTrueProblemsAndClaimsNoMaximum) {
+    ZZSBiCore core = BareCore({0, 100}, {0, 100}, 10);
+    ZZSCoreRow sum = MakeRow(gCmd::kAdd, {0, 100}, {0, 100}, {0, 100}, true);
+    sum.ML = sum.MR = ZSRange(0, 100);
+    ZZSCoreRow product = MakeRow(gCmd::kMul, {1, 9}, {0, 100}, {0, 0}, true);
+    product.ML = product.MR = ZSRange(0, 100);
+    product.MV_A = false;
+    core.m_Left.m_vecRows = {sum};
+    core.m_Right.m_vecRows = {product};
+    core.m_Left.m_nStep = core.m_Right.m_nStep = 1;
+    const char* kept = "zero-product-right.rule";
+    ExpectKeptInput("comparison_rule", kept, RuleText(core));
+    EXPECT_EQ(KeptInputs("comparison_rule").size(), 1u);
+
+    EnginePtr engine = Make(KeptInputs("comparison_rule")[kept]);
+    engine->GetLeft().m_Loop.SetIdleLimit(std::chrono::milliseconds(50));
+    const ProblemSet set = Run(*engine);
+    EXPECT_NE(engine->GetRunEnd(), RunEnd::kExhausted);
+    const int made = static_cast<int>(set.problems.size());
+    EXPECT_EQ(set.notice, made < 10 ? LimitedTimeNotice(made) : L"");
+    CheckSet(core, set);
 }
 
 TEST_F(BiEngine, AStoppedRunSendsNoNoticeAndRefusedTextsMakeNoEngine) {
