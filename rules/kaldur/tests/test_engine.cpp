@@ -152,8 +152,9 @@ TEST_F(Engine, AKeptSlowRuleMakesTrueProblemsAndClaimsNoMaximum) {
     engine->Output(L"T", "", nullptr);
     EXPECT_NE(engine->GetRunEnd(), RunEnd::kExhausted);
     const int made = static_cast<int>(bus_.cells.size());
-    if (made < RHData::kMaxWanted)
+    if (made < RHData::kMaxWanted) {
         EXPECT_EQ(bus_.notices, std::vector<std::wstring>{LimitedTimeNotice(made)});
+    }
     for (const Cell& cell : bus_.cells)
         EXPECT_TRUE(oracle::LineHolds(cell.answer));
 }
