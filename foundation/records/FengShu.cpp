@@ -99,12 +99,6 @@ FengShu ToFengShu(const Mixed& m) {
     return FengShu(static_cast<int>(m.whole), static_cast<int>(m.num), static_cast<int>(m.den));
 }
 
-// A whole value n&0/1 (a text form's fields included): sums, differences and products of two
-// need neither division nor gcd.
-bool IsWhole(const FengShu& f) {
-    return f.m_FengZi == 0 && f.m_FengMu == 1;
-}
-
 FengShu WholeValue(int64_t v) {
     if (v < INT_MIN || v > INT_MAX)
         throw kNumberOutOfRange;
@@ -276,7 +270,7 @@ bool FengShu::operator==(const FengShu& other) const {
 FengShu FengShu::Add(const FengShu& addend) const {
     CheckFengShu(*this);
     CheckFengShu(addend);
-    if (IsWhole(*this) && IsWhole(addend))
+    if (IsWhole() && addend.IsWhole())
         return WholeValue(int64_t{m_ZhengShu} + addend.m_ZhengShu);
     const Wide q = m_FengMu, s = addend.m_FengMu;
     return ToFengShu(Simplest(Wide(m_ZhengShu) + addend.m_ZhengShu,
@@ -286,7 +280,7 @@ FengShu FengShu::Add(const FengShu& addend) const {
 FengShu FengShu::Sub(const FengShu& subtrahend) const {
     CheckFengShu(*this);
     CheckFengShu(subtrahend);
-    if (IsWhole(*this) && IsWhole(subtrahend))
+    if (IsWhole() && subtrahend.IsWhole())
         return WholeValue(int64_t{m_ZhengShu} - subtrahend.m_ZhengShu);
     const Wide q = m_FengMu, s = subtrahend.m_FengMu;
     return ToFengShu(Simplest(Wide(m_ZhengShu) - subtrahend.m_ZhengShu,
@@ -296,7 +290,7 @@ FengShu FengShu::Sub(const FengShu& subtrahend) const {
 FengShu FengShu::Mul(const FengShu& factor) const {
     CheckFengShu(*this);
     CheckFengShu(factor);
-    if (IsWhole(*this) && IsWhole(factor))
+    if (IsWhole() && factor.IsWhole())
         return WholeValue(int64_t{m_ZhengShu} * factor.m_ZhengShu);
     // (a + p/q)(b + r/s) = ab + (a·r·q + p·(r + s·b)) / (q·s)
     const Wide a = m_ZhengShu, p = m_FengZi, q = m_FengMu;

@@ -70,6 +70,9 @@ public:
     // is judged by its numeric fields as they stand. Throw as GetSimplest does.
     bool IsZero() const;
     bool IsNegative() const;
+    // n&0/1, a text form's fields included: sums, differences and products of two such need
+    // neither division nor gcd.
+    bool IsWhole() const { return m_FengZi == 0 && m_FengMu == 1; }
 
     // The relation of numerator and denominator as stored, against condition flags: 1 FZ < FM,
     // 2 FZ = FM, 4 FZ > FM allowed; 8 lowest terms required. False for a text form. Throws

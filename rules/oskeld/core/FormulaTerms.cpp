@@ -182,10 +182,6 @@ void Simplify(TermForm& form) {
 
 namespace {
 
-bool IsWholeValue(const FengShu& f) {
-    return f.m_FengZi == 0 && f.m_FengMu == 1;
-}
-
 int64_t CheckedInt(int64_t v) {
     if (v < INT_MIN || v > INT_MAX)
         throw kNumberOutOfRange;
@@ -201,7 +197,7 @@ FengShu EvalPoly(const Poly& p, const LetterValues& values) {
     int64_t whole = 0;
     bool allWhole = true;
     for (const auto& [key, c] : p) {
-        if (!IsWholeValue(c)) {
+        if (!c.IsWhole()) {
             allWhole = false;
             break;
         }
@@ -210,7 +206,7 @@ FengShu EvalPoly(const Poly& p, const LetterValues& values) {
             if (ch < 'A' || ch > 'H')
                 continue;
             const FengShu& v = values[ch - 'A'];
-            if (!IsWholeValue(v)) {
+            if (!v.IsWhole()) {
                 allWhole = false;
                 break;
             }
