@@ -39,6 +39,13 @@ struct PageKit {
 // Made by LLVMFuzzerInitialize (PageKitInitialize) and kept for the process's life.
 inline PageKit* g_pageKit = nullptr;
 
+// At the start of each input: the shell's settings and its record of requests start empty, so
+// an input does not depend on the ones before it and a long run does not grow with the record.
+inline void NextInput() {
+    g_pageKit->shell.requests.clear();
+    g_pageKit->shell.values.clear();
+}
+
 inline int PageKitInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     new QApplication(*argc, *argv);

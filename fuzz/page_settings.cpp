@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::NextInput();
     FakeLocalData& shell = fuzz::g_pageKit->shell;
     const std::vector<std::string>& paths = KeyPaths();
     shell.values.clear();

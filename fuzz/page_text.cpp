@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::NextInput();
     std::vector<CellDataOneSet*> blocks;
     auto page = fuzz::PageKit::MakePage();
     if (!page->GetAllSet().LoadText(std::string(reinterpret_cast<const char*>(data), size), blocks))

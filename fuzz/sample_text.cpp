@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::NextInput();
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string connection = "SQLITE:" + (fuzz::FreshFolder("sample") / "data.db").string();
     {
