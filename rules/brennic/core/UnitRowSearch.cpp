@@ -537,19 +537,17 @@ bool UnitRowSearch::CheckRanges() {
            NarrowSide(m_row.m_GU_RL, m_row.RP, m_row.m_GU_RR, common);
 }
 
-bool UnitRowSearch::WholeAmountsMeet() const {
+std::array<UnitRowSearch::SignedTerm, 4> UnitRowSearch::SignedTerms() const {
     const UnitConvCoreRow& r = m_row;
-    // The equation as LL ± LR − RL ∓ RR = 0: each unit's coefficient is its rate with its
-    // term's sign.
-    const struct {
-        const GroupUnit* g;
-        int sign;
-        bool used;
-    } terms[] = {
-        {&r.m_GU_LL, 1, true},
-        {&r.m_GU_LR, r.LP == UnitConvCoreRow::kPlus ? 1 : -1, r.LP != UnitConvCoreRow::kNone},
-        {&r.m_GU_RL, -1, true},
-        {&r.m_GU_RR, r.RP == UnitConvCoreRow::kPlus ? -1 : 1, r.RP != UnitConvCoreRow::kNone}};
+    return {
+        {{&r.m_GU_LL, 1, true},
+         {&r.m_GU_LR, r.LP == UnitConvCoreRow::kPlus ? 1 : -1, r.LP != UnitConvCoreRow::kNone},
+         {&r.m_GU_RL, -1, true},
+         {&r.m_GU_RR, r.RP == UnitConvCoreRow::kPlus ? -1 : 1, r.RP != UnitConvCoreRow::kNone}}};
+}
+
+bool UnitRowSearch::WholeAmountsMeet() const {
+    const auto terms = SignedTerms();
     struct Free {
         int64_t rate;
         Wide low, high;  // the span of sign × rate × value
@@ -661,16 +659,7 @@ bool UnitRowSearch::EmitProblem() {
 }
 
 UnitSearch::Step UnitRowSearch::ValueStep(const OneUnit& unit, int64_t& residue, int64_t& modulus) {
-    const UnitConvCoreRow& r = m_row;
-    const struct {
-        const GroupUnit* g;
-        int sign;
-        bool used;
-    } terms[] = {
-        {&r.m_GU_LL, 1, true},
-        {&r.m_GU_LR, r.LP == UnitConvCoreRow::kPlus ? 1 : -1, r.LP != UnitConvCoreRow::kNone},
-        {&r.m_GU_RL, -1, true},
-        {&r.m_GU_RR, r.RP == UnitConvCoreRow::kPlus ? -1 : 1, r.RP != UnitConvCoreRow::kNone}};
+    const auto terms = SignedTerms();
     Wide fixed = 0, step = 0;
     int sign = 0;
     int64_t own = 0;

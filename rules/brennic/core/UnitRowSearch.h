@@ -23,6 +23,7 @@
 // A problem's duplicate key is its final answer text, taken after the simplification and the
 // random "PX" exchange, so the same problem is never filed twice; the search's own state is
 // never touched by them (they work on a copy).
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -97,6 +98,15 @@ public:
     const UnitConvCoreRow& Row() const { return m_row; }
 
 private:
+    // The equation as LL ± LR − RL ∓ RR = 0: each term's units with the term's sign (a unit's
+    // coefficient is its rate times that sign); a term the row does not use is marked so.
+    struct SignedTerm {
+        const GroupUnit* g;
+        int sign;
+        bool used;
+    };
+    std::array<SignedTerm, 4> SignedTerms() const;
+
     enum class Check { kGo, kEndTrue, kEndFalse };
     Check StandingChecks();
     bool UnitLevel(int term, const std::wstring& parentKey);
