@@ -45,6 +45,7 @@ int64_t RowHeight(int spacing, int64_t cy) {
         std::clamp((1.0 + f) * static_cast<double>(cy), -1.0, double{Plane::kMaxY} + 1));
 }
 
+// A cell without a place is written as 0, 0, 0, 0 (PlaceStored reads that back as no place).
 void WriteRect(serialize_utf8* node, const Plane& plane, const CellBaseData* cell) {
     CRect r;
     if (!plane.RectOf(cell, r))
@@ -55,9 +56,14 @@ void WriteRect(serialize_utf8* node, const Plane& plane, const CellBaseData* cel
     node->set_attr_int("B", r.bottom);
 }
 
-CRect ReadRect(const serialize_utf8* node) {
-    return {node->get_attr_int("L"), node->get_attr_int("T"), node->get_attr_int("R"),
-            node->get_attr_int("B")};
+// Places the cell at its stored rectangle. 0, 0, 0, 0 is how a cell without a place is
+// written, never a place: read as a point at the origin it would push a later cell that
+// starts there off the plane, and a reloaded block would write another text.
+void PlaceStored(Plane& plane, CellBaseData* cell, const serialize_utf8* node) {
+    const CRect r{node->get_attr_int("L"), node->get_attr_int("T"), node->get_attr_int("R"),
+                  node->get_attr_int("B")};
+    if (r != CRect{})
+        plane.Place(cell, r);
 }
 
 }  // namespace
@@ -327,7 +333,7 @@ bool CellDataOneSet::Load_serialize_utf8(serialize_utf8* node) {
     m_DataRes.Load_serialize_utf8(node->find_child("M_DATACELLRESOURCE"));
     if (serialize_utf8* title = node->find_child("M_TITLEDATA")) {
         if (m_bTitleShow)
-            m_Plane.Place(&m_TitleCell, ReadRect(title));
+            PlaceStored(m_Plane, &m_TitleCell, title);
         m_TitleCell.SetCellResPtr(&m_TitleRes);
         m_TitleCell.Load_serialize_utf8(title);
     }
@@ -338,7 +344,7 @@ bool CellDataOneSet::Load_serialize_utf8(serialize_utf8* node) {
         auto* cell = new CellBaseData();
         cell->SetCellResPtr(&m_DataRes);
         m_Cells.push_back(cell);
-        m_Plane.Place(cell, ReadRect(child));
+        PlaceStored(m_Plane, cell, child);
         cell->Load_serialize_utf8(child);
     }
 }

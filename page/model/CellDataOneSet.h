@@ -51,7 +51,8 @@ public:
     // each with the cell's rectangle ("L", "T", "R", "B") and its own keys.
     virtual void Generate_serialize_utf8(serialize_utf8* node);
     // Replaces the block's content; the cells stop at the first missing "CELL_%d". A stored
-    // rectangle that the plane refuses leaves its cell without a place. Always true.
+    // rectangle that the plane refuses, or 0, 0, 0, 0 (what a cell without a place writes),
+    // leaves its cell without a place. Always true.
     virtual bool Load_serialize_utf8(serialize_utf8* node);
     // Deletes the cells (after the pair in the table).
     virtual ~CellDataOneSet();

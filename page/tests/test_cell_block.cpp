@@ -280,6 +280,48 @@ TEST_F(BlockTest, TextFormRoundTripsAndStopsAtTheFirstGap) {
     EXPECT_FALSE(loaded.GetPlane_OS().RectOf(loaded.GetCell_OS(0), r));
 }
 
+// The text form writes a cell without a place as 0, 0, 0, 0 (as older saves did), and reads
+// that back as no place, never as a point at the origin: such a point pushed a later cell
+// that starts at the origin off the plane, so each reload wrote another text.
+TEST_F(BlockTest, AStoredRectangleOfZerosIsNoPlace) {
+    CellDataOneSet block;
+    Fill(block, 3);
+    block.CalculateCellMaxSize_OS(&dc);
+    block.LayoutCellsToPlane_OS(600, false);
+    serialize_utf8 root("OS");
+    block.Generate_serialize_utf8(&root);
+    const auto store = [&root](const char* child, const CRect& r) {
+        serialize_utf8* node = root.find_child(child);
+        node->set_attr_int("L", r.left);
+        node->set_attr_int("T", r.top);
+        node->set_attr_int("R", r.right);
+        node->set_attr_int("B", r.bottom);
+    };
+    store("M_TITLEDATA", {0, 0, 0, 0});   // a shown title saved without a place
+    store("CELL_0", {468, 46, 320, 76});  // upside down: refused
+    store("CELL_1", {0, 0, 0, 38});       // on the left edge, from the origin down
+
+    std::string text = root.generate(false);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        serialize_utf8 parsed;
+        ASSERT_TRUE(parsed.load(text));
+        CellDataOneSet loaded;
+        ASSERT_TRUE(loaded.Load_serialize_utf8(&parsed));
+        ASSERT_EQ(loaded.GetDataSize_OS(), 3);
+        CRect r;
+        EXPECT_FALSE(loaded.GetPlane_OS().RectOf(loaded.GetTitleData_OS(), r));
+        EXPECT_FALSE(loaded.GetPlane_OS().RectOf(loaded.GetCell_OS(0), r));
+        EXPECT_EQ(RectOf(loaded, loaded.GetCell_OS(1)), (CRect{0, 0, 0, 38}));
+        EXPECT_EQ(RectOf(loaded, loaded.GetCell_OS(2)), RectOf(block, block.GetCell_OS(2)));
+        serialize_utf8 written("OS");
+        loaded.Generate_serialize_utf8(&written);
+        if (round > 0)
+            EXPECT_EQ(written.generate(false), text) << "a reload writes the text it read";
+        text = written.generate(false);
+    }
+}
+
 TEST_F(BlockTest, CopiesBindCellsToTheirOwnResources) {
     CellDataOneSet block;
     Fill(block, 3);

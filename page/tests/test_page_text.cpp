@@ -10,6 +10,7 @@
 #include "PageFixture.h"
 #include "foundation/tree/serialize_utf8.h"
 #include "platform/runtime/MessageBox.h"
+#include "testsupport/KeptInputs.h"
 
 namespace {
 
@@ -213,6 +214,60 @@ TEST_F(PageTextTest, TheTextRoundTrips) {
     EXPECT_EQ(other.GetAllSet().GetTitleShown(), 0);
     EXPECT_FALSE(other.GetAllSet().GetPlane().IsPlaced(other.GetAllSet().GetTitleBlock()));
     EXPECT_EQ(Blocks(other), Blocks(p));
+}
+
+// The page texts kept under fuzz/regressions/page_text/ each write, once read, a text that
+// reads back the same. The one made here has a hidden head (laid out as stored, not again)
+// whose first cell's place is refused and whose second cell starts at the origin: the first
+// is written without a place (0, 0, 0, 0), which once read back as a point at the origin and
+// pushed the second off the plane, so that each save differed from the one before.
+TEST_F(PageTextTest, KeptTextsWriteWhatTheyReadBack) {
+    HeadSettings();
+    PageData& p = MakePage();
+    p.LoadSettingsData();
+    p.GetAllSet().RelayoutTitle();
+    p.GetAllSet().AddNewBlock(Block(2));
+    plat::MessageBoxRecorder boxes(plat::IDYES);
+    p.GetAllSet().DeleteBlock(p.GetAllSet().GetTitleBlock());
+    serialize_utf8 tree;
+    ASSERT_TRUE(tree.load(p.GetAllSet().GenerateText()));
+    serialize_utf8* head = tree.find_child("HEADOS");
+    ASSERT_NE(head, nullptr);
+    for (const auto& [child, r] :
+         {std::pair{"CELL_0", CRect{468, 46, 320, 76}}, std::pair{"CELL_1", CRect{0, 0, 0, 38}}}) {
+        serialize_utf8* cell = head->find_child(child);
+        ASSERT_NE(cell, nullptr);
+        cell->set_attr_int("L", r.left);
+        cell->set_attr_int("T", r.top);
+        cell->set_attr_int("R", r.right);
+        cell->set_attr_int("B", r.bottom);
+    }
+    const char* kept = "hidden-head-unplaced-cell.txt";
+    ExpectKeptInput("page_text", kept, tree.generate(false));
+
+    const auto inputs = KeptInputs("page_text");
+    EXPECT_EQ(inputs.size(), 1u);
+    for (const auto& [file, text] : inputs) {
+        SCOPED_TRACE(file);
+        PageData first;
+        first.InitGeometry(96, 96);
+        std::vector<CellDataOneSet*> loaded;
+        ASSERT_TRUE(first.GetAllSet().LoadText(text, loaded));
+        const std::string written = first.GetAllSet().GenerateText();
+        PageData second;
+        second.InitGeometry(96, 96);
+        ASSERT_TRUE(second.GetAllSet().LoadText(written, loaded));
+        EXPECT_EQ(second.GetAllSet().GenerateText(), written);
+        if (file != kept)
+            continue;
+        CellDataOneSet* hidden = second.GetAllSet().GetTitleBlock();
+        EXPECT_EQ(second.GetAllSet().GetTitleShown(), 0);
+        ASSERT_EQ(hidden->GetDataSize_OS(), 2);
+        CRect r;
+        EXPECT_FALSE(hidden->GetPlane_OS().RectOf(hidden->GetCell_OS(0), r));
+        ASSERT_TRUE(hidden->GetPlane_OS().RectOf(hidden->GetCell_OS(1), r));
+        EXPECT_EQ(r, (CRect{0, 0, 0, 38}));
+    }
 }
 
 // Texts with gaps, missing parts, and rectangles that the plane refuses. A refused block is
