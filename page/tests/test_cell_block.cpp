@@ -316,8 +316,9 @@ TEST_F(BlockTest, AStoredRectangleOfZerosIsNoPlace) {
         EXPECT_EQ(RectOf(loaded, loaded.GetCell_OS(2)), RectOf(block, block.GetCell_OS(2)));
         serialize_utf8 written("OS");
         loaded.Generate_serialize_utf8(&written);
-        if (round > 0)
+        if (round > 0) {
             EXPECT_EQ(written.generate(false), text) << "a reload writes the text it read";
+        }
         text = written.generate(false);
     }
 }
