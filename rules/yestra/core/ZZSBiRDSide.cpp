@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "foundation/bindings/Msg.h"
 #include "foundation/codec/DecimalText.h"
@@ -38,6 +39,8 @@ bool Narrow(const ZSRange& base, long long from, long long to, ZSRange& out) {
 
 ZZSBiRDSide::ZZSBiRDSide(bool left) : ZZSBiSide(left), m_SaveData(&m_RHData) {}
 
+ZZSBiRDSide::~ZZSBiRDSide() = default;
+
 void ZZSBiRDSide::Take(const ZZSBiSide& side, const RHData& head, const ZZSBiAd& options) {
     {
         std::lock_guard<std::recursive_mutex> lock(m_RHData.m_cs);
@@ -52,6 +55,11 @@ void ZZSBiRDSide::Take(const ZZSBiSide& side, const RHData& head, const ZZSBiAd&
     m_Ad = options;
     m_YouHua.m_mask = kYouHuaMask;
     m_SaveData.Clear();
+    m_bStoreWritten = false;
+    m_left = {};
+    m_nStepPairings = 0;
+    m_bStepCut = false;
+    m_trees.clear();
     m_Loop.Reset();
     for (ZZSCoreRow& row : m_vecRows) {
         if (row.m_bEnabled)
@@ -63,40 +71,77 @@ bool ZZSBiRDSide::InitPool() {
     std::vector<int> counts;
     for (const ZZSCoreRow& row : m_vecRows)
         counts.push_back(row.m_bEnabled ? row.m_nCount : -row.m_nCount);
-    return m_StepPool.Init(counts, m_nStep);
+    m_trees.clear();
+    const bool ready = m_StepPool.Init(counts, m_nStep);
+    m_bOneSequence = m_StepPool.GetDistinct().size() == 1;  // one row: [r, r, ...] only
+    return ready;
 }
 
 bool ZZSBiRDSide::IsDone() {
     if (m_bLeft)
-        return m_Loop.IsOver();
+        return StepCut() || m_Loop.IsOver();
     if (m_RHData.finished.load() != 0 || m_RHData.stopped.load() != 0)
         return true;
     return m_pPartner && m_pPartner->IsDone();
 }
 
 bool ZZSBiRDSide::GenerateStep() {
+    if (m_bLeft) {
+        if (ZZSBiRDSide* partner = FindPartner()) {
+            partner->m_nStepPairings = 0;
+            partner->m_bStepCut = false;
+        }
+    }
     if (IsDone() || !m_DisResult.IsValid())
         return false;
     if (m_nStep == 0)
-        return TrySequence({});
+        return TrySequence({}) || StepCut();
     const std::vector<int> start = m_StepPool.DrawSequence();
     if (start.empty())
         return false;
-    std::vector<int> current = start;
-    for (;;) {
+    if (TrySequence(start))
+        return true;
+    if (m_bOneSequence)
+        return StepCut();
+    for (std::vector<int> current = m_StepPool.NextSequence(start);
+         !current.empty() && current != start; current = m_StepPool.NextSequence(current)) {
         if (TrySequence(current))
             return true;
-        current = m_StepPool.NextSequence(current);
-        if (current.empty() || current == start)
-            return false;
     }
+    return StepCut();  // a step cut short has not seen every sequence
 }
 
 bool ZZSBiRDSide::TrySequence(const std::vector<int>& sequence) {
     const int signature =
         static_cast<int>(m_Bracket.m_small + 16 * m_Bracket.m_middle + 256 * m_Bracket.m_large);
+    if (m_bLeft) {  // shared by the workers: a tree of the step's own
+        ZZSBiOpeTree tree(*this, sequence);
+        return tree.TryShapes(signature);
+    }
+    // A partner's trees are its worker's: the tree of a sequence is set up again by each search
+    // (shape, ranges, filling), so the one built before serves.
+    auto kept = m_trees.find(sequence);
+    if (kept == m_trees.end() && m_trees.size() < kMaxKeptTrees)
+        kept = m_trees.emplace(sequence, std::make_unique<ZZSBiOpeTree>(*this, sequence)).first;
+    if (kept != m_trees.end())
+        return kept->second->TryShapes(signature);
     ZZSBiOpeTree tree(*this, sequence);
     return tree.TryShapes(signature);
+}
+
+bool ZZSBiRDSide::StepCut() const {
+    if (!m_bLeft)
+        return false;
+    const ZZSBiRDSide* partner = FindPartner();
+    return partner && partner->m_bStepCut;
+}
+
+void ZZSBiRDSide::MarkTried(const std::wstring& text) {
+    if (StepCut())
+        return;  // the walk was cut short: what it left is not tried
+    if (!m_bLeft)
+        m_bStoreWritten = true;
+    m_SaveData.TryAddKey(text);
 }
 
 namespace {
@@ -123,7 +168,7 @@ void ZZSBiRDSide::UnregisterPartner() {
     t_partner = {};
 }
 
-ZZSBiRDSide* ZZSBiRDSide::FindPartner() {
+ZZSBiRDSide* ZZSBiRDSide::FindPartner() const {
     return t_partner.left == this ? t_partner.partner : nullptr;
 }
 
@@ -134,10 +179,7 @@ bool ZZSBiRDSide::AcceptLeft(const std::wstring& expr, const std::wstring& dupKe
     ZZSBiRDSide* partner = FindPartner();
     if (!partner)
         return false;
-    const std::wstring k = DecimalText(value);
-    const std::wstring key = dupKey + kEquals + k + L";";
-    const std::wstring display = m_Ad.m_bDisCalcResult && !bare ? expr + kEquals + k : expr;
-    partner->m_strQuestionPrefix = expr + m_Ad.m_strReplace;
+    partner->m_left = {&expr, &dupKey, value, bare, L""};
     const ZSRange p = partner->m_DisResult;
 
     // A difference of 0 would make "＜" or "＞" false: differences start at 1.
@@ -148,31 +190,38 @@ bool ZZSBiRDSide::AcceptLeft(const std::wstring& expr, const std::wstring& dupKe
     bool done = false;
     int j = crt_rand() % 3;
     for (int attempt = 0; attempt < 3 && !done; ++attempt, j = (j + 1) % 3) {
+        if (partner->m_nStepPairings >= kMaxPairingsPerStep) {
+            partner->m_bStepCut = true;  // the step ends without a problem
+            break;
+        }
+        ++partner->m_nStepPairings;
         ZSRange range;
         if (j == 0) {
             if (m_Ad.m_bSmall && Narrow(p, value + sFrom, value + s.m_to, range))
-                done = Pair(*partner, display, key, kSmaller, range);
+                done = Pair(*partner, kSmaller, range);
         } else if (j == 1) {
             if (m_Ad.m_bEqual && Narrow(p, value, value, range))
-                done = Pair(*partner, display, key, kEquals, range);
+                done = Pair(*partner, kEquals, range);
         } else {
             if (m_Ad.m_bBig && Narrow(p, value - b.m_to, value - bFrom, range))
-                done = Pair(*partner, display, key, kLarger, range);
+                done = Pair(*partner, kLarger, range);
         }
     }
     partner->m_DisResult = p;
+    partner->m_left = {};
     return done;
 }
 
-bool ZZSBiRDSide::Pair(ZZSBiRDSide& partner, const std::wstring& display, const std::wstring& key,
-                       const wchar_t* sign, const ZSRange& range) {
+bool ZZSBiRDSide::Pair(ZZSBiRDSide& partner, const wchar_t* sign, const ZSRange& range) {
     partner.m_DisResult = range;
-    partner.m_strAnswerPrefix = display + sign;
-    partner.m_strLeftKey = key;
+    partner.m_left.sign = sign;
     partner.m_RHData.produced.store(0);
     partner.m_RHData.stopped.store(0);
     partner.m_RHData.finished.store(0);
-    partner.m_SaveData.Clear();
+    if (partner.m_bStoreWritten) {  // an empty store needs no emptying
+        partner.m_SaveData.Clear();
+        partner.m_bStoreWritten = false;
+    }
     try {
         return partner.GenerateStep();
     } catch (int) {
@@ -183,18 +232,25 @@ bool ZZSBiRDSide::Pair(ZZSBiRDSide& partner, const std::wstring& display, const 
 bool ZZSBiRDSide::AcceptRight(const std::wstring& expr, const std::wstring& dupKey, long long value,
                               bool bare) {
     ZZSBiRDSide* left = m_pPartner;
-    if (!left || IsDone())
+    if (!left || !m_left.expr || IsDone())
         return false;
-    const std::wstring v = DecimalText(value);
-    const std::wstring rightKey = dupKey + v + kEquals + L";";
+    // A right expression is tried once per pairing. The partner's store keeps no problems:
+    // nothing reads them.
+    m_bStoreWritten = true;
     if (!m_SaveData.InsertKey(expr))
         return false;
-    m_SaveData.AddProblem(rightKey, expr, expr);
-    const std::wstring question = m_strQuestionPrefix + expr;
-    const std::wstring display = m_Ad.m_bDisCalcResult && !bare ? v + kEquals + expr : expr;
+    const std::wstring& leftExpr = *m_left.expr;
+    std::wstring question = leftExpr + left->m_Ad.m_strReplace + expr;
     if (!left->m_SaveData.InsertKey(question))
         return false;
-    left->m_SaveData.AddProblem(m_strLeftKey + rightKey, question, m_strAnswerPrefix + display);
+    const std::wstring k = DecimalText(m_left.value);
+    const std::wstring v = DecimalText(value);
+    std::wstring key = *m_left.dupKey + kEquals + k + L";" + dupKey + v + kEquals + L";";
+    std::wstring answer =
+        left->m_Ad.m_bDisCalcResult && !m_left.bare ? leftExpr + kEquals + k : leftExpr;
+    answer += m_left.sign;
+    answer += m_Ad.m_bDisCalcResult && !bare ? v + kEquals + expr : expr;
+    left->m_SaveData.AddProblem(std::move(key), std::move(question), std::move(answer));
     return true;
 }
 
@@ -212,7 +268,7 @@ bool ZZSBiOpeTree::IsTried(const std::wstring& text) {
 }
 
 void ZZSBiOpeTree::MarkTried(const std::wstring& text) {
-    m_side.m_SaveData.TryAddKey(text);
+    m_side.MarkTried(text);
 }
 
 void ZZSBiOpeTree::MarkValueTried() {

@@ -24,6 +24,19 @@
 // A pairing whose partner search throws an integer of the number kinds is one failed pairing
 // attempt (the next relation is tried); an integer thrown elsewhere in a left step leaves the
 // step, and the worker loop counts the attempt as failed.
+//
+// What a pairing costs: most pairings of a hard rule find nothing (the partner's range cannot be
+// reached), so a pairing builds nothing it can keep: the partner keeps the tree of each sequence
+// it has searched (its rows do not change during a run), empties its store only when the last
+// pairing wrote into it, and the question, answer and key of a problem are written only when
+// the partner has found a right expression (the partner holds the left side's filling, not texts
+// made from it). One left step makes at most kMaxPairingsPerStep pairing attempts (each relation
+// a left expression is tried with is one, searched or not): a step that has made them returns
+// without a problem (true: the worker loop calls it again, and its idle limit ends a run that
+// finds nothing). The left side's tree then marks nothing as tried, so a value whose walk was
+// cut short is walked again by a later step; a run still ends as exhausted once every value was
+// walked to its end by some step.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,12 +48,19 @@
 #include "rulerows/intcore/iTreeZSOpe.h"
 #include "rules/yestra/core/ZZSBiCore.h"
 
+class ZZSBiOpeTree;
+
 class ZZSBiRDSide : public ZZSBiSide {
 public:
     // The result simplification switches the rule applies (those of the integer rule).
     static constexpr unsigned int kYouHuaMask = 511;
+    // Pairing attempts one left step makes at most (see above).
+    static constexpr int kMaxPairingsPerStep = 1000;
+    // Trees a partner keeps, one per sequence; a sequence beyond them gets a tree of its own.
+    static constexpr size_t kMaxKeptTrees = 64;
 
     explicit ZZSBiRDSide(bool left);
+    ~ZZSBiRDSide();
     ZZSBiRDSide(const ZZSBiRDSide&) = delete;
     ZZSBiRDSide& operator=(const ZZSBiRDSide&) = delete;
 
@@ -48,10 +68,12 @@ public:
     // worker loop reset, store emptied, rows prepared against the side's final-result range.
     // The step pool is not filled (InitPool).
     void Take(const ZZSBiSide& side, const RHData& head, const ZZSBiAd& options);
-    // Fills the step pool from the rows and STEP; false when the pool refuses them.
+    // Fills the step pool from the rows and STEP; false when the pool refuses them. A partner
+    // forgets the trees it kept from rows set before.
     bool InitPool();
 
-    // The left side: its worker loop's IsOver (stopped, finished or idle too long). A right
+    // The left side: its worker loop's IsOver (stopped, finished or idle too long), or the
+    // calling worker's step was cut short after kMaxPairingsPerStep pairing attempts. A right
     // side: stopped or finished, or its left side done.
     bool IsDone();
 
@@ -65,9 +87,16 @@ public:
     bool AcceptRight(const std::wstring& expr, const std::wstring& dupKey, long long value,
                      bool bare);
 
+    // What the trees mark as tried (MarkTried): on the left side nothing while the calling
+    // worker's step is cut short.
+    void MarkTried(const std::wstring& text);
+
     // The partner of the worker on the calling thread, from its start to its end.
     void RegisterPartner(ZZSBiRDSide* partner);
     void UnregisterPartner();
+
+    // On a partner: the pairing attempts of its worker's current (or last) left step.
+    int StepPairings() const { return m_nStepPairings; }
 
     RHData m_RHData;
     ZZSBiAd m_Ad;
@@ -75,17 +104,33 @@ public:
     SaveData m_SaveData;
     WorkerLoop m_Loop{m_RHData};  // the run's on the left side; unused on a right side
 
-    // On a partner copy: the left side it works for, and the texts the left side sets.
+    // On a partner copy: the left side it works for.
     ZZSBiRDSide* m_pPartner = nullptr;
-    std::wstring m_strQuestionPrefix;
-    std::wstring m_strAnswerPrefix;
-    std::wstring m_strLeftKey;
 
 private:
+    // The left expression a partner pairs with, set by the left side for one filling.
+    struct LeftFilling {
+        const std::wstring* expr = nullptr;
+        const std::wstring* dupKey = nullptr;
+        long long value = 0;
+        bool bare = false;
+        const wchar_t* sign = L"";
+    };
+
     bool TrySequence(const std::vector<int>& sequence);
-    ZZSBiRDSide* FindPartner();
-    bool Pair(ZZSBiRDSide& partner, const std::wstring& display, const std::wstring& key,
-              const wchar_t* sign, const ZSRange& range);
+    ZZSBiRDSide* FindPartner() const;
+    bool StepCut() const;
+    bool Pair(ZZSBiRDSide& partner, const wchar_t* sign, const ZSRange& range);
+
+    // On a partner: the left filling of the pairing under way, the pairing attempts of the
+    // worker's left step, whether its store was written since it was last emptied, and its
+    // trees.
+    LeftFilling m_left;
+    int m_nStepPairings = 0;
+    bool m_bStepCut = false;  // an attempt beyond kMaxPairingsPerStep was refused
+    bool m_bStoreWritten = false;
+    bool m_bOneSequence = false;  // the step pool has one sequence only
+    std::map<std::vector<int>, std::unique_ptr<ZZSBiOpeTree>> m_trees;
 };
 
 // The operation tree of one side's expression, tied to its run side.

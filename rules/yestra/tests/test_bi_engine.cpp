@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/tree/serialize_utf8.h"
@@ -210,11 +212,9 @@ TEST_F(BiEngine, OnlyEqualNarrowsBothRangesToTheirIntersection) {
 }
 
 // A left sum of 0 to 100 against a right product that is always 0 (its operands follow the
-// final result, its result does not): only sums up to 9 pair, and every left value asks the
-// right side for a whole search. The rule is kept under fuzz/regressions/comparison_rule/ (a
-// step of it once ran on for more than a second) and replayed with a short idle limit: the
-// problems hold, and the run never claims a maximum (thousands of pairs exist).
-TEST_F(BiEngine, AKeptSlowRuleMakesTrueProblemsAndClaimsNoMaximum) {
+// final result, its result does not): only sums up to 9 pair (none at all with only "＜"), and
+// every filling of a larger sum asks the right side for its searches in vain.
+ZZSBiCore ZeroProductCore(bool small, bool equal, bool big) {
     ZZSBiCore core = BareCore({0, 100}, {0, 100}, 10);
     ZZSCoreRow sum = MakeRow(gCmd::kAdd, {0, 100}, {0, 100}, {0, 100}, true);
     sum.ML = sum.MR = ZSRange(0, 100);
@@ -224,17 +224,96 @@ TEST_F(BiEngine, AKeptSlowRuleMakesTrueProblemsAndClaimsNoMaximum) {
     core.m_Left.m_vecRows = {sum};
     core.m_Right.m_vecRows = {product};
     core.m_Left.m_nStep = core.m_Right.m_nStep = 1;
-    const char* kept = "zero-product-right.rule";
-    ExpectKeptInput("comparison_rule", kept, RuleText(core));
-    EXPECT_EQ(KeptInputs("comparison_rule").size(), 1u);
+    core.m_Ad.m_bSmall = small;
+    core.m_Ad.m_bEqual = equal;
+    core.m_Ad.m_bBig = big;
+    return core;
+}
 
-    EnginePtr engine = Make(KeptInputs("comparison_rule")[kept]);
-    engine->GetLeft().m_Loop.SetIdleLimit(std::chrono::milliseconds(50));
+// The kept rules of this kind under fuzz/regressions/comparison_rule/: a step of each once ran
+// on for more than a second. Without "＞" only 0＋0 pairs, with "＝" alone.
+const std::pair<const char*, ZZSBiCore> kKeptSlowRules[] = {
+    {"zero-product-right.rule", ZeroProductCore(true, true, true)},
+    {"zero-product-right-no-larger.rule", ZeroProductCore(true, true, false)},
+};
+
+// Replayed with a short idle limit: the problems hold, and the run never claims a maximum
+// (hundreds of pairs exist).
+TEST_F(BiEngine, KeptSlowRulesMakeTrueProblemsAndClaimNoMaximum) {
+    for (const auto& [kept, core] : kKeptSlowRules) {
+        SCOPED_TRACE(kept);
+        ExpectKeptInput("comparison_rule", kept, RuleText(core));
+        EnginePtr engine = Make(KeptInputs("comparison_rule")[kept]);
+        engine->GetLeft().m_Loop.SetIdleLimit(std::chrono::milliseconds(50));
+        const ProblemSet set = Run(*engine);
+        EXPECT_NE(engine->GetRunEnd(), RunEnd::kExhausted);
+        const int made = static_cast<int>(set.problems.size());
+        EXPECT_EQ(set.notice, made < 10 ? LimitedTimeNotice(made) : L"");
+        CheckSet(core, set);
+    }
+    EXPECT_EQ(KeptInputs("comparison_rule").size(), std::size(kKeptSlowRules));
+}
+
+// One worker's steps as _StartRunning makes them, until a step finds nothing, the limit is
+// produced or `steps` were made; the pairing attempts of each step.
+std::vector<int> StepsOfOneWorker(ZZSBiEngine& engine, int steps) {
+    ZZSBiRDSide& left = engine.GetLeft();
+    ZZSBiRDSide& right = engine.GetRight();
+    ZZSBiRDSide partner(false);
+    partner.Take(right, right.m_RHData, right.m_Ad);
+    partner.m_vecRows = right.m_vecRows;
+    partner.m_DisResult = right.m_DisResult;
+    partner.m_RHData.limit.store(RHData::kMaxWanted);
+    EXPECT_TRUE(partner.InitPool());
+    left.RegisterPartner(&partner);
+    std::vector<int> attempts;
+    for (int i = 0; i < steps && left.m_RHData.produced.load() < left.m_RHData.limit.load(); ++i) {
+        const bool more = left.GenerateStep();
+        attempts.push_back(partner.StepPairings());
+        if (!more)
+            break;
+    }
+    left.UnregisterPartner();
+    return attempts;
+}
+
+// A step of these rules (the kept ones, and the one without "＝") once made thousands of
+// pairing attempts, each a search of the right side: a step now makes at most
+// kMaxPairingsPerStep and then returns without a problem, the worker's next step going on
+// where the cut step left the values untried. The rules still make their problems, true ones;
+// a rule where nothing pairs still ends as exhausted, with its maximum of 0.
+TEST_F(BiEngine, AStepMakesBoundedPairingAttemptsAndCutStepsStillExhaust) {
+    constexpr int kMax = ZZSBiRDSide::kMaxPairingsPerStep;
+    const std::pair<const char*, ZZSBiCore> rules[] = {
+        kKeptSlowRules[0], kKeptSlowRules[1], {"no equal", ZeroProductCore(true, false, true)}};
+    for (const auto& [name, core] : rules) {
+        SCOPED_TRACE(name);
+        EnginePtr engine = Make(core);
+        const std::vector<int> attempts = StepsOfOneWorker(*engine, 400);
+        int cut = 0;
+        for (int n : attempts) {
+            EXPECT_LE(n, kMax);
+            cut += n == kMax;
+        }
+        EXPECT_GT(cut, 0);  // the rules need more than one step's attempts for some problems
+        const ProblemSet set = engine->MakeProblemSet();
+        EXPECT_EQ(set.problems.size(), 10u);
+        CheckSet(core, set);
+    }
+
+    const ZZSBiCore none = ZeroProductCore(true, false, false);
+    EnginePtr walked = Make(none);
+    const std::vector<int> attempts = StepsOfOneWorker(*walked, 400);
+    ASSERT_GT(attempts.size(), 1u);  // cut steps before the one that found nothing is left
+    EXPECT_EQ(attempts.front(), kMax);
+    EXPECT_LT(attempts.back(), kMax);
+    EXPECT_EQ(walked->GetLeft().m_RHData.produced.load(), 0);
+
+    EnginePtr engine = Make(none);
     const ProblemSet set = Run(*engine);
-    EXPECT_NE(engine->GetRunEnd(), RunEnd::kExhausted);
-    const int made = static_cast<int>(set.problems.size());
-    EXPECT_EQ(set.notice, made < 10 ? LimitedTimeNotice(made) : L"");
-    CheckSet(core, set);
+    EXPECT_EQ(engine->GetRunEnd(), RunEnd::kExhausted);
+    EXPECT_TRUE(set.problems.empty());
+    EXPECT_EQ(set.notice, Shortfall(0));
 }
 
 TEST_F(BiEngine, AStoppedRunSendsNoNoticeAndRefusedTextsMakeNoEngine) {
