@@ -6,12 +6,17 @@
 // number kinds thrown out of a step fails the attempt (the next step follows) or the step (no
 // more steps), as the engine configures its loop; a step that answers false, or a run that is
 // over (stopped, finished, or idle too long), makes no more. The targets give every engine with
-// an idle limit kIdleLimit, well below kStepDeadline: a step that returns after the deadline
-// (the sanitizer build is slow; a step of the program must end far sooner) ends the target
-// with its input. A step that never returns is libFuzzer's -timeout.
+// an idle limit kIdleLimit, well below kStepDeadline: a step that used more than the deadline
+// of processor time (the process's, so that work a step hands to other threads counts; the
+// sanitizer build is slow, and a step of the program must end far sooner) ends the target
+// with its input, and so does one that returns after kStepWaitLimit of real time (a step that
+// waits instead of working). Real time alone would measure the machine: on a loaded one a step
+// of 50 ms was seen to return after more than a second. A step that never returns is
+// libFuzzer's -timeout.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -38,21 +43,26 @@ private:
     ~Headless() override = default;
 };
 inline constexpr std::chrono::milliseconds kStepDeadline{1000};
+inline constexpr std::chrono::milliseconds kStepWaitLimit{5000};
 
-// Runs one step and ends the target when it returned after the deadline.
+// Runs one step and ends the target when it used more than the deadline of processor time or
+// returned after the wait limit.
 template <class Step>
 auto TimedStep(const char* target, Step&& step) {
-    const auto begun = std::chrono::steady_clock::now();
     struct Deadline {
         const char* target;
-        std::chrono::steady_clock::time_point begun;
+        std::clock_t cpuBegun = std::clock();
+        std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
         ~Deadline() {
             const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - begun);
-            if (took > kStepDeadline)
-                Fault(target, "a generation step took " + std::to_string(took.count()) + " ms");
+            const auto cpu = std::chrono::milliseconds((std::clock() - cpuBegun) * 1000 /
+                                                       static_cast<std::clock_t>(CLOCKS_PER_SEC));
+            if (cpu > kStepDeadline || took > kStepWaitLimit)
+                Fault(target, "a generation step took " + std::to_string(took.count()) + " ms (" +
+                                  std::to_string(cpu.count()) + " ms of processor time)");
         }
-    } deadline{target, begun};
+    } deadline{target};
     return step();
 }
 
