@@ -108,8 +108,7 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
         m_used.clear();
         m_taken.clear();
         m_kept.clear();
-        m_keptBits = std::vector<std::atomic<uint64_t>>();
-        m_takenBits = std::vector<std::atomic<uint64_t>>();
+        m_bits = std::vector<std::atomic<uint64_t>>();
     }
     m_firstSpans = {};
     m_narrowing = true;
@@ -307,8 +306,7 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
             range.m_ZS.m_to - range.m_ZS.m_from < kMaxKeptBits) {
             m_keptFrom = range.m_ZS.m_from;
             const auto words = static_cast<size_t>((range.m_ZS.m_to - range.m_ZS.m_from) / 64 + 1);
-            m_keptBits = std::vector<std::atomic<uint64_t>>(words);
-            m_takenBits = std::vector<std::atomic<uint64_t>>(words);
+            m_bits = std::vector<std::atomic<uint64_t>>(2 * words);
         }
     }
     PrepareSpans();
@@ -349,20 +347,19 @@ void FormulaRunData::PrepareSpans() {
     }
 }
 
-std::atomic<uint64_t>* FormulaRunData::BitOf(std::vector<std::atomic<uint64_t>>& bits,
-                                             int64_t value, uint64_t& mask) {
+std::atomic<uint64_t>* FormulaRunData::KeptWord(int64_t value, uint64_t& mask) {
     const int64_t at = value - m_keptFrom;
-    if (at < 0 || at / 64 >= static_cast<int64_t>(bits.size()))
+    if (at < 0 || at / 64 >= static_cast<int64_t>(m_bits.size() / 2))
         return nullptr;
     mask = uint64_t{1} << (at % 64);
-    return &bits[static_cast<size_t>(at / 64)];
+    return &m_bits[2 * static_cast<size_t>(at / 64)];
 }
 
 bool FormulaRunData::IsKept(int64_t value) {
-    if (m_keptBits.empty())
+    if (m_bits.empty())
         return m_kept.count(value) != 0;
     uint64_t mask = 0;
-    const auto* kept = BitOf(m_keptBits, value, mask);
+    const auto* kept = KeptWord(value, mask);
     return kept && (kept->load() & mask);
 }
 
@@ -397,15 +394,15 @@ Span FormulaRunData::UnusedEnds(unsigned& version) const {
 
 bool FormulaRunData::TakeValue(const YLSRange& range, const FengShu& xv, YLS& fitted, Held& held,
                                Collided& collided) {
-    if (!m_keptBits.empty()) {
+    if (!m_bits.empty()) {
         // An integer range with bits (CanFit said xv is a whole value in it, in lowest terms
         // as the division leaves it): no text and no lock.
         const int64_t value = xv.m_ZhengShu;
         uint64_t mask = 0;
-        auto* kept = BitOf(m_keptBits, value, mask);
-        auto* taken = BitOf(m_takenBits, value, mask);
-        if (!kept || !taken)
+        auto* kept = KeptWord(value, mask);
+        if (!kept)
             return false;
+        auto* taken = kept + 1;
         if (kept->load(std::memory_order_acquire) & mask)
             return false;
         // A held value is remembered without writing its line; otherwise one step claims it.
@@ -417,8 +414,8 @@ bool FormulaRunData::TakeValue(const YLSRange& range, const FengShu& xv, YLS& fi
         // Kept by its holder between the first look and the claim: the claim read the
         // holder's release of the bit, so it sees the kept bit.
         if (kept->load(std::memory_order_acquire) & mask) {
-            taken->fetch_and(~mask, std::memory_order_release);
-            m_releases.fetch_add(1, std::memory_order_release);
+            taken->fetch_and(~mask);
+            Released();
             return false;
         }
         fitted = YLS();
@@ -443,10 +440,10 @@ void FormulaRunData::Settle(const YLS& fitted, Held& held, bool keep) {
     if (held.taken) {
         if (keep) {
             uint64_t mask = 0;
-            BitOf(m_keptBits, fitted.ZS, mask)->fetch_or(mask);  // before the taken bit clears
+            KeptWord(fitted.ZS, mask)->fetch_or(mask);  // before the taken bit clears
         }
-        held.taken->fetch_and(~held.mask, std::memory_order_release);
-        m_releases.fetch_add(1, std::memory_order_release);
+        held.taken->fetch_and(~held.mask);
+        Released();
         if (keep && m_tracksEnds)
             CutEnds();
         return;
@@ -460,39 +457,53 @@ void FormulaRunData::Settle(const YLS& fitted, Held& held, bool keep) {
         if (m_tracksEnds)
             CutEnds();
     }
-    m_releases.fetch_add(1, std::memory_order_release);
+    Released();
+}
+
+void FormulaRunData::Released() {
+    // A waiter counts itself before it reads the bits or the texts; this reads the count after
+    // the release (both sequentially consistent): so either it counts, or the waiter sees the
+    // release.
+    if (m_releases.waiting.load() > 0)
+        m_releases.count.fetch_add(1);
 }
 
 bool FormulaRunData::AnyGivenBack(const Collided& collided) {
-    for (;;) {
-        const unsigned seen = m_releases.load(std::memory_order_acquire);
-        bool waiting = false;
-        for (int64_t value : collided.values) {
-            uint64_t mask = 0;
-            if (BitOf(m_takenBits, value, mask)->load(std::memory_order_acquire) & mask)
-                waiting = true;
-            else if (!IsKept(value))
-                return true;
-        }
-        if (!collided.texts.empty()) {
-            std::shared_lock<std::shared_mutex> lock(m_usedLock);
-            for (const std::wstring& text : collided.texts) {
-                if (m_taken.count(text))
+    m_releases.waiting.fetch_add(1);
+    const bool any = [&] {
+        for (;;) {
+            const unsigned seen = m_releases.count.load();
+            bool waiting = false;
+            for (int64_t value : collided.values) {
+                uint64_t mask = 0;
+                const auto* kept = KeptWord(value, mask);
+                if (kept[1].load() & mask)
                     waiting = true;
-                else if (!m_used.count(text))
+                else if (!(kept->load() & mask))
                     return true;
             }
-        }
-        if (!waiting)
-            return false;
-        // Looks again only once a value was kept or given back: the lock and the bits are
-        // left alone while the holders make their problems.
-        while (m_releases.load(std::memory_order_acquire) == seen) {
-            if (Done())
+            if (!collided.texts.empty()) {
+                std::shared_lock<std::shared_mutex> lock(m_usedLock);
+                for (const std::wstring& text : collided.texts) {
+                    if (m_taken.count(text))
+                        waiting = true;
+                    else if (!m_used.count(text))
+                        return true;
+                }
+            }
+            if (!waiting)
                 return false;
-            std::this_thread::yield();
+            // Looks again only once a value was kept or given back: the lock and the bits are
+            // left alone while the holders make their problems.
+            while (m_releases.count.load() == seen) {
+                if (Done())
+                    return false;
+                std::this_thread::yield();
+            }
         }
-    }
+    }();
+    m_releases.waiting.fetch_sub(1);
+    return any;
 }
 
 std::atomic<unsigned> FormulaRunData::s_runs{0};

@@ -117,6 +117,8 @@ private:
                    Collided& collided);
     // Keeps the taken value (the problem was made) or gives it back.
     void Settle(const YLS& fitted, Held& held, bool keep);
+    // Counts a value kept or given back for the searches that wait (AnyGivenBack).
+    void Released();
 
     // An integer solving letter never takes a value the run has kept: its first span (the
     // same for every search of the run, m_solvedSpan) loses the kept values at either end (so
@@ -162,16 +164,16 @@ private:
     // A path's solving value is taken, then the problem is made without any lock, and the
     // value is kept, or given back when the problem is refused. An integer solving letter
     // whose range is not too wide (kMaxKeptBits) has two bits per value: taken (held by a
-    // worker: one atomic fetch_or claims it) and kept; no lock and no text is involved.
+    // worker: one atomic fetch_or claims it) and kept; no lock and no text is involved. The
+    // kept and the taken word of 64 values lie side by side, so a claim reads one line.
     // Any other solving value is taken by its text in m_used (and m_taken) under the lock,
     // which guards m_used, m_taken and m_kept; readers that change nothing share it.
     static constexpr int64_t kMaxKeptBits = int64_t{1} << 22;
     int64_t m_keptFrom = 0;
-    std::vector<std::atomic<uint64_t>> m_keptBits;
-    std::vector<std::atomic<uint64_t>> m_takenBits;
-    // The bit of an integer value, or null when the range has no bits or the value lies outside.
-    std::atomic<uint64_t>* BitOf(std::vector<std::atomic<uint64_t>>& bits, int64_t value,
-                                 uint64_t& mask);
+    std::vector<std::atomic<uint64_t>> m_bits;  // per 64 values: the kept word, the taken word
+    // The kept word of an integer value and its bit (the taken word is the next), or null when
+    // the range has no bits or the value lies outside.
+    std::atomic<uint64_t>* KeptWord(int64_t value, uint64_t& mask);
     std::shared_mutex m_usedLock;
     std::set<std::wstring> m_used;       // the value texts taken or kept in this run
     std::set<std::wstring> m_taken;      // of those, the ones not yet kept (one a worker)
@@ -184,7 +186,11 @@ private:
         std::atomic<int64_t> lo{1};
         std::atomic<int64_t> hi{0};
     } m_ends;
-    // Counts the values kept or given back, for a search that waits for a held one: a line of
-    // its own, written by every keep and give-back.
-    alignas(64) std::atomic<unsigned> m_releases{0};
+    // For a search that waits for a held value: the count of the waiting ones and of the
+    // values kept or given back while one waits (counted only then, so that the line stays
+    // unwritten while nobody waits).
+    struct alignas(64) Releases {
+        std::atomic<int> waiting{0};
+        std::atomic<unsigned> count{0};
+    } m_releases;
 };
