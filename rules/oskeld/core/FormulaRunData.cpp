@@ -108,7 +108,7 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
         m_used.clear();
         m_taken.clear();
         m_kept.clear();
-        m_bits = std::vector<std::atomic<uint64_t>>();
+        m_bits = std::vector<BitLine>();
     }
     m_firstSpans = {};
     m_narrowing = true;
@@ -306,7 +306,7 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
             range.m_ZS.m_to - range.m_ZS.m_from < kMaxKeptBits) {
             m_keptFrom = range.m_ZS.m_from;
             const auto words = static_cast<size_t>((range.m_ZS.m_to - range.m_ZS.m_from) / 64 + 1);
-            m_bits = std::vector<std::atomic<uint64_t>>(2 * words);
+            m_bits = std::vector<BitLine>((words + 3) / 4);
         }
     }
     PrepareSpans();
@@ -349,10 +349,10 @@ void FormulaRunData::PrepareSpans() {
 
 std::atomic<uint64_t>* FormulaRunData::KeptWord(int64_t value, uint64_t& mask) {
     const int64_t at = value - m_keptFrom;
-    if (at < 0 || at / 64 >= static_cast<int64_t>(m_bits.size() / 2))
+    if (at < 0 || at / 256 >= static_cast<int64_t>(m_bits.size()))
         return nullptr;
     mask = uint64_t{1} << (at % 64);
-    return &m_bits[2 * static_cast<size_t>(at / 64)];
+    return &m_bits[static_cast<size_t>(at / 256)].word[2 * ((at / 64) % 4)];
 }
 
 bool FormulaRunData::IsKept(int64_t value) {
@@ -476,7 +476,9 @@ bool FormulaRunData::AnyGivenBack(const Collided& collided) {
             bool waiting = false;
             for (int64_t value : collided.values) {
                 uint64_t mask = 0;
-                const auto* kept = KeptWord(value, mask);
+                const auto* kept = KeptWord(value, mask);  // not null: the value had its bits
+                if (!kept)
+                    continue;
                 if (kept[1].load() & mask)
                     waiting = true;
                 else if (!(kept->load() & mask))

@@ -87,8 +87,11 @@ public:
     const TermForm& Terms() const { return m_terms; }
     std::wstring WorkingText() const { return m_working; }
 
-    SaveData m_SaveData;
-    WorkerLoop m_Loop{m_RHData};
+    // The store and the worker loop, which every worker writes (the count, the arrivals, the
+    // idle clock), each begin a cache line, and so does what follows them, which the searches
+    // only read: no write of theirs evicts the prepared data from the other workers' caches.
+    alignas(64) SaveData m_SaveData;
+    alignas(64) WorkerLoop m_Loop{m_RHData};
 
 private:
     struct Search;
@@ -134,8 +137,8 @@ private:
     // taken, was given back: waits while one is still held (the end of the run ends the wait).
     bool AnyGivenBack(const Collided& collided);
 
-    static std::atomic<unsigned> s_runs;  // numbers the prepared runs of the process
-    unsigned m_runNumber = 0;             // this run's number once prepared
+    static std::atomic<unsigned> s_runs;   // numbers the prepared runs of the process
+    alignas(64) unsigned m_runNumber = 0;  // this run's number once prepared
 
     bool m_prepared = false;
     std::wstring m_working;          // the working text after substitution
@@ -170,7 +173,12 @@ private:
     // which guards m_used, m_taken and m_kept; readers that change nothing share it.
     static constexpr int64_t kMaxKeptBits = int64_t{1} << 22;
     int64_t m_keptFrom = 0;
-    std::vector<std::atomic<uint64_t>> m_bits;  // per 64 values: the kept word, the taken word
+    // Per 64 values a kept word and a taken word; four such pairs fill a cache line of their
+    // own (no prepared data the searches read shares it).
+    struct alignas(64) BitLine {
+        std::atomic<uint64_t> word[8];
+    };
+    std::vector<BitLine> m_bits;
     // The kept word of an integer value and its bit (the taken word is the next), or null when
     // the range has no bits or the value lies outside.
     std::atomic<uint64_t>* KeptWord(int64_t value, uint64_t& mask);
