@@ -305,8 +305,8 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
         if (range.Kind() == YLS::kInteger && range.m_ZS.m_to >= range.m_ZS.m_from &&
             range.m_ZS.m_to - range.m_ZS.m_from < kMaxKeptBits) {
             m_keptFrom = range.m_ZS.m_from;
-            const auto words = static_cast<size_t>((range.m_ZS.m_to - range.m_ZS.m_from) / 64 + 1);
-            m_bits = std::vector<BitLine>((words + 3) / 4);
+            const auto lines = static_cast<size_t>((range.m_ZS.m_to - range.m_ZS.m_from) / 256 + 1);
+            m_bits = std::vector<BitLine>(lines);
         }
     }
     PrepareSpans();
@@ -347,20 +347,20 @@ void FormulaRunData::PrepareSpans() {
     }
 }
 
-std::atomic<uint64_t>* FormulaRunData::KeptWord(int64_t value, uint64_t& mask) {
+std::atomic<uint64_t>* FormulaRunData::ValueWord(int64_t value, uint64_t& taken) {
     const int64_t at = value - m_keptFrom;
     if (at < 0 || at / 256 >= static_cast<int64_t>(m_bits.size()))
         return nullptr;
-    mask = uint64_t{1} << (at % 64);
-    return &m_bits[static_cast<size_t>(at / 256)].word[2 * ((at / 64) % 4)];
+    taken = uint64_t{1} << (2 * (at % 32));
+    return &m_bits[static_cast<size_t>(at / 256)].word[(at / 32) % 8];
 }
 
 bool FormulaRunData::IsKept(int64_t value) {
     if (m_bits.empty())
         return m_kept.count(value) != 0;
-    uint64_t mask = 0;
-    const auto* kept = KeptWord(value, mask);
-    return kept && (kept->load() & mask);
+    uint64_t taken = 0;
+    const auto* word = ValueWord(value, taken);
+    return word && (word->load() & (taken << 1));
 }
 
 void FormulaRunData::CutEnds() {
@@ -398,31 +398,25 @@ bool FormulaRunData::TakeValue(const YLSRange& range, const FengShu& xv, YLS& fi
         // An integer range with bits (CanFit said xv is a whole value in it, in lowest terms
         // as the division leaves it): no text and no lock.
         const int64_t value = xv.m_ZhengShu;
-        uint64_t mask = 0;
-        auto* kept = KeptWord(value, mask);
-        if (!kept)
+        uint64_t taken = 0;
+        auto* word = ValueWord(value, taken);
+        if (!word)
             return false;
-        auto* taken = kept + 1;
-        if (kept->load(std::memory_order_acquire) & mask)
-            return false;
-        // A held value is remembered without writing its line; otherwise one step claims it.
-        if ((taken->load(std::memory_order_relaxed) & mask) ||
-            (taken->fetch_or(mask, std::memory_order_acq_rel) & mask)) {
-            collided.values.insert(value);
-            return false;
-        }
-        // Kept by its holder between the first look and the claim: the claim read the
-        // holder's release of the bit, so it sees the kept bit.
-        if (kept->load(std::memory_order_acquire) & mask) {
-            taken->fetch_and(~mask);
-            Released();
-            return false;
-        }
+        uint64_t bits = word->load(std::memory_order_acquire);
+        do {
+            if (bits & (taken << 1))
+                return false;  // kept
+            if (bits & taken) {
+                collided.values.insert(value);  // held by another worker
+                return false;
+            }
+        } while (!word->compare_exchange_weak(bits, bits | taken, std::memory_order_acq_rel,
+                                              std::memory_order_acquire));
         fitted = YLS();
         fitted.ZS = xv.m_ZhengShu;
         fitted.WO = YLS::kInteger;
+        held.word = word;
         held.taken = taken;
-        held.mask = mask;
         return true;
     }
     std::lock_guard<std::shared_mutex> lock(m_usedLock);
@@ -437,12 +431,11 @@ bool FormulaRunData::TakeValue(const YLSRange& range, const FengShu& xv, YLS& fi
 }
 
 void FormulaRunData::Settle(const YLS& fitted, Held& held, bool keep) {
-    if (held.taken) {
-        if (keep) {
-            uint64_t mask = 0;
-            KeptWord(fitted.ZS, mask)->fetch_or(mask);  // before the taken bit clears
-        }
-        held.taken->fetch_and(~held.mask);
+    if (held.word) {
+        if (keep)
+            held.word->fetch_xor(held.taken | (held.taken << 1));  // taken off, kept on
+        else
+            held.word->fetch_and(~held.taken);
         Released();
         if (keep && m_tracksEnds)
             CutEnds();
@@ -475,13 +468,12 @@ bool FormulaRunData::AnyGivenBack(const Collided& collided) {
             const unsigned seen = m_releases.count.load();
             bool waiting = false;
             for (int64_t value : collided.values) {
-                uint64_t mask = 0;
-                const auto* kept = KeptWord(value, mask);  // not null: the value had its bits
-                if (!kept)
-                    continue;
-                if (kept[1].load() & mask)
+                uint64_t taken = 0;
+                const auto* word = ValueWord(value, taken);  // not null: the value had its bits
+                const uint64_t bits = word ? word->load() : 0;
+                if (bits & taken)
                     waiting = true;
-                else if (!(kept->load() & mask))
+                else if (word && !(bits & (taken << 1)))
                     return true;
             }
             if (!collided.texts.empty()) {

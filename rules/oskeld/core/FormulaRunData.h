@@ -104,8 +104,8 @@ private:
     };
     // A solving value a path has taken: its taken bit, or its text in m_used and m_taken.
     struct Held {
-        std::atomic<uint64_t>* taken = nullptr;
-        uint64_t mask = 0;
+        std::atomic<uint64_t>* word = nullptr;  // with bits: the value's word and taken bit
+        uint64_t taken = 0;
         std::wstring text;
     };
 
@@ -166,22 +166,22 @@ private:
 
     // A path's solving value is taken, then the problem is made without any lock, and the
     // value is kept, or given back when the problem is refused. An integer solving letter
-    // whose range is not too wide (kMaxKeptBits) has two bits per value: taken (held by a
-    // worker: one atomic fetch_or claims it) and kept; no lock and no text is involved. The
-    // kept and the taken word of 64 values lie side by side, so a claim reads one line.
+    // whose range is not too wide (kMaxKeptBits) has two bits per value in one word: taken
+    // (held by a worker) and kept. One atomic step on the word claims a value that is neither,
+    // one turns taken into kept, one gives it back: no lock and no text is involved.
     // Any other solving value is taken by its text in m_used (and m_taken) under the lock,
     // which guards m_used, m_taken and m_kept; readers that change nothing share it.
     static constexpr int64_t kMaxKeptBits = int64_t{1} << 22;
     int64_t m_keptFrom = 0;
-    // Per 64 values a kept word and a taken word; four such pairs fill a cache line of their
-    // own (no prepared data the searches read shares it).
+    // 32 values a word; eight words fill a cache line of their own (no prepared data the
+    // searches read shares it).
     struct alignas(64) BitLine {
         std::atomic<uint64_t> word[8];
     };
     std::vector<BitLine> m_bits;
-    // The kept word of an integer value and its bit (the taken word is the next), or null when
-    // the range has no bits or the value lies outside.
-    std::atomic<uint64_t>* KeptWord(int64_t value, uint64_t& mask);
+    // The word of an integer value and its taken bit (the kept bit is the next one up), or null
+    // when the range has no bits or the value lies outside.
+    std::atomic<uint64_t>* ValueWord(int64_t value, uint64_t& taken);
     std::shared_mutex m_usedLock;
     std::set<std::wstring> m_used;       // the value texts taken or kept in this run
     std::set<std::wstring> m_taken;      // of those, the ones not yet kept (one a worker)
