@@ -108,10 +108,15 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
         m_used.clear();
         m_taken.clear();
         m_kept.clear();
-        m_keptBits = std::vector<std::atomic<uint64_t>>();
-        m_takenBits = std::vector<std::atomic<uint64_t>>();
-        m_endsFrom = m_endsTo = Span{1, 0};
+        m_bits = std::vector<BitLine>();
     }
+    m_firstSpans = {};
+    m_narrowing = true;
+    m_spansThrew = false;
+    m_tracksEnds = false;
+    m_solvedSpan = Span{1, 0};
+    m_ends.lo.store(1);
+    m_ends.hi.store(0);
     m_prepared = false;
     m_working.clear();
     m_terms = TermForm();
@@ -300,11 +305,11 @@ std::wstring FormulaRunData::Prepare(const FormulaCore& loaded) {
         if (range.Kind() == YLS::kInteger && range.m_ZS.m_to >= range.m_ZS.m_from &&
             range.m_ZS.m_to - range.m_ZS.m_from < kMaxKeptBits) {
             m_keptFrom = range.m_ZS.m_from;
-            const auto words = static_cast<size_t>((range.m_ZS.m_to - range.m_ZS.m_from) / 64 + 1);
-            m_keptBits = std::vector<std::atomic<uint64_t>>(words);
-            m_takenBits = std::vector<std::atomic<uint64_t>>(words);
+            const auto lines = static_cast<size_t>((range.m_ZS.m_to - range.m_ZS.m_from) / 256 + 1);
+            m_bits = std::vector<BitLine>(lines);
         }
     }
+    PrepareSpans();
     m_runNumber = s_runs.fetch_add(1) + 1;
     m_prepared = true;
     return std::wstring();
@@ -314,57 +319,185 @@ bool FormulaRunData::Done() {
     return m_Loop.IsOver();
 }
 
-std::atomic<uint64_t>* FormulaRunData::BitOf(std::vector<std::atomic<uint64_t>>& bits,
-                                             int64_t value, uint64_t& mask) {
-    const int64_t at = value - m_keptFrom;
-    if (at < 0 || at / 64 >= static_cast<int64_t>(bits.size()))
-        return nullptr;
-    mask = uint64_t{1} << (at % 64);
-    return &bits[static_cast<size_t>(at / 64)];
+void FormulaRunData::PrepareSpans() {
+    // The passes take every value to be non-negative: a range that reaches below 0 turns them
+    // off (its letters walk their whole ranges).
+    try {
+        for (char c : m_freeOrder + std::string(1, static_cast<char>(m_solving))) {
+            const FormulaCoreRow* row = RowOf(c);
+            if (!row)
+                continue;
+            m_firstSpans[c - 'A'] = Span::Of(row->m_range);
+            if (m_firstSpans[c - 'A'].lo < 0)
+                m_narrowing = false;
+        }
+    } catch (int) {
+        m_spansThrew = true;
+        return;
+    }
+    if (!m_narrowing)
+        return;
+    for (char c : m_nonZero)
+        m_firstSpans[c - 'A'] = m_firstSpans[c - 'A'].NonZero();
+    if (m_solving != kNoLetter && RowOf(m_solving)->m_range.Kind() == YLS::kInteger) {
+        m_tracksEnds = true;
+        m_solvedSpan = m_firstSpans[m_solving - 'A'];
+        m_ends.lo.store(m_solvedSpan.lo);
+        m_ends.hi.store(m_solvedSpan.hi);
+    }
 }
 
-Span FormulaRunData::CutKept(Span span) const {
-    while (span.lo <= span.hi && m_kept.count(span.lo))
-        ++span.lo;
-    while (span.lo <= span.hi && m_kept.count(span.hi))
-        --span.hi;
+std::atomic<uint64_t>* FormulaRunData::ValueWord(int64_t value, uint64_t& taken) {
+    const int64_t at = value - m_keptFrom;
+    if (at < 0 || at / 256 >= static_cast<int64_t>(m_bits.size()))
+        return nullptr;
+    taken = uint64_t{1} << (2 * (at % 32));
+    return &m_bits[static_cast<size_t>(at / 256)].word[(at / 32) % 8];
+}
+
+bool FormulaRunData::IsKept(int64_t value) {
+    if (m_bits.empty())
+        return m_kept.count(value) != 0;
+    uint64_t taken = 0;
+    const auto* word = ValueWord(value, taken);
+    return word && (word->load() & (taken << 1));
+}
+
+void FormulaRunData::CutEnds() {
+    // Each end moves one kept value at a time. With bits, a worker that keeps a value just
+    // past an end while another moves the end there is not lost: the keeper reads the end
+    // after its bit is set, the mover reads the bit after the end moved (both sequentially
+    // consistent), so one of them sees the other's step and moves on.
+    for (;;) {
+        int64_t lo = m_ends.lo.load();
+        if (lo > m_ends.hi.load() || !IsKept(lo))
+            break;
+        if (m_ends.lo.compare_exchange_strong(lo, lo + 1))
+            m_ends.version.fetch_add(1);
+    }
+    for (;;) {
+        int64_t hi = m_ends.hi.load();
+        if (m_ends.lo.load() > hi || !IsKept(hi))
+            break;
+        if (m_ends.hi.compare_exchange_strong(hi, hi - 1))
+            m_ends.version.fetch_add(1);
+    }
+}
+
+Span FormulaRunData::UnusedEnds(unsigned& version) const {
+    version = m_ends.version.load();  // first: the ends read below are at least as new
+    Span span = m_solvedSpan;
+    span.lo = m_ends.lo.load();
+    span.hi = m_ends.hi.load();
     return span;
 }
 
-bool FormulaRunData::AnyGivenBack(const std::set<std::wstring>& texts) {
-    for (;;) {
-        bool waiting = false;
-        {
-            std::shared_lock<std::shared_mutex> lock(m_usedLock);
-            for (const std::wstring& text : texts) {
-                if (m_taken.count(text))
-                    waiting = true;
-                else if (!m_used.count(text))
-                    return true;
-            }
-        }
-        if (!waiting || Done())
+bool FormulaRunData::TakeValue(const YLSRange& range, const FengShu& xv, YLS& fitted, Held& held,
+                               Collided& collided) {
+    if (!m_bits.empty()) {
+        // An integer range with bits (CanFit said xv is a whole value in it, in lowest terms
+        // as the division leaves it): no text and no lock.
+        const int64_t value = xv.m_ZhengShu;
+        uint64_t taken = 0;
+        auto* word = ValueWord(value, taken);
+        if (!word)
             return false;
-        std::this_thread::yield();
-    }
-}
-
-Span FormulaRunData::UnusedEnds(const Span& span, unsigned& version) {
-    {
-        std::shared_lock<std::shared_mutex> lock(m_usedLock);
-        if (span == m_endsFrom) {
-            version = m_endsVersion.load();
-            return m_endsTo;
-        }
+        uint64_t bits = word->load(std::memory_order_acquire);
+        do {
+            if (bits & (taken << 1))
+                return false;  // kept
+            if (bits & taken) {
+                collided.values.insert(value);  // held by another worker
+                return false;
+            }
+        } while (!word->compare_exchange_weak(bits, bits | taken, std::memory_order_acq_rel,
+                                              std::memory_order_acquire));
+        fitted = YLS();
+        fitted.ZS = xv.m_ZhengShu;
+        fitted.WO = YLS::kInteger;
+        held.word = word;
+        held.taken = taken;
+        return true;
     }
     std::lock_guard<std::shared_mutex> lock(m_usedLock);
-    if (!(span == m_endsFrom)) {
-        m_endsFrom = span;
-        m_endsTo = CutKept(span);
-        m_endsVersion.fetch_add(1);
+    if (!range.FitValue(xv, fitted, m_used)) {
+        // Perhaps only because another worker holds the text: remember what they hold.
+        collided.texts.insert(m_taken.begin(), m_taken.end());
+        return false;
     }
-    version = m_endsVersion.load();
-    return m_endsTo;
+    held.text = fitted.GetText();
+    m_taken.insert(held.text);
+    return true;
+}
+
+void FormulaRunData::Settle(const YLS& fitted, Held& held, bool keep) {
+    if (held.word) {
+        if (keep)
+            held.word->fetch_xor(held.taken | (held.taken << 1));  // taken off, kept on
+        else
+            held.word->fetch_and(~held.taken);
+        Released();
+        if (keep && m_tracksEnds)
+            CutEnds();
+        return;
+    }
+    std::lock_guard<std::shared_mutex> lock(m_usedLock);
+    m_taken.erase(held.text);
+    if (!keep)
+        m_used.erase(held.text);
+    else if (fitted.WO == YLS::kInteger) {
+        m_kept.insert(fitted.ZS);
+        if (m_tracksEnds)
+            CutEnds();
+    }
+    Released();
+}
+
+void FormulaRunData::Released() {
+    // A waiter counts itself before it reads the bits or the texts; this reads the count after
+    // the release (both sequentially consistent): so either it counts, or the waiter sees the
+    // release.
+    if (m_releases.waiting.load() > 0)
+        m_releases.count.fetch_add(1);
+}
+
+bool FormulaRunData::AnyGivenBack(const Collided& collided) {
+    m_releases.waiting.fetch_add(1);
+    const bool any = [&] {
+        for (;;) {
+            const unsigned seen = m_releases.count.load();
+            bool waiting = false;
+            for (int64_t value : collided.values) {
+                uint64_t taken = 0;
+                const auto* word = ValueWord(value, taken);  // not null: the value had its bits
+                const uint64_t bits = word ? word->load() : 0;
+                if (bits & taken)
+                    waiting = true;
+                else if (word && !(bits & (taken << 1)))
+                    return true;
+            }
+            if (!collided.texts.empty()) {
+                std::shared_lock<std::shared_mutex> lock(m_usedLock);
+                for (const std::wstring& text : collided.texts) {
+                    if (m_taken.count(text))
+                        waiting = true;
+                    else if (!m_used.count(text))
+                        return true;
+                }
+            }
+            if (!waiting)
+                return false;
+            // Looks again only once a value was kept or given back: the lock and the bits are
+            // left alone while the holders make their problems.
+            while (m_releases.count.load() == seen) {
+                if (Done())
+                    return false;
+                std::this_thread::yield();
+            }
+        }
+    }();
+    m_releases.waiting.fetch_sub(1);
+    return any;
 }
 
 std::atomic<unsigned> FormulaRunData::s_runs{0};
@@ -410,37 +543,28 @@ struct FormulaRunData::Search {
     // at a path's end.
     std::array<const YLS*, 8> walked{};
     bool tracksUsed = false;  // the solving letter's span leaves out its used values
-    Span solvedSpan;          // the solving letter's span before that
-    Span solvedUnused;        // and after it
+    Span solvedUnused;        // its span after that
     unsigned endsVersion = 0;
-    bool restart = false;             // the search was left for a fresh one
-    std::set<std::wstring> collided;  // texts other workers held when a value was refused
+    bool restart = false;  // the search was left for a fresh one
+    Collided collided;     // what other workers held when a value was refused
 
-    // The letters' first spans (their ranges' integer spans, a dependent letter unbounded) and
-    // the trees of the relations; false when no value can satisfy the formula. The passes
-    // take every value to be non-negative: a relation with a － (whose steps may go below 0
-    // while its value does not) passes nothing, and a range that reaches below 0 turns the
-    // passes off (its letters walk their whole ranges).
+    // The letters' first spans (the run's, FormulaRunData::PrepareSpans; the solving
+    // letter's without its kept ends) narrowed over the tree, and the trees of the relations;
+    // false when no value can satisfy the formula. The passes take every value to be
+    // non-negative: a relation with a － (whose steps may go below 0 while its value does not)
+    // passes nothing.
     bool Begin() {
+        if (run.m_spansThrew)
+            return false;
         for (char c : run.m_depLetters)
             spans.relations[c - 'A'] = t_trees.relations[c - 'A'].get();
+        spans.spans = run.m_firstSpans;
+        narrowing = run.m_narrowing;
+        if (!narrowing)
+            return true;
         try {
-            for (char c : run.m_freeOrder + std::string(1, static_cast<char>(run.m_solving))) {
-                if (const FormulaCoreRow* row = run.RowOf(c))
-                    spans.spans[c - 'A'] = Span::Of(row->m_range);
-                else
-                    continue;
-                if (spans.spans[c - 'A'].lo < 0)
-                    narrowing = false;
-            }
-            if (!narrowing)
-                return true;
-            for (char c : run.m_nonZero)
-                spans.spans[c - 'A'] = spans.spans[c - 'A'].NonZero();
-            const wchar_t x = run.m_solving;
-            if (x != kNoLetter && run.RowOf(x)->m_range.Kind() == YLS::kInteger) {
-                solvedSpan = spans.spans[x - 'A'];
-                solvedUnused = spans.spans[x - 'A'] = run.UnusedEnds(solvedSpan, endsVersion);
+            if (run.m_tracksEnds) {
+                solvedUnused = spans.spans[run.m_solving - 'A'] = run.UnusedEnds(endsVersion);
                 tracksUsed = true;
             }
             return tree->NarrowSpans(spans);
@@ -455,9 +579,9 @@ struct FormulaRunData::Search {
     bool Stale() {
         if (restart)
             return true;
-        if (!tracksUsed || run.m_endsVersion.load(std::memory_order_relaxed) == endsVersion)
+        if (!tracksUsed || run.m_ends.version.load(std::memory_order_relaxed) == endsVersion)
             return false;
-        restart = !(run.UnusedEnds(solvedSpan, endsVersion) == solvedUnused);
+        restart = !(run.UnusedEnds(endsVersion) == solvedUnused);
         return restart;
     }
 
@@ -543,35 +667,10 @@ struct FormulaRunData::Search {
         if (!range.CanFit(xv))
             return false;
         YLS fitted;
-        // A kept whole value is refused by FitValue, and so is one another worker holds (which
-        // is remembered): that needs no wait for the others.
-        uint64_t mask = 0;
-        if (xv.m_FengZi == 0) {
-            if (const auto* kept = run.BitOf(run.m_keptBits, xv.m_ZhengShu, mask);
-                kept && (kept->load(std::memory_order_acquire) & mask))
-                return false;
-            if (const auto* taken = run.BitOf(run.m_takenBits, xv.m_ZhengShu, mask);
-                taken && (taken->load(std::memory_order_acquire) & mask)) {
-                collided.insert(DecimalText(xv.m_ZhengShu));
-                return false;
-            }
-        }
-        std::wstring text;
-        {
-            std::lock_guard<std::shared_mutex> lock(run.m_usedLock);
-            if (!range.FitValue(xv, fitted, run.m_used)) {
-                // Perhaps only because another worker holds the text: remember what they hold.
-                collided.insert(run.m_taken.begin(), run.m_taken.end());
-                return false;
-            }
-            text = fitted.GetText();
-            run.m_taken.insert(text);
-            if (fitted.WO == YLS::kInteger) {
-                if (auto* taken = run.BitOf(run.m_takenBits, fitted.ZS, mask))
-                    taken->fetch_or(mask, std::memory_order_release);
-            }
-        }
-        // The text is taken: the problem is made without the lock.
+        Held held;
+        if (!run.TakeValue(range, xv, fitted, held, collided))
+            return false;
+        // The value is taken: the problem is made without holding up the others.
         bool accepted = false;
         try {
             values[x - 'A'] = fitted.ToFengShu();
@@ -580,25 +679,7 @@ struct FormulaRunData::Search {
         } catch (int) {
             accepted = false;
         }
-        std::lock_guard<std::shared_mutex> lock(run.m_usedLock);
-        run.m_taken.erase(text);
-        if (fitted.WO == YLS::kInteger) {
-            if (auto* taken = run.BitOf(run.m_takenBits, fitted.ZS, mask))
-                taken->fetch_and(~mask, std::memory_order_release);
-        }
-        if (accepted) {
-            if (fitted.WO == YLS::kInteger) {
-                run.m_kept.insert(fitted.ZS);
-                if (auto* kept = run.BitOf(run.m_keptBits, fitted.ZS, mask))
-                    kept->fetch_or(mask, std::memory_order_release);
-                if (fitted.ZS == run.m_endsTo.lo || fitted.ZS == run.m_endsTo.hi) {
-                    run.m_endsTo = run.CutKept(run.m_endsTo);
-                    run.m_endsVersion.fetch_add(1);
-                }
-            }
-        } else {
-            run.m_used.erase(text);
-        }
+        run.Settle(fitted, held, accepted);
         return accepted;
     }
 
@@ -653,7 +734,7 @@ bool FormulaRunData::GenerateStep() {
         if (Done())
             return false;
         // A text another worker held and gave back opens a path the search found taken.
-        if (!search.restart && (search.collided.empty() || !AnyGivenBack(search.collided)))
+        if (!search.restart && (search.collided.Empty() || !AnyGivenBack(search.collided)))
             return false;
     }
 }

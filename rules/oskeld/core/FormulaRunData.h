@@ -27,23 +27,24 @@
 // other (FormulaSpan.h). At the end of a path: the dependent letters are computed
 // (a zero denominator or a negative value ends the branch); the solving letter X is computed as
 // X = −Q ÷ P from N = X·P + Q (P zero ends the branch) and must fit X's range with a value
-// text not yet used in this run (YLSRange::FitValue, which takes the text under a lock; the
-// problem is then made outside the lock, and the text is kept, or given back when refused);
+// not yet used in this run (an integer's bit taken with one atomic step, or else the text
+// taken under a lock by YLSRange::FitValue; the problem is then made without any lock, and
+// the value is kept, or given back when refused);
 // without a solving letter the numerator must be 0; the denominator must not be 0; the formula
 // as typed must evaluate with every intermediate value non-negative and both sides equal. Then
 // the result options shape a copy of the tree (YLSFormulaTree::Shaped) and its answer text
 // must be new to the store. Any number-kind error ends the branch, so no
 // false problem is ever made. A search whose solving letter's span other workers' problems
 // have since cut (its used values at either end) starts afresh within the step, and so does
-// a search that walked every path but found a text taken by another worker that was then
-// given back (it waits until such texts are kept or given back). A step that
+// a search that walked every path but found a value taken by another worker that was then
+// given back (it waits until such values are kept or given back). A step that
 // walks every path without a new problem reports false, which ends the run; so does a run
 // that produced nothing for the idle limit (the run's worker loop, m_Loop, WorkerLoop.h,
 // which the search polls).
 //
 // Thread-safety: workers call GenerateStep at the same time; the prepared data is read-only
 // then, each worker works on its own copies of the prepared trees (made at its first step of
-// the run), the used texts and the store take their locks.
+// the run), the used values' bits are atomic, the used texts and the store take their locks.
 // Prepare runs while no worker runs.
 #include <atomic>
 #include <chrono>
@@ -86,27 +87,58 @@ public:
     const TermForm& Terms() const { return m_terms; }
     std::wstring WorkingText() const { return m_working; }
 
-    SaveData m_SaveData;
-    WorkerLoop m_Loop{m_RHData};
+    // The store and the worker loop, which every worker writes (the count, the arrivals, the
+    // idle clock), each begin a cache line, and so does what follows them, which the searches
+    // only read: no write of theirs evicts the prepared data from the other workers' caches.
+    alignas(64) SaveData m_SaveData;
+    alignas(64) WorkerLoop m_Loop{m_RHData};
 
 private:
     struct Search;
+    // What a path that found the solving value held by another worker remembers: the value
+    // (a range with bits) or the texts then held (one without).
+    struct Collided {
+        std::set<int64_t> values;
+        std::set<std::wstring> texts;
+        bool Empty() const { return values.empty() && texts.empty(); }
+    };
+    // A solving value a path has taken: its taken bit, or its text in m_used and m_taken.
+    struct Held {
+        std::atomic<uint64_t>* word = nullptr;  // with bits: the value's word and taken bit
+        uint64_t taken = 0;
+        std::wstring text;
+    };
+
     bool Done();
+    // Sets the first spans of every search (Prepare, once the letters are known).
+    void PrepareSpans();
 
-    // An integer solving letter never takes a value the run has kept: its span loses the kept
-    // values at either end (so once 0 is kept, a product that gives it is not 0, and none of
-    // its factors is). version: the count of changes of the ends the answer reflects. Every
-    // search of a run asks for the same span (its row's, the same way narrowed), whose cut is
-    // kept up to date as values are kept, so that the answer is mostly read without waiting.
-    Span UnusedEnds(const Span& span, unsigned& version);
-    // The span without the kept values at either end (m_usedLock held).
-    Span CutKept(Span span) const;
-    // Whether one of the texts, taken by other workers when a search found its value taken,
-    // was given back: waits while one is still taken (the end of the run ends the wait).
-    bool AnyGivenBack(const std::set<std::wstring>& texts);
+    // Takes the value xv (which the solving letter's range can fit) for a path: false when it
+    // is kept, or held by another worker (remembered in collided). On success fitted is its
+    // form in the range's kind and held what Settle gives back or keeps.
+    bool TakeValue(const YLSRange& range, const FengShu& xv, YLS& fitted, Held& held,
+                   Collided& collided);
+    // Keeps the taken value (the problem was made) or gives it back.
+    void Settle(const YLS& fitted, Held& held, bool keep);
+    // Counts a value kept or given back for the searches that wait (AnyGivenBack).
+    void Released();
 
-    static std::atomic<unsigned> s_runs;  // numbers the prepared runs of the process
-    unsigned m_runNumber = 0;             // this run's number once prepared
+    // An integer solving letter never takes a value the run has kept: its first span (the
+    // same for every search of the run, m_solvedSpan) loses the kept values at either end (so
+    // once 0 is kept, a product that gives it is not 0, and none of its factors is). Read
+    // without a lock; version: the count of changes of the ends the answer reflects (or an
+    // earlier one).
+    Span UnusedEnds(unsigned& version) const;
+    // Moves the ends past kept values (lock-free with bits; m_usedLock held without).
+    void CutEnds();
+    // Whether an integer value is kept (m_usedLock held when the range has no bits).
+    bool IsKept(int64_t value);
+    // Whether one of the values or texts, held by other workers when a search found them
+    // taken, was given back: waits while one is still held (the end of the run ends the wait).
+    bool AnyGivenBack(const Collided& collided);
+
+    static std::atomic<unsigned> s_runs;   // numbers the prepared runs of the process
+    alignas(64) unsigned m_runNumber = 0;  // this run's number once prepared
 
     bool m_prepared = false;
     std::wstring m_working;          // the working text after substitution
@@ -123,27 +155,50 @@ private:
     // search works on copies.
     std::unique_ptr<YLSFormulaTree> m_tree;
     std::array<std::unique_ptr<YLSFormulaTree>, 8> m_relationTrees;
+    // Every search's first spans: the letters' ranges' integer spans (a letter never 0 cut
+    // to NonZero), whether the range passes run (no range reaches below 0), and whether a
+    // range's span threw (then no search can run).
+    std::array<Span, 8> m_firstSpans{};
+    bool m_narrowing = true;
+    bool m_spansThrew = false;
+    bool m_tracksEnds = false;  // an integer solving letter whose ends are cut (narrowing)
+    Span m_solvedSpan;          // its first span
 
-    // A path's solving value is taken in m_used (and m_taken) under the lock; the problem is
-    // then made without it, and the value is kept, or given back when the problem is refused.
-    // The lock guards m_used, m_taken, m_kept and the ends' cut; readers that change nothing
-    // share it.
+    // A path's solving value is taken, then the problem is made without any lock, and the
+    // value is kept, or given back when the problem is refused. An integer solving letter
+    // whose range is not too wide (kMaxKeptBits) has two bits per value in one word: taken
+    // (held by a worker) and kept. One atomic step on the word claims a value that is neither,
+    // one turns taken into kept, one gives it back: no lock and no text is involved.
+    // Any other solving value is taken by its text in m_used (and m_taken) under the lock,
+    // which guards m_used, m_taken and m_kept; readers that change nothing share it.
+    static constexpr int64_t kMaxKeptBits = int64_t{1} << 22;
+    int64_t m_keptFrom = 0;
+    // 32 values a word; eight words fill a cache line of their own (no prepared data the
+    // searches read shares it).
+    struct alignas(64) BitLine {
+        std::atomic<uint64_t> word[8];
+    };
+    std::vector<BitLine> m_bits;
+    // The word of an integer value and its taken bit (the kept bit is the next one up), or null
+    // when the range has no bits or the value lies outside.
+    std::atomic<uint64_t>* ValueWord(int64_t value, uint64_t& taken);
     std::shared_mutex m_usedLock;
     std::set<std::wstring> m_used;       // the value texts taken or kept in this run
     std::set<std::wstring> m_taken;      // of those, the ones not yet kept (one a worker)
     std::unordered_set<int64_t> m_kept;  // the kept values of an integer solving letter
-    // The kept and the taken values of an integer solving letter as bits over its range when
-    // that is not too wide (kMaxKeptBits), read without the lock: a value whose bit is set is
-    // kept, or held by a worker. Changed under the lock with m_kept and m_taken; a value not
-    // seen there is decided by FitValue under the lock.
-    static constexpr int64_t kMaxKeptBits = int64_t{1} << 22;
-    int64_t m_keptFrom = 0;
-    std::vector<std::atomic<uint64_t>> m_keptBits;
-    std::vector<std::atomic<uint64_t>> m_takenBits;
-    // The bit of an integer value, or null when the range has no bits or the value lies outside.
-    std::atomic<uint64_t>* BitOf(std::vector<std::atomic<uint64_t>>& bits, int64_t value,
-                                 uint64_t& mask);
-    std::atomic<unsigned> m_endsVersion{0};  // counts the changes of m_endsTo
-    Span m_endsFrom{1, 0};                   // the span UnusedEnds cuts
-    Span m_endsTo{1, 0};                     // and what is left of it
+
+    // The cut of m_solvedSpan, which every search reads (its version on every value drawn):
+    // a cache line of its own, written only when an end moves.
+    struct alignas(64) Ends {
+        std::atomic<unsigned> version{0};  // counts the moves of lo and hi
+        std::atomic<int64_t> lo{1};
+        std::atomic<int64_t> hi{0};
+    } m_ends;
+    // For a search that waits for a held value: the count of the waiting ones and of the
+    // values kept or given back while one waits (counted only then, so that the line stays
+    // unwritten while nobody waits).
+    struct alignas(64) Releases {
+        std::atomic<int> waiting{0};
+        std::atomic<unsigned> count{0};
+    } m_releases;
 };

@@ -341,7 +341,10 @@ TEST_F(FormulaEngineTest, AShortRunsNoticeStatesAMaximumOnlyWhenEveryPathWasWalk
 // problem once, and end the run as walked only when no path is left. A worker takes the
 // solving value, makes the problem without holding the others up and gives the value back when
 // the problem is refused (A－B＋C＝D is solved for A; the formula as typed refuses A below B),
-// so another worker that found the value taken must walk again.
+// so another worker that found the value taken must walk again. An integer solving letter
+// takes its values by bits over its range, one too wide for bits by their texts under a lock;
+// the kept values at either end of its span are cut while the others keep more (a value lost
+// there would leave the run short).
 TEST_F(FormulaEngineTest, EightWorkersAtOnceMakeEveryProblemOnce) {
     struct Case {
         const char* what;
@@ -355,14 +358,23 @@ TEST_F(FormulaEngineTest, EightWorkersAtOnceMakeEveryProblemOnce) {
          L"A" + kSub + L"B" + kAdd + L"C" + kEq + L"D",
          {{L'A', 0, 3}, {L'B', 0, 3}, {L'C', 0, 3}, {L'D', 0, 3}},
          4},
+        // A = D + B − C with D ≥ C: 0 to 6.
+        {"texts given back",
+         L"A" + kSub + L"B" + kAdd + L"C" + kEq + L"D",
+         {{L'A', 0, 5000000}, {L'B', 0, 3}, {L'C', 0, 3}, {L'D', 0, 3}},
+         7},
+        {"ends cut",
+         L"A" + kAdd + L"B" + kEq + L"C",
+         {{L'A', 0, 100}, {L'B', 0, 100}, {L'C', 0, 100}},
+         101},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int round = 0; round < 25; ++round) {
-            iEngine* engine = Make(RuleText(c.formula, c.letters, 10));
+            iEngine* engine = Make(RuleText(c.formula, c.letters, 200));
             ASSERT_NE(engine, nullptr) << why_;
             auto& core = dynamic_cast<FormulaEngineCore&>(*engine);
-            engine->SetLimit(10);
+            engine->SetLimit(200);
             std::vector<std::thread> workers;
             for (int i = 0; i < 8; ++i)
                 workers.emplace_back([engine] { engine->_StartRunning(); });
