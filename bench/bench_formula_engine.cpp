@@ -4,9 +4,11 @@
 // worker body until 100 distinct problems exist; the workers run on threads of their own.
 //   a  A＋B＝C over [0, 100]
 //   b  A＋B＝C with B depending on A (B = A×2), A over [0, 100], C over [0, 1000]
-//   c  A×A＝B×B＋1 over [1, 100000]: no solution, no solving letter; ends at the idle limit
+//   c  A×A＝B×B＋1 over [1, 100000]: no solution, no solving letter; the search walks every path
+//      and ends with the proven count
 //   d  A＋B＝C, A and B over [500000, 1000000], C over [0, 100000]: no solution; the letters'
-//      spans end the search before the first value (time to the shortfall notice)
+//      spans end the search before the first value (time to the shortfall notice; with 8
+//      workers, the fixed cost of starting and joining the extra ones)
 //   e  A＋B＋C＝D, A to C over [0, 1000000], D over [0, 200]: sparse; the spans lead the walks
 //      to the few solutions
 #include <benchmark/benchmark.h>
@@ -96,10 +98,8 @@ BENCHMARK(BM_b_SumWithDependency)
     ->Apply(enginebench::OneAndEightWorkers)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_d_UnsolvableEndedBySpans)
-    ->ArgName("workers")
-    ->Arg(1)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+    ->Apply(enginebench::OneAndEightWorkers)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_e_SparseSumOfThree)
     ->Apply(enginebench::OneAndEightWorkers)
     ->Unit(benchmark::kMillisecond);
