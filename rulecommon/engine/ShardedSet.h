@@ -14,8 +14,10 @@
 // A set without a limit counts nothing shared.
 //
 // A shard keeps its keys (a text with its characters) in memory of its own, taken from the heap
-// in blocks and given back all at once by Clear: a worker that adds a key does not go to the
-// heap for it, where a block freed by another thread (the last run's keys) is cold to it.
+// in blocks: a worker that adds a key seldom goes to the heap for it, where a block freed by
+// another thread (the last run's keys) is cold to it. Clear keeps that memory for the next keys
+// of a shard that held few (sets cleared for every attempt of a search), and gives back that of
+// one that held many.
 //
 // Insert, Add and Contains may run on several threads at once; Clear runs while no other thread
 // uses the set.
@@ -112,15 +114,24 @@ public:
         return given - std::min(unused, given);
     }
 
+    // No other thread uses the set meanwhile, so no lock is taken, and shards that hold
+    // nothing are only looked at (sets of a search may be cleared for every attempt).
     void Clear() {
+        if (m_given.load(std::memory_order_relaxed) != 0)
+            m_given.store(0, std::memory_order_relaxed);
         for (Shard& shard : m_shards) {
-            std::lock_guard<std::mutex> lock(shard.lock);
-            shard.keys.reset();
-            shard.memory.release();
+            if (shard.credit.load(std::memory_order_relaxed) != 0)
+                shard.credit.store(0, std::memory_order_relaxed);
+            if (!shard.keys || shard.keys->empty())
+                continue;
             shard.size.store(0, std::memory_order_relaxed);
-            shard.credit.store(0);
+            if (shard.keys->size() <= kKeepMemoryUpTo) {
+                shard.keys->clear();
+            } else {
+                shard.keys.reset();
+                shard.memory.release();
+            }
         }
-        m_given.store(0);
     }
 
 private:
@@ -132,12 +143,18 @@ private:
     using Traits = ShardedSetKeys<Key>;
     using Keys = std::pmr::unordered_set<typename Traits::Stored, typename Traits::Hash,
                                          typename Traits::Equal>;
-    // The first block of a shard's memory (the next ones grow from it).
-    static constexpr size_t kFirstBlock = 256;
+    // Clear keeps the memory of a shard that held at most this many keys.
+    static constexpr size_t kKeepMemoryUpTo = 1024;
+    static std::pmr::pool_options MemoryOptions() {
+        std::pmr::pool_options options;
+        options.max_blocks_per_chunk = 256;
+        options.largest_required_pool_block = 4096;
+        return options;
+    }
 
     struct alignas(64) Shard {
         mutable std::mutex lock;
-        std::pmr::monotonic_buffer_resource memory{kFirstBlock};
+        std::pmr::unsynchronized_pool_resource memory{MemoryOptions()};
         std::optional<Keys> keys;       // made at the first key, in `memory`
         std::atomic<size_t> size{0};    // keys->size(), written under the lock
         std::atomic<size_t> credit{0};  // places taken from the limit and not used yet

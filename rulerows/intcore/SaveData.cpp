@@ -118,6 +118,8 @@ bool SaveData::AddProblem(std::wstring key, std::wstring question, std::wstring 
 void SaveData::Settle() {
     std::vector<std::unique_ptr<Arrival>> arrivals;
     for (ArrivalList& list : m_arrivals) {
+        if (!list.last.load(std::memory_order_relaxed))
+            continue;  // no worker runs: nothing comes meanwhile
         for (Arrival* a = list.last.exchange(nullptr, std::memory_order_acquire); a;) {
             Arrival* before = a->next;
             arrivals.emplace_back(a);
