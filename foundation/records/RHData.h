@@ -53,8 +53,11 @@ public:
     TiType TT;
     mutable std::recursive_mutex m_cs;
     std::atomic<int> wanted{12};  // "TA": problems per generation
-    std::atomic<int> produced{0};
-    std::atomic<int> limit{12};  // the current target; twice TA when TA is loaded
+    // Written by a worker for every problem it makes: a cache line of its own, so that the
+    // flags and the target, which every worker reads on every step, are not fetched anew each
+    // time another worker makes a problem.
+    alignas(64) std::atomic<int> produced{0};
+    alignas(64) std::atomic<int> limit{12};  // the current target; twice TA when TA is loaded
     std::atomic<uint8_t> stopped{0};
     std::atomic<uint8_t> finished{0};
     long RULE_ID = 0;     // a RuleGUIId

@@ -14,6 +14,30 @@ long long NowMs() {
 
 }  // namespace
 
+// One Run's own idle clock: the produced count it saw last and when it first saw it. The
+// worker's thread finds it through t_worker while the Run lasts (a pool thread runs the loops
+// of several engines one after another, never two at once).
+struct WorkerLoop::Worker {
+    const WorkerLoop* loop;
+    int lastProduced;
+    long long lastProgressMs;
+    unsigned polls = 0;
+};
+
+thread_local WorkerLoop::Worker* WorkerLoop::t_worker = nullptr;
+
+// Makes a Run's clock its thread's for as long as the Run lasts, an exception included.
+class WorkerLoop::WorkerScope {
+public:
+    explicit WorkerScope(Worker& worker) : m_outer(t_worker) { t_worker = &worker; }
+    ~WorkerScope() { t_worker = m_outer; }
+    WorkerScope(const WorkerScope&) = delete;
+    WorkerScope& operator=(const WorkerScope&) = delete;
+
+private:
+    Worker* m_outer;
+};
+
 WorkerLoop::WorkerLoop(RHData& head) : m_head(head) {
     StartClock();
 }
@@ -47,14 +71,31 @@ bool WorkerLoop::IdleTooLong() {
     return now - m_lastProgressMs.load() > m_idleLimitMs.load();
 }
 
+bool WorkerLoop::IdleTooLong(Worker& worker) {
+    const int produced = m_head.produced.load(std::memory_order_relaxed);
+    const long long now = NowMs();
+    if (produced != worker.lastProduced) {
+        worker.lastProduced = produced;
+        worker.lastProgressMs = now;
+        return false;
+    }
+    return now - worker.lastProgressMs > m_idleLimitMs.load(std::memory_order_relaxed);
+}
+
 static_assert((WorkerLoop::kPollsPerClockRead & (WorkerLoop::kPollsPerClockRead - 1)) == 0);
 
 bool WorkerLoop::IsOver() {
     if (m_head.finished.load() != 0 || m_head.stopped.load() != 0)
         return true;
-    thread_local unsigned tick = 0;
-    if ((++tick & (kPollsPerClockRead - 1)) != 0 || !IdleTooLong())
-        return false;
+    Worker* worker = t_worker;
+    if (worker && worker->loop == this) {
+        if ((++worker->polls & (kPollsPerClockRead - 1)) != 0 || !IdleTooLong(*worker))
+            return false;
+    } else {
+        thread_local unsigned tick = 0;
+        if ((++tick & (kPollsPerClockRead - 1)) != 0 || !IdleTooLong())
+            return false;
+    }
     Finish(RunEnd::kIdle);
     return true;
 }
@@ -64,12 +105,19 @@ void WorkerLoop::Finish(RunEnd end) {
         RunEnd open = RunEnd::kOpen;
         m_end.compare_exchange_strong(open, end);
     }
-    m_head.finished.store(1);
+    if (m_head.finished.load() == 0)
+        m_head.finished.store(1);
 }
 
 void WorkerLoop::Run(const std::function<bool()>& step) {
-    if (!m_started.exchange(true))
+    // A run already over is left at once: nothing to do, and nothing to tell the others.
+    if (m_head.stopped.load() != 0 || m_head.finished.load() != 0)
+        return;
+    if (!m_started.load() && !m_started.exchange(true))
         StartClock();
+    // The worker's own clock starts where the run's did.
+    Worker worker{this, m_lastProduced.load(), m_lastProgressMs.load()};
+    const WorkerScope scope(worker);
     int thrownInARow = 0;
     for (;;) {
         bool more;
@@ -94,10 +142,11 @@ void WorkerLoop::Run(const std::function<bool()>& step) {
         }
         if (m_head.stopped.load() != 0 || m_head.finished.load() != 0)
             break;
-        if (IdleTooLong()) {
+        if (IdleTooLong(worker)) {
             Finish(RunEnd::kIdle);
             break;
         }
     }
-    m_head.finished.store(1);
+    if (m_head.finished.load() == 0)
+        m_head.finished.store(1);
 }

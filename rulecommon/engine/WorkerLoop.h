@@ -25,6 +25,18 @@
 // limit ends (kIdle). A poll of a search may cost a millisecond (more under the sanitizers or
 // on a loaded machine), so the clock is read often enough that a step ends soon after the
 // limit, not hundreds of polls later.
+//
+// What the workers share is kept apart by how often it changes, each part on a cache line of
+// its own, so that a write of one worker does not take from the others a line they only read:
+// the settings (read on every step), the run's end and counts (written once or seldom), and
+// the idle clock of callers outside a worker. Each worker keeps its own idle clock in its Run
+// (the produced count it saw last and when it saw it change), which IsOver on that worker's
+// thread uses: a worker that sees the count change resets its own clock, and the run is idle
+// when one worker has seen no change for the limit; one clock that every worker reset on
+// every problem made every problem a write that all the others had to fetch again. A caller of
+// IsOver that is not inside Run (a test, a tool) uses the shared clock, started with the run.
+// A worker that arrives when the run is already over (stopped or finished) leaves at once,
+// without a step and without writing anything the others read.
 // The first reason recorded is the run's (End); a run stopped or finished before any worker
 // recorded one keeps RunEnd::kOpen. The notice of a short run follows from it (RunNotice).
 //
@@ -32,6 +44,7 @@
 // no worker runs. Run, IsOver and Finish may run on every worker at once.
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 #include "rulecommon/engine/RunEnd.h"
@@ -85,16 +98,25 @@ public:
     int ThrownAttempts() const { return m_thrown.load(); }
 
 private:
+    struct Worker;  // one Run's own idle clock (WorkerLoop.cpp)
+    class WorkerScope;
+    static thread_local Worker* t_worker;  // the clock of the Run on this thread
+    static constexpr size_t kLine = 64;
+
     void StartClock();
     bool IdleTooLong();
+    bool IdleTooLong(Worker& worker);
 
-    RHData& m_head;
+    // Read on every step; written while no worker runs, or seldom (SetIdleLimit).
+    alignas(kLine) RHData& m_head;
     OnThrow m_onThrow = OnThrow::kAttemptFails;
     int m_throwLimit = kThrowLimit;
     std::atomic<long long> m_idleLimitMs{kIdleLimit.count()};
-    std::atomic<long long> m_lastProgressMs{0};
-    std::atomic<int> m_lastProduced{0};
-    std::atomic<bool> m_started{false};
+    // Written once per worker or per run.
+    alignas(kLine) std::atomic<bool> m_started{false};
     std::atomic<RunEnd> m_end{RunEnd::kOpen};
     std::atomic<int> m_thrown{0};
+    // The shared idle clock: started with the run, reset by callers outside Run.
+    alignas(kLine) std::atomic<long long> m_lastProgressMs{0};
+    std::atomic<int> m_lastProduced{0};
 };

@@ -93,32 +93,46 @@ bool SaveData::InsertKey(const std::wstring& text) {
     return m_seen.Insert(text);
 }
 
+// The arrival list of the calling thread: threads take the lists in turn as they first store.
+size_t SaveData::ArrivalListOfThread() {
+    static std::atomic<size_t> next{0};
+    thread_local const size_t list = next.fetch_add(1, std::memory_order_relaxed) % kArrivalLists;
+    return list;
+}
+
 bool SaveData::AddProblem(std::wstring key, std::wstring question, std::wstring answer) {
     int produced = m_pHead->produced.load();
     do {
         if (produced >= m_pHead->limit.load())
             return false;
     } while (!m_pHead->produced.compare_exchange_weak(produced, produced + 1));
-    auto* arrival = new Arrival{std::move(key), std::move(question), std::move(answer),
-                                m_arrivals.load(std::memory_order_relaxed)};
-    while (!m_arrivals.compare_exchange_weak(arrival->next, arrival, std::memory_order_release,
-                                             std::memory_order_relaxed)) {
+    std::atomic<Arrival*>& list = m_arrivals[ArrivalListOfThread()].last;
+    auto* arrival = new Arrival{std::move(key), std::move(question), std::move(answer), produced,
+                                list.load(std::memory_order_relaxed)};
+    while (!list.compare_exchange_weak(arrival->next, arrival, std::memory_order_release,
+                                       std::memory_order_relaxed)) {
     }
     return true;
 }
 
 void SaveData::Settle() {
-    Arrival* last = m_arrivals.exchange(nullptr, std::memory_order_acquire);
-    Arrival* first = nullptr;  // the list turned round: the first to come first
-    while (last) {
-        Arrival* before = last->next;
-        last->next = first;
-        first = last;
-        last = before;
+    std::vector<std::unique_ptr<Arrival>> arrivals;
+    for (ArrivalList& list : m_arrivals) {
+        if (!list.last.load(std::memory_order_relaxed))
+            continue;  // no worker runs: nothing comes meanwhile
+        for (Arrival* a = list.last.exchange(nullptr, std::memory_order_acquire); a;) {
+            Arrival* before = a->next;
+            arrivals.emplace_back(a);
+            a = before;
+        }
     }
-    while (first) {
-        std::unique_ptr<Arrival> arrival(first);
-        first = first->next;
+    if (arrivals.empty())
+        return;
+    // Each list holds its thread's problems last first: in the order of their places, the
+    // lists merged.
+    std::stable_sort(arrivals.begin(), arrivals.end(),
+                     [](const auto& a, const auto& b) { return a->place < b->place; });
+    for (const std::unique_ptr<Arrival>& arrival : arrivals) {
         m_keys.push_back(std::move(arrival->key));
         m_problems.emplace_back(std::move(arrival->question), std::move(arrival->answer));
     }

@@ -10,9 +10,12 @@
 // Thread-safety: TryAddKey, IsTried, InsertKey and AddProblem may run on several workers at
 // once, and none of them makes the workers take turns: the two sets are TextSets, whose texts
 // are spread over locks of their own, and AddProblem takes its place in the count with an
-// atomic step and puts the problem on a list of arrivals that takes no lock. Clear, Prune,
+// atomic step and puts the problem on a list of arrivals that takes no lock, one list of
+// several, each on a cache line of its own, that a thread keeps to (one list for every worker
+// made every problem a write to the line that all the others wrote too). Clear, Prune,
 // MakeFillIn, FillUp and the readers run while no worker runs; each first moves the arrivals
-// into the pool, in the order they came.
+// into the pool, in the order they took their places in the count.
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <deque>
@@ -99,10 +102,16 @@ private:
         std::wstring key;
         std::wstring question;
         std::wstring answer;
-        Arrival* next;  // the one that came before
+        int place;      // the produced count it took
+        Arrival* next;  // the one that came before it on its list
     };
-    // Moves the arrivals into the pool in the order they came (no worker runs).
+    static constexpr size_t kArrivalLists = 64;
+    struct alignas(64) ArrivalList {
+        std::atomic<Arrival*> last{nullptr};
+    };
+    // Moves the arrivals into the pool in the order of their places (no worker runs).
     void Settle();
+    static size_t ArrivalListOfThread();
 
     size_t PickMostCommon() const;
     size_t PickToDrop(const std::unordered_map<std::wstring, int>& weights) const;
@@ -113,7 +122,7 @@ private:
     TextSet m_tried{kMaxTried};
     TextSet m_seen;
 
-    std::atomic<Arrival*> m_arrivals{nullptr};  // the last to come first
+    std::array<ArrivalList, kArrivalLists> m_arrivals;  // each the last to come first
     std::deque<std::wstring> m_keys;
     std::deque<std::pair<std::wstring, std::wstring>> m_problems;
 };

@@ -1,6 +1,7 @@
 #include "rulerows/intcore/ZZSStepPool.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/runtime/crt_rand.h"
 
@@ -32,14 +33,25 @@ bool ZZSStepPool::Init(const std::vector<int>& counts, int steps) {
 std::vector<int> ZZSStepPool::DrawSequence() const {
     if (!m_ready)
         return {};
-    std::vector<int> left = m_pool;
     const int steps = m_steps;
     std::vector<int> sequence;
     sequence.reserve(static_cast<size_t>(steps));
+    // The rows left to draw from, on the stack when they fit: a worker draws on every step.
+    std::array<int, kDrawOnStack> small;
+    std::vector<int> large;
+    int* left = small.data();
+    size_t count = m_pool.size();
+    if (count > small.size()) {
+        large = m_pool;
+        left = large.data();
+    } else {
+        std::copy(m_pool.begin(), m_pool.end(), small.begin());
+    }
     for (int i = 0; i < steps; ++i) {
-        const size_t r = static_cast<size_t>(crt_rand()) % left.size();
+        const size_t r = static_cast<size_t>(crt_rand()) % count;
         sequence.push_back(left[r]);
-        left.erase(left.begin() + static_cast<std::ptrdiff_t>(r));
+        std::copy(left + r + 1, left + count, left + r);
+        --count;
     }
     return sequence;
 }

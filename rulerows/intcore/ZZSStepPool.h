@@ -13,6 +13,7 @@
 // Thread-safety: Init runs while no worker uses the pool (a run's preparation); after it the
 // pool only reads what Init filled, so DrawSequence, NextSequence and the getters may run on
 // every worker at once without a lock (a lock taken on every draw made the workers wait).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     std::vector<int> GetDistinct() const;
 
 private:
+    // Pools of up to this many rows are drawn from on the stack.
+    static constexpr size_t kDrawOnStack = 64;
+
     std::vector<int> m_pool;
     std::vector<int> m_distinct;
     std::vector<int> m_counts;  // the signed count of every row

@@ -1,6 +1,7 @@
 // The one worker loop with stand-in steps, and the notice each way of ending a run gives.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -163,6 +164,35 @@ TEST(WorkerLoop, ASearchWithSlowPollsEndsSoonAfterTheIdleLimit) {
     EXPECT_LT(polls, 64);  // at most 21 polls of 20 ms, and a few before the clock is read
 }
 
+// Each worker keeps its own idle clock: one that walks a long step without making anything
+// sees what another worker makes and does not end the run as idle while problems come.
+TEST(WorkerLoop, AWalkingWorkerSeesTheProgressOfAnother) {
+    RHData head;
+    head.wanted.store(20);
+    head.limit.store(1000);
+    WorkerLoop loop(head);
+    loop.Configure({WorkerLoop::OnThrow::kAttemptFails, 4, 200ms});
+    std::atomic<bool> walking{false};
+    std::thread walker([&] {
+        loop.Run([&] {
+            walking.store(true);
+            while (!loop.IsOver()) {
+            }
+            return false;
+        });
+    });
+    while (!walking.load())
+        std::this_thread::yield();
+    // 40 problems over some 80 ms, then nothing is left: the run is exhausted, not idle.
+    loop.Run([&] {
+        std::this_thread::sleep_for(2ms);
+        return head.produced.fetch_add(1) + 1 < 40;
+    });
+    walker.join();
+    EXPECT_EQ(loop.End(), RunEnd::kExhausted);
+    EXPECT_EQ(head.produced.load(), 40);
+}
+
 TEST(WorkerLoop, TheFirstReasonStaysAndResetBeginsANewRun) {
     RHData head;
     head.wanted.store(5);
@@ -179,15 +209,28 @@ TEST(WorkerLoop, TheFirstReasonStaysAndResetBeginsANewRun) {
     EXPECT_EQ(loop.End(), RunEnd::kExhausted);
     loop.Finish(RunEnd::kIdle);  // the run was over: nothing changes
     EXPECT_EQ(loop.End(), RunEnd::kExhausted);
+    // A worker that arrives now leaves at once, without a step.
+    int late = 0;
+    loop.Run([&] {
+        ++late;
+        return false;
+    });
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(loop.End(), RunEnd::kExhausted);
 
-    // A stopped run records nothing of its own.
+    // A stopped run records nothing of its own, and a worker that arrives then makes no
+    // attempt.
     head.finished.store(0);
     loop.Reset();
     EXPECT_EQ(loop.End(), RunEnd::kOpen);
     head.stopped.store(1);
-    loop.Run([]() -> bool { throw kRangeEmpty; });
+    loop.Run([&]() -> bool {
+        ++late;
+        throw kRangeEmpty;
+    });
+    EXPECT_EQ(late, 0);
     EXPECT_EQ(loop.End(), RunEnd::kOpen);
-    EXPECT_EQ(loop.ThrownAttempts(), 1);
+    EXPECT_EQ(loop.ThrownAttempts(), 0);
 
     head.stopped.store(0);
     head.finished.store(0);

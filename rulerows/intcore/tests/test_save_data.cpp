@@ -269,3 +269,28 @@ TEST(StoreThreads, WorkersOfferingTheSameTextsStoreEachOnceUpToTheLimit) {
         EXPECT_EQ(store.GetKey(i), answer + L";");
     }
 }
+
+// Threads that store one after another: the pool holds the problems in the order they were
+// stored, not grouped by the thread that stored them.
+TEST(StoreThreads, ProblemsOfSeveralThreadsSettleInTheOrderTheyWereStored) {
+    RHData head;
+    head.wanted = 10;
+    head.limit = 20;
+    SaveData store(&head);
+    const auto storeOnThread = [&](const std::vector<std::wstring>& texts) {
+        std::thread([&] {
+            for (const std::wstring& text : texts)
+                ASSERT_TRUE(store.AddProblem(text + L";", text, text));
+        }).join();
+    };
+    storeOnThread({L"a1", L"a2", L"a3"});
+    storeOnThread({L"b1", L"b2"});
+    storeOnThread({L"c1"});
+    storeOnThread({L"d1", L"d2"});
+    const std::vector<std::wstring> order{L"a1", L"a2", L"a3", L"b1", L"b2", L"c1", L"d1", L"d2"};
+    ASSERT_EQ(store.GetSize(), order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(store.GetProblem(i).first, order[i]) << i;
+        EXPECT_EQ(store.GetKey(i), order[i] + L";") << i;
+    }
+}

@@ -108,14 +108,14 @@ bool ZZSRunData::GenerateStep() {
     const std::vector<int> start = m_StepPool.DrawSequence();
     if (start.empty())
         return false;
-    std::vector<int> current = start;
-    for (;;) {
+    if (TrySequence(start))
+        return true;
+    for (std::vector<int> current = m_StepPool.NextSequence(start);
+         !current.empty() && current != start; current = m_StepPool.NextSequence(current)) {
         if (TrySequence(current))
             return true;
-        current = m_StepPool.NextSequence(current);
-        if (current.empty() || current == start)
-            return false;
     }
+    return false;
 }
 
 bool ZZSRunData::TrySequence(const std::vector<int>& sequence) {
@@ -123,6 +123,8 @@ bool ZZSRunData::TrySequence(const std::vector<int>& sequence) {
         static_cast<int>(m_Bracket.m_small + 16 * m_Bracket.m_middle + 256 * m_Bracket.m_large);
     ZZSOpeTree tree(*this, sequence);
     const bool accepted = tree.TryShapes(signature);
-    m_failedAttempts.fetch_add(tree.FailedAttempts());
+    // Written only when there is something to count: the workers share the counter.
+    if (const int failed = tree.FailedAttempts(); failed != 0)
+        m_failedAttempts.fetch_add(failed);
     return accepted;
 }

@@ -1,6 +1,7 @@
 #include "rules/pravik/core/ZZSYuRunData.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "foundation/codec/DecimalText.h"
@@ -23,7 +24,21 @@ bool FromZero(const ZSRange& range) {
 // "d÷s＝q……r" from four texts.
 std::wstring Line(const std::wstring& d, const std::wstring& s, const std::wstring& q,
                   const std::wstring& r) {
-    return d + kDivSign + s + kEqSign + q + kRemainderSign + r;
+    std::wstring line;  // one allocation: workers make these on every problem
+    line.reserve(d.size() + s.size() + q.size() + r.size() + 4);
+    line.append(d).append(kDivSign).append(s).append(kEqSign).append(q);
+    line.append(kRemainderSign).append(r);
+    return line;
+}
+
+// The key pieces "d÷;÷s;＝q;……r;".
+std::wstring Pieces(const std::wstring& d, const std::wstring& s, const std::wstring& q,
+                    const std::wstring& r) {
+    std::wstring pieces;
+    pieces.reserve(d.size() + s.size() + q.size() + r.size() + 9);
+    pieces.append(d).append(kDivSign).append(L";").append(kDivSign).append(s).append(L";");
+    pieces.append(kEqSign).append(q).append(L";").append(kRemainderSign).append(r).append(L";");
+    return pieces;
 }
 
 }  // namespace
@@ -101,9 +116,7 @@ bool ZZSYuRunData::Done() {
 }
 
 bool ZZSYuRunData::TakeTried(uint64_t key) {
-    if (m_tried.Insert(key))
-        return true;
-    return !m_tried.Contains(key);  // new and past the cap: tried again
+    return m_tried.Add(key) != TriedSet::Added::kHeld;  // new, or past the cap: tried again
 }
 
 bool ZZSYuRunData::IsTried(uint64_t key) const {
@@ -125,20 +138,24 @@ bool ZZSYuRunData::GenerateStep() {
             do {
                 if (Done())
                     return false;
-                if (!TakeTried(TriedKey(d, s)))
+                const TriedSet::Added tried = m_tried.Add(TriedKey(d, s));
+                if (tried == TriedSet::Added::kHeld)
                     continue;
                 const int q = d / s, r = d % s;
-                if (m_Q.Contains(q) && m_M.Contains(r) && Offer(d, s, q, r))
+                if (m_Q.Contains(q) && m_M.Contains(r) &&
+                    Offer(d, s, q, r, tried == TriedSet::Added::kNew))
                     return true;
             } while (divisors.Next(s));
         }
-        TakeTried(TriedKey(d, 0));
+        m_tried.Add(TriedKey(d, 0));
     } while (!Done() && dividends.Next(d));
     return false;
 }
 
-bool ZZSYuRunData::Offer(int d, int s, int q, int r) {
-    if (!m_emitted.Insert(TriedKey(d, s)))
+bool ZZSYuRunData::Offer(int d, int s, int q, int r, bool held) {
+    // A pair that the tried set now holds is taken by no other walk in this run (the set only
+    // grows, and once full stays full): only pairs taken past its cap need the emitted set.
+    if (!held && !m_emitted.Insert(TriedKey(d, s)))
         return false;
     return Emit(d, s, q, r);
 }
@@ -179,6 +196,9 @@ bool ZZSYuRunData::Emit(int d, int s, int q, int r) {
                        rs = DecimalText(r);
     std::wstring question;
     std::wstring answer = Line(ds, ss, qs, rs);
+    // A question whose blanks depend on the pair can match that of another pair; the plain
+    // one names its pair, which is handed over once in a run (Offer), so it never repeats.
+    bool mayRepeat = true;
     if (type.TX == 1 && type.TXE == 1) {
         if (q == 0)
             return false;
@@ -200,11 +220,10 @@ bool ZZSYuRunData::Emit(int d, int s, int q, int r) {
         question = Line(nums[0].m_text, nums[1].m_text, nums[2].m_text, nums[3].m_text);
     } else {
         question = Line(ds, ss, m_strYuReplace, m_strYuReplace);
+        mayRepeat = false;
     }
-    const std::wstring pieces = ds + kDivSign + L";" + kDivSign + ss + L";" + kEqSign + qs + L";" +
-                                kRemainderSign + rs + L";";
-    if (!m_SaveData.InsertKey(question))
+    if (mayRepeat && !m_SaveData.InsertKey(question))
         return false;
-    m_SaveData.AddProblem(pieces, question, answer);
+    m_SaveData.AddProblem(Pieces(ds, ss, qs, rs), std::move(question), std::move(answer));
     return true;
 }

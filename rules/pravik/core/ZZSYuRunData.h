@@ -13,8 +13,9 @@
 // dividend whose divisors are all tried is marked exhausted. The tried pairs and exhausted
 // dividends share the run's tried set, which holds at most SaveData::kMaxTried keys, each a
 // 64-bit number (d << 32 | s for a pair, d << 32 for a dividend: a divisor is never 0), so a
-// full set stays near 40 MB: past that cap pairs are evaluated again, and the set of every pair
-// handed to Emit keeps each pair from becoming a problem twice in a run.
+// full set stays near 40 MB: past that cap pairs are evaluated again, and the set of the pairs
+// handed to Emit past the cap keeps each pair from becoming a problem twice in a run (a pair the
+// tried set holds is taken once).
 //
 // Texts by problem type (÷ U+00F7, ＝ U+FF1D, …… two U+2026):
 // - TX 1, TXE 1: the long division with digits to fill in (ShuShiTianShuData with the
@@ -23,7 +24,9 @@
 // - TX 0, TXE 1: "d÷s＝q……r" with digits to fill in, blanks kept while exactly one filling
 //   remains (CountSolutions), then the share of the level (a = 4).
 // - any other: "d÷s＝(fill)……(fill)" with the fill text; the answer "d÷s＝q……r".
-// The key pieces are "d÷;÷s;＝q;……r;". A question already stored is not stored again.
+// The key pieces are "d÷;÷s;＝q;……r;". A question already stored is not stored again (the
+// plain question names its pair, which is handed over once, so only those with blanks are
+// looked up).
 //
 // The run's worker loop (m_Loop, WorkerLoop.h) is bound to the copy's rule head; the walk
 // polls it before every pair, so a run ends within one pair of a stop, of another worker's
@@ -87,13 +90,16 @@ private:
     bool Done();
     // Stopped: a pair already taken is dropped too.
     bool Stopped() const;
-    // The pair becomes a problem unless it was handed over before in this run.
-    bool Offer(int d, int s, int q, int r);
+    using TriedSet = ShardedSet<uint64_t>;
+
+    // The pair becomes a problem unless it was handed over before in this run; `held`: the
+    // tried set took it in as new just now.
+    bool Offer(int d, int s, int q, int r, bool held);
     bool Emit(int d, int s, int q, int r);
 
     bool m_hasRanges = false;
     ZSRange m_D, m_S, m_Q, m_M;
 
-    ShardedSet<uint64_t> m_tried{SaveData::kMaxTried};  // TriedKey of the pairs and dividends tried
-    ShardedSet<uint64_t> m_emitted;                     // TriedKey of every pair handed to Emit
+    TriedSet m_tried{SaveData::kMaxTried};  // TriedKey of the pairs and dividends tried
+    TriedSet m_emitted;  // TriedKey of every pair handed to Emit that the tried set does not hold
 };
