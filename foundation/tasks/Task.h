@@ -147,7 +147,8 @@ public:
         if (failed)
             failed_.fetch_add(1);
         done_.store(1);
-        ended_.notify_all();
+        // No waiter on ended_ is woken here: a wait ends only once the pool has let go of the
+        // task as well (Released), and waking it twice would cost its thread a second wake-up.
         if (endSignal_)
             endSignal_->Notify();
     }
@@ -166,7 +167,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         object_ = nullptr;
         procedure_ = nullptr;
-        refused_ = true;
+        refused_.store(true);
         failed_.fetch_add(1);
         done_.store(1);
         if (held_ > 0)
@@ -236,22 +237,22 @@ private:
             stop_.store(0);
             done_.store(0);
             ++held_;
-            refused_ = false;
+            refused_.store(false);
         }
         if (wide)
             pools->RunTask64(this);
         else
             pools->RunTask(this);
         // A pool that cannot take the task calls Refused before RunTask returns; one that took
-        // it may have run it already, but no other start can have begun meanwhile.
-        std::lock_guard<std::mutex> lock(mutex_);
-        return !refused_;
+        // it may have run it already, but no other start can have begun meanwhile. Read without
+        // the lock, which a pool thread running the task may be holding just now.
+        return !refused_.load();
     }
 
-    std::mutex mutex_;  // guards object_, procedure_, held_, refused_; orders done_ with Wait
+    std::mutex mutex_;  // guards object_, procedure_, held_; orders done_ with Wait
     std::condition_variable ended_;
-    int held_ = 0;          // starts handed to a pool that has not yet called Released
-    bool refused_ = false;  // the last start was refused by the pools
+    int held_ = 0;                      // starts handed to a pool that has not yet called Released
+    std::atomic<bool> refused_{false};  // the last start was refused by the pools
     std::chrono::milliseconds stopWait_{kStopWait};
     TaskEndSignal* endSignal_ = nullptr;  // under mutex_
     std::atomic<int> done_{1};

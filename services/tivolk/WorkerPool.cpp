@@ -52,13 +52,20 @@ using detail::PoolCore;
 using detail::PoolWorker;
 using detail::WorkerPtr;
 
-void Give(PoolWorker& w, iTask* task) {
-    std::lock_guard<std::mutex> lock(w.mu);
-    if (!task || w.current)
-        return;
-    w.current = task;
-    w.ready = true;
+// Hands `task` to a worker that no other caller can reach (just taken from the idle queue or
+// just made). False when the pool's Shutdown has already told the worker to quit: the task was
+// not taken. The worker is woken after the lock is left, so that it does not wake only to wait
+// for the lock.
+bool Give(PoolWorker& w, iTask* task) {
+    {
+        std::lock_guard<std::mutex> lock(w.mu);
+        if (w.quit || w.current)
+            return false;
+        w.current = task;
+        w.ready = true;
+    }
     w.cv.notify_one();
+    return true;
 }
 
 // The worker thread: run each task given, then go back to the end of the idle queue. A task
@@ -130,8 +137,10 @@ bool WorkerPool::Run(iTask* task) {
         if (!c.idle.empty()) {
             WorkerPtr w = std::move(c.idle.front());
             c.idle.pop_front();
-            Give(*w, task);
-            return true;
+            // The worker is this caller's alone now; waking it (a system call) outside the
+            // pool's lock keeps workers that finish meanwhile from queueing on that lock.
+            lock.unlock();
+            return Give(*w, task);
         }
         if (c.created < c.limit) {
             auto w = std::make_shared<PoolWorker>();
