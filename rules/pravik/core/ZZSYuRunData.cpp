@@ -147,7 +147,7 @@ bool ZZSYuRunData::GenerateStep() {
                     return true;
             } while (divisors.Next(s));
         }
-        m_tried.Add(TriedKey(d, 0));
+        TakeTried(TriedKey(d, 0));  // every divisor of this dividend was tried
     } while (!Done() && dividends.Next(d));
     return false;
 }
