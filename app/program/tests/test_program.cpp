@@ -755,6 +755,47 @@ TEST_F(ProgramTest, GenerateASheetOfSections) {
     }
 }
 
+// 增加题目 never drops the sheet: with a sheet of sections shown (its sections lay out a whole
+// result page) the command is off and adds nothing, and 生成题目 makes a new sheet of them.
+TEST_F(ProgramTest, AddingProblemsWithSectionsShownKeepsTheSheet) {
+    Arrivals arrivals;
+    Start();
+    frame->show();
+    ASSERT_EQ(Head()->GetRuleGUIId(), RULE_INTEGER);
+    NameRule(QStringLiteral("加法练习"));
+    AddAdditionRow();
+    Head()->findChild<QSpinBox*>(QString::number(IDC_RH_COUNT))->setValue(12);
+    ClickGenerate();
+    ASSERT_TRUE(Pump([&] { return arrivals.done.size() == 1; }));
+    const auto sheetKept = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(Blocks().size(), 1u);
+        EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 12);
+        EXPECT_EQ(Blocks()[0]->GetTitleData_OS()->GetText(), L"加法练习");
+        EXPECT_EQ(frame->SubjectFrame()->Title(), L"加法练习");
+    };
+    sheetKept("generated");
+
+    const std::vector<SheetSection> sections = {
+        {L"\u9664\u6CD5", 5, {StoreDivision(ZSRange(2, 5), L"a")}}};
+    ASSERT_TRUE(Head()->LoadRuleStr(SheetText(sections), L"\u7EC3\u4E60"));
+    CRightRuleFrame* rules = frame->RuleFrame();
+    frame->OnProgressTick();
+    EXPECT_TRUE(rules->Action(CRightRuleFrame::ID_GENERATE)->isEnabled());
+    EXPECT_FALSE(rules->Action(CRightRuleFrame::ID_ADD)->isEnabled());
+    EXPECT_FALSE(rules->Generate(false));
+    rules->RunCommand(CRightRuleFrame::ID_ADD);
+    EXPECT_EQ(frame->Services().Pending().Size(), 0u);
+    QCoreApplication::processEvents();
+    sheetKept("added");
+
+    ClickGenerate();
+    ASSERT_TRUE(Pump([&] { return arrivals.done.size() == 2; }));
+    ASSERT_EQ(Blocks().size(), 1u);
+    EXPECT_EQ(Blocks()[0]->GetTitleData_OS()->GetTimu(0), sections[0].name);
+    EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 5);
+}
+
 // Five sections of twelve instances each run to their end through the groups: every block
 // holds its count of right answers (no bound on the time it takes).
 TEST_F(ProgramTest, AFullSheetOfSectionsEnds) {
