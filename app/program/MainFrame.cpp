@@ -315,6 +315,10 @@ void CMainFrame::CreateLeftViews() {
         CRuleHead* head = ruleFrame_ ? ruleFrame_->Head() : nullptr;
         return head ? head->GenerateStr() : std::string();
     };
+    hooks.shownRuleName = [this] {
+        CRuleHead* head = ruleFrame_ ? ruleFrame_->Head() : nullptr;
+        return head ? head->ShownName() : std::wstring();
+    };
     hooks.generate = [this] {
         if (ruleFrame_)
             ruleFrame_->RunCommand(CRightRuleFrame::ID_GENERATE);
@@ -341,6 +345,10 @@ void CMainFrame::CreateLeftViews() {
     hooks.cleanUp.purgeMap = [map] { map->Purge(); };
     hooks.cleanUp.purgeSamples = [samples] { samples->Purge(); };
     ruleView_ = new CLeftRuleView(std::move(hooks));
+    // Whatever loads the head (the sheet, the default rule) replaces the rule an item showed;
+    // the tree marks its item again after loading it.
+    if (CRuleHead* head = ruleFrame_->Head())
+        connect(head, &CRuleHead::RuleLoaded, ruleView_, &CLeftRuleView::ForgetShownItem);
     leftView_->AddView(ruleView_, QStringLiteral("出题规则"), CLeftTabView::kRuleTab);
 
     subjectView_ = new CLeftSubjectView(*cipher_);
