@@ -11,6 +11,7 @@
 
 #include "app/library/ValueCipher.h"
 #include "app/shell/ServiceMessages.h"
+#include "app/shell/ToolbarPlacement.h"
 #include "foundation/codec/Blowfish.h"
 #include "foundation/codec/CipherKeys.h"
 #include "foundation/codec/OwnBase64.h"
@@ -229,6 +230,22 @@ void OwnReaderSeeds(const fs::path& out, const std::string& ruleText) {
         list[1].m_key = "BOOK";
         list[1].m_type = 3;
         Seed(out / "rule_tree", "list.txt", "\x01" + JiaoCaiData::SaveStr(list));
+    }
+
+    // toolbar_placement: a line of two toolbars on the top, one of them floating, and one
+    // toolbar on the left.
+    {
+        ToolbarPlacement placement;
+        ToolbarPlacement::Toolbar floating;
+        floating.name = u"UserToolbar-1";
+        floating.SetFloatingRect({100, 120, 400, 160});
+        ToolbarPlacement::Toolbar docked;
+        docked.name = u"UserToolbar-0";
+        placement.lines.push_back({2, {docked, floating}});
+        docked.name = u"UserToolbar-2";
+        docked.flags = 3;
+        placement.lines.push_back({0, {docked}});
+        Seed(out / "toolbar_placement", "three.state", placement.Write());
     }
 
     // settings_tree: a path, a value and the stored tree.
