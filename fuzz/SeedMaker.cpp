@@ -11,6 +11,9 @@
 
 #include "app/library/ValueCipher.h"
 #include "app/shell/ServiceMessages.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/shell/ToolbarPlacement.h"
+#include "app/shell/UserToolbarSet.h"
 #include "foundation/codec/Blowfish.h"
 #include "foundation/codec/CipherKeys.h"
 #include "foundation/codec/OwnBase64.h"
@@ -229,6 +232,44 @@ void OwnReaderSeeds(const fs::path& out, const std::string& ruleText) {
         list[1].m_key = "BOOK";
         list[1].m_type = 3;
         Seed(out / "rule_tree", "list.txt", "\x01" + JiaoCaiData::SaveStr(list));
+    }
+
+    // toolbar_placement: a line of two toolbars on the top, one of them floating, and one
+    // toolbar on the left.
+    {
+        ToolbarPlacement placement;
+        ToolbarPlacement::Toolbar floating;
+        floating.name = u"UserToolbar-1";
+        floating.SetFloatingRect({100, 120, 400, 160});
+        ToolbarPlacement::Toolbar docked;
+        docked.name = u"UserToolbar-0";
+        placement.lines.push_back({2, {docked, floating}});
+        docked.name = u"UserToolbar-2";
+        docked.flags = 3;
+        placement.lines.push_back({0, {docked}});
+        Seed(out / "toolbar_placement", "three.state", placement.Write());
+    }
+
+    // settings_file: the settings file as the program writes it (its folder, two user toolbars
+    // and their placement).
+    {
+        const fs::path config = fuzz::FreshFolder("config");
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        Check(ShellRegistry::Write(ShellRegistry::kPath, "/opt/varnel/bin/"), "the settings file");
+        UserToolbarSet set({32771, 57664});
+        set.Add(L"\u5E38\u7528");  // 常用
+        set.Add(L"two = [x]");
+        set.Insert(0, 0, 57664);
+        set.Insert(1, 0, 32771);
+        Check(set.Save(), "the user toolbars");
+        ToolbarPlacement placement;
+        ToolbarPlacement::Toolbar toolbar;
+        toolbar.name = u"UserToolbar-0";
+        placement.lines.push_back({2, {toolbar}});
+        Check(UserToolbarSet::SavePlacement(placement.Write(), {0, 0, 1920, 1080}),
+              "the toolbars' placement");
+        Seed(out / "settings_file", "program.ini", ReadFile(ShellRegistry::FileName()));
+        unsetenv("XDG_CONFIG_HOME");
     }
 
     // settings_tree: a path, a value and the stored tree.
