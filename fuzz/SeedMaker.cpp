@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "foundation/records/RHData.h"
 #include "foundation/records/RuleText.h"
 #include "foundation/tree/serialize_utf8.h"
+#include "fuzz/DataDbRecords.h"
 #include "fuzz/Input.h"
 #include "fuzz/RuleSeeds.h"
 #include "fuzz/Scratch.h"
@@ -157,12 +159,6 @@ std::string ExportText(const std::string& mainRule, const std::vector<std::strin
     return root.generate(true);
 }
 
-// A data.db record of the data_db target.
-std::string DbRecord(int table, int flags, const std::string& key, const std::string& value) {
-    return std::string{static_cast<char>(table), static_cast<char>(flags)} + fuzz::ShortPiece(key) +
-           fuzz::LongPiece(value) + fuzz::ShortPiece("");
-}
-
 // A settings tree "ALLLOCALDATA" as the settings service writes it.
 std::string SettingsTree() {
     serialize_utf8 root("ALLLOCALDATA");
@@ -208,10 +204,18 @@ void OwnReaderSeeds(const fs::path& out, const std::string& ruleText) {
 
     // data_db: a settings tree, a stored rule and a problem set, each stored right.
     Seed(out / "data_db", "stores.bin",
-         DbRecord(0, 3, "ALLLOCALDATA", SettingsTree()) + DbRecord(1, 3, "", intRule) +
-             DbRecord(2, 5, "\xE5\x8A\xA0\xE6\xB3\x95", ruleText));  // 加法
+         fuzz::DbRecord(0, 3, "ALLLOCALDATA", SettingsTree()) + fuzz::DbRecord(1, 3, "", intRule) +
+             fuzz::DbRecord(2, 5, "\xE5\x8A\xA0\xE6\xB3\x95", ruleText));  // 加法
     Seed(out / "data_db", "damaged.bin",
-         DbRecord(0, 1, "ALLLOCALDATA", SettingsTree()) + DbRecord(1, 2, "", intRule));
+         fuzz::DbRecord(0, 1, "ALLLOCALDATA", SettingsTree()) + fuzz::DbRecord(1, 2, "", intRule));
+    // data_db: every schema object that is not the program's, then a row the program writes.
+    {
+        std::string foreign;
+        for (size_t i = 0; i < std::size(fuzz::kForeignObjects); ++i)
+            foreign += fuzz::DbRecord(3, static_cast<int>(i), "", "");
+        Seed(out / "data_db", "foreign.bin",
+             foreign + fuzz::DbRecord(0, 3, "ALLLOCALDATA", SettingsTree()));
+    }
 
     // rule_tree: a textbook tree with a folder and rules, and the textbook list.
     {
