@@ -21,6 +21,7 @@
 #include "app/library/LeftSubjectView.h"
 #include "app/library/RuleFiles.h"
 #include "app/library/RuleIconStrip.h"
+#include "app/library/SubjectTable.h"
 #include "app/library/ValueCipher.h"
 #include "app/program/BuiltInTextbook.h"
 #include "app/program/LeftTabView.h"
@@ -91,6 +92,7 @@ CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) 
     if (bus)
         bus->SetHostWnd(host_.get());
     desktop_ = std::make_unique<QtDesktop>(bus);
+    options_.shell.tables.push_back(subject_table::Shape());  // the problem sets' table
     services_ = std::make_unique<ShellServices>(options_.shell);
     OpenStores();
     cipher_ = std::make_unique<ValueCipher>();

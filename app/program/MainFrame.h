@@ -5,7 +5,7 @@
 // log/, db.backup/), made when missing (the user is told when it cannot be); the run marker in
 // it (RunMarker.h: a stale one or one that cannot be made is a warning, and the start goes on);
 // the Qt bus host (every bus send and post is delivered on this thread) and the desktop
-// provider; the shell's services (ShellServices: settings, pending
+// provider; the shell's services (ShellServices: the check of data.db, settings, pending
 // requests, core queue, service messages, generation commands); the map and sample stores of
 // data.db (published for the rule texts and the page); the frame's bus subscriptions; the
 // registry value "path"; the built-in textbook list written when data.db has none

@@ -20,10 +20,12 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
@@ -170,6 +172,13 @@ QTreeWidgetItem* RuleItem(CMainFrame& frame, const std::wstring& name) {
         if (CIconCtreeCtrl::ItemName(item) == name)
             return item;
     return nullptr;
+}
+
+// The stored placement of the user toolbars, as the window last saved it.
+QByteArray StoredPlacement() {
+    QSettings settings(QString::fromStdString(ShellRegistry::FileName()), QSettings::IniFormat);
+    settings.beginGroup(QString::fromWCharArray(UserToolbarSet::kProfileKey));
+    return settings.value(QStringLiteral("ToolbarState")).toByteArray();
 }
 
 class ProgramTest : public ::testing::Test {
@@ -2249,7 +2258,7 @@ TEST_F(OfflineTest, UserToolbarsAreCustomisedAndMadeAgainAtStart) {
     // Put on the left, it is there again at the next start.
     frame->addToolBar(Qt::LeftToolBarArea, bar);
     frame.reset();
-    EXPECT_FALSE(UserToolbarSet::LoadPlacement().empty()) << "the window's own state fits";
+    EXPECT_FALSE(StoredPlacement().isEmpty());
     StartOffline();
     bar = frame->UserToolbars()->Bar(0);
     ASSERT_NE(bar, nullptr);
@@ -2302,6 +2311,89 @@ TEST_F(OfflineTest, HostileStoredToolbarsAreLeftOutAtStart) {
     EXPECT_EQ(host->Bar(2)->actions().size(), 4);
     EXPECT_EQ(host->Bar(2)->actions()[1]->data().toInt(), CMainFrame::ID_APP_ABOUT);
     EXPECT_EQ(frame->toolBarArea(host->Bar(2)), Qt::TopToolBarArea);
+}
+
+// A stored placement that floats a toolbar larger than the screen and off it (a window of
+// that size would take a backing store of that size at every start) is fitted to the screen
+// before the window applies it: the toolbar floats within the screen.
+TEST_F(OfflineTest, AFloatingToolbarStartsWithinTheScreen) {
+    UserToolbarSet set({CMainFrame::ID_APP_ABOUT});
+    ASSERT_EQ(set.Add(L"浮动"), 0);
+    ASSERT_TRUE(set.Save());
+    QByteArray state;
+    {
+        // As a window saves a toolbar floating at 3000 x 3000, shown.
+        QMainWindow window;
+        auto* bar = new QToolBar(&window);
+        bar->setObjectName(QStringLiteral("UserToolbar-0"));
+        window.addToolBar(Qt::TopToolBarArea, bar);
+        bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+        bar->setGeometry(5000, 4000, 3000, 3000);
+        state = window.saveState(UserToolbarSet::kPlacementVersion);
+        const QByteArray name = QByteArray::fromHex("0055007300650072");  // "User" in UTF-16
+        const qsizetype flags = state.indexOf(name) + 2 * bar->objectName().size();
+        ASSERT_GT(flags, 2 * bar->objectName().size());
+        state[flags] = 1;
+    }
+    {
+        QSettings settings(QString::fromStdString(ShellRegistry::FileName()), QSettings::IniFormat);
+        settings.beginGroup(QString::fromWCharArray(UserToolbarSet::kProfileKey));
+        settings.setValue(QStringLiteral("ToolbarState"), state);
+    }
+    StartOffline();
+    QToolBar* bar = frame->UserToolbars()->Bar(0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isFloating());
+    EXPECT_TRUE(bar->isVisible());
+    const QRect screen = bar->screen()->availableVirtualGeometry();
+    EXPECT_TRUE(screen.contains(bar->geometry()))
+        << bar->geometry().x() << "," << bar->geometry().y() << " " << bar->geometry().width()
+        << " x " << bar->geometry().height();
+}
+
+// A window saves the lines it has, those without toolbars too (a break at the end of an area
+// makes one, and so does a stored line whose toolbars are gone), and a toolbar the placement
+// does not name gets a line of its own: a placement of ten lines, one of them empty, came back
+// as eleven, which the next start refused. What the window saves comes back at the next
+// start, and a start and an exit leave the stored placement as it was.
+TEST_F(OfflineTest, TheWindowsOwnPlacementComesBackAndStaysSo) {
+    UserToolbarSet set({CMainFrame::ID_APP_ABOUT});
+    for (int i = 0; i < UserToolbarSet::kMaxToolbars; ++i)
+        ASSERT_EQ(set.Add(L"栏" + std::to_wstring(i)), i);
+    ASSERT_TRUE(set.Save());
+    {
+        // As a window saves toolbars 1 to 9 on lines of their own on the left, and a break
+        // after them.
+        QMainWindow window;
+        for (int i = 1; i < UserToolbarSet::kMaxToolbars; ++i) {
+            auto* bar = new QToolBar(&window);
+            bar->setObjectName(QStringLiteral("UserToolbar-%1").arg(i));
+            window.addToolBar(Qt::LeftToolBarArea, bar);
+            window.addToolBarBreak(Qt::LeftToolBarArea);
+        }
+        QSettings settings(QString::fromStdString(ShellRegistry::FileName()), QSettings::IniFormat);
+        settings.beginGroup(QString::fromWCharArray(UserToolbarSet::kProfileKey));
+        settings.setValue(QStringLiteral("ToolbarState"),
+                          window.saveState(UserToolbarSet::kPlacementVersion));
+    }
+    const auto expectPlaces = [this] {
+        UserToolbarHost* host = frame->UserToolbars();
+        EXPECT_EQ(frame->toolBarArea(host->Bar(0)), Qt::TopToolBarArea);
+        for (int i = 1; i < UserToolbarSet::kMaxToolbars; ++i) {
+            EXPECT_EQ(frame->toolBarArea(host->Bar(i)), Qt::LeftToolBarArea) << i;
+            EXPECT_EQ(frame->toolBarBreak(host->Bar(i)), i > 1) << i;
+        }
+    };
+    StartOffline();
+    expectPlaces();
+    frame.reset();
+    const QByteArray stored = StoredPlacement();
+    ASSERT_FALSE(stored.isEmpty());
+
+    StartOffline();
+    expectPlaces();
+    frame.reset();
+    EXPECT_EQ(StoredPlacement(), stored);
 }
 
 // A second start in the same data folder finds the first, has its window shown maximised and
