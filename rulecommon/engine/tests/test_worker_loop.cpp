@@ -27,18 +27,24 @@ struct Outcome {
     int produced;
 };
 
-// One worker over `step` (called with the attempt's number from 0) on a fresh head that
-// wants 5 and may produce 10.
-Outcome RunOnce(const WorkerLoop::Config& config, const std::function<bool(int, RHData&)>& step) {
+// A fresh head that wants 5 and may produce 10, and its loop so configured.
+struct FreshRun {
+    explicit FreshRun(const WorkerLoop::Config& config) {
+        head.wanted.store(5);
+        head.limit.store(10);
+        loop.Configure(config);
+    }
     RHData head;
-    head.wanted.store(5);
-    head.limit.store(10);
-    WorkerLoop loop(head);
-    loop.Configure(config);
+    WorkerLoop loop{head};
+};
+
+// One worker over `step` (called with the attempt's number from 0) on a fresh run.
+Outcome RunOnce(const WorkerLoop::Config& config, const std::function<bool(int, RHData&)>& step) {
+    FreshRun run(config);
     int steps = 0;
-    loop.Run([&] { return step(steps++, head); });
-    EXPECT_EQ(head.finished.load(), 1);  // every other worker ends too
-    return {loop.End(), steps, loop.ThrownAttempts(), head.produced.load()};
+    run.loop.Run([&] { return step(steps++, run.head); });
+    EXPECT_EQ(run.head.finished.load(), 1);  // every other worker ends too
+    return {run.loop.End(), steps, run.loop.ThrownAttempts(), run.head.produced.load()};
 }
 
 // The loops' clock in the tests that move it (the walking worker's test reads it on two threads).
@@ -138,26 +144,22 @@ TEST(WorkerLoop, TheIdleLimitEndsARunBetweenStepsAndInsideALongStep) {
 
     // One step that walks until the loop says the run is over.
     const auto walk = [&](std::chrono::nanoseconds pollCost) {
-        RHData head;
-        head.wanted.store(5);
-        head.limit.store(10);
-        WorkerLoop loop(head);
-        loop.Configure(config);
+        FreshRun run(config);
         int steps = 0;
         std::chrono::nanoseconds idle{};
-        loop.Run([&] {
+        run.loop.Run([&] {
             ++steps;
-            head.produced.fetch_add(1);  // progress first: the clock starts from here
+            run.head.produced.fetch_add(1);  // progress first: the clock starts from here
             const int64_t begun = g_nowNs.load();
-            while (!loop.IsOver())
+            while (!run.loop.IsOver())
                 Advance(pollCost);
             idle = std::chrono::nanoseconds(g_nowNs.load() - begun);
             return false;  // what a step gives when the run is over
         });
         EXPECT_EQ(steps, 1);
-        EXPECT_EQ(loop.End(), RunEnd::kIdle);
-        EXPECT_EQ(head.finished.load(), 1);
-        EXPECT_EQ(head.stopped.load(), 0);
+        EXPECT_EQ(run.loop.End(), RunEnd::kIdle);
+        EXPECT_EQ(run.head.finished.load(), 1);
+        EXPECT_EQ(run.head.stopped.load(), 0);
         return idle;
     };
     // Whatever a poll costs, the step ends soon after the limit: within the spacing of the
@@ -174,22 +176,18 @@ TEST(WorkerLoop, TheIdleLimitEndsARunBetweenStepsAndInsideALongStep) {
 // A stop ends a walking step on the poll that follows it, however long the walk asked nothing
 // of the clock.
 TEST(WorkerLoop, AStopEndsAWalkingStepOnItsNextPoll) {
-    RHData head;
-    head.wanted.store(5);
-    head.limit.store(10);
-    WorkerLoop loop(head);
-    loop.Configure({WorkerLoop::OnThrow::kAttemptFails, 4, 100ms, &FakeNow});
+    FreshRun run({WorkerLoop::OnThrow::kAttemptFails, 4, 100ms, &FakeNow});
     int polls = 0;
-    loop.Run([&] {
-        while (!loop.IsOver()) {
+    run.loop.Run([&] {
+        while (!run.loop.IsOver()) {
             Advance(10ns);
             if (++polls == 50000)
-                head.stopped.store(1);
+                run.head.stopped.store(1);
         }
         return false;
     });
     EXPECT_EQ(polls, 50000);
-    EXPECT_EQ(loop.End(), RunEnd::kOpen);
+    EXPECT_EQ(run.loop.End(), RunEnd::kOpen);
 }
 
 // Each worker keeps its own idle clock: one that walks a long step without making anything
