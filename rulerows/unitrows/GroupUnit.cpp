@@ -350,15 +350,20 @@ void GroupUnit::FillData(const std::vector<size_t>& savePos) {
 void GroupUnit::Choose(const size_t* positions, size_t count) {
     if (count != static_cast<size_t>(m_nCombine))
         SendDiagnostic(kGroupSource, "GroupUnit::FillData", 671, "SavePos.size() == m_nCombine");
-    m_RandOU.clear();
+    // The chosen units are copied over the ones chosen before (a copy carries no value).
     m_RandPos.clear();
     for (size_t j = 0; j < count; ++j) {
         const size_t i = positions[j];
-        if (i < m_Units.size()) {
+        if (i >= m_Units.size())
+            continue;
+        if (m_RandPos.size() < m_RandOU.size())
+            m_RandOU[m_RandPos.size()] = m_Units[i];
+        else
             m_RandOU.push_back(m_Units[i]);
-            m_RandPos.push_back(i);
-        }
+        m_RandPos.push_back(i);
     }
+    m_RandOU.erase(m_RandOU.begin() + static_cast<std::ptrdiff_t>(m_RandPos.size()),
+                   m_RandOU.end());
     if (m_RandOU.size() != static_cast<size_t>(m_nCombine))
         SendDiagnostic(kGroupSource, "GroupUnit::FillData", 690, "m_RandOU.size() == m_nCombine");
 }

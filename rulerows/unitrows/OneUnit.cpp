@@ -1,6 +1,7 @@
 #include "rulerows/unitrows/OneUnit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "foundation/bindings/Msg.h"
@@ -184,6 +185,29 @@ int64_t CeilDiv(int64_t a, int64_t b) {
     return a / b + ((a % b != 0) && (a > 0));
 }
 
+// The value at index k of a walk over classes (modulus >= 1): residues[k mod n] + floor(k / n)
+// × modulus, n residues; the values ascend with k.
+int64_t ClassValue(const ValueClasses& classes, int64_t k) {
+    const auto n = static_cast<int64_t>(classes.residues.size());
+    const int64_t q = FloorDiv(k, n);
+    return classes.residues[static_cast<size_t>(k - q * n)] + q * classes.modulus;
+}
+
+// The least index whose value is at least from, and the greatest whose value is at most to.
+int64_t FirstIndexFrom(const ValueClasses& classes, int64_t from) {
+    const int64_t q = FloorDiv(from, classes.modulus);
+    const auto& r = classes.residues;
+    const auto j = std::lower_bound(r.begin(), r.end(), from - q * classes.modulus) - r.begin();
+    return q * static_cast<int64_t>(r.size()) + j;
+}
+
+int64_t LastIndexTo(const ValueClasses& classes, int64_t to) {
+    const int64_t q = FloorDiv(to, classes.modulus);
+    const auto& r = classes.residues;
+    const auto j = std::upper_bound(r.begin(), r.end(), to - q * classes.modulus) - r.begin();
+    return q * static_cast<int64_t>(r.size()) + j - 1;
+}
+
 }  // namespace
 
 std::wstring OneUnit::ToString(bool blank) const {
@@ -278,32 +302,41 @@ bool OneUnit::FirstValue(UnitSearch& row) {
         case YLS::kInteger: {
             // Only the values whose base value can lie in the target are walked: with a
             // whole rate r they are [ceil(target.from / r), floor(target.to / r)]; when the
-            // row allows only every modulus-th value from a residue (a range without a digit
-            // filter), the walk runs over k of residue + k × modulus.
+            // row allows only some classes of values (a range without a digit filter), the
+            // walk runs over the index k of the classes' values in ascending order.
             m_ValueWalk = RG.m_ZS;
-            m_WalkBase = 0;
-            m_WalkStep = 1;
+            ValueClasses& classes = m_WalkClasses;
+            classes.modulus = 1;
+            classes.residues.assign(1, 0);
             int64_t rate = 0;
             if (IntegerRate(RT, rate)) {
                 int64_t from = std::max(m_ValueWalk.m_from, CeilDiv(m_TargetRg.m_from, rate));
                 int64_t to = std::min(m_ValueWalk.m_to, FloorDiv(m_TargetRg.m_to, rate));
-                int64_t residue = 0, modulus = 0;
                 if (m_ValueWalk.GetFilterText().empty()) {
-                    switch (row.ValueStep(*this, residue, modulus)) {
+                    switch (row.ValueStep(*this, classes)) {
                         case UnitSearch::Step::kNone:
                             return false;
                         case UnitSearch::Step::kEvery:
-                            if (modulus == 0) {
-                                from = std::max(from, residue);
-                                to = std::min(to, residue);
+                            if (classes.modulus == 0) {
+                                from = std::max(from, classes.residues[0]);
+                                to = std::min(to, classes.residues[0]);
+                                classes.modulus = 1;
+                                classes.residues.assign(1, 0);
                             } else {
-                                from = CeilDiv(from - residue, modulus);
-                                to = FloorDiv(to - residue, modulus);
-                                m_WalkBase = residue;
-                                m_WalkStep = modulus;
+                                const int64_t first = FirstIndexFrom(classes, from);
+                                const int64_t last = LastIndexTo(classes, to);
+                                if (first >= INT32_MIN && last <= INT32_MAX) {
+                                    from = first;
+                                    to = last;
+                                } else {  // indices a walk cannot hold: every value
+                                    classes.modulus = 1;
+                                    classes.residues.assign(1, 0);
+                                }
                             }
                             break;
                         case UnitSearch::Step::kAny:
+                            classes.modulus = 1;
+                            classes.residues.assign(1, 0);
                             break;
                     }
                 }
@@ -311,10 +344,9 @@ bool OneUnit::FirstValue(UnitSearch& row) {
                     return false;
                 m_ValueWalk.SetBounds(ZSRange(from, to));
             }
-            int k = 0;
-            drawn = m_ValueWalk.Rand(k);
+            drawn = m_ValueWalk.Rand(m_WalkAt);
             if (drawn)
-                m_RandData = YLS(static_cast<int>(m_WalkBase + m_WalkStep * k));
+                m_RandData = YLS(static_cast<int>(ClassValue(classes, m_WalkAt)));
             break;
         }
         case YLS::kDecimal: {
@@ -346,12 +378,11 @@ bool OneUnit::NextValue(UnitSearch& row) {
         bool stepped = false;
         if (m_RandData.WO == RG.Kind() && !row.Ended()) {
             switch (RG.Kind()) {
-                case YLS::kInteger: {
-                    int k = static_cast<int>((m_RandData.ZS - m_WalkBase) / m_WalkStep);
-                    stepped = m_ValueWalk.Next(k);
+                case YLS::kInteger:
+                    stepped = m_ValueWalk.Next(m_WalkAt);
                     if (stepped)
-                        m_RandData.ZS = static_cast<int>(m_WalkBase + m_WalkStep * k);
-                } break;
+                        m_RandData.ZS = static_cast<int>(ClassValue(m_WalkClasses, m_WalkAt));
+                    break;
                 case YLS::kDecimal:
                     stepped = RG.m_XS.Next(m_RandData.XS);
                     break;

@@ -19,9 +19,9 @@
 #include "numkinds/YLS.h"
 #include "numkinds/YLSRange.h"
 #include "numkinds/ZSRange.h"
+#include "rulerows/unitrows/UnitSearch.h"
 
 class serialize_utf8;
-class UnitSearch;
 
 class OneUnit {
 public:
@@ -102,8 +102,8 @@ public:
     ZSRange m_ScaledRg;        // RG in base units (UpdateScaledRange)
     ZSRange m_TargetRg;        // the base-unit range of the current problem
     ZSRange m_ValueWalk;       // the walk of an integer value range (FirstValue, NextValue)
-    int64_t m_WalkBase = 0;    // the walk's k stands for the value m_WalkBase + k × m_WalkStep
-    int64_t m_WalkStep = 1;
+    int m_WalkAt = 0;          // the walk's current index k into the classes' values
+    ValueClasses m_WalkClasses;
 
     std::wstring NAME;  // "NAME": shown in problems; the unit's key within its series
     bool V = true;      // "V": a candidate of its series in problems

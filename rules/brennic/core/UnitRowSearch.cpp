@@ -19,29 +19,31 @@ namespace {
 
 constexpr int kLL = 0, kLR = 1, kRL = 2, kRR = 3;
 
-std::wstring Symbol(int op) {
-    return op == UnitConvCoreRow::kPlus    ? L"\uFF0B"
-           : op == UnitConvCoreRow::kMinus ? L"\uFF0D"
-                                           : L"";
+// The part of a path that names a term's chosen units: their places, ascending, and count.
+int32_t UnitsPart(const GroupUnit& g) {
+    static_assert(GroupUnit::kMaxUnits < 256, "a unit's place fits a byte");
+    uint32_t part = static_cast<uint32_t>(g.m_RandPos.size()) << 24;
+    for (size_t i = 0; i < g.m_RandPos.size() && i < 3; ++i)
+        part |= static_cast<uint32_t>(g.m_RandPos[i]) << (8 * i);
+    return static_cast<int32_t>(part);
 }
 
-const wchar_t kEquals[] = L"\uFF1D";
-
-// The key of a term's values under its parent's key: parent, separator, the term's text.
-std::wstring ValueKey(const std::wstring& parent, const std::wstring& sep, const GroupUnit& g) {
-    std::wstring key;
-    key.reserve(parent.size() + sep.size() + 48);
-    key += parent;
-    key += sep;
-    g.AppendText(key, false);
-    return key;
-}
-
-// The chosen units with their values, for the text of a filed problem (a copy or an
-// assignment of a series leaves its choice behind).
+// The chosen units' names and values, all that the texts of a filed problem read (a copy or
+// an assignment of a series leaves its choice behind).
 void Snapshot(GroupUnit& to, const GroupUnit& from) {
     to.NAME = from.NAME;
-    to.m_RandOU = from.m_RandOU;
+    to.m_RandOU.resize(from.m_RandOU.size());
+    for (size_t i = 0; i < from.m_RandOU.size(); ++i) {
+        OneUnit& u = to.m_RandOU[i];
+        u.NAME = from.m_RandOU[i].NAME;
+        u.m_RandData = from.m_RandOU[i].m_RandData;
+        u.T = from.m_RandOU[i].T;
+    }
+}
+
+bool WholeValues(const GroupUnit& g) {
+    return std::all_of(g.m_RandOU.begin(), g.m_RandOU.end(),
+                       [](const OneUnit& u) { return u.m_RandData.WO == YLS::kInteger; });
 }
 
 void ClearValues(GroupUnit& g) {
@@ -229,7 +231,114 @@ bool WholeSideRange(const GroupUnit& a, int op, const GroupUnit& b, bool positiv
     return true;
 }
 
+// A free unit of the equation: its rate and the span of sign × rate × its range.
+struct FreeUnit {
+    int64_t rate;
+    Wide low, high;
+};
+
+constexpr size_t kMaxFree = 12;
+
+FreeUnit Spanned(int sign, int64_t rate, const ZSRange& range) {
+    const Wide a = static_cast<Wide>(sign) * rate * range.m_from;
+    const Wide b = static_cast<Wide>(sign) * rate * range.m_to;
+    return {rate, std::min(a, b), std::max(a, b)};
+}
+
+// The classes of the whole v with c × v ≡ rest − S modulo L, |c| the walking unit's rate, for
+// a split of the other free units at a rate t: those of rate t and above add a multiple of L,
+// the gcd of their rates; the smaller ones a sum S within the span [low, high] of theirs and
+// a multiple of G, the gcd of their rates (no smaller ones: S = 0). With g = gcd(|c|, L),
+// only the S ≡ rest modulo g can occur, S = first + i × step, and each gives one class of v
+// modulo L / g: count classes (0: no v at all), some possibly alike.
+struct ClassWindow {
+    Wide count = 1, modulus = 1;  // the default: every value
+    Wide rest = 0, g = 1, first = 0, step = 0;
+
+    ClassWindow() = default;
+    ClassWindow(const FreeUnit* free, size_t n, int64_t t, int64_t rate, Wide rest_) : rest(rest_) {
+        Wide large = 0, small = 0, low = 0, high = 0;
+        for (size_t j = 0; j < n; ++j) {
+            if (free[j].rate >= t) {
+                large = Gcd(large, free[j].rate);
+            } else {
+                small = Gcd(small, free[j].rate);
+                low += free[j].low;
+                high += free[j].high;
+            }
+        }
+        g = Gcd(rate, large);
+        modulus = Quot(large, g);
+        if (small == 0) {
+            count = Mod(rest, g) == 0 ? 1 : 0;
+            return;
+        }
+        // S = small × y with small × y ≡ rest modulo g: y ≡ y0 modulo my.
+        Wide y0 = 0, my = 0;
+        if (!Congruence(small, rest, g, y0, my)) {
+            count = 0;
+            return;
+        }
+        step = small * my;
+        first = small * y0;
+        first += CeilMultiple(low - first, step);
+        count = first > high ? 0 : Quot(high - first, step) + 1;
+    }
+
+    // Fewer classes than values modulo L / g, few enough to list, and a modulus a walk holds.
+    bool Listable() const { return count <= 256 && count < modulus && modulus <= INT32_MAX; }
+
+    // The residues, ascending and each once, for the unit's sign × rate c.
+    void Residues(int64_t c, ValueClasses& out) const {
+        const Wide inverse = Inverse(Mod(Quot(c, g), modulus), modulus);
+        out.modulus = static_cast<int64_t>(modulus);
+        out.residues.clear();
+        for (Wide i = 0; i < count; ++i) {
+            const Wide s = first + i * step;
+            out.residues.push_back(
+                static_cast<int64_t>(Mod(Mod(Quot(rest - s, g), modulus) * inverse, modulus)));
+        }
+        std::sort(out.residues.begin(), out.residues.end());
+        out.residues.erase(std::unique(out.residues.begin(), out.residues.end()),
+                           out.residues.end());
+    }
+};
+
 }  // namespace
+
+void SearchPath::PushText(const std::wstring& text) {
+    m_text += std::to_wstring(m_size);
+    m_text += L':';
+    m_text += text;
+    m_text += L';';
+    Push(INT32_MIN);
+}
+
+size_t SearchPath::Hash() const {
+    uint64_t h = m_size;
+    for (size_t i = 0; i < m_size && i < kMaxParts; ++i) {
+        h ^= static_cast<uint32_t>(m_parts[i]) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xBF58476D1CE4E5B9ull;
+    }
+    if (!m_text.empty())
+        h ^= std::hash<std::wstring>()(m_text);
+    return static_cast<size_t>(h ^ (h >> 31));
+}
+
+int32_t UsedUp::RowId(const std::wstring& rowKey) {
+    return m_rows.try_emplace(rowKey, static_cast<int32_t>(m_rows.size())).first->second;
+}
+
+SearchPath UnitRowSearch::ValuePath(const SearchPath& parent, const GroupUnit& g) {
+    SearchPath path = parent;
+    for (const OneUnit& u : g.m_RandOU) {
+        if (u.m_RandData.WO == YLS::kInteger)
+            path.Push(u.m_RandData.ZS);
+        else
+            path.PushText(u.m_RandData.GetText());
+    }
+    return path;
+}
 
 UnitRowSearch::UnitRowSearch(const UnitConvCoreRow& row, SaveData* store, RHData* head,
                              const YouHuaSt& youHua, WorkerLoop* loop,
@@ -265,7 +374,7 @@ bool UnitRowSearch::TryRow(const std::wstring& rowKey) {
     m_row.m_nTimedOut = 0;
     m_ended = false;
     m_start = std::time(nullptr);
-    return UnitLevel(kLL, rowKey);
+    return UnitLevel(kLL, SearchPath(m_usedUp->RowId(rowKey)));
 }
 
 UnitRowSearch::Check UnitRowSearch::StandingChecks() {
@@ -287,37 +396,34 @@ UnitRowSearch::Check UnitRowSearch::StandingChecks() {
     return Check::kGo;
 }
 
-bool UnitRowSearch::UnitLevel(int term, const std::wstring& parentKey) {
+bool UnitRowSearch::UnitLevel(int term, const SearchPath& parent) {
     GroupUnit& g = Term(term);
     if (!g.RandUnits())
         return false;
-    const std::wstring sep = term == kLL   ? L"@"
-                             : term == kLR ? Symbol(m_row.LP)
-                             : term == kRL ? std::wstring(kEquals)
-                                           : Symbol(m_row.RP);
     for (;;) {
         const Check check = StandingChecks();
         if (check != Check::kGo)
             return check == Check::kEndTrue;
-        const std::wstring key = parentKey + sep + g.GetUnitsText();
-        if (!m_usedUp->Has(key)) {
+        SearchPath path = parent;
+        path.Push(UnitsPart(g));
+        if (!m_usedUp->Has(path)) {
             bool found = false;
             if (term == kLL)
-                found = UnitLevel(Used(kLR) ? kLR : kRL, key);
+                found = UnitLevel(Used(kLR) ? kLR : kRL, path);
             else if (term == kLR)
-                found = UnitLevel(kRL, key);
+                found = UnitLevel(kRL, path);
             else if (term == kRL) {
                 const bool trivial = m_row.LP == UnitConvCoreRow::kNone &&
                                      m_row.RP == UnitConvCoreRow::kNone &&
                                      m_row.m_GU_RL.SameChoice(m_row.m_GU_LL);
                 if (!trivial)
-                    found = Used(kRR) ? UnitLevel(kRR, key) : ValuePhase(key);
+                    found = Used(kRR) ? UnitLevel(kRR, path) : ValuePhase(path);
             } else {
-                found = ValuePhase(key);
+                found = ValuePhase(path);
             }
             if (found)
                 return true;
-            m_usedUp->Add(key);
+            m_usedUp->Add(path);
         }
         if (!g.NextChoice())
             return false;
@@ -372,7 +478,7 @@ const UnitRowSearch::ScaledRate& UnitRowSearch::Scaled(int term, size_t pos, int
     return it->second;
 }
 
-bool UnitRowSearch::ValuePhase(const std::wstring& unitKey) {
+bool UnitRowSearch::ValuePhase(const SearchPath& unitPath) {
     if (!m_ranked)
         RankRates();
     // The smallest chosen rate below 1 (the first of equal ones), else 1.
@@ -413,7 +519,7 @@ bool UnitRowSearch::ValuePhase(const std::wstring& unitKey) {
     bool found = false;
     if (usable) {
         try {
-            found = CheckRanges() && ValuesLL(unitKey);
+            found = CheckRanges() && ValuesLL(unitPath);
         } catch (int) {
             // A choice whose amounts leave the number kinds' limits leads nowhere.
             found = false;
@@ -435,7 +541,7 @@ bool UnitRowSearch::ValuePhase(const std::wstring& unitKey) {
     return found;
 }
 
-bool UnitRowSearch::ValuesLL(const std::wstring& unitKey) {
+bool UnitRowSearch::ValuesLL(const SearchPath& unitPath) {
     GroupUnit& ll = m_row.m_GU_LL;
     if (!ll.FirstData(*this))
         return false;
@@ -443,22 +549,22 @@ bool UnitRowSearch::ValuesLL(const std::wstring& unitKey) {
         const Check check = StandingChecks();
         if (check != Check::kGo)
             return check == Check::kEndTrue;
-        const std::wstring key = ValueKey(unitKey, L"@", ll);
-        if (!m_usedUp->Has(key)) {
+        const SearchPath path = ValuePath(unitPath, ll);
+        if (!m_usedUp->Has(path)) {
             m_row.m_ValueLL = ll.GetSum();
             m_row.m_ValueLeft = m_row.m_ValueLL;
-            if (Used(kLR) ? ValuesLR(key) : ValuesRL(key))
+            if (Used(kLR) ? ValuesLR(path) : ValuesRL(path))
                 return true;
             for (int t = kLR; t <= kRR; ++t)
                 ClearValues(Term(t));
-            m_usedUp->Add(key);
+            m_usedUp->Add(path);
         }
         if (!ll.NextData(*this))
             return false;
     }
 }
 
-bool UnitRowSearch::ValuesLR(const std::wstring& valueKey) {
+bool UnitRowSearch::ValuesLR(const SearchPath& valuePath) {
     GroupUnit& lr = m_row.m_GU_LR;
     if (!lr.FirstData(*this))
         return false;
@@ -466,24 +572,24 @@ bool UnitRowSearch::ValuesLR(const std::wstring& valueKey) {
         const Check check = StandingChecks();
         if (check != Check::kGo)
             return check == Check::kEndTrue;
-        const std::wstring key = ValueKey(valueKey, Symbol(m_row.LP), lr);
-        if (!m_usedUp->Has(key)) {
+        const SearchPath path = ValuePath(valuePath, lr);
+        if (!m_usedUp->Has(path)) {
             const YLS value = lr.GetSum();
             m_row.m_ValueLeft = m_row.LP == UnitConvCoreRow::kPlus
                                     ? YLS::Add(m_row.m_ValueLL, value)
                                     : YLS::Sub(m_row.m_ValueLL, value);
-            if (Positive(m_row.m_ValueLeft) && ValuesRL(key))
+            if (Positive(m_row.m_ValueLeft) && ValuesRL(path))
                 return true;
             ClearValues(m_row.m_GU_RL);
             ClearValues(m_row.m_GU_RR);
-            m_usedUp->Add(key);
+            m_usedUp->Add(path);
         }
         if (!lr.NextData(*this))
             return false;
     }
 }
 
-bool UnitRowSearch::ValuesRL(const std::wstring& valueKey) {
+bool UnitRowSearch::ValuesRL(const SearchPath& valuePath) {
     GroupUnit& rl = m_row.m_GU_RL;
     if (!Used(kRR)) {
         m_row.m_ValueRL = m_row.m_ValueLeft;
@@ -495,13 +601,13 @@ bool UnitRowSearch::ValuesRL(const std::wstring& valueKey) {
         const Check check = StandingChecks();
         if (check != Check::kGo)
             return check == Check::kEndTrue;
-        const std::wstring key = ValueKey(valueKey, kEquals, rl);
-        if (!m_usedUp->Has(key)) {
+        const SearchPath path = ValuePath(valuePath, rl);
+        if (!m_usedUp->Has(path)) {
             m_row.m_ValueRL = rl.GetSum();
             if (CalcDataRR())
                 return true;
             ClearValues(m_row.m_GU_RR);
-            m_usedUp->Add(key);
+            m_usedUp->Add(path);
         }
         if (!rl.NextData(*this))
             return false;
@@ -628,8 +734,19 @@ bool UnitRowSearch::CalcDataRR() {
 }
 
 bool UnitRowSearch::EmitProblem() {
-    if (!m_pStore->InsertKey(m_row.ToString(false)))
+    const std::wstring text = m_row.ToString(false);
+    if (!m_pStore->InsertKey(text))
         return false;
+    // The simplification leaves whole values as they are: without the exchange the problem
+    // reads as the search's state.
+    const bool exchange = m_YouHua.IsOn(YouHuaSt::kPX) && m_row.LP == UnitConvCoreRow::kPlus;
+    if (!exchange && WholeValues(m_row.m_GU_LL) && (!Used(kLR) || WholeValues(m_row.m_GU_LR)) &&
+        WholeValues(m_row.m_GU_RL) && (!Used(kRR) || WholeValues(m_row.m_GU_RR))) {
+        if (!m_pStore->InsertKey(L"\u2192" + text))
+            return false;
+        m_pStore->AddProblem(m_row.ValueText(), m_row.ToString(true), text);
+        return true;
+    }
     UnitConvCoreRow& out = m_out;  // every field the texts read is set below
     out.LP = m_row.LP;
     out.RP = m_row.RP;
@@ -658,9 +775,11 @@ bool UnitRowSearch::EmitProblem() {
     return true;
 }
 
-UnitSearch::Step UnitRowSearch::ValueStep(const OneUnit& unit, int64_t& residue, int64_t& modulus) {
+UnitSearch::Step UnitRowSearch::ValueStep(const OneUnit& unit, ValueClasses& classes) {
     const auto terms = SignedTerms();
-    Wide fixed = 0, step = 0;
+    FreeUnit free[kMaxFree];
+    size_t count = 0;
+    Wide fixed = 0;
     int sign = 0;
     int64_t own = 0;
     for (const auto& t : terms) {
@@ -678,20 +797,45 @@ UnitSearch::Step UnitRowSearch::ValueStep(const OneUnit& unit, int64_t& residue,
                     return Step::kAny;
                 fixed += static_cast<Wide>(t.sign) * rate * u.m_RandData.ZS;
             } else {
-                if (u.RG.Kind() != YLS::kInteger)
+                if (u.RG.Kind() != YLS::kInteger || count == kMaxFree)
                     return Step::kAny;
-                step = Gcd(step, rate);
+                free[count++] = Spanned(t.sign, rate, u.RG.m_ZS);
             }
         }
     }
     if (sign == 0)
         return Step::kAny;  // not a unit of this row's used terms
-    Wide x = 0, m = 0;
-    if (!Congruence(own, -sign * fixed, step, x, m))
-        return Step::kNone;
-    if (x > INT32_MAX || x < INT32_MIN || m > INT32_MAX)
+    // The unit's sign × rate × v closes the equation with what the free units add.
+    const Wide rest = -fixed;
+    if (count == 0) {
+        if (Mod(rest, own) != 0)
+            return Step::kNone;
+        const Wide v = Quot(rest, own) * sign;
+        if (v > INT32_MAX || v < INT32_MIN)
+            return Step::kAny;
+        classes.modulus = 0;
+        classes.residues.assign(1, static_cast<int64_t>(v));
+        return Step::kEvery;
+    }
+    // Every free rate t splits the free units as WholeAmountsMeet does (ClassWindow); the
+    // smallest t (the plain congruence) first, then any t whose classes are a smaller part
+    // of all values, few enough to list.
+    size_t order[kMaxFree];
+    std::iota(order, order + count, size_t{0});
+    std::stable_sort(order, order + count,
+                     [&](size_t a, size_t b) { return free[a].rate < free[b].rate; });
+    ClassWindow best;
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0 && free[order[i]].rate == free[order[i - 1]].rate)
+            continue;
+        const ClassWindow w(free, count, free[order[i]].rate, own, rest);
+        if (w.count == 0)
+            return Step::kNone;  // no value of the unit can close the equation
+        if (w.Listable() && (!best.Listable() || w.count * best.modulus < best.count * w.modulus))
+            best = w;
+    }
+    if (!best.Listable())
         return Step::kAny;
-    residue = static_cast<int64_t>(x);
-    modulus = static_cast<int64_t>(m);
+    best.Residues(sign * own, classes);
     return Step::kEvery;
 }

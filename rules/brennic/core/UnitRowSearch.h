@@ -4,11 +4,11 @@
 // start. TryRow runs one attempt: a depth-first search that chooses the units of every term
 // (LL, LR when LP is set, RL, RR when RP is set), then values for the known terms, computes the
 // asked term (the last one on the right) and splits it over its units; each new problem is
-// filed in the store. Choices and values that lead nowhere are remembered under keys built
-// from the row key, so later attempts skip them: in the worker's own set of used-up keys
-// (UsedUp), which the searches of one worker share and no other worker touches, so the search
-// takes no lock on its way down (a subtree another worker used up is walked again, and files
-// nothing new).
+// filed in the store. Choices and values that lead nowhere are remembered by their paths
+// (SearchPath) under the row key, so later attempts skip them: in the worker's own set of
+// used-up paths (UsedUp), which the searches of one worker share and no other worker
+// touches, so the search takes no lock on its way down (a subtree another worker used up is
+// walked again, and files nothing new).
 //
 // All sizes are compared in amounts of the smallest chosen unit: before the value phase every
 // used series' rates are divided by the smallest chosen rate, afterwards restored. A search
@@ -23,6 +23,7 @@
 // A problem's duplicate key is its final answer text, taken after the simplification and the
 // random "PX" exchange, so the same problem is never filed twice; the search's own state is
 // never touched by them (they work on a copy).
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ctime>
@@ -41,25 +42,61 @@ class RHData;
 class SaveData;
 class WorkerLoop;
 
-// The keys one worker's searches found used up; at most kMaxKeys are kept (a key not kept is
-// walked again). Not thread-safe: one worker's.
-class UsedUp {
+// The place of a node of a row's search: the row, then for each term chosen so far the places
+// of its units, then for each term valued so far its units' values, as whole numbers (a value
+// that is not whole stands as its text). The parts follow the search's fixed order of levels,
+// so two paths are equal exactly when they name the same units and values.
+class SearchPath {
 public:
-    static constexpr size_t kMaxKeys = 100000;
-    bool Has(const std::wstring& key) const { return m_keys.count(key) != 0; }
-    void Add(const std::wstring& key) {
-        if (m_keys.size() < kMaxKeys)
-            m_keys.insert(key);
+    explicit SearchPath(int32_t row) { Push(row); }
+    void Push(int32_t part) {
+        if (m_size < m_parts.size())
+            m_parts[m_size] = part;
+        ++m_size;  // a path longer than the parts held is never stored (Storable)
+    }
+    // A value that is not whole: a mark in the parts, its text after the texts before it.
+    void PushText(const std::wstring& text);
+    bool Storable() const { return m_size <= m_parts.size(); }
+    size_t Hash() const;
+    bool operator==(const SearchPath& other) const {
+        return m_size == other.m_size &&
+               std::equal(m_parts.begin(), m_parts.begin() + std::min<size_t>(m_size, kMaxParts),
+                          other.m_parts.begin()) &&
+               m_text == other.m_text;
     }
 
 private:
-    std::unordered_set<std::wstring> m_keys;
+    static constexpr size_t kMaxParts = 16;  // a row, four terms' units, three terms' values
+    std::array<int32_t, kMaxParts> m_parts{};
+    uint8_t m_size = 0;
+    std::wstring m_text;
+};
+
+// The paths one worker's searches found used up; at most kMaxKeys are kept (a path not kept
+// is walked again). Not thread-safe: one worker's.
+class UsedUp {
+public:
+    static constexpr size_t kMaxKeys = 100000;
+    bool Has(const SearchPath& path) const { return m_paths.count(path) != 0; }
+    void Add(const SearchPath& path) {
+        if (m_paths.size() < kMaxKeys && path.Storable())
+            m_paths.insert(path);
+    }
+    // The number that stands for a row key in the paths.
+    int32_t RowId(const std::wstring& rowKey);
+
+private:
+    struct Hasher {
+        size_t operator()(const SearchPath& path) const { return path.Hash(); }
+    };
+    std::unordered_set<SearchPath, Hasher> m_paths;
+    std::unordered_map<std::wstring, int32_t> m_rows;
 };
 
 class UnitRowSearch final : public UnitSearch {
 public:
     // loop: the run's worker loop, polled with the head's flags (null: the flags only); usedUp:
-    // the worker's used-up keys (null: a set of this search's own).
+    // the worker's used-up paths (null: a set of this search's own).
     UnitRowSearch(const UnitConvCoreRow& row, SaveData* store, RHData* head, const YouHuaSt& youHua,
                   WorkerLoop* loop = nullptr, std::shared_ptr<UsedUp> usedUp = nullptr);
 
@@ -73,10 +110,10 @@ public:
     bool EmitProblem() override;
     // The run is over (the standing checks said so): the value walks end.
     bool Ended() const override { return m_ended; }
-    // The congruence of WholeAmountsMeet for the unit about to walk: its values are residue
-    // + k × modulus (modulus 0: residue only), kNone when it has none, kAny when a used unit's
-    // value, range or rate is not whole.
-    Step ValueStep(const OneUnit& unit, int64_t& residue, int64_t& modulus) override;
+    // The classes of values WholeAmountsMeet can accept for the unit about to walk (only the
+    // value that closes the equation when no other unit is free), kNone when it accepts none,
+    // kAny when a used unit's value, range or rate is not whole or the classes are too many.
+    Step ValueStep(const OneUnit& unit, ValueClasses& classes) override;
 
     // The range step: every free unit must still have a whole value that can close the
     // equation (WholeAmountsMeet), both sides' ranges must meet, their shared range narrows to
@@ -109,11 +146,13 @@ private:
 
     enum class Check { kGo, kEndTrue, kEndFalse };
     Check StandingChecks();
-    bool UnitLevel(int term, const std::wstring& parentKey);
-    bool ValuePhase(const std::wstring& unitKey);
-    bool ValuesLL(const std::wstring& unitKey);
-    bool ValuesLR(const std::wstring& valueKey);
-    bool ValuesRL(const std::wstring& valueKey);
+    bool UnitLevel(int term, const SearchPath& parent);
+    bool ValuePhase(const SearchPath& unitPath);
+    bool ValuesLL(const SearchPath& unitPath);
+    bool ValuesLR(const SearchPath& valuePath);
+    bool ValuesRL(const SearchPath& valuePath);
+    // The path of a term's values under the parent's.
+    static SearchPath ValuePath(const SearchPath& parent, const GroupUnit& g);
     GroupUnit& Term(int term);
     bool Used(int term) const;
 
