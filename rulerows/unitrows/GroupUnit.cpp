@@ -1,6 +1,8 @@
 #include "rulerows/unitrows/GroupUnit.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "foundation/bindings/Msg.h"
@@ -291,10 +293,11 @@ void GroupUnit::Swap(GroupUnit& other) {
     std::swap(m_TargetRg, other.m_TargetRg);
 }
 
-bool GroupUnit::RandUnits() {
+bool GroupUnit::RandUnits(bool fill) {
     const size_t n = m_Units.size();
     const auto k = static_cast<size_t>(std::clamp(m_nCombine, 1, 3));
-    m_RandOU.clear();
+    if (fill)
+        m_RandOU.clear();
     m_RandPos.clear();
     if (k > n) {
         SendDiagnostic(kGroupSource, "GroupUnit::RandUnits", 332, "m_nCombine <= m_Units.size()");
@@ -310,18 +313,18 @@ bool GroupUnit::RandUnits() {
     int code = 0;
     if (!m_CombRg.Rand(code))
         return false;
-    return DecodeChoice();
+    return DecodeChoice(fill);
 }
 
-bool GroupUnit::NextChoice() {
+bool GroupUnit::NextChoice(bool fill) {
     if (m_Units.size() < static_cast<size_t>(std::clamp(m_nCombine, 1, 3)))
         return false;
     if (!m_CombRg._AutoNext())
         return false;
-    return DecodeChoice();
+    return DecodeChoice(fill);
 }
 
-bool GroupUnit::DecodeChoice() {
+bool GroupUnit::DecodeChoice(bool fill) {
     const auto n = static_cast<int64_t>(m_Units.size());
     const auto k = static_cast<size_t>(std::clamp(m_nCombine, 1, 3));
     for (;;) {
@@ -335,7 +338,11 @@ bool GroupUnit::DecodeChoice() {
         }
         if (distinct) {
             std::sort(digits, digits + k);
-            Choose(digits, k);
+            if (fill) {
+                Choose(digits, k);
+            } else {
+                m_RandPos.assign(digits, digits + k);
+            }
             return true;
         }
         if (!m_CombRg._AutoNext())
@@ -389,31 +396,59 @@ ZSRange GroupUnit::GetSumRange() const {
 }
 
 ZSRange GroupUnit::GetValueRange() const {
-    // ZSRange::Add's refusal of an invalid range, without a range per step; the bounds are
-    // int amounts, so the 64-bit sums never reach Add's saturation.
     int64_t from = 0, to = 0;
-    for (const OneUnit& u : m_RandOU) {
-        const ZSRange r = u.GetValueRange();
-        if (!r.IsValid())
-            throw kZSRangeInvalid;
-        from += r.m_from;
-        to += r.m_to;
-    }
+    ValueBounds(from, to);
     return ZSRange(from, to);
 }
 
+void GroupUnit::ValueBounds(int64_t& from, int64_t& to) const {
+    // ZSRange::Add's refusal of an invalid range, without a range per step; the bounds are
+    // int amounts, so the 64-bit sums never reach Add's saturation.
+    from = 0;
+    to = 0;
+    for (const OneUnit& u : m_RandOU) {
+        int64_t f = 0, t = 0;
+        u.ValueBounds(f, t);
+        if (f > t)
+            throw kZSRangeInvalid;
+        from += f;
+        to += t;
+    }
+}
+
 bool GroupUnit::SetTargetRg(const ZSRange& src) {
-    const ZSRange target = ZSRange::Intersect(GetValueRange(), src);
-    if (!target.IsValid())
+    return SetTargetBounds(src.m_from, src.m_to);
+}
+
+bool GroupUnit::SetTargetBounds(int64_t from, int64_t to) {
+    // Each unit's value range once (as GetValueRange takes them, with its refusals): a unit's
+    // own target is the group's target less the ranges of the others.
+    const size_t n = m_RandOU.size();
+    int64_t held[8];
+    std::vector<int64_t> more;
+    int64_t* bounds = held;  // from and to of unit i at 2i and 2i + 1
+    if (2 * n > std::size(held)) {
+        more.resize(2 * n);
+        bounds = more.data();
+    }
+    int64_t sumFrom = 0, sumTo = 0;
+    for (size_t i = 0; i < n; ++i) {
+        m_RandOU[i].ValueBounds(bounds[2 * i], bounds[2 * i + 1]);
+        if (bounds[2 * i] > bounds[2 * i + 1])
+            throw kZSRangeInvalid;
+        sumFrom += bounds[2 * i];
+        sumTo += bounds[2 * i + 1];
+    }
+    if (from > to)
+        throw kZSRangeInvalid;  // as the meet with an invalid range
+    const int64_t targetFrom = std::max(sumFrom, from), targetTo = std::min(sumTo, to);
+    if (targetFrom > targetTo)
         return false;
-    m_TargetRg.m_from = target.m_from;  // a target range is a plain interval
-    m_TargetRg.m_to = target.m_to;
-    for (size_t i = 0; i < m_RandOU.size(); ++i) {
-        ZSRange own(target.m_from, target.m_to);
-        for (size_t j = 0; j < m_RandOU.size(); ++j)
-            if (j != i)
-                own = ZSRange::Sub(own, m_RandOU[j].GetValueRange());
-        if (!m_RandOU[i].SetTargetRg(own))
+    m_TargetRg.m_from = targetFrom;  // a target range is a plain interval
+    m_TargetRg.m_to = targetTo;
+    for (size_t i = 0; i < n; ++i) {
+        if (!m_RandOU[i].SetTargetBounds(targetFrom - (sumTo - bounds[2 * i + 1]),
+                                         targetTo - (sumFrom - bounds[2 * i])))
             return false;
     }
     return true;

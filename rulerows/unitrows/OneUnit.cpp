@@ -113,18 +113,29 @@ void OneUnit::UpdateScaledRange() {
 }
 
 ZSRange OneUnit::ScaledRange(const YLSRange& range, const YLS& rate) {
-    const ZSRange span = range.GetIntRange();
-    const int from = static_cast<int>(span.m_from), to = static_cast<int>(span.m_to);
     if (rate.WO == YLS::kInteger) {
-        // Whole products in 64 bits, refused as the fraction product refuses them.
-        const int64_t low = int64_t{from} * rate.ZS, high = int64_t{to} * rate.ZS;
-        if (low < INT32_MIN || low > INT32_MAX || high < INT32_MIN || high > INT32_MAX)
+        int64_t low = 0, high = 0;
+        if (!WholeScaledRange(range, rate.ZS, low, high))
             throw kNumberOutOfRange;
         return ZSRange(low, high);
     }
+    const ZSRange span = range.GetIntRange();
+    const int from = static_cast<int>(span.m_from), to = static_cast<int>(span.m_to);
     const ZSRange low(YLS::Mul(YLS(from), rate));
     const ZSRange high(YLS::Mul(YLS(to), rate));
     return ZSRange(low.m_from, high.m_to);
+}
+
+bool OneUnit::WholeScaledRange(const YLSRange& range, int rate, int64_t& low, int64_t& high) {
+    const ZSRange span = range.GetIntRange();
+    const int from = static_cast<int>(span.m_from), to = static_cast<int>(span.m_to);
+    // Whole products in 64 bits, refused as the fraction product refuses them.
+    const int64_t a = int64_t{from} * rate, b = int64_t{to} * rate;
+    if (a < INT32_MIN || a > INT32_MAX || b < INT32_MIN || b > INT32_MAX)
+        return false;
+    low = a;
+    high = b;
+    return true;
 }
 
 YLS OneUnit::DividedRate(const YLS& rate, const YLS& d) {
@@ -264,14 +275,23 @@ YLS OneUnit::GetBaseValue() const {
 }
 
 ZSRange OneUnit::GetBaseRange() const {
+    int64_t from = 0, to = 0;
+    BaseBounds(from, to);
+    return ZSRange(from, to);
+}
+
+void OneUnit::BaseBounds(int64_t& from, int64_t& to) const {
     if (m_RandData.WO == YLS::kInteger && RT.WO == YLS::kInteger) {
         // Exact in 64 bits; the fraction product throws for a result outside the int range.
         const int64_t base = int64_t{m_RandData.ZS} * RT.ZS;
         if (base < INT32_MIN || base > INT32_MAX)
             throw kNumberOutOfRange;
-        return ZSRange(base, base);
+        from = to = base;
+        return;
     }
-    return ZSRange(GetBaseValue());
+    const ZSRange range(GetBaseValue());
+    from = range.m_from;
+    to = range.m_to;
 }
 
 void OneUnit::DivideRate(const YLS& d) {
@@ -280,17 +300,32 @@ void OneUnit::DivideRate(const YLS& d) {
 }
 
 ZSRange OneUnit::GetValueRange() const {
-    if (m_bHasValue)
-        return GetBaseRange();
-    return ZSRange(m_ScaledRg.m_from, m_ScaledRg.m_to);
+    int64_t from = 0, to = 0;
+    ValueBounds(from, to);
+    return ZSRange(from, to);
+}
+
+void OneUnit::ValueBounds(int64_t& from, int64_t& to) const {
+    if (m_bHasValue) {
+        BaseBounds(from, to);
+        return;
+    }
+    from = m_ScaledRg.m_from;
+    to = m_ScaledRg.m_to;
 }
 
 bool OneUnit::SetTargetRg(const ZSRange& src) {
+    return SetTargetBounds(src.m_from, src.m_to);
+}
+
+bool OneUnit::SetTargetBounds(int64_t from, int64_t to) {
     if (!m_bHasValue) {
-        const ZSRange r = ZSRange::Intersect(GetValueRange(), src);
-        m_TargetRg.m_from = r.m_from;  // a target range is a plain interval
-        m_TargetRg.m_to = r.m_to;
-    } else if (std::max(m_TargetRg.m_from, src.m_from) > std::min(m_TargetRg.m_to, src.m_to)) {
+        // The meet of the scaled range and [from, to], both of which must be valid ranges.
+        if (m_ScaledRg.m_from > m_ScaledRg.m_to || from > to)
+            throw kZSRangeInvalid;
+        m_TargetRg.m_from = std::max(m_ScaledRg.m_from, from);  // a plain interval
+        m_TargetRg.m_to = std::min(m_ScaledRg.m_to, to);
+    } else if (std::max(m_TargetRg.m_from, from) > std::min(m_TargetRg.m_to, to)) {
         SendDiagnostic(kSource, "OneUnit::SetTargetRg", 124, "(m_TargetRg & src).IsValid()");
     }
     return m_TargetRg.IsValid();

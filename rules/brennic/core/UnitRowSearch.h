@@ -37,6 +37,7 @@
 #include "numkinds/ZSRange.h"
 #include "rulerows/unitrows/UnitConvCoreRow.h"
 #include "rulerows/unitrows/UnitSearch.h"
+#include "rules/brennic/core/WholeAmounts.h"
 
 class RHData;
 class SaveData;
@@ -143,6 +144,8 @@ private:
         bool used;
     };
     std::array<SignedTerm, 4> SignedTerms() const;
+    // The units of the used terms with their signs, the walking one noted apart.
+    wholeamounts::FreeSet UsedUnits(const OneUnit* walking) const;
 
     enum class Check { kGo, kEndTrue, kEndFalse };
     Check StandingChecks();
@@ -154,6 +157,12 @@ private:
     // The path of a term's values under the parent's.
     static SearchPath ValuePath(const SearchPath& parent, const GroupUnit& g);
     GroupUnit& Term(int term);
+    // A term's chosen units are kept by their places when its choice changes (Park), and a
+    // choice takes its units up again (Fill) instead of copying them anew, where every unit
+    // walks whole values (a walk of another kind changes the unit's range).
+    void Park(int term);
+    void Fill(int term);
+    static constexpr size_t kMaxParked = 64;  // kept choices of a term
     bool Used(int term) const;
 
     // A unit's rate divided by a smallest rate, with its scaled range; usable false when the
@@ -169,6 +178,18 @@ private:
     // The order of every unit's rate among the rates of all four terms (equal rates equal),
     // and whether it is below 1; made once.
     void RankRates();
+    // The smallest chosen rate below 1 among the used terms up to `last` (the first of equal
+    // ones): its term (-1: none, the scale is 1), place in the series and place in the choice.
+    struct Scale {
+        int term = -1;
+        size_t pos = 0, at = 0;
+    };
+    Scale SmallestRate(int last);
+    // Whether every chosen unit of the used terms up to `last` keeps its amounts within the
+    // number kinds' limits at the scale of their smallest rate: a later term's choice can only
+    // lower the scale and raise the amounts, so a choice refused here is refused with every
+    // choice after it, and its subtree is left at once.
+    bool ChoicesUsable(int last);
 
     UnitConvCoreRow m_row;
     SaveData* m_pStore;
@@ -179,8 +200,16 @@ private:
     std::time_t m_start = 0;
     bool m_ended = false;
     UnitConvCoreRow m_out;  // EmitProblem's copy of the chosen units and values
+    std::unordered_map<int32_t, std::vector<OneUnit>> m_parked[4];
     std::unordered_map<uint64_t, ScaledRate> m_scaled;
+    struct Quotient {
+        YLS rate;
+        bool usable = false;
+    };
+    std::unordered_map<uint64_t, Quotient> m_quotients;  // by the ranks of rate and divisor
     std::vector<int> m_rank[4];
     std::vector<bool> m_belowOne[4];
     bool m_ranked = false;
+    int m_scaleTerm = -2;  // the scale the row's common scale was last taken from
+    size_t m_scalePos = 0;
 };
