@@ -382,16 +382,28 @@ YLS GroupUnit::GetSum() const {
     return sum;
 }
 
-ZSRange GroupUnit::GetSumRange() const {
-    int64_t sum = 0;
+bool GroupUnit::WholeSum(int64_t& sum) const {
+    if (!std::all_of(m_RandOU.begin(), m_RandOU.end(), [](const OneUnit& u) {
+            return u.m_RandData.WO == YLS::kInteger && u.RT.WO == YLS::kInteger;
+        }))
+        return false;
+    int64_t total = 0;
     for (const OneUnit& u : m_RandOU) {
-        if (u.m_RandData.WO != YLS::kInteger || u.RT.WO != YLS::kInteger)
-            return ZSRange(GetSum());
         // Every term and every partial sum must fit an int, as in the fraction sum.
-        sum += u.GetBaseRange().m_from;
-        if (sum < INT32_MIN || sum > INT32_MAX)
+        int64_t base = 0, unused = 0;
+        u.BaseBounds(base, unused);
+        total += base;
+        if (total < INT32_MIN || total > INT32_MAX)
             throw kNumberOutOfRange;
     }
+    sum = total;
+    return true;
+}
+
+ZSRange GroupUnit::GetSumRange() const {
+    int64_t sum = 0;
+    if (!WholeSum(sum))
+        return ZSRange(GetSum());
     return ZSRange(sum, sum);
 }
 
@@ -518,11 +530,26 @@ bool GroupUnit::Contain(UnitSearch& row, const YLS& total) {
 
 bool GroupUnit::Split(UnitSearch& row, const YLS& rest, size_t i) {
     OneUnit& u = m_RandOU[i];
+    int64_t rate = 0;
+    // Whole numbers where the rest, the rate and the range are: the exact quotient and the
+    // range's check take a whole quotient in range and filter and nothing else.
+    const bool whole = rest.WO == YLS::kInteger && OneUnit::IntegerRate(u.RT, rate) &&
+                       u.RG.Kind() == YLS::kInteger;
     if (i == 0) {
-        YLS work;
-        if (!u.RG.Contains(YLS::Div(rest, u.RT), work))
-            return false;
-        u.m_RandData = work;
+        if (whole) {
+            const ZSRange& range = u.RG.m_ZS;
+            if (rest.ZS % rate != 0)
+                return false;
+            const int64_t q = rest.ZS / rate;
+            if (q < range.m_from || q > range.m_to || !range.PassFilter(q))
+                return false;
+            OneUnit::SetWhole(u.m_RandData, static_cast<int>(q));
+        } else {
+            YLS work;
+            if (!u.RG.Contains(YLS::Div(rest, u.RT), work))
+                return false;
+            u.m_RandData = work;
+        }
         u.m_bHasValue = true;
         if (row.EmitProblem())
             return true;
@@ -530,21 +557,47 @@ bool GroupUnit::Split(UnitSearch& row, const YLS& rest, size_t i) {
         return false;
     }
     // Unit i takes only the amounts that leave the smaller units a rest they can carry:
-    // [rest − their largest sum, rest − their smallest sum].
-    ZSRange lower(0, 0);
-    for (size_t j = 0; j < i; ++j)
-        lower = ZSRange::Add(lower,
-                             ZSRange(m_RandOU[j].m_ScaledRg.m_from, m_RandOU[j].m_ScaledRg.m_to));
-    const ZSRange cut = ZSRange::Intersect(u.m_TargetRg, ZSRange::Sub(ZSRange(rest), lower));
-    if (!cut.IsValid())
+    // [rest − their largest sum, rest − their smallest sum] (ranges as ZSRange's arithmetic
+    // takes them: each must be valid).
+    int64_t lowerFrom = 0, lowerTo = 0;
+    for (size_t j = 0; j < i; ++j) {
+        const ZSRange& scaled = m_RandOU[j].m_ScaledRg;
+        if (!scaled.IsValid())
+            throw kZSRangeInvalid;
+        lowerFrom += scaled.m_from;
+        lowerTo += scaled.m_to;
+    }
+    int64_t restFrom = rest.ZS, restTo = rest.ZS;
+    if (rest.WO != YLS::kInteger) {
+        const ZSRange span(rest);
+        restFrom = span.m_from;
+        restTo = span.m_to;
+    }
+    if (!u.m_TargetRg.IsValid())
+        throw kZSRangeInvalid;
+    const int64_t cutFrom = std::max(u.m_TargetRg.m_from, restFrom - lowerTo);
+    const int64_t cutTo = std::min(u.m_TargetRg.m_to, restTo - lowerFrom);
+    if (cutFrom > cutTo)
         return false;
     const int64_t targetFrom = u.m_TargetRg.m_from, targetTo = u.m_TargetRg.m_to;
-    u.m_TargetRg.m_from = cut.m_from;
-    u.m_TargetRg.m_to = cut.m_to;
+    u.m_TargetRg.m_from = cutFrom;
+    u.m_TargetRg.m_to = cutTo;
     bool found = false;
     if (u.FirstValue(row)) {
+        YLS less;
         while (u.m_bHasValue) {
-            if (Split(row, YLS::Sub(rest, u.GetBaseValue()), i - 1)) {
+            if (whole && u.m_RandData.WO == YLS::kInteger) {
+                // rest − value × rate, each refused beyond the int range as the exact ones are.
+                int64_t base = 0, unused = 0;
+                u.BaseBounds(base, unused);
+                const int64_t r = int64_t{rest.ZS} - base;
+                if (r < INT32_MIN || r > INT32_MAX)
+                    throw kNumberOutOfRange;
+                OneUnit::SetWhole(less, static_cast<int>(r));
+            } else {
+                less = YLS::Sub(rest, u.GetBaseValue());
+            }
+            if (Split(row, less, i - 1)) {
                 found = true;
                 break;
             }

@@ -86,6 +86,9 @@ public:
 
     // Sum of the chosen units' base values (exact) and of their ranges in base units.
     YLS GetSum() const;
+    // The sum in whole numbers when every chosen value and rate is an integer, with GetSum's
+    // throws (a product or a partial sum beyond the int range); false otherwise.
+    bool WholeSum(int64_t& sum) const;
     // ZSRange(GetSum()) with the same throws, in whole numbers when every chosen value and
     // rate is an integer.
     ZSRange GetSumRange() const;

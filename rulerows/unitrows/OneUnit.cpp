@@ -339,14 +339,19 @@ bool OneUnit::FirstValue(UnitSearch& row) {
             // whole rate r they are [ceil(target.from / r), floor(target.to / r)]; when the
             // row allows only some classes of values (a range without a digit filter), the
             // walk runs over the index k of the classes' values in ascending order.
-            m_ValueWalk = RG.m_ZS;
+            // The walk takes the range's filter and bounds (a walk that has the same filter
+            // already only takes the bounds below).
+            int64_t rate = 0;
+            const bool wholeRate = IntegerRate(RT, rate);
+            if (!wholeRate || m_ValueWalk.GetFilterText() != RG.m_ZS.GetFilterText() ||
+                m_ValueWalk.GetDigitWidth() != RG.m_ZS.GetDigitWidth())
+                m_ValueWalk = RG.m_ZS;
             ValueClasses& classes = m_WalkClasses;
             classes.modulus = 1;
             classes.residues.assign(1, 0);
-            int64_t rate = 0;
-            if (IntegerRate(RT, rate)) {
-                int64_t from = std::max(m_ValueWalk.m_from, CeilDiv(m_TargetRg.m_from, rate));
-                int64_t to = std::min(m_ValueWalk.m_to, FloorDiv(m_TargetRg.m_to, rate));
+            if (wholeRate) {
+                int64_t from = std::max(RG.m_ZS.m_from, CeilDiv(m_TargetRg.m_from, rate));
+                int64_t to = std::min(RG.m_ZS.m_to, FloorDiv(m_TargetRg.m_to, rate));
                 if (m_ValueWalk.GetFilterText().empty()) {
                     switch (row.ValueStep(*this, classes)) {
                         case UnitSearch::Step::kNone:
@@ -381,7 +386,7 @@ bool OneUnit::FirstValue(UnitSearch& row) {
             }
             drawn = m_ValueWalk.Rand(m_WalkAt);
             if (drawn)
-                m_RandData = YLS(static_cast<int>(ClassValue(classes, m_WalkAt)));
+                SetWhole(m_RandData, static_cast<int>(ClassValue(classes, m_WalkAt)));
             break;
         }
         case YLS::kDecimal: {

@@ -91,6 +91,14 @@ public:
     // search has ended (UnitSearch::Ended) the walk ends as if exhausted.
     bool FirstValue(UnitSearch& row);
     bool NextValue(UnitSearch& row);
+    // Makes value the integer n; an integer only takes the new number (the parts not in force
+    // are read by nothing), which spares the copy of every part.
+    static void SetWhole(YLS& value, int n) {
+        if (value.WO == YLS::kInteger)
+            value.ZS = n;
+        else
+            value = YLS(n);
+    }
     // A rate that is a whole number of at least 1 (as every chosen rate is once the rates are
     // divided by the smallest one, unless a rate is no whole multiple of it).
     static bool IntegerRate(const YLS& rate, int64_t& out) {

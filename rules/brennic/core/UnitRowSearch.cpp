@@ -65,6 +65,28 @@ void SetNumber(YLS& number, const YLS& to) {
         number = to;
 }
 
+// A term's sum, in whole numbers where the term's values and rates are (GroupUnit::WholeSum).
+void TermSum(YLS& to, const GroupUnit& g) {
+    int64_t sum = 0;
+    if (g.WholeSum(sum))
+        OneUnit::SetWhole(to, static_cast<int>(sum));
+    else
+        to = g.GetSum();
+}
+
+// a + b or a − b, in whole numbers where both are: the exact sum refuses a result beyond the
+// int range, and so does this one.
+void Combine(YLS& to, const YLS& a, bool add, const YLS& b) {
+    if (a.WO != YLS::kInteger || b.WO != YLS::kInteger) {
+        to = add ? YLS::Add(a, b) : YLS::Sub(a, b);
+        return;
+    }
+    const int64_t r = add ? int64_t{a.ZS} + b.ZS : int64_t{a.ZS} - b.ZS;
+    if (r < INT32_MIN || r > INT32_MAX)
+        throw kNumberOutOfRange;
+    OneUnit::SetWhole(to, static_cast<int>(r));
+}
+
 bool Positive(const YLS& v) {
     return !v.IsZero() && !v.IsNegative();
 }
@@ -439,8 +461,8 @@ bool UnitRowSearch::ValuesLL(const SearchPath& unitPath) {
             return check == Check::kEndTrue;
         const SearchPath path = ValuePath(unitPath, ll);
         if (!m_usedUp->Has(path)) {
-            m_row.m_ValueLL = ll.GetSum();
-            m_row.m_ValueLeft = m_row.m_ValueLL;
+            TermSum(m_row.m_ValueLL, ll);
+            SetNumber(m_row.m_ValueLeft, m_row.m_ValueLL);
             if (Used(kLR) ? ValuesLR(path) : ValuesRL(path))
                 return true;
             for (int t = kLR; t <= kRR; ++t)
@@ -462,10 +484,9 @@ bool UnitRowSearch::ValuesLR(const SearchPath& valuePath) {
             return check == Check::kEndTrue;
         const SearchPath path = ValuePath(valuePath, lr);
         if (!m_usedUp->Has(path)) {
-            const YLS value = lr.GetSum();
-            m_row.m_ValueLeft = m_row.LP == UnitConvCoreRow::kPlus
-                                    ? YLS::Add(m_row.m_ValueLL, value)
-                                    : YLS::Sub(m_row.m_ValueLL, value);
+            TermSum(m_value, lr);
+            Combine(m_row.m_ValueLeft, m_row.m_ValueLL, m_row.LP == UnitConvCoreRow::kPlus,
+                    m_value);
             if (Positive(m_row.m_ValueLeft) && ValuesRL(path))
                 return true;
             ClearValues(m_row.m_GU_RL);
@@ -480,8 +501,8 @@ bool UnitRowSearch::ValuesLR(const SearchPath& valuePath) {
 bool UnitRowSearch::ValuesRL(const SearchPath& valuePath) {
     GroupUnit& rl = m_row.m_GU_RL;
     if (!Used(kRR)) {
-        m_row.m_ValueRL = m_row.m_ValueLeft;
-        return rl.Contain(*this, m_row.m_ValueRL);
+        SetNumber(m_row.m_ValueRL, m_row.m_ValueLeft);
+        return Split(rl, m_row.m_ValueRL);
     }
     if (!rl.FirstData(*this))
         return false;
@@ -491,7 +512,7 @@ bool UnitRowSearch::ValuesRL(const SearchPath& valuePath) {
             return check == Check::kEndTrue;
         const SearchPath path = ValuePath(valuePath, rl);
         if (!m_usedUp->Has(path)) {
-            m_row.m_ValueRL = rl.GetSum();
+            TermSum(m_row.m_ValueRL, rl);
             if (CalcDataRR())
                 return true;
             ClearValues(m_row.m_GU_RR);
@@ -502,11 +523,37 @@ bool UnitRowSearch::ValuesRL(const SearchPath& valuePath) {
     }
 }
 
+bool UnitRowSearch::AcceptValue() {
+    if (m_splitting)
+        return StandingChecks() != Check::kEndFalse;
+    return CheckRanges();
+}
+
+bool UnitRowSearch::Split(GroupUnit& asked, const YLS& amount) {
+    m_splitting = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_splitting};
+    return asked.Contain(*this, amount);
+}
+
 bool UnitRowSearch::CheckRanges() {
     const Check check = StandingChecks();
     if (check != Check::kGo)
         return check == Check::kEndTrue;
-    if (!WholeAmountsMeet())
+    // Each side's units gathered once: for the equation (the right side taken away) and for
+    // the sides' narrowing.
+    wholeamounts::FreeSet leftSet, rightSet, all;
+    leftSet.Add(m_row.m_GU_LL, 1);
+    if (m_row.LP != UnitConvCoreRow::kNone)
+        leftSet.Add(m_row.m_GU_LR, m_row.LP == UnitConvCoreRow::kMinus ? -1 : 1);
+    rightSet.Add(m_row.m_GU_RL, 1);
+    if (m_row.RP != UnitConvCoreRow::kNone)
+        rightSet.Add(m_row.m_GU_RR, m_row.RP == UnitConvCoreRow::kMinus ? -1 : 1);
+    all.Add(leftSet, 1);
+    all.Add(rightSet, -1);
+    if (!wholeamounts::AmountsMeet(all))
         return false;
     const Span left = SideRange(m_row.m_GU_LL, m_row.LP, m_row.m_GU_LR);
     const Span right = SideRange(m_row.m_GU_RL, m_row.RP, m_row.m_GU_RR);
@@ -517,18 +564,11 @@ bool UnitRowSearch::CheckRanges() {
         return false;
     // Both sides must reach the same whole sum: narrow in turn until neither narrows more. A
     // left side of two terms must come to more than 0 (ValuesLR refuses the rest).
-    wholeamounts::FreeSet leftSet(kMaxSideFree), rightSet(kMaxSideFree);
-    leftSet.Add(m_row.m_GU_LL, 1);
-    if (m_row.LP != UnitConvCoreRow::kNone)
-        leftSet.Add(m_row.m_GU_LR, m_row.LP == UnitConvCoreRow::kMinus ? -1 : 1);
-    rightSet.Add(m_row.m_GU_RL, 1);
-    if (m_row.RP != UnitConvCoreRow::kNone)
-        rightSet.Add(m_row.m_GU_RR, m_row.RP == UnitConvCoreRow::kMinus ? -1 : 1);
     const bool leftPositive = m_row.LP != UnitConvCoreRow::kNone;
     for (int round = 0; round < 4; ++round) {
         const Span before = common;
-        if (!wholeamounts::NarrowSideSum(leftSet, leftPositive, common) ||
-            !wholeamounts::NarrowSideSum(rightSet, false, common))
+        if (!wholeamounts::NarrowSideSum(leftSet, leftPositive, common, kMaxSideFree) ||
+            !wholeamounts::NarrowSideSum(rightSet, false, common, kMaxSideFree))
             return false;
         if (common.from == before.from && common.to == before.to)
             break;
@@ -562,16 +602,16 @@ bool UnitRowSearch::WholeAmountsMeet() const {
 
 bool UnitRowSearch::CalcDataRR() {
     if (m_row.RP == UnitConvCoreRow::kPlus)
-        m_row.m_ValueRR = YLS::Sub(m_row.m_ValueLeft, m_row.m_ValueRL);
+        Combine(m_row.m_ValueRR, m_row.m_ValueLeft, false, m_row.m_ValueRL);
     else if (m_row.RP == UnitConvCoreRow::kMinus)
-        m_row.m_ValueRR = YLS::Sub(m_row.m_ValueRL, m_row.m_ValueLeft);
+        Combine(m_row.m_ValueRR, m_row.m_ValueRL, false, m_row.m_ValueLeft);
     else {
         SendDiagnostic("UnitConvCoreRow", "UnitConvCoreRow::CalcDataRR", 0, "0");
         return false;
     }
     if (!Positive(m_row.m_ValueRR))
         return false;
-    return m_row.m_GU_RR.Contain(*this, m_row.m_ValueRR);
+    return Split(m_row.m_GU_RR, m_row.m_ValueRR);
 }
 
 bool UnitRowSearch::EmitProblem() {

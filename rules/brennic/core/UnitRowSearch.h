@@ -107,7 +107,10 @@ public:
     // UnitSearch: the depth counter, the range step and the filing of a filled asked term.
     void increace() override { m_row.increace(); }
     void decreace() override { m_row.decreace(); }
-    bool AcceptValue() override { return CheckRanges(); }
+    // The range step, except in the split of the asked term's amount over its units: there the
+    // split itself takes only the values that close the equation exactly (a range step would
+    // refuse no value that it takes), so only the standing checks apply.
+    bool AcceptValue() override;
     bool EmitProblem() override;
     // The run is over (the standing checks said so): the value walks end.
     bool Ended() const override { return m_ended; }
@@ -132,6 +135,8 @@ public:
     bool WholeAmountsMeet() const;
     // The second right-hand term from the left total and the first right-hand term.
     bool CalcDataRR();
+    // Contain of the asked term's amount, as a split (see AcceptValue).
+    bool Split(GroupUnit& asked, const YLS& amount);
 
     const UnitConvCoreRow& Row() const { return m_row; }
 
@@ -199,7 +204,9 @@ private:
     YouHuaSt m_YouHua;
     std::time_t m_start = 0;
     bool m_ended = false;
-    UnitConvCoreRow m_out;  // EmitProblem's copy of the chosen units and values
+    bool m_splitting = false;  // the asked term's amount is being split over its units
+    UnitConvCoreRow m_out;     // EmitProblem's copy of the chosen units and values
+    YLS m_value;               // ValuesLR's sum of the second left-hand term
     std::unordered_map<int32_t, std::vector<OneUnit>> m_parked[4];
     std::unordered_map<uint64_t, ScaledRate> m_scaled;
     struct Quotient {

@@ -106,9 +106,9 @@ bool WholeSolutionIn(Wide rate, Wide rest, Wide step, int64_t from, int64_t to) 
         // A span as long as the modulus of the solutions meets every class: only whether
         // there are solutions counts.
         const Wide d = Gcd(rate, step);
-        if (Mod(rest, d) != 0)
+        if (d != 1 && Mod(rest, d) != 0)
             return false;
-        if (Wide{to} - from + 1 >= Quot(step, d))
+        if ((Wide{to} - from + 1) * d >= step)  // the span is at least step / d
             return true;
     }
     Wide x = 0, m = 0;
@@ -127,24 +127,47 @@ struct Window {
     Wide rest = 0, g = 1, first = 0, step = 0;
 
     Window() = default;
-    Window(const FreeSet::Split& split, int64_t rate, Wide rest_) : rest(rest_) {
+    // The window's modulus and a bound of its count, without the classes themselves: count is
+    // exact where it is 0 for a rest that no S can meet, or where there are no smaller units;
+    // otherwise at least the true count (exact marks which).
+    Window(const FreeSet::Split& split, int64_t rate, Wide rest_) : rest(rest_), split_(&split) {
         g = Gcd(rate, split.large);
         modulus = Quot(split.large, g);
         if (split.small == 0) {
             count = Mod(rest, g) == 0 ? 1 : 0;
+            exact = true;
             return;
         }
-        // S = small × y with small × y ≡ rest modulo g: y ≡ y0 modulo my.
+        // S = small × y with small × y ≡ rest modulo g has solutions y modulo g / d, d =
+        // gcd(small, g), when d divides rest: S steps by small × g / d.
+        const Wide d = Gcd(split.small, g);
+        if (d != 1 && Mod(rest, d) != 0) {
+            count = 0;
+            exact = true;
+            return;
+        }
+        step = split.small * Quot(g, d);
+        count = Quot(split.smallHigh - split.smallLow + step, step);  // ⌊span / step⌋ + 1
+        exact = false;
+    }
+
+    // The exact count and the amounts S = first + i × step.
+    void Exact() {
+        if (exact)
+            return;
+        exact = true;
         Wide y0 = 0, my = 0;
-        if (!Congruence(split.small, rest, g, y0, my)) {
+        if (!Congruence(split_->small, rest, g, y0, my)) {
             count = 0;
             return;
         }
-        step = split.small * my;
-        first = split.small * y0;
-        first += CeilMultiple(split.smallLow - first, step);
-        count = first > split.smallHigh ? 0 : Quot(split.smallHigh - first, step) + 1;
+        first = split_->small * y0;
+        first += CeilMultiple(split_->smallLow - first, step);
+        count = first > split_->smallHigh ? 0 : Quot(split_->smallHigh - first, step) + 1;
     }
+
+    bool exact = true;
+    const FreeSet::Split* split_ = nullptr;
 
     // Fewer classes than values modulo the modulus, few enough to list, and a modulus a walk
     // holds.
@@ -196,8 +219,25 @@ void FreeSet::Add(const GroupUnit& g, int sign, const OneUnit* walking) {
     }
 }
 
+void FreeSet::Add(const FreeSet& part, int sign) {
+    if (!part.m_whole || m_count + part.m_count > m_cap)
+        m_whole = false;
+    if (!m_whole)
+        return;
+    for (size_t i = 0; i < part.m_count; ++i) {
+        Unit u = part.m_free[i];
+        if (sign < 0) {
+            u = {u.rate, -u.high, -u.low, -u.sign, u.from, u.to};
+        }
+        m_free[m_count++] = u;
+        m_totalLow += u.low;
+        m_totalHigh += u.high;
+    }
+    m_fixed += sign * part.m_fixed;
+}
+
 FreeSet::Split FreeSet::SplitAt(int64_t t, bool smallGcd) const {
-    Split split;
+    Split split{0, 0, 0, 0, 0, 0};
     int64_t large = 0, small = 0;
     for (size_t j = 0; j < m_count; ++j) {
         const Unit& u = m_free[j];
@@ -217,6 +257,17 @@ FreeSet::Split FreeSet::SplitAt(int64_t t, bool smallGcd) const {
     return split;
 }
 
+const FreeSet::Split& FreeSet::SplitOf(size_t i) const {
+    if (!(m_made & (1u << i))) {
+        size_t same = 0;  // a unit before it of the same rate shares its split
+        while (same < i && m_free[same].rate != m_free[i].rate)
+            ++same;
+        m_splits[i] = same < i ? SplitOf(same) : SplitAt(m_free[i].rate);
+        m_made |= 1u << i;
+    }
+    return m_splits[i];
+}
+
 bool AmountsMeet(const FreeSet& all) {
     if (!all.Whole())
         return true;
@@ -224,10 +275,25 @@ bool AmountsMeet(const FreeSet& all) {
     const Wide fixed = all.Fixed();
     if (count == 0)
         return fixed == 0;
-    for (size_t t = 0; t < count; ++t) {
-        const FreeSet::Split split = all.SplitAt(all.At(t).rate);
-        const Wide low = fixed + split.smallLow, high = fixed + split.smallHigh;
-        if (high - Mod(high, split.large) < low)
+    // Every split from the largest rate down: the larger units' gcd and the smaller units'
+    // span follow from the units taken so far.
+    size_t order[FreeSet::kMaxFree];
+    for (size_t i = 0; i < count; ++i) {
+        size_t j = i;
+        for (; j > 0 && all.At(order[j - 1]).rate < all.At(i).rate; --j)
+            order[j] = order[j - 1];
+        order[j] = i;
+    }
+    int64_t large = 0;
+    Wide low = fixed + all.TotalLow(), high = fixed + all.TotalHigh();
+    for (size_t j = 0; j < count;) {
+        const int64_t t = all.At(order[j]).rate;
+        for (; j < count && all.At(order[j]).rate == t; ++j) {
+            large = large == 0 ? t : std::gcd(large, t);
+            low -= all.At(order[j]).low;
+            high -= all.At(order[j]).high;
+        }
+        if (high - Mod(high, large) < low)
             return false;
     }
     // Each free unit in turn: the others add multiples of the gcd of their rates (the gcds of
@@ -247,8 +313,8 @@ bool AmountsMeet(const FreeSet& all) {
     return true;
 }
 
-bool NarrowSideSum(const FreeSet& side, bool positive, Span& range) {
-    if (!side.Whole())
+bool NarrowSideSum(const FreeSet& side, bool positive, Span& range, size_t maxFree) {
+    if (!side.Whole() || side.Count() > maxFree)
         return true;
     const size_t count = side.Count();
     const Wide fixed = side.Fixed();
@@ -257,7 +323,7 @@ bool NarrowSideSum(const FreeSet& side, bool positive, Span& range) {
         // t == count: no unit counts as large (the plain span of the side).
         Wide large = 0, largeLow = 0, largeHigh = 0, low = fixed, high = fixed;
         if (t < count) {
-            const FreeSet::Split split = side.SplitAt(side.At(t).rate);
+            const FreeSet::Split& split = side.SplitOf(t);
             large = split.large;
             largeLow = split.largeLow;
             largeHigh = split.largeHigh;
@@ -307,7 +373,10 @@ Classes WalkClasses(const FreeSet& others, ValueClasses& out) {
     for (size_t i = 1; i < count; ++i)
         if (others.At(i).rate < others.At(least).rate)
             least = i;
-    Window best;
+    // Windows are compared by their bound; the one taken is made exact (and the plain
+    // congruence kept when the exact one is no better).
+    FreeSet::Split splits[FreeSet::kMaxFree];
+    Window plain, best;
     for (size_t n = 0; n < count; ++n) {
         const size_t i = n == 0 ? least : n - (n <= least ? 1 : 0);
         bool seen = n > 0 && others.At(i).rate == others.At(least).rate;
@@ -315,12 +384,21 @@ Classes WalkClasses(const FreeSet& others, ValueClasses& out) {
             seen = others.At(j).rate == others.At(i).rate;
         if (seen)
             continue;
-        const Window w(others.SplitAt(others.At(i).rate, true), rate, rest);
+        splits[n] = others.SplitAt(others.At(i).rate, true);
+        const Window w(splits[n], rate, rest);
         if (w.count == 0)
             return Classes::kNone;  // no value of the unit can close the equation
+        if (n == 0)
+            plain = w;  // exact: the least rate has no smaller units
         if (w.Listable() && (!best.Listable() || w.count * best.modulus < best.count * w.modulus))
             best = w;
     }
+    best.Exact();
+    if (best.count == 0)
+        return Classes::kNone;
+    if (!best.Listable() ||
+        (plain.Listable() && best.count * plain.modulus >= plain.count * best.modulus))
+        best = plain;
     if (!best.Listable())
         return Classes::kAny;
     best.Residues(sign * rate, out);

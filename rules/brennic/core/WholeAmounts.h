@@ -41,8 +41,8 @@ public:
         int64_t from, to;  // the range of its values
     };
     struct Split {
-        Wide large = 0, small = 0;  // the gcds of the rates at or above t and of those below
-        Wide largeLow = 0, largeHigh = 0, smallLow = 0, smallHigh = 0;  // their amounts' spans
+        Wide large, small;  // the gcds of the rates at or above t and of those below (0: none)
+        Wide largeLow, largeHigh, smallLow, smallHigh;  // the spans of their amounts
     };
 
     explicit FreeSet(size_t cap = kMaxFree) : m_cap(cap < kMaxFree ? cap : kMaxFree) {}
@@ -50,6 +50,8 @@ public:
     // Adds the chosen units of a term with the term's sign; the unit `walking` (when it is one
     // of them) is not added but noted (WalkingSign, WalkingRate).
     void Add(const GroupUnit& g, int sign, const OneUnit* walking = nullptr);
+    // Adds the units of another set, their signs times sign.
+    void Add(const FreeSet& part, int sign);
 
     bool Whole() const { return m_whole; }
     size_t Count() const { return m_count; }
@@ -64,6 +66,8 @@ public:
     // The split of the free units at rate t; the gcd of the smaller units' rates only when
     // asked for (else 0).
     Split SplitAt(int64_t t, bool smallGcd = false) const;
+    // SplitAt the rate of free unit i, made once for the set (the set must not change after).
+    const Split& SplitOf(size_t i) const;
 
 private:
     size_t m_cap;
@@ -74,6 +78,8 @@ private:
     int m_walkingSign = 0;
     int64_t m_walkingRate = 0;
     Wide m_totalLow = 0, m_totalHigh = 0;
+    mutable Split m_splits[kMaxFree];  // made where m_made has the unit's bit
+    mutable uint32_t m_made = 0;
 };
 
 // Whether the free units of a whole set that holds every used term can still close the
@@ -90,7 +96,9 @@ bool AmountsMeet(const FreeSet& all);
 // 0. The splits are taken at the rates of the free units in their order, then the plain span
 // of the side.
 // False when no sum in range remains; true and range unchanged for a set that is not whole.
-bool NarrowSideSum(const FreeSet& side, bool positive, Span& range);
+// A set of more than maxFree free units is left as not whole.
+bool NarrowSideSum(const FreeSet& side, bool positive, Span& range,
+                   size_t maxFree = FreeSet::kMaxFree);
 
 // The classes of values (ValueClasses) a walking unit can take so that the others (a whole set
 // of every other unit of the used terms) can close the equation: at a split, sign × rate × v
