@@ -193,7 +193,7 @@ bool UnitRowSearch::TryRow(const std::wstring& rowKey) {
     m_row.m_nTimedOut = 0;
     m_ended = false;
     m_start = std::time(nullptr);
-    return UnitLevel(kLL, SearchPath(m_usedUp->RowId(rowKey)));
+    return UnitLevel(kLL, SearchPath(m_usedUp->RowId(rowKey)), Scale());
 }
 
 UnitRowSearch::Check UnitRowSearch::StandingChecks() {
@@ -257,7 +257,7 @@ void UnitRowSearch::Fill(int term) {
         g.m_RandOU[i] = g.m_Units[g.m_RandPos[i]];
 }
 
-bool UnitRowSearch::UnitLevel(int term, const SearchPath& parent) {
+bool UnitRowSearch::UnitLevel(int term, const SearchPath& parent, const Scale& before) {
     GroupUnit& g = Term(term);
     Park(term);
     if (!g.RandUnits(false))
@@ -271,20 +271,21 @@ bool UnitRowSearch::UnitLevel(int term, const SearchPath& parent) {
         path.Push(UnitsPart(g));
         if (!m_usedUp->Has(path)) {
             bool found = false;
-            if (!ChoicesUsable(term))
+            const Scale scale = WithTerm(term, before);
+            if (!ChoicesUsable(term, before, scale))
                 ;  // no choice of the later terms makes it usable
             else if (term == kLL)
-                found = UnitLevel(Used(kLR) ? kLR : kRL, path);
+                found = UnitLevel(Used(kLR) ? kLR : kRL, path, scale);
             else if (term == kLR)
-                found = UnitLevel(kRL, path);
+                found = UnitLevel(kRL, path, scale);
             else if (term == kRL) {
                 const bool trivial = m_row.LP == UnitConvCoreRow::kNone &&
                                      m_row.RP == UnitConvCoreRow::kNone &&
                                      m_row.m_GU_RL.SameChoice(m_row.m_GU_LL);
                 if (!trivial)
-                    found = Used(kRR) ? UnitLevel(kRR, path) : ValuePhase(path);
+                    found = Used(kRR) ? UnitLevel(kRR, path, scale) : ValuePhase(path, scale);
             } else {
-                found = ValuePhase(path);
+                found = ValuePhase(path, scale);
             }
             if (found)
                 return true;
@@ -366,27 +367,24 @@ const UnitRowSearch::ScaledRate& UnitRowSearch::Scaled(int term, size_t pos, int
     return scaled;
 }
 
-UnitRowSearch::Scale UnitRowSearch::SmallestRate(int last) {
+UnitRowSearch::Scale UnitRowSearch::WithTerm(int term, const Scale& before) {
     if (!m_ranked)
         RankRates();
-    Scale scale;
-    for (int t = kLL; t <= last; ++t) {
-        if (!Used(t))
-            continue;
-        const GroupUnit& g = Term(t);
-        for (size_t i = 0; i < g.m_RandPos.size(); ++i) {
-            const size_t pos = g.m_RandPos[i];
-            if (m_belowOne[t][pos] &&
-                (scale.term < 0 || m_rank[t][pos] < m_rank[scale.term][scale.pos]))
-                scale = {t, pos, i};
-        }
+    Scale scale = before;
+    const GroupUnit& g = Term(term);
+    for (size_t i = 0; i < g.m_RandPos.size(); ++i) {
+        const size_t pos = g.m_RandPos[i];
+        if (m_belowOne[term][pos] &&
+            (scale.term < 0 || m_rank[term][pos] < m_rank[scale.term][scale.pos]))
+            scale = {term, pos, i};
     }
     return scale;
 }
 
-bool UnitRowSearch::ChoicesUsable(int last) {
-    const Scale scale = SmallestRate(last);
-    for (int t = kLL; t <= last; ++t) {
+bool UnitRowSearch::ChoicesUsable(int last, const Scale& before, const Scale& scale) {
+    // At the scale the terms before were checked at, only the last term's units are new.
+    const bool same = scale.term == before.term && scale.pos == before.pos;
+    for (int t = same ? last : kLL; t <= last; ++t) {
         if (!Used(t))
             continue;
         const GroupUnit& g = Term(t);
@@ -397,9 +395,7 @@ bool UnitRowSearch::ChoicesUsable(int last) {
     return true;
 }
 
-bool UnitRowSearch::ValuePhase(const SearchPath& unitPath) {
-    // The smallest chosen rate below 1 (the first of equal ones), else 1.
-    const Scale scale = SmallestRate(kRR);
+bool UnitRowSearch::ValuePhase(const SearchPath& unitPath, const Scale& scale) {
     const int scaleTerm = scale.term;
     const size_t scalePos = scale.pos;
     for (int t = kLL; t <= kRR; ++t)
@@ -615,17 +611,22 @@ bool UnitRowSearch::CalcDataRR() {
 }
 
 bool UnitRowSearch::EmitProblem() {
-    const std::wstring text = m_row.ToString(false);
     // The simplification leaves whole values as they are: without the exchange the problem
     // reads as the search's state, and its final text is the one key it needs.
     const bool exchange = m_YouHua.IsOn(YouHuaSt::kPX) && m_row.LP == UnitConvCoreRow::kPlus;
     if (!exchange && WholeValues(m_row.m_GU_LL) && (!Used(kLR) || WholeValues(m_row.m_GU_LR)) &&
         WholeValues(m_row.m_GU_RL) && (!Used(kRR) || WholeValues(m_row.m_GU_RR))) {
-        if (!m_pStore->InsertKey(L"\u2192" + text))
+        std::wstring key = L"\u2192";  // the final text's key
+        key.reserve(128);
+        const size_t asked = m_row.AppendText(key, false);
+        if (!m_pStore->InsertKey(key))
             return false;
-        m_pStore->AddProblem(m_row.ValueText(), m_row.ToString(true), text);
+        std::wstring question(key, 1, asked - 1);
+        m_row.Asked().AppendText(question, true);
+        m_pStore->AddProblem(m_row.ValueText(), std::move(question), key.substr(1));
         return true;
     }
+    const std::wstring text = m_row.ToString(false);
     if (!m_pStore->InsertKey(text))
         return false;
     UnitConvCoreRow& out = m_out;  // every field the texts read is set below

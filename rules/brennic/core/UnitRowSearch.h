@@ -154,8 +154,16 @@ private:
 
     enum class Check { kGo, kEndTrue, kEndFalse };
     Check StandingChecks();
-    bool UnitLevel(int term, const SearchPath& parent);
-    bool ValuePhase(const SearchPath& unitPath);
+    // The smallest chosen rate below 1 (the first of equal ones, in the order of the terms):
+    // its term (-1: none, the scale is 1), place in the series and place in the choice.
+    struct Scale {
+        int term = -1;
+        size_t pos = 0, at = 0;
+    };
+    // The scale once a term's choice joins the terms before it, whose scale is `before`.
+    Scale WithTerm(int term, const Scale& before);
+    bool UnitLevel(int term, const SearchPath& parent, const Scale& before);
+    bool ValuePhase(const SearchPath& unitPath, const Scale& scale);
     bool ValuesLL(const SearchPath& unitPath);
     bool ValuesLR(const SearchPath& valuePath);
     bool ValuesRL(const SearchPath& valuePath);
@@ -183,18 +191,12 @@ private:
     // The order of every unit's rate among the rates of all four terms (equal rates equal),
     // and whether it is below 1; made once.
     void RankRates();
-    // The smallest chosen rate below 1 among the used terms up to `last` (the first of equal
-    // ones): its term (-1: none, the scale is 1), place in the series and place in the choice.
-    struct Scale {
-        int term = -1;
-        size_t pos = 0, at = 0;
-    };
-    Scale SmallestRate(int last);
     // Whether every chosen unit of the used terms up to `last` keeps its amounts within the
-    // number kinds' limits at the scale of their smallest rate: a later term's choice can only
-    // lower the scale and raise the amounts, so a choice refused here is refused with every
-    // choice after it, and its subtree is left at once.
-    bool ChoicesUsable(int last);
+    // number kinds' limits at `scale`, the smallest rate of those terms (before: of the terms
+    // before `last`, whose units were checked at it): a later term's choice can only lower the
+    // scale and raise the amounts, so a choice refused here is refused with every choice after
+    // it, and its subtree is left at once.
+    bool ChoicesUsable(int last, const Scale& before, const Scale& scale);
 
     UnitConvCoreRow m_row;
     SaveData* m_pStore;
