@@ -134,11 +134,7 @@ void SearchPath::PushText(const std::wstring& text) {
 }
 
 size_t SearchPath::Hash() const {
-    uint64_t h = m_size;
-    for (size_t i = 0; i < m_size && i < kMaxParts; ++i) {
-        h ^= static_cast<uint32_t>(m_parts[i]) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-        h *= 0xBF58476D1CE4E5B9ull;
-    }
+    uint64_t h = m_hash;
     if (!m_text.empty())
         h ^= std::hash<std::wstring>()(m_text);
     return static_cast<size_t>(h ^ (h >> 31));

@@ -54,6 +54,7 @@ public:
         if (m_size < m_parts.size())
             m_parts[m_size] = part;
         ++m_size;  // a path longer than the parts held is never stored (Storable)
+        m_hash = (m_hash ^ static_cast<uint32_t>(part)) * 0x9E3779B97F4A7C15ull + m_size;
     }
     // A value that is not whole: a mark in the parts, its text after the texts before it.
     void PushText(const std::wstring& text);
@@ -70,6 +71,7 @@ private:
     static constexpr size_t kMaxParts = 16;  // a row, four terms' units, three terms' values
     std::array<int32_t, kMaxParts> m_parts{};
     uint8_t m_size = 0;
+    uint64_t m_hash = 0;  // of the parts, made as they come
     std::wstring m_text;
 };
 

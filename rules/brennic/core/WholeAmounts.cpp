@@ -33,6 +33,8 @@ Wide Gcd(Wide a, Wide b) {
 
 // a modulo m (m > 0) in [0, m).
 Wide Mod(Wide a, Wide m) {
+    if (m == 1)
+        return 0;  // as often as not the gcd of the rates
     if (Small(a) && Small(m)) {
         const int32_t r = static_cast<int32_t>(a) % static_cast<int32_t>(m);
         return r < 0 ? r + static_cast<int32_t>(m) : r;
@@ -175,13 +177,16 @@ struct Window {
 
     // The residues, ascending and each once, for the unit's sign × rate c.
     void Residues(int64_t c, ValueClasses& out) const {
+        // v ≡ (rest − S) / g × inverse modulo the modulus: one step of S moves v by a fixed
+        // amount.
         const Wide inverse = Inverse(Mod(Quot(c, g), modulus), modulus);
+        const Wide move = Mod(Mod(Quot(step, g), modulus) * inverse, modulus);
+        Wide v = Mod(Mod(Quot(rest - first, g), modulus) * inverse, modulus);
         out.modulus = static_cast<int64_t>(modulus);
         out.residues.clear();
         for (Wide i = 0; i < count; ++i) {
-            const Wide s = first + i * step;
-            out.residues.push_back(
-                static_cast<int64_t>(Mod(Mod(Quot(rest - s, g), modulus) * inverse, modulus)));
+            out.residues.push_back(static_cast<int64_t>(v));
+            v = v >= move ? v - move : v - move + modulus;
         }
         std::sort(out.residues.begin(), out.residues.end());
         out.residues.erase(std::unique(out.residues.begin(), out.residues.end()),
