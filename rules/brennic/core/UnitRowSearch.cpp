@@ -211,38 +211,44 @@ UnitRowSearch::Check UnitRowSearch::StandingChecks() {
     return Check::kGo;
 }
 
+std::vector<OneUnit>* UnitRowSearch::Parked(int term, int32_t choice) {
+    for (auto& [parked, units] : m_parked[term])
+        if (parked == choice)
+            return &units;
+    return nullptr;
+}
+
 void UnitRowSearch::Park(int term) {
     GroupUnit& g = Term(term);
     if (g.m_RandOU.empty() || g.m_RandOU.size() != g.m_RandPos.size() ||
         !std::all_of(g.m_RandOU.begin(), g.m_RandOU.end(),
                      [](const OneUnit& u) { return u.RG.Kind() == YLS::kInteger; }))
         return;
-    auto& parked = m_parked[term];
-    auto place = parked.find(UnitsPart(g));
-    if (place == parked.end()) {
-        if (parked.size() >= kMaxParked)
+    const int32_t choice = UnitsPart(g);
+    std::vector<OneUnit>* place = Parked(term, choice);
+    if (!place) {
+        if (m_parked[term].size() >= kMaxParked)
             return;
-        place = parked.try_emplace(UnitsPart(g)).first;
+        place = &m_parked[term].emplace_back(choice, std::vector<OneUnit>()).second;
     }
-    place->second.swap(g.m_RandOU);  // a place holds its choice's units or nothing
+    place->swap(g.m_RandOU);  // a place holds its choice's units or nothing
     g.m_RandOU.clear();
 }
 
 void UnitRowSearch::Fill(int term) {
     GroupUnit& g = Term(term);
-    const auto parked = m_parked[term].find(UnitsPart(g));
-    if (parked != m_parked[term].end() && parked->second.size() == g.m_RandPos.size()) {
-        // The copies as a fresh copy has them: the search changes only the working state.
-        g.m_RandOU.swap(parked->second);
-        parked->second.clear();  // what the term held before, if it was not parked
+    std::vector<OneUnit>* parked = Parked(term, UnitsPart(g));
+    if (parked && parked->size() == g.m_RandPos.size()) {
+        // The copies as a fresh copy has them: outside a value phase the search leaves the
+        // rates and scaled ranges as chosen (ValuePhase puts them back), and the rest of the
+        // working state is set anew here.
+        g.m_RandOU.swap(*parked);
+        parked->clear();  // what the term held before, if it was not parked
         for (size_t i = 0; i < g.m_RandPos.size(); ++i) {
             const OneUnit& from = g.m_Units[g.m_RandPos[i]];
             OneUnit& u = g.m_RandOU[i];
             u.m_bHasValue = false;
-            SetNumber(u.RT, from.RT);
             SetNumber(u.m_RandData, from.m_RandData);
-            u.m_ScaledRg.m_from = from.m_ScaledRg.m_from;
-            u.m_ScaledRg.m_to = from.m_ScaledRg.m_to;
             u.m_TargetRg.m_from = from.m_TargetRg.m_from;
             u.m_TargetRg.m_to = from.m_TargetRg.m_to;
         }
@@ -313,41 +319,48 @@ void UnitRowSearch::RankRates() {
     std::stable_sort(all.begin(), all.end(),
                      [&](const Place& a, const Place& b) { return rate(a) < rate(b); });
     int rank = 0;
+    m_scales = 1;  // no scale, then each rank below 1 (the lowest ranks)
     for (size_t i = 0; i < all.size(); ++i) {
         if (i > 0 && rate(all[i - 1]) < rate(all[i]))
             ++rank;
         m_rank[all[i].term][all[i].pos] = rank;
+        if (m_belowOne[all[i].term][all[i].pos])
+            m_scales = static_cast<size_t>(rank) + 2;
     }
+    for (int t = kLL; t <= kRR; ++t)
+        m_scaledAt[t].assign(Term(t).m_Units.size() * m_scales, -1);
+    m_quotientAt.assign((static_cast<size_t>(rank) + 1) * m_scales, -1);
     m_ranked = true;
 }
 
 const UnitRowSearch::ScaledRate& UnitRowSearch::Scaled(int term, size_t pos, int scaleTerm,
                                                        size_t scalePos) {
-    // Equal rates divide alike: the quotient is kept by the ranks of the two rates.
-    const int scaleRank = scaleTerm < 0 ? -1 : m_rank[scaleTerm][scalePos];
-    const uint64_t key = (static_cast<uint64_t>(term) << 48) | (static_cast<uint64_t>(pos) << 32) |
-                         static_cast<uint32_t>(scaleRank + 1);
-    auto [it, fresh] = m_scaled.try_emplace(key);
-    if (!fresh)
-        return it->second;
+    // Equal rates divide alike: the quotient is kept by the ranks of the two rates. A scale
+    // is a rate below 1, one of the lowest ranks (or none).
+    const size_t scale = scaleTerm < 0 ? 0 : static_cast<size_t>(m_rank[scaleTerm][scalePos]) + 1;
+    int32_t& at = m_scaledAt[term][pos * m_scales + scale];
+    if (at >= 0)
+        return m_scaledList[static_cast<size_t>(at)];
+    at = static_cast<int32_t>(m_scaledList.size());
+    ScaledRate& scaled = m_scaledList.emplace_back();
     const OneUnit& unit = Term(term).m_Units[pos];
-    const uint64_t ranks =
-        (static_cast<uint64_t>(m_rank[term][pos]) << 32) | static_cast<uint32_t>(scaleRank + 1);
-    auto [q, divided] = m_quotients.try_emplace(ranks);
-    if (divided) {
+    int32_t& q = m_quotientAt[static_cast<size_t>(m_rank[term][pos]) * m_scales + scale];
+    if (q < 0) {
+        q = static_cast<int32_t>(m_quotientList.size());
+        Quotient& quotient = m_quotientList.emplace_back();
         try {
-            q->second.rate = OneUnit::DividedRate(
+            quotient.rate = OneUnit::DividedRate(
                 unit.RT, scaleTerm < 0 ? YLS(1) : Term(scaleTerm).m_Units[scalePos].RT);
-            q->second.usable = true;
+            quotient.usable = true;
         } catch (int) {
-            q->second.usable = false;  // the quotient leaves the number kinds' limits
+            quotient.usable = false;  // the quotient leaves the number kinds' limits
         }
     }
-    ScaledRate& scaled = it->second;
+    const Quotient& quotient = m_quotientList[static_cast<size_t>(q)];
     scaled.usable = false;  // such a choice's amounts leave the number kinds' limits
-    if (!q->second.usable)
+    if (!quotient.usable)
         return scaled;
-    scaled.rate = q->second.rate;
+    scaled.rate = quotient.rate;
     try {
         if (scaled.rate.WO == YLS::kInteger) {
             scaled.usable =

@@ -27,10 +27,12 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "numkinds/YouHuaSt.h"
@@ -177,6 +179,7 @@ private:
     // walks whole values (a walk of another kind changes the unit's range).
     void Park(int term);
     void Fill(int term);
+    std::vector<OneUnit>* Parked(int term, int32_t choice);
     static constexpr size_t kMaxParked = 64;  // kept choices of a term
     bool Used(int term) const;
 
@@ -211,13 +214,20 @@ private:
     bool m_splitting = false;  // the asked term's amount is being split over its units
     UnitConvCoreRow m_out;     // EmitProblem's copy of the chosen units and values
     YLS m_value;               // ValuesLR's sum of the second left-hand term
-    std::unordered_map<int32_t, std::vector<OneUnit>> m_parked[4];
-    std::unordered_map<uint64_t, ScaledRate> m_scaled;
+    // Each term's parked choices: the choice's part of a path and its units.
+    std::vector<std::pair<int32_t, std::vector<OneUnit>>> m_parked[4];
+    // Scaled rates and quotients, made on first use: a term's units by place and scale (0: no
+    // scale, else 1 + the scale's rank), and quotients by the rank of the rate and the scale;
+    // an entry's place in its list, -1 until made.
     struct Quotient {
         YLS rate;
         bool usable = false;
     };
-    std::unordered_map<uint64_t, Quotient> m_quotients;  // by the ranks of rate and divisor
+    size_t m_scales = 1;
+    std::vector<int32_t> m_scaledAt[4];
+    std::vector<int32_t> m_quotientAt;
+    std::deque<ScaledRate> m_scaledList;
+    std::vector<Quotient> m_quotientList;
     std::vector<int> m_rank[4];
     std::vector<bool> m_belowOne[4];
     bool m_ranked = false;
