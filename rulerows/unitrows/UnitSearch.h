@@ -9,10 +9,11 @@
 class OneUnit;
 
 // Whole values given by their classes: residues[j] + q × modulus for every whole q, residues
-// ascending in [0, modulus); modulus 0: the one value residues[0].
+// ascending in [0, modulus); modulus 0: the one value residues[0]. A walk sets every value
+// (modulus 1, residue 0) before it asks its row (an empty set of classes holds no value).
 struct ValueClasses {
     int64_t modulus = 1;
-    std::vector<int64_t> residues{0};
+    std::vector<int64_t> residues;
 };
 
 class UnitSearch {
