@@ -12,8 +12,11 @@
 //
 // All sizes are compared in amounts of the smallest chosen unit: before the value phase every
 // used series' rates are divided by the smallest chosen rate, afterwards restored. A search
-// divides each unit's rate by each smallest rate once and keeps the quotient and its scaled
-// range (or that the division leaves the number kinds' limits) for later choices.
+// divides each rate by each smallest rate once (equal rates alike) and keeps the quotient and
+// each unit's scaled range (or that they leave the number kinds' limits) for later choices; a
+// choice whose amounts leave those limits already is left with its whole subtree. In whole
+// numbers (WholeAmounts) a unit about to walk is told the classes of values that can still
+// close the equation, and every value taken passes the range step (CheckRanges).
 //
 // TryRow is true when a problem was filed or the attempt used up its time (more than 2
 // seconds); false when the row has nothing new left or the run is over (limit reached,
@@ -118,9 +121,10 @@ public:
     bool EmitProblem() override;
     // The run is over (the standing checks said so): the value walks end.
     bool Ended() const override { return m_ended; }
-    // The classes of values WholeAmountsMeet can accept for the unit about to walk (only the
-    // value that closes the equation when no other unit is free), kNone when it accepts none,
-    // kAny when a used unit's value, range or rate is not whole or the classes are too many.
+    // The classes of values that can still close the equation for the unit about to walk
+    // (wholeamounts::WalkClasses; only the value that closes it when no other unit is free),
+    // kNone when there are none, kAny when a used unit's value, range or rate is not whole or
+    // the classes are too many to list.
     Step ValueStep(const OneUnit& unit, ValueClasses& classes) override;
 
     // The range step: every free unit must still have a whole value that can close the

@@ -12,7 +12,7 @@
 // A free rate t splits the free units: those of rate t and above add a multiple of the gcd of
 // their rates, the smaller ones an amount within the span of theirs and a multiple of the gcd
 // of their rates (Split). The sets are small (a few units), so a split is worked out where it
-// is asked for.
+// is asked for, and kept for each free unit of a set that is asked again (SplitOf).
 #include <cstddef>
 #include <cstdint>
 
@@ -94,9 +94,8 @@ bool AmountsMeet(const FreeSet& all);
 // within their span, the fixed sum and the smaller units an amount within the span of theirs;
 // only the multiples that bring the side into range can occur; with positive, only sums above
 // 0. The splits are taken at the rates of the free units in their order, then the plain span
-// of the side.
-// False when no sum in range remains; true and range unchanged for a set that is not whole.
-// A set of more than maxFree free units is left as not whole.
+// of the side. False when no sum in range remains; true and range unchanged for a set that is
+// not whole, or that has more than maxFree free units.
 bool NarrowSideSum(const FreeSet& side, bool positive, Span& range,
                    size_t maxFree = FreeSet::kMaxFree);
 
@@ -105,9 +104,11 @@ bool NarrowSideSum(const FreeSet& side, bool positive, Span& range,
 // must be −fixed less the smaller units' amount S, modulo the larger units' gcd L; with
 // g = gcd(rate, L), only the S ≡ −fixed modulo g occur, each giving one class of v modulo L / g.
 // The split at the least rate (the plain congruence) is taken unless another one's classes are
-// a smaller part of all values, few enough to list. With no other unit free, the one value
-// that closes the equation. kNone when no value can; kAny when the set is not whole, the
-// classes are not fewer than all values, or the numbers leave what a walk holds.
+// a smaller part of all values, few enough to list (splits are compared by a bound of their
+// count, and the one taken is worked out exactly). With no other unit free, the one value
+// that closes the equation. kNone when a split shows that no value can; kAny when the set is
+// not whole, the classes are not fewer than all values, or the numbers leave what a walk
+// holds.
 enum class Classes { kAny, kNone, kEvery };
 Classes WalkClasses(const FreeSet& others, ValueClasses& out);
 
