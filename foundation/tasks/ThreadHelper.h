@@ -5,10 +5,10 @@
 // IsStopRequested() (a routine its StopSignal) and returns when it is set. A routine that has
 // nothing to do waits on its StopSignal, which ends on a stop, on its period, or when the owner
 // hands it work and calls Wake; a wake given while the routine is busy ends its next wait at
-// once, so none is lost. Stop requests the
-// end and waits for it at most the stop wait (3000 ms); a thread that has not ended by then is
-// abandoned (detached, its shared state kept alive) and a diagnostic goes to the log and to
-// standard error. No wait is unbounded. Stop is the object's last operation.
+// once, so none is lost. Stop requests the end and waits for it at most the stop wait
+// (3000 ms); a thread that has not ended by then is abandoned (detached, its shared state kept
+// alive) and a diagnostic goes to the log and to standard error. No wait for a thread's end is
+// unbounded (a routine's untimed Wait ends on the stop). Stop is the object's last operation.
 //
 // An abandoned thread goes on running: everything its procedure touches must outlive it. A
 // routine therefore owns what it uses (shared_ptr captured by the routine) and never borrows
