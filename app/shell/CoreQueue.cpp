@@ -236,9 +236,12 @@ bool CoreQueue::State::Run(const std::string& text) {
 
 void CoreQueue::State::Loop(const ThreadHelper::StopSignal& signal) {
     for (;;) {
+        // An idle worker waits for a text or the stop, not on a period: Post and Stop (also the
+        // destructor's) set what it waits for under the lock and wake it, so an answer starts
+        // as soon as it is posted and the worker does not wake while nothing is queued.
         {
             std::unique_lock<std::mutex> lock(wakeMutex);
-            wake.wait_for(lock, options.poll, [&] { return stopping || texts.Count() > 0; });
+            wake.wait(lock, [&] { return stopping || texts.Count() > 0; });
             if (stopping || signal.Requested())
                 break;
         }

@@ -5,7 +5,8 @@
 // its end, has it output the problem set (the engine sends MSG_SUBJECTS_READY), has the rule
 // destroy it, and posts MSG_GENERATION_DONE to arrive doneDelay (800 ms) later. When an
 // engine is gone, the memory its run freed is given back to the system (a long search leaves
-// much of it in the allocator's free lists otherwise).
+// much of it in the allocator's free lists otherwise). With nothing queued the worker waits
+// for the next post or the stop, either of which wakes it at once.
 //
 // An answer comes from the network: before anything is stored or an engine is made, the root
 // must hold "FRAME_HEAD" and "RULE" with "RH" and "CORE"; the head must load; its rule id must
@@ -37,8 +38,6 @@
 class iEngine;
 
 struct CoreQueueOptions {
-    // The worker looks for texts this often (a post also wakes it at once).
-    std::chrono::milliseconds poll{200};
     // MSG_GENERATION_DONE arrives this long after an output.
     std::chrono::milliseconds doneDelay{800};
     // Posts MSG_GENERATION_DONE to arrive after the delay; empty: the bus's delayed post.

@@ -15,9 +15,20 @@ bool ThreadHelper::StopSignal::Requested() const {
     return state_->stop.load() != 0;
 }
 
+// A wait ends on a stop or a wake and takes the wake, so the next wait waits again.
 bool ThreadHelper::StopSignal::WaitFor(std::chrono::milliseconds period) const {
     std::unique_lock<std::mutex> lock(state_->mutex);
-    return state_->changed.wait_for(lock, period, [this] { return state_->stop.load() != 0; });
+    state_->changed.wait_for(lock, period,
+                             [this] { return state_->stop.load() != 0 || state_->woken; });
+    state_->woken = false;
+    return state_->stop.load() != 0;
+}
+
+bool ThreadHelper::StopSignal::Wait() const {
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->changed.wait(lock, [this] { return state_->stop.load() != 0 || state_->woken; });
+    state_->woken = false;
+    return state_->stop.load() != 0;
 }
 
 ThreadHelper::ThreadHelper(std::chrono::milliseconds stopWait)
@@ -47,6 +58,12 @@ void ThreadHelper::RequestStop() {
     state_->changed.notify_all();
 }
 
+void ThreadHelper::Wake() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->woken = true;
+    state_->changed.notify_all();
+}
+
 int ThreadHelper::RunningCount() {
     return g_running.load();
 }
@@ -63,6 +80,7 @@ bool ThreadHelper::StartThread(Routine routine) {
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         state_->signalled = false;
+        state_->woken = false;
     }
     const auto seed = static_cast<unsigned>(reinterpret_cast<uintptr_t>(this) + plat::TickMs());
     g_running.fetch_add(1);

@@ -2,10 +2,13 @@
 // The thread object of every long-running thread of every module (the logger's writer, the
 // service library's pool workers and bus poller, the side-file workers): Start runs a member
 // procedure of an object, or a routine, on a new thread; the procedure polls
-// IsStopRequested() (a routine its StopSignal) and returns when it is set. Stop requests the
-// end and waits for it at most the stop wait (3000 ms); a thread that has not ended by then is
-// abandoned (detached, its shared state kept alive) and a diagnostic goes to the log and to
-// standard error. No wait is unbounded. Stop is the object's last operation.
+// IsStopRequested() (a routine its StopSignal) and returns when it is set. A routine that has
+// nothing to do waits on its StopSignal, which ends on a stop, on its period, or when the owner
+// hands it work and calls Wake; a wake given while the routine is busy ends its next wait at
+// once, so none is lost. Stop requests the end and waits for it at most the stop wait
+// (3000 ms); a thread that has not ended by then is abandoned (detached, its shared state kept
+// alive) and a diagnostic goes to the log and to standard error. No wait for a thread's end is
+// unbounded (a routine's untimed Wait ends on the stop). Stop is the object's last operation.
 //
 // An abandoned thread goes on running: everything its procedure touches must outlive it. A
 // routine therefore owns what it uses (shared_ptr captured by the routine) and never borrows
@@ -30,8 +33,12 @@ public:
     class StopSignal {
     public:
         bool Requested() const;
-        // Waits up to `period` or until a stop is requested; true when a stop was requested.
+        // Waits up to `period`, until a stop is requested or until the owner wakes the thread
+        // (Wake); true when a stop was requested.
         bool WaitFor(std::chrono::milliseconds period) const;
+        // Waits until a stop is requested or the owner wakes the thread: for a thread that has
+        // nothing to do until its owner gives it work. True when a stop was requested.
+        bool Wait() const;
 
     private:
         friend class ThreadHelper;
@@ -70,6 +77,10 @@ public:
     // The same with a wait of its own (a caller that shares one deadline among several).
     bool Stop(std::chrono::milliseconds wait);
 
+    // Ends the routine's current wait on its signal, or its next one when it is not waiting,
+    // without requesting a stop: the owner has given it work. Any thread may call it.
+    void Wake();
+
     bool IsStopRequested() const { return state_->stop.load() != 0; }
     bool IsDone() const { return state_->done.load() != 0; }
 
@@ -83,8 +94,9 @@ private:
         std::atomic<int> done{1};  // 1 while no thread runs
         std::atomic<int> stop{0};
         std::mutex mutex;
-        std::condition_variable changed;  // the end of the procedure, or a stop request
+        std::condition_variable changed;  // the end of the procedure, a stop request, a wake
         bool signalled = true;            // the event: set when the procedure has returned
+        bool woken = false;               // a wake not yet taken by a wait
         std::thread::id running;          // the thread while it runs (written by itself)
     };
 

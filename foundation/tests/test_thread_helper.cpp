@@ -8,6 +8,7 @@
 
 #include "foundation/tasks/ThreadHelper.h"
 #include "testsupport/CapturingLog.h"
+#include "testsupport/WaitFor.h"
 
 namespace {
 
@@ -125,6 +126,42 @@ TEST(ThreadHelper, ARoutinePausesOnItsSignalAndMayStopItself) {
     EXPECT_TRUE(selfStop.get_future().get());
     EXPECT_TRUE(self.Stop());
     EXPECT_EQ(ThreadHelper::RunningCount(), 0);
+}
+
+// The owner wakes a routine that waits for work without stopping it: a wake ends the wait in
+// progress, timed or not, and one given while the routine is busy ends its next wait at once.
+TEST(ThreadHelper, AWakeEndsTheRoutinesWaitWithoutAStop) {
+    ThreadHelper helper(std::chrono::seconds(60));
+    std::promise<void> busy;
+    std::promise<void> waiting;
+    std::promise<bool> afterBusy;
+    std::promise<bool> timed;
+    std::atomic<int> untimedWakes{0};
+    ASSERT_TRUE(helper.Start([&](const ThreadHelper::StopSignal& stop) {
+        busy.get_future().wait();
+        afterBusy.set_value(stop.Wait());
+        waiting.set_value();
+        timed.set_value(stop.WaitFor(std::chrono::seconds(60)));
+        while (!stop.Wait())
+            untimedWakes.fetch_add(1);
+    }));
+    helper.Wake();  // the routine is busy: kept for its next wait
+    busy.set_value();
+    auto afterBusyEnded = afterBusy.get_future();
+    ASSERT_EQ(afterBusyEnded.wait_for(20s), std::future_status::ready);
+    EXPECT_FALSE(afterBusyEnded.get());
+
+    waiting.get_future().wait();
+    helper.Wake();
+    auto timedEnded = timed.get_future();
+    ASSERT_EQ(timedEnded.wait_for(20s), std::future_status::ready);
+    EXPECT_FALSE(timedEnded.get());
+
+    helper.Wake();
+    ASSERT_TRUE(WaitFor([&] { return untimedWakes.load() == 1; }));
+    EXPECT_FALSE(helper.IsStopRequested());
+    EXPECT_TRUE(helper.Stop());  // the untimed wait ends on the stop
+    EXPECT_EQ(untimedWakes.load(), 1);
 }
 
 }  // namespace

@@ -166,23 +166,44 @@ void PostThroughHost(BusRecord* r) {
         RecordStore::Release(r);
 }
 
+// One pass posts the first delayed post whose due time is below now; several due posts leave
+// one after another at once. With nothing pending the poller waits until a delayed post is
+// added (PostDelayed wakes it) or the bus ends: an idle bus does not wake. With a post pending
+// it waits until just after the post's due time, but never longer than the poll period, which
+// stays the longest wait while there is work (and lets a clock that jumps, as in tests, be seen
+// within a period).
 void PollLoop(BusCore& core, const ThreadHelper::StopSignal& stop) {
     while (!stop.Requested()) {
         BusRecord* due = nullptr;
+        bool pending = false;
+        uint64_t untilDue = 0;  // ms until the first pending post's due time is past
         {
             std::lock_guard<std::mutex> lock(core.delayedMu);
             auto first = core.delayed.begin();
-            if (first != core.delayed.end() && first->first < core.settings.clock()) {
-                due = first->second;
-                core.delayed.erase(first);
+            if (first != core.delayed.end()) {
+                const uint64_t now = core.settings.clock();
+                if (first->first < now) {
+                    due = first->second;
+                    core.delayed.erase(first);
+                } else {
+                    pending = true;
+                    untilDue = first->first - now + 1;
+                }
             }
         }
         core.passes.fetch_add(1);
         if (due) {
-            PostThroughHost(due);  // several due posts leave one after another
+            PostThroughHost(due);
             continue;
         }
-        stop.WaitFor(core.settings.pollPeriod);
+        if (!pending) {
+            stop.Wait();
+            continue;
+        }
+        const auto period = core.settings.pollPeriod;
+        stop.WaitFor(untilDue < static_cast<uint64_t>(period.count())
+                         ? std::chrono::milliseconds(untilDue)
+                         : period);
     }
 }
 
@@ -305,7 +326,7 @@ int EventBus::PostDelayed(unsigned int id, uintptr_t wparam, intptr_t lparam, un
     const uint64_t due = c.settings.clock() + delayMs;
     BusRecord* r = c.store->Take(BusRecord::Kind::Post, id, wparam, lparam, deleter);
     {
-        std::lock_guard<std::mutex> lock(c.delayedMu);
+        std::unique_lock<std::mutex> lock(c.delayedMu);
         BusRecord* twin = nullptr;
         if (!c.delayedClosed) {
             for (const auto& [when, pending] : c.delayed) {
@@ -315,7 +336,13 @@ int EventBus::PostDelayed(unsigned int id, uintptr_t wparam, intptr_t lparam, un
                 }
             }
             if (!twin) {
-                c.delayed.emplace(due, r);
+                // A post that is now the first to become due wakes the poller, which waits for
+                // the one due before it, or for any when none was pending.
+                const auto added = c.delayed.emplace(due, r);
+                const bool first = added == c.delayed.begin();
+                lock.unlock();
+                if (first)
+                    poller_.Wake();
                 return 0;
             }
             // The same payload: the pending message frees it, and only it.

@@ -28,8 +28,10 @@ struct BusCore;
 }
 
 struct BusSettings {
-    std::function<uint64_t()> clock;                  // ms; empty: plat::TickMs
-    std::chrono::milliseconds pollPeriod{50};         // poller pause after an idle pass
+    std::function<uint64_t()> clock;  // ms; empty: plat::TickMs
+    // The poller's longest pause while a delayed post is pending; with none pending it waits
+    // for one (or the bus's end) and makes no passes.
+    std::chrono::milliseconds pollPeriod{50};
     std::chrono::milliseconds stopWait{3000};         // teardown: wait for the poller
     std::chrono::milliseconds unsubscribeWait{3000};  // Unsubscribe: wait for calls in flight
 };

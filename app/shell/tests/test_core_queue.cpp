@@ -233,4 +233,15 @@ TEST_F(CoreQueueTest, StopEndsTheRunningEngineAndTheWorker) {
     EXPECT_EQ(log.CountContaining("abandoned"), 0u);
 }
 
+// An idle worker waits for its work, not on a period: the stop of an idle queue wakes it, and
+// it ends at once instead of being abandoned after the stop wait.
+TEST_F(CoreQueueTest, StoppingAnIdleQueueEndsItsWorkerAtOnce) {
+    MakeQueue();
+    queue->Post(AnswerText(RuleText(1, L"Quick", 3)));
+    ASSERT_TRUE(WaitFor([&] { return DonePosts().size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+    queue->Stop();
+    EXPECT_EQ(log.CountContaining("abandoned"), 0u);
+}
+
 }  // namespace

@@ -117,9 +117,11 @@ protected:
         tivolk::SetBusHost(nullptr);
         tivolk::SetBusSettings({[c = clock_] { return c->load(); }, 1ms, 10s, unsubscribeWait});
     }
-    // Waits for two full poller passes: the second one saw the clock as it is now.
+    // Waits for two full poller passes: the second one saw the clock as it is now. The poller
+    // passes at its period only while a delayed post is pending.
     void WaitTwoPasses() {
         auto bus = tivolk::Bus();
+        ASSERT_GT(bus->PendingDelayed(), 0u);
         const uint64_t seen = bus->PollPasses();
         ASSERT_TRUE(WaitFor([&] { return bus->PollPasses() >= seen + 2; }));
     }
@@ -441,11 +443,40 @@ TEST_F(BusTest, TwinDelayedPostsFoldIntoTheFirst) {
     SetClock(1151);
     ASSERT_TRUE(WaitFor([&] { return journal.Count() == 3; }));
     EXPECT_EQ(journal.Calls()[2].lparam, 3);
-    WaitTwoPasses();
+    EXPECT_EQ(bus->PendingDelayed(), 0u);  // nothing is left to leave
     ASSERT_TRUE(host.Flush());
     EXPECT_EQ(journal.Count(), 3u);
-    EXPECT_EQ(bus->PendingDelayed(), 0u);
     EXPECT_EQ(bus->RecordsInUse(), 0u);
+}
+
+// An idle poller waits for work: with nothing pending it makes no passes, however short its
+// period; a delayed post wakes it and arrives; and the bus's end stops it at once (a poller
+// that missed the stop would be abandoned and keep running).
+TEST_F(BusTest, AnIdlePollerWaitsForADelayedPostOrTheEnd) {
+    const int threadsBefore = ThreadHelper::RunningCount();
+    QueueHost& host = Host();
+    Handler& h = MakeHandler();
+    ASSERT_TRUE(proxy.Subscribe(7, &h));
+    auto bus = tivolk::Bus();
+    for (size_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(WaitFor([&] { return bus->PollPasses() > 0; }));
+        // At most the pass that found nothing left is still to come; a poller that woke on
+        // its period would pass about once a millisecond.
+        const uint64_t idle = bus->PollPasses();
+        EXPECT_FALSE(WaitFor([&] { return bus->PollPasses() > idle + 1; }, 50ms));
+
+        // Only a woken poller sees the post: its idle wait has no end of its own.
+        SetClock(1000);
+        proxy.PostDelayed(7, round, 0, 100);  // due 1100
+        SetClock(1101);
+        ASSERT_TRUE(WaitFor([&] { return journal.Count() == round + 1; }));
+        ASSERT_TRUE(host.Flush());
+        EXPECT_EQ(bus->PendingDelayed(), 0u);
+    }
+    bus.reset();
+    tivolk::DestroyBus();
+    EXPECT_EQ(ThreadHelper::RunningCount(), threadsBefore);
 }
 
 TEST_F(BusTest, DueDelayedPostWithoutAHostIsDropped) {
