@@ -4,8 +4,7 @@
 # virtual display (Xvfb) with a data and configuration folder of its own, waits for start-up,
 # then over a window of seconds sums the voluntary context switches of every thread of the
 # program (/proc/PID/task/*/status) and its processor time (/proc/PID/stat). Prints wake-ups
-# per second and processor milliseconds per second beside the figures before the idle work
-# (112 and 28) and the goal (the program's own timers and periods: about 49, plus Qt's own),
+# per second and processor milliseconds per second beside the goal (under 3 ms a second),
 # then each thread's share (wake-ups and processor milliseconds per second) and the load
 # average (the machine's load weighs on every figure).
 #   bash scripts/idle-wakeups.sh [--startup=S] [--window=S]   (defaults: 8 and 10 seconds)
@@ -113,8 +112,8 @@ awk -v start="$start" -v end="$end" -v t0="$t0" -v t1="$t1" -v hz="$hz" -v load=
     }
     END {
         seconds = end - start
-        printf "wake-ups: %.1f /s   (before: 112; goal: <= 49 + Qt'"'"'s own)\n", total / seconds
-        printf "CPU:      %.1f ms/s (before: 28)\n", (t1 - t0) * 1000 / hz / seconds
+        printf "wake-ups: %.1f /s\n", total / seconds
+        printf "CPU:      %.1f ms/s (goal: under 3)\n", (t1 - t0) * 1000 / hz / seconds
         print "load average: " load
         print "per thread (id, name, wake-ups, processor time):"
         for (i = 1; i <= n; ++i) print rows[i]
