@@ -95,7 +95,7 @@ function(varnel_label_targets)
     endforeach()
 endfunction()
 
-# The page library comes into a binary one way only: as its static parts (sorvane_core: its
+# The page library comes into a binary one way only: as its static parts (sorvane_static: its
 # tests and benchmarks, which see the module's own globals) or as libSorvane.so (everything
 # else). A binary holding both holds two copies of the page library's classes and globals.
 # The paint part alone, which keeps no globals of the page, is the exception: the number kinds'
@@ -179,7 +179,7 @@ function(varnel_check_page_library)
         endif()
         varnel_link_closure(${target} closure)
         if("Sorvane" IN_LIST closure)
-            foreach(part sorvane_core ${static_parts})
+            foreach(part sorvane_static ${static_parts})
                 if(part IN_LIST closure)
                     list(APPEND both ${target})
                     break()
@@ -189,7 +189,7 @@ function(varnel_check_page_library)
     endforeach()
     if(both)
         list(JOIN both ", " names)
-        message(FATAL_ERROR "These targets link both the static page library (sorvane_core) and "
+        message(FATAL_ERROR "These targets link both the static page library (sorvane_static) and "
                             "libSorvane.so, so they would hold two copies of it: ${names}")
     endif()
 endfunction()
@@ -228,7 +228,7 @@ function(varnel_no_qt)
 endfunction()
 
 function(varnel_check_no_qt)
-    set(page_parts Sorvane sorvane_core sorvane_fixtures)
+    set(page_parts Sorvane sorvane_static sorvane_fixtures)
     foreach(part paint model output widgets)
         list(APPEND page_parts sorvane_${part} sorvane_${part}_objects)
     endforeach()
