@@ -217,12 +217,12 @@ function(varnel_check_engine_targets)
     endif()
 endfunction()
 
-# varnel_no_qt(<target>...): the targets are plain C++ that engines and tools link as they are:
-# they link neither Qt nor any part of the page library (the paint part included).
-# varnel_check_no_qt() checks them, and every rule plug-in's core (a target under rules/ whose
-# name ends in _core), by their link closure, and fails the configuration when one links Qt
-# or a page part, directly or through what it links. Each target has its own include tree, so
-# such a target cannot include a page or Qt header either.
+# varnel_no_qt(<target>...): the targets are plain C++ that engines, tools and the services link
+# as they are: they link neither Qt nor any part of the page library (the paint part included).
+# A target is declared so where it is defined. varnel_check_no_qt() walks the link closure of
+# every target so declared and fails the configuration when one links Qt or a page part,
+# directly or through what it links. Each target has its own include tree, so such a target
+# cannot include a page or Qt header either.
 function(varnel_no_qt)
     set_property(TARGET ${ARGN} PROPERTY VARNEL_NO_QT TRUE)
 endfunction()
@@ -236,9 +236,7 @@ function(varnel_check_no_qt)
     set(wrong)
     foreach(target ${targets})
         get_target_property(plain ${target} VARNEL_NO_QT)
-        get_target_property(dir ${target} SOURCE_DIR)
-        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
-        if(NOT plain AND NOT (rel MATCHES "^rules/" AND target MATCHES "_core$"))
+        if(NOT plain)
             continue()
         endif()
         varnel_link_closure(${target} closure outside)
