@@ -6,17 +6,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/library/ValueCipher.h"
 #include "app/shell/ServiceMessages.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/shell/ToolbarPlacement.h"
+#include "app/shell/UserToolbarSet.h"
 #include "foundation/codec/Blowfish.h"
 #include "foundation/codec/CipherKeys.h"
 #include "foundation/codec/OwnBase64.h"
 #include "foundation/records/RHData.h"
 #include "foundation/records/RuleText.h"
 #include "foundation/tree/serialize_utf8.h"
+#include "fuzz/DataDbRecords.h"
 #include "fuzz/Input.h"
 #include "fuzz/RuleSeeds.h"
 #include "fuzz/Scratch.h"
@@ -154,12 +159,6 @@ std::string ExportText(const std::string& mainRule, const std::vector<std::strin
     return root.generate(true);
 }
 
-// A data.db record of the data_db target.
-std::string DbRecord(int table, int flags, const std::string& key, const std::string& value) {
-    return std::string{static_cast<char>(table), static_cast<char>(flags)} + fuzz::ShortPiece(key) +
-           fuzz::LongPiece(value) + fuzz::ShortPiece("");
-}
-
 // A settings tree "ALLLOCALDATA" as the settings service writes it.
 std::string SettingsTree() {
     serialize_utf8 root("ALLLOCALDATA");
@@ -205,10 +204,18 @@ void OwnReaderSeeds(const fs::path& out, const std::string& ruleText) {
 
     // data_db: a settings tree, a stored rule and a problem set, each stored right.
     Seed(out / "data_db", "stores.bin",
-         DbRecord(0, 3, "ALLLOCALDATA", SettingsTree()) + DbRecord(1, 3, "", intRule) +
-             DbRecord(2, 5, "\xE5\x8A\xA0\xE6\xB3\x95", ruleText));  // 加法
+         fuzz::DbRecord(0, 3, "ALLLOCALDATA", SettingsTree()) + fuzz::DbRecord(1, 3, "", intRule) +
+             fuzz::DbRecord(2, 5, "\xE5\x8A\xA0\xE6\xB3\x95", ruleText));  // 加法
     Seed(out / "data_db", "damaged.bin",
-         DbRecord(0, 1, "ALLLOCALDATA", SettingsTree()) + DbRecord(1, 2, "", intRule));
+         fuzz::DbRecord(0, 1, "ALLLOCALDATA", SettingsTree()) + fuzz::DbRecord(1, 2, "", intRule));
+    // data_db: every schema object that is not the program's, then a row the program writes.
+    {
+        std::string foreign;
+        for (size_t i = 0; i < std::size(fuzz::kForeignObjects); ++i)
+            foreign += fuzz::DbRecord(3, static_cast<int>(i), "", "");
+        Seed(out / "data_db", "foreign.bin",
+             foreign + fuzz::DbRecord(0, 3, "ALLLOCALDATA", SettingsTree()));
+    }
 
     // rule_tree: a textbook tree with a folder and rules, and the textbook list.
     {
@@ -229,6 +236,44 @@ void OwnReaderSeeds(const fs::path& out, const std::string& ruleText) {
         list[1].m_key = "BOOK";
         list[1].m_type = 3;
         Seed(out / "rule_tree", "list.txt", "\x01" + JiaoCaiData::SaveStr(list));
+    }
+
+    // toolbar_placement: a line of two toolbars on the top, one of them floating, and one
+    // toolbar on the left.
+    {
+        ToolbarPlacement placement;
+        ToolbarPlacement::Toolbar floating;
+        floating.name = u"UserToolbar-1";
+        floating.SetFloatingRect({100, 120, 400, 160});
+        ToolbarPlacement::Toolbar docked;
+        docked.name = u"UserToolbar-0";
+        placement.lines.push_back({2, {docked, floating}});
+        docked.name = u"UserToolbar-2";
+        docked.flags = 3;
+        placement.lines.push_back({0, {docked}});
+        Seed(out / "toolbar_placement", "three.state", placement.Write());
+    }
+
+    // settings_file: the settings file as the program writes it (its folder, two user toolbars
+    // and their placement).
+    {
+        const fs::path config = fuzz::FreshFolder("config");
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        Check(ShellRegistry::Write(ShellRegistry::kPath, "/opt/varnel/bin/"), "the settings file");
+        UserToolbarSet set({32771, 57664});
+        set.Add(L"\u5E38\u7528");  // 常用
+        set.Add(L"two = [x]");
+        set.Insert(0, 0, 57664);
+        set.Insert(1, 0, 32771);
+        Check(set.Save(), "the user toolbars");
+        ToolbarPlacement placement;
+        ToolbarPlacement::Toolbar toolbar;
+        toolbar.name = u"UserToolbar-0";
+        placement.lines.push_back({2, {toolbar}});
+        Check(UserToolbarSet::SavePlacement(placement.Write(), {0, 0, 1920, 1080}),
+              "the toolbars' placement");
+        Seed(out / "settings_file", "program.ini", ReadFile(ShellRegistry::FileName()));
+        unsetenv("XDG_CONFIG_HOME");
     }
 
     // settings_tree: a path, a value and the stored tree.

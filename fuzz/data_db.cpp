@@ -1,13 +1,13 @@
-// A hostile data.db through the stores: rows of the tables "global", "map" and "subject" as
-// an attacker may write them, read by the settings table, the map store, the problem-set
-// table and the settings tree. (The table "sample" is the page library's: sample_text.)
-//
-// Input: records, each a table byte (0 global, 1 map, 2 subject), a flags byte (bit 0: the
-// value is stored as its store stores it, enciphered; bit 1: the check digest is right; bit
-// 2: the subject's name is written as own base64), a short key (the setting's or problem
-// set's name; "map" keys by digest), a long value and a short check text.
+// A hostile data.db through the stores and the check of a whole file: rows of the tables
+// "global", "map" and "subject" and schema objects as an attacker may write them
+// (fuzz/DataDbRecords.h), read by the settings table, the map store, the problem-set table, the
+// settings tree and the check of data.db at start (app/store/DatabaseCheck.h). (The table
+// "sample" is the page library's: sample_text.)
 //
 // Round trip: what a store reads, written back through the same store, reads the same.
+// The check: a byte copy of the file shows the same findings; and a file it finds sound stays
+// sound once the stores have written their round trips into it (what the program writes, the
+// check accepts).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,10 +16,9 @@
 
 #include "app/library/SubjectTable.h"
 #include "app/library/ValueCipher.h"
+#include "app/store/DatabaseCheck.h"
 #include "app/store/LocalDataHelper.h"
-#include "foundation/codec/Blowfish.h"
-#include "foundation/codec/CipherKeys.h"
-#include "foundation/codec/OwnBase64.h"
+#include "fuzz/DataDbRecords.h"
 #include "fuzz/FuzzBus.h"
 #include "fuzz/Input.h"
 #include "fuzz/Scratch.h"
@@ -36,53 +35,15 @@ const ValueCipher& Cipher() {
     return cipher;
 }
 
-std::string Enciphered(const char* keyText, const std::string& value) {
-    Blowfish key;
-    key.SetKey(keyText);
-    return tablestore::Encipher(key, value);
-}
-
 std::string Connection(const std::filesystem::path& folder) {
     return "SQLITE:" + (folder / "data.db").string();
 }
 
-void PutRow(const std::filesystem::path& folder, fuzz::Input& input) {
-    const uint8_t table = input.Byte() % 3;
-    const uint8_t flags = input.Byte();
-    const std::string key = input.Short();
-    std::string value = input.Long();
-    const std::string check = input.Short();
-    std::string error;
-    if (table == 0) {
-        if (flags & 1)
-            value = Enciphered(kGlobalTableKey, value);
-        const std::string crc = flags & 2 ? tablestore::CheckDigest(value) : check;
-        auto db = tablestore::OpenTable(Connection(folder), tablestore::kGlobalTable, &error);
-        if (db)
-            db->Exec(
-                "REPLACE INTO global (name,value,crc) VALUES(?, ?, ?)",
-                {nelvar::Param::Text(key), nelvar::Param::Blob(value), nelvar::Param::Text(crc)});
-    } else if (table == 1) {
-        if (flags & 1)
-            value = Enciphered(kMapTableKey, value);
-        const std::string digest = flags & 2 ? tablestore::CheckDigest(value) : check;
-        auto db = tablestore::OpenTable(Connection(folder), tablestore::kMapTable, &error);
-        if (db)
-            db->Exec("REPLACE INTO map (key,value) VALUES(?, ?)",
-                     {nelvar::Param::Text(digest), nelvar::Param::Blob(value)});
-    } else {
-        if (flags & 1)
-            value = Cipher().EncryptValue(value);
-        const std::string name = flags & 4 ? OwnBase64Encode(key) : key;
-        auto db = tablestore::OpenTable(Connection(folder), tablestore::kGlobalTable, &error);
-        if (db && db->Exec(subject_table::kCreateTable))
-            db->Exec(
-                "REPLACE INTO subject (update_time,subject_name,value,crc) "
-                "VALUES(?, ?, ?, ?)",
-                {flags & 8 ? nelvar::Param::Text(check) : nelvar::Param::Int(flags * 977),
-                 nelvar::Param::Text(name), nelvar::Param::Text(value),
-                 nelvar::Param::Text(check)});
-    }
+// What the check of data.db at start finds in the file.
+std::vector<std::string> Findings(const std::filesystem::path& file) {
+    std::vector<database_check::TableShape> tables = database_check::StoreTables();
+    tables.push_back(subject_table::Shape());
+    return database_check::Check(file.string(), tables);
 }
 
 }  // namespace
@@ -94,12 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     fuzz::Input input(data, size);
     std::vector<std::string> names;
-    while (!input.Empty()) {
-        fuzz::Input peek = input;
-        peek.Byte();
-        peek.Byte();
-        names.push_back(peek.Short());
-        PutRow(folder, input);
+    fuzz::PutDbRecords(folder, input, &names);
+
+    // The check of the whole file: a byte copy is told of as the file is.
+    const std::vector<std::string> findings = Findings(folder / "data.db");
+    if (std::filesystem::exists(folder / "data.db")) {
+        std::filesystem::copy_file(folder / "data.db", folder / "copy.db");
+        if (Findings(folder / "copy.db") != findings)
+            fuzz::Fault("data_db", "a byte copy of data.db is checked otherwise");
     }
 
     // The settings table.
@@ -147,5 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The settings tree, read and written back whole.
     { LocalDataHelper settings; }
+
+    if (findings.empty()) {
+        const std::vector<std::string> after = Findings(folder / "data.db");
+        if (!after.empty())
+            fuzz::Fault("data_db",
+                        "the stores' own writes made a sound data.db unsound: " + after.front());
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/library/RuleIconStrip.h"
+#include "app/library/RulePlacement.h"
 #include "foundation/bindings/TivolkBinding.h"
 #include "foundation/records/RuleText.h"
 #include "foundation/tree/serialize_utf8.h"
@@ -146,33 +147,53 @@ bool CLeftRuleView::SaveTreeByKey(const std::string& key) {
 }
 
 QTreeWidgetItem* CLeftRuleView::AddRuleItem(const std::string& ruleText, bool flag) {
+    return PlaceRule(ruleText, flag, false, false);
+}
+
+QTreeWidgetItem* CLeftRuleView::PlaceRule(const std::string& ruleText, bool flag, bool fromShown,
+                                          bool opening) {
     RHData head;
-    if (!LoadRuleHead(ruleText, head))
-        return nullptr;
-    // The grade and class lead the name; the stored head keeps only the rest.
-    std::wstring name = head.RULE_NAME;
-    const std::vector<std::wstring> folders = TakeNameGroups(name, kNameFolders);
-    QTreeWidgetItem* parent = nullptr;
-    // A rule named like a template rule joins the template folder with the flag it came with:
-    // the built-in default rules are placed without it, a teacher's rule keeps it and stays the
-    // teacher's to rename, move and delete.
-    if (folders.empty() && m_tmpltNames.count(name))
-        parent = m_Tree->_GetTmpltItem();
-    if (!parent)
-        parent = m_Tree->_GetActiveTree();
-    if (!parent)
-        return nullptr;
     serialize_utf8 root;
-    if (!root.load(ruleText))
+    // Without a textbook no rule has a place: nothing is stored.
+    if (!m_Tree->_GetActiveTree() || !LoadRuleHead(ruleText, head) || !root.load(ruleText))
         return nullptr;
+    rule_placement::Origin origin;
+    QTreeWidgetItem* shown = fromShown ? ShownItem() : nullptr;
+    if (shown) {
+        origin.present = true;
+        origin.own = CIconCtreeCtrl::ItemFlag(shown);
+        origin.inTemplateFolder = shown->parent() && shown->parent() == m_Tree->_GetTmpltItem();
+        origin.key = CIconCtreeCtrl::ItemKey(shown);
+        origin.shownName = m_shownName;
+    }
     const std::string key = SaveRuleTreeToMap(&root);
     if (key.empty())
         return nullptr;
-    return m_Tree->AddDataItem(name, key, flag, m_Tree->FolderPath(parent, folders));
+    const rule_placement::Placement placement =
+        rule_placement::Place(head.RULE_NAME, key, &origin, opening, m_tmpltNames, kNameFolders);
+    switch (placement.action) {
+        case rule_placement::Action::kNone:
+            return shown;
+        case rule_placement::Action::kUpdate:
+            return m_Tree->SetItemKey(shown, key) ? shown : nullptr;
+        case rule_placement::Action::kAdd:
+            break;
+    }
+    QTreeWidgetItem* parent = nullptr;
+    if (placement.folder == rule_placement::Folder::kOrigin)
+        parent = shown->parent();
+    else if (placement.folder == rule_placement::Folder::kTemplate)
+        parent = m_Tree->_GetTmpltItem();
+    if (!parent)
+        parent = m_Tree->FolderPath(m_Tree->_GetActiveTree(), placement.groups);
+    return m_Tree->AddDataItem(placement.name, key, flag, parent);
 }
 
 bool CLeftRuleView::OnRuleArrived(const std::string& ruleText, int kind) {
-    QTreeWidgetItem* item = AddRuleItem(ruleText, true);
+    return Arrived(PlaceRule(ruleText, true, kind == 0, false), kind);
+}
+
+bool CLeftRuleView::Arrived(QTreeWidgetItem* item, int kind) {
     if (!item)
         return false;
     m_Tree->Select(item);
@@ -189,16 +210,27 @@ bool CLeftRuleView::OnRuleArrived(const std::string& ruleText, int kind) {
 void CLeftRuleView::ShowRule(QTreeWidgetItem* item) {
     if (!item || CIconCtreeCtrl::IsFolder(item) || !hooks_.loadRuleHeadKey)
         return;
-    if (hooks_.loadRuleHeadKey(CIconCtreeCtrl::ItemKey(item), m_Tree->GetFullRuleName(item)) &&
-        OwnItem(item))
+    const std::wstring name = m_Tree->GetFullRuleName(item);
+    if (hooks_.loadRuleHeadKey(CIconCtreeCtrl::ItemKey(item), name) && OwnItem(item)) {
         m_shown = QPersistentModelIndex(m_Tree->indexFromItem(item));
+        m_shownName = hooks_.shownRuleName ? hooks_.shownRuleName() : name;
+    }
+}
+
+void CLeftRuleView::ForgetShownItem() {
+    m_shown = QPersistentModelIndex();
+    m_shownName.clear();
+}
+
+QTreeWidgetItem* CLeftRuleView::ShownItem() const {
+    QTreeWidgetItem* item = m_shown.isValid() ? m_Tree->itemFromIndex(m_shown) : nullptr;
+    return item && !CIconCtreeCtrl::IsFolder(item) ? item : nullptr;
 }
 
 bool CLeftRuleView::MayLeaveShownRule() {
     if (!hooks_.leaveRule || hooks_.leaveRule())
         return true;
-    QTreeWidgetItem* shown = m_shown.isValid() ? m_Tree->itemFromIndex(m_shown) : nullptr;
-    if (shown)
+    if (QTreeWidgetItem* shown = ShownItem())
         m_Tree->setCurrentItem(shown);
     else
         m_Tree->clearSelection();
@@ -261,10 +293,11 @@ intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_OPEN_RULE(QTreeWidgetItem* item) {
         return 0;
     const std::string key = CIconCtreeCtrl::ItemKey(item);
     ShowRule(item);
+    // Opening stores the rule as shown: that changes the item at most (never adds one).
     if (hooks_.currentRuleText) {
         const std::string text = hooks_.currentRuleText();
         if (!text.empty())
-            OnRuleArrived(text, 0);
+            Arrived(PlaceRule(text, true, true, true), 0);
     }
     const std::string sampleKey = GetRuleTTKey(key);
     if (sampleKey.empty() || !AddRefSample(sampleKey)) {

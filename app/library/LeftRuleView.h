@@ -8,16 +8,20 @@
 //
 // A rule item carries the key of its rule head in table "map". Rules arrive from the rule
 // frame's save (kind 0), a rule file (kind 1, "导入成功！") and the service (kind 2,
-// "接收成功！"); each is placed in the active textbook, selected, stored with its tree and
-// shown in the rule head. A rule name begins with the grade and class the teacher chose in the
-// rule head ("[一年级][上册]Sums"): the rule goes into the textbook's folders of those names
-// ("一年级", inside it "上册"; made where missing), so that its full name, and with it grade and
-// class, comes back whenever it is shown. A rule without such groups named like a template rule
-// goes to the template folder; there the built-in default rules are fixed, the teacher's rules
-// (with their flag) are the teacher's to rename, move and delete like any other. Every change
-// the user makes in the tree (a new folder, a rename, a move, a deletion, a folder opened) is
-// stored at once with the trees it touched; deleting a rule leaves its stored rows to the
-// start-up clean-up, since equal texts and sub-rules share them.
+// "接收成功！"); each is placed as app/library/RulePlacement.h decides, selected, stored with
+// its tree and shown in the rule head. A save of the rule shown updates the rule item it was
+// opened from where it stands (the item shown last: ShowRule marks it, ForgetShownItem forgets
+// it when the head loads a rule from elsewhere); a rule opened and saved under another name is
+// a new rule beside it. Other rules are placed by their names: a rule name begins with the grade
+// and class the teacher chose in the rule head ("[一年级][上册]Sums"): the rule goes into the
+// textbook's folders of those names ("一年级", inside it "上册"; made where missing), so that
+// its full name, and with it grade and class, comes back whenever it is shown. A rule without
+// such groups named like a template rule goes to the template folder; there the built-in
+// default rules are fixed, the teacher's rules (with their flag) are the teacher's to rename,
+// move and delete like any other. A rule placed anew takes a name its folder does not hold
+// ("Sums(2)"). Every change the user makes in the tree (a new folder, a rename, a move, a
+// deletion, a folder opened) is stored at once with the trees it touched; deleting a rule
+// leaves its stored rows to the start-up clean-up, since equal texts and sub-rules share them.
 //
 // The tree shows the tiles of the project's icon strip (app/library/RuleIconStrip.h), given to
 // it when the view is made. Resting on a rule item shows the rule's stored sample: the view asks
@@ -73,6 +77,9 @@ struct RuleViewHooks {
     std::function<bool(const std::string& key, const std::wstring& name)> loadRuleHeadKey;
     // The shown rule's text (the rule head's GenerateStr).
     std::function<std::string()> currentRuleText;
+    // The shown rule's name as the rule head makes it (CRuleHead::ShownName); missing: the full
+    // name the rule was shown with.
+    std::function<std::wstring()> shownRuleName;
     // The rule frame's generate command.
     std::function<void()> generate;
     // Before a click replaces the shown rule: false keeps it (the rule frame's ConfirmLeave).
@@ -107,9 +114,16 @@ public:
     void OnInitialUpdate();
     void LoadAllJiaoCai();
     bool SaveTreeByKey(const std::string& key);
+    // Places a rule without origin (by its name); null when it has no place.
     QTreeWidgetItem* AddRuleItem(const std::string& ruleText, bool flag);
+    // kind 0: a save of the shown rule (it updates the item the rule was opened from).
     bool OnRuleArrived(const std::string& ruleText, int kind);
     void ShowRule(QTreeWidgetItem* item);
+    // The rule head loaded a rule by itself: the rule shown comes from no item until ShowRule
+    // shows one again (which loads the head too: forget first, then mark).
+    void ForgetShownItem();
+    // The rule item the shown rule was opened from; null when none.
+    QTreeWidgetItem* ShownItem() const;
 
     // Stops the clean-up (within the stop wait); true when it is not running.
     bool StopCleanUp();
@@ -155,6 +169,13 @@ private:
     QImage GetRuleSample(const std::string& key) override;
 
     void AddDefaultRules();
+    // Places the rule as RulePlacement.h decides (the shown item as the origin when asked);
+    // the item that holds it, null when it has none.
+    QTreeWidgetItem* PlaceRule(const std::string& ruleText, bool flag, bool fromShown,
+                               bool opening);
+    // Select, mark as the current rule, store the tree and show the rule (and the message of
+    // an import or a receipt).
+    bool Arrived(QTreeWidgetItem* item, int kind);
     // Trees stored before rules in the template folder kept their flag hold the teacher's
     // rules there without it: of the rules without the flag, the first of each name is the
     // default rule placed at start, every later one of that name the teacher's, which gets the
@@ -168,6 +189,7 @@ private:
     RuleViewHooks hooks_;
     unsigned int m_pickAnswer = 0;  // the answer id of the pending pick; 0 for none
     QPersistentModelIndex m_shown;  // the rule item last shown (invalid once it is removed)
+    std::wstring m_shownName;       // the rule's name as the head made it then
     Msg<CLeftRuleView> msg_;
     CIconCtreeCtrl* m_Tree;
     std::set<std::wstring> m_tmpltNames;

@@ -39,6 +39,48 @@ std::string KeyDigestOf(const std::string& text) {
 
 }  // namespace
 
+std::optional<SubjectRow> ReadRow(const ValueCipher& cipher, const nelvar::idb& row,
+                                  std::string* why) {
+    const auto refuse = [why](std::string check) {
+        if (why)
+            *why = std::move(check);
+        return std::nullopt;
+    };
+    const size_t nameChars = row.ColumnBytes("subject_name").value_or(kMaxNameChars + 1);
+    const size_t valueChars = row.ColumnBytes("value").value_or(kMaxValueChars + 1);
+    if (nameChars > kMaxNameChars || valueChars > kMaxValueChars)
+        return refuse("size");
+    const std::string time = row.Column("update_time").value_or(std::string());
+    SubjectRow out;
+    const char* end = time.data() + time.size();
+    const auto [stop, error] = std::from_chars(time.data(), end, out.updateTime);
+    if (time.empty() || error != std::errc() || stop != end)
+        return refuse("update_time");
+    const std::string name = row.Column("subject_name").value_or(std::string());
+    const std::string decodedName = OwnBase64Decode(name);
+    if (!name.empty() && decodedName.empty())
+        return refuse("subject_name");
+    out.name = Utf8ToWide(decodedName);
+    try {
+        out.text = cipher.DecryptValue(row.Column("value").value_or(std::string()));
+    } catch (const std::exception& e) {
+        return refuse(std::string("DecryptValue: ") + e.what());
+    }
+    return out;
+}
+
+database_check::TableShape Shape() {
+    database_check::TableShape shape;
+    shape.name = "subject";
+    shape.columns = {"update_time", "subject_name", "value", "crc"};
+    shape.key = "subject_name";
+    shape.reads = [](const nelvar::idb& row, std::string* why) {
+        static const ValueCipher cipher;
+        return ReadRow(cipher, row, why).has_value();
+    };
+    return shape;
+}
+
 bool LoadRows(const ValueCipher& cipher, std::vector<SubjectRow>* rows) {
     rows->clear();
     auto db = Open("CLeftSubjectView::LoadSubjects");
@@ -56,35 +98,13 @@ bool LoadRows(const ValueCipher& cipher, std::vector<SubjectRow>* rows) {
             Skip("db->Step(): " + db->LastError());
             return false;
         }
-        const std::string row = "row " + std::to_string(index) + ": ";
-        const size_t nameChars = db->ColumnBytes("subject_name").value_or(kMaxNameChars + 1);
-        const size_t valueChars = db->ColumnBytes("value").value_or(kMaxValueChars + 1);
-        if (nameChars > kMaxNameChars || valueChars > kMaxValueChars) {
-            Skip(row + "size");
+        std::string why;
+        std::optional<SubjectRow> out = ReadRow(cipher, *db, &why);
+        if (!out) {
+            Skip("row " + std::to_string(index) + ": " + why);
             continue;
         }
-        const std::string time = db->Column("update_time").value_or(std::string());
-        SubjectRow out;
-        const char* end = time.data() + time.size();
-        const auto [stop, error] = std::from_chars(time.data(), end, out.updateTime);
-        if (time.empty() || error != std::errc() || stop != end) {
-            Skip(row + "update_time");
-            continue;
-        }
-        const std::string name = db->Column("subject_name").value_or(std::string());
-        const std::string decodedName = OwnBase64Decode(name);
-        if (!name.empty() && decodedName.empty()) {
-            Skip(row + "subject_name");
-            continue;
-        }
-        out.name = Utf8ToWide(decodedName);
-        try {
-            out.text = cipher.DecryptValue(db->Column("value").value_or(std::string()));
-        } catch (const std::exception& e) {
-            Skip(row + "DecryptValue: " + e.what());
-            continue;
-        }
-        rows->push_back(std::move(out));
+        rows->push_back(std::move(*out));
     }
 }
 

@@ -19,8 +19,12 @@
 // Every call opens its own connection to db_global::Connection(), makes the table when the file
 // has none yet (kCreateTable), and closes the connection again.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "app/store/DatabaseCheck.h"
+#include "platform/nelvar/Nelvar.h"
 
 class ValueCipher;
 
@@ -39,6 +43,14 @@ inline constexpr const char* kCreateTable =
 
 constexpr size_t kMaxNameChars = 4096;
 constexpr size_t kMaxValueChars = size_t{64} << 20;
+
+// The current row of a query over the table (its columns by their names) when it reads back
+// (the checks under Row format above); nullopt otherwise, with the check that failed in *why.
+// The one row check of the table: LoadRows reads through it, and so does the check of data.db.
+std::optional<SubjectRow> ReadRow(const ValueCipher& cipher, const nelvar::idb& row,
+                                  std::string* why = nullptr);
+// The table as the check of data.db knows it (app/store/DatabaseCheck.h), with ReadRow.
+database_check::TableShape Shape();
 
 // The rows in the order of their update_time; false when the database could not be opened
 // or read (rows holds what was read).

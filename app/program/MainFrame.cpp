@@ -21,6 +21,7 @@
 #include "app/library/LeftSubjectView.h"
 #include "app/library/RuleFiles.h"
 #include "app/library/RuleIconStrip.h"
+#include "app/library/SubjectTable.h"
 #include "app/library/ValueCipher.h"
 #include "app/program/BuiltInTextbook.h"
 #include "app/program/LeftTabView.h"
@@ -91,6 +92,7 @@ CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) 
     if (bus)
         bus->SetHostWnd(host_.get());
     desktop_ = std::make_unique<QtDesktop>(bus);
+    options_.shell.tables.push_back(subject_table::Shape());  // the problem sets' table
     services_ = std::make_unique<ShellServices>(options_.shell);
     OpenStores();
     cipher_ = std::make_unique<ValueCipher>();
@@ -315,6 +317,10 @@ void CMainFrame::CreateLeftViews() {
         CRuleHead* head = ruleFrame_ ? ruleFrame_->Head() : nullptr;
         return head ? head->GenerateStr() : std::string();
     };
+    hooks.shownRuleName = [this] {
+        CRuleHead* head = ruleFrame_ ? ruleFrame_->Head() : nullptr;
+        return head ? head->ShownName() : std::wstring();
+    };
     hooks.generate = [this] {
         if (ruleFrame_)
             ruleFrame_->RunCommand(CRightRuleFrame::ID_GENERATE);
@@ -341,6 +347,10 @@ void CMainFrame::CreateLeftViews() {
     hooks.cleanUp.purgeMap = [map] { map->Purge(); };
     hooks.cleanUp.purgeSamples = [samples] { samples->Purge(); };
     ruleView_ = new CLeftRuleView(std::move(hooks));
+    // Whatever loads the head (the sheet, the default rule) replaces the rule an item showed;
+    // the tree marks its item again after loading it.
+    if (CRuleHead* head = ruleFrame_->Head())
+        connect(head, &CRuleHead::RuleLoaded, ruleView_, &CLeftRuleView::ForgetShownItem);
     leftView_->AddView(ruleView_, QStringLiteral("出题规则"), CLeftTabView::kRuleTab);
 
     subjectView_ = new CLeftSubjectView(*cipher_);

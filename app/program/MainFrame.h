@@ -5,7 +5,7 @@
 // log/, db.backup/), made when missing (the user is told when it cannot be); the run marker in
 // it (RunMarker.h: a stale one or one that cannot be made is a warning, and the start goes on);
 // the Qt bus host (every bus send and post is delivered on this thread) and the desktop
-// provider; the shell's services (ShellServices: settings, pending
+// provider; the shell's services (ShellServices: the check of data.db, settings, pending
 // requests, core queue, service messages, generation commands); the map and sample stores of
 // data.db (published for the rule texts and the page); the frame's bus subscriptions; the
 // registry value "path"; the built-in textbook list written when data.db has none
@@ -18,7 +18,9 @@
 // clean-up of unused rows on the tree's worker) and the problem-set list's; the default rule shown;
 // the timers; last the service client.
 //
-// Connections: the rule frame's "保存规则" adds the shown rule to the rule tree, "导出规则" and
+// Connections: the rule frame's "保存规则" stores the shown rule in the rule tree (in the item it
+// was opened from: every load of the rule head makes the tree forget that item, and the tree
+// marks it again when it loads it itself), "导出规则" and
 // "导入规则" run the rule files' commands (an imported rule goes to the tree); a click on a rule
 // of the tree shows it in the rule head. A click on a rule, "导入规则" and a rule loaded from
 // the sheet first ask about a changed shown rule (CRightRuleFrame::ConfirmLeave). The problem-set

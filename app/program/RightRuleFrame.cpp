@@ -101,6 +101,10 @@ void CRightRuleFrame::UpdateCommands() {
 
 bool CRightRuleFrame::Generate(bool fresh) {
     CRuleHead* head = Head();
+    // A rule that cannot add to the sheet never reaches it through 32772, even before the
+    // command's enabling has caught up with the rule shown.
+    if (!fresh && head && head->CanRuleAdd() == 0)
+        return false;
     // The rule is read and checked before the page is touched: a rule that cannot run leaves
     // the sheet on screen as it is, without asking to clear it.
     std::string request;

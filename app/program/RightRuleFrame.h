@@ -4,6 +4,7 @@
 //                     clears the page, reloads its settings, titles the set with the rule's
 //                     name and requests a generation          (rule can start one, allowed)
 //   32772 "增加题目"  the same without clearing the page; the title is set only when empty;
+//                     never for a rule that cannot add (CanRuleAdd 0: the section combiner);
 //                     its menu: 32836 "规则设置" (always enabled), the rule settings dialog,
 //                     which edits the shell's setting kDupSettingPath
 //   32773 "停止生成"  stops the running engine                (rule can stop, core busy)

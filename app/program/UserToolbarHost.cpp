@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -13,6 +15,15 @@
 #include "platform/ui/QtIconTheme.h"
 
 namespace {
+
+// The free area of the desktop the window is on (all its screens), in screen coordinates.
+CRect ScreenArea(const QWidget& window) {
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QRect area = screen->availableVirtualGeometry();
+    return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
 
 std::vector<int> Ids(const std::vector<QAction*>& commands) {
     std::vector<int> ids;
@@ -52,7 +63,7 @@ QAction* UserToolbarHost::Command(int command) const {
 UserToolbarSet::LoadReport UserToolbarHost::Load() {
     const UserToolbarSet::LoadReport report = set_.Load();
     Apply();
-    const std::string placement = UserToolbarSet::LoadPlacement();
+    const std::string placement = UserToolbarSet::LoadPlacement(ScreenArea(window_));
     if (!placement.empty())
         window_.restoreState(QByteArray(placement.data(), static_cast<qsizetype>(placement.size())),
                              UserToolbarSet::kPlacementVersion);
@@ -77,7 +88,8 @@ bool UserToolbarHost::Customize() {
 bool UserToolbarHost::SavePlacement() const {
     const QByteArray state = window_.saveState(UserToolbarSet::kPlacementVersion);
     return UserToolbarSet::SavePlacement(
-        std::string(state.constData(), static_cast<size_t>(state.size())));
+        std::string_view(state.constData(), static_cast<size_t>(state.size())),
+        ScreenArea(window_));
 }
 
 void UserToolbarHost::OfferCustomizeMenu(QWidget& widget) {

@@ -7,10 +7,12 @@
 // widget handed to OfferCustomizeMenu, offers "自定义..." in a context menu (through
 // plat::TrackPopupMenu) that opens the dialog too.
 //
-// Load makes the stored toolbars again and then restores their stored placement with
-// QMainWindow::restoreState (placement only; the contents come from the set). An OK of the
-// dialog applies the edited set at once and stores it with the placement; SavePlacement stores
-// the placement (the main frame calls it at exit). User-interface thread only.
+// Load makes the stored toolbars again and then restores their stored placement, fitted to the
+// free area of the window's screens, with QMainWindow::restoreState (placement only; the
+// contents come from the set); a placement that does not fit leaves them docked as new ones.
+// An OK of the dialog applies the edited set at once and stores it with the placement;
+// SavePlacement stores the placement (the main frame calls it at exit). User-interface thread
+// only.
 #include <QObject>
 #include <QPointer>
 #include <map>

@@ -12,6 +12,7 @@
 
 #include "app/program/MainFrame.h"
 #include "app/program/ProgramInstance.h"
+#include "app/shell/ShellRegistry.h"
 #include "foundation/bindings/TivolkBinding.h"
 #include "foundation/dirs/ProgramDir.h"
 #include "platform/runtime/MessageBox.h"
@@ -66,6 +67,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<SingleInstance> instance;
     if (!StartProgramInstance(instance, &frame))
         return 0;
+    // Before anything reads the settings file (never by a start that found another running:
+    // the file is that program's).
+    if (!ShellRegistry::CheckAtStart())
+        return 1;
 
     // Every later step needs the service library; its binding has told the user why it could
     // not be loaded.

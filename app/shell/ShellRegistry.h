@@ -8,6 +8,9 @@
 // (The file dialogs keep their last folder in the same file: platform/ui/FileDialogs.h.)
 // The folder is looked up at each call, so a test that points XDG_CONFIG_HOME elsewhere gets
 // its own file. Threads: any; QSettings serialises access to the file.
+//
+// The start checks the file (CheckAtStart) once it holds the single instance and before
+// anything reads the file through QSettings.
 #include <string>
 
 class ShellRegistry {
@@ -24,6 +27,12 @@ public:
     static bool Write(const char* name, const std::string& value);
     // The value; "" when missing.
     static std::string Read(const char* name);
+
+    // A settings file beyond what the program writes (platform/base/SettingsFile.h) is renamed
+    // to Info.ini.damaged (or the next free name), which the log and a message tell; the
+    // program then starts with its defaults. false when it could not be renamed: the user is
+    // told, and the start cannot go on (reading the file would cost without bound).
+    static bool CheckAtStart();
 
     // At start: "path" = the program folder; a failure is reported as a diagnostic
     // (MSG_DIAGNOSTIC_TEXT) and start-up goes on.

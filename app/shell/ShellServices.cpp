@@ -5,7 +5,10 @@
 #include "foundation/bindings/Msg.h"
 
 ShellServices::ShellServices(Options options) : options_(std::move(options)) {
-    settings_ = std::make_unique<LocalDataHelper>();
+    guard_ = std::make_unique<DatabaseGuard>(options_.tables);
+    settings_ = std::make_unique<LocalDataHelper>(
+        [guard = guard_.get()](const std::string& why) { return guard->Found(why); });
+    guard_->Tell();
     pending_ = std::make_unique<PendingRequests>(options_.clock);
     core_ = std::make_unique<CoreQueue>(options_.core);
     messages_ = std::make_unique<ServiceMessages>(*pending_, *core_);
@@ -46,7 +49,7 @@ ShellServices::ExitReport ShellServices::Exit(const std::function<void()>& pump)
     core_->Stop(pump);  // the running engine first, then the worker
     StopClient();
     report.settingsSaved = settings_->Flush();
-    report.backedUp = BackUpUserDb();
+    report.backedUp = guard_->BackUp();
     // Only a verified copy is recorded: "backup" never names a copy that failed.
     if (report.backedUp)
         report.recorded = ShellRegistry::Write(ShellRegistry::kBackup, BackupFile());
@@ -61,8 +64,4 @@ std::string ShellServices::DatabaseFile() {
 
 std::string ShellServices::BackupFile() {
     return database_backup::CopyPath(kDatabaseName);
-}
-
-bool ShellServices::BackUpUserDb() {
-    return database_backup::CopyDatabase(kDatabaseName);
 }

@@ -1,18 +1,21 @@
 #pragma once
 // What the main frame owns of the shell besides its widgets, made and ended in a fixed order.
 //
-// Construction (the frame's constructor, after the frame is the bus host): the settings
-// service (LocalDataHelper), the pending-request table, the core queue (its worker starts at
-// once), the service messages (they answer MSG_SERVICE_REQUEST, MSG_SERVICE_READY and
-// MSG_FRAME_SERVICE_STATE from now on) and the generation commands of the rule frame.
+// Construction (the frame's constructor, after the frame is the bus host): the check of
+// data.db (DatabaseGuard, before anything opens it), the settings service (LocalDataHelper,
+// whose damaged tree the guard keeps too), then what the start found told once; the
+// pending-request table, the core queue (its worker starts at once), the service messages (they
+// answer MSG_SERVICE_REQUEST, MSG_SERVICE_READY and MSG_FRAME_SERVICE_STATE from now on) and
+// the generation commands of the rule frame.
 // StartClient (the frame's OnCreateClient, once the frame is built) makes the service client
 // and starts it with the service messages as its frame handler.
 //
 // Exit (the frame's close, after its window is hidden): the running engine and the core queue
 // are stopped, then the service client, then the settings are written; only then is data.db
-// copied into db.backup/data.db beside it (SQLite's backup, verified by an integrity check),
-// and the registry value "backup" is written only for a verified copy. The destructor ends
-// what Exit has not (without the backup).
+// copied into db.backup/data.db beside it (DatabaseGuard::BackUp: SQLite's backup, verified by
+// an integrity check and the guard's check of every row; never the copy of a start that found
+// data.db damaged), and the registry value "backup" is written only for a verified copy. The
+// destructor ends what Exit has not (without the backup).
 //
 // Threads: every operation on the UI thread.
 #include <cstdint>
@@ -23,6 +26,7 @@
 
 #include "app/client/NetClient.h"
 #include "app/shell/CoreQueue.h"
+#include "app/shell/DatabaseGuard.h"
 #include "app/shell/GenerationRequest.h"
 #include "app/shell/PendingRequests.h"
 #include "app/shell/ServiceMessages.h"
@@ -38,6 +42,9 @@ public:
         CoreQueueOptions core;
         NetClientTiming client;
         PendingRequests::Clock clock;  // empty: the steady clock
+        // The tables of data.db kept above the shell (the problem sets), checked at start and
+        // in the backup beside the stores' own.
+        std::vector<database_check::TableShape> tables;
     };
 
     struct ExitReport {
@@ -71,12 +78,10 @@ public:
     // folder).
     static std::string DatabaseFile();
     static std::string BackupFile();
-    // Copies data.db to BackupFile (making its folder, which must not be a link); true only
-    // for a verified copy.
-    static bool BackUpUserDb();
 
 private:
     Options options_;
+    std::unique_ptr<DatabaseGuard> guard_;
     std::unique_ptr<LocalDataHelper> settings_;
     std::unique_ptr<PendingRequests> pending_;
     std::unique_ptr<CoreQueue> core_;

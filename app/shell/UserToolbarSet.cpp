@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "app/shell/ShellRegistry.h"
+#include "app/shell/ToolbarPlacement.h"
 #include "foundation/bindings/LogBinding.h"
 
 namespace {
@@ -50,50 +51,6 @@ bool ReadText(const QSettings& settings, const QString& key, qsizetype limit, QS
     text = value.toString();
     return text.size() <= limit;
 }
-
-// Big-endian reading of a main window's saved state; every read past the end fails.
-class StateReader {
-public:
-    explicit StateReader(std::string_view bytes) : bytes_(bytes) {}
-    bool Byte(uint8_t& value) {
-        if (bytes_.size() - at_ < 1)
-            return false;
-        value = static_cast<uint8_t>(bytes_[at_++]);
-        return true;
-    }
-    bool Word(uint32_t& value) {
-        if (bytes_.size() - at_ < 4)
-            return false;
-        value = 0;
-        for (int i = 0; i < 4; ++i)
-            value = (value << 8) | static_cast<uint8_t>(bytes_[at_++]);
-        return true;
-    }
-    bool Int(int32_t& value) {
-        uint32_t word = 0;
-        if (!Word(word))
-            return false;
-        value = static_cast<int32_t>(word);
-        return true;
-    }
-    bool Skip(size_t count) {
-        if (bytes_.size() - at_ < count)
-            return false;
-        at_ += count;
-        return true;
-    }
-    bool AtEnd() const { return at_ == bytes_.size(); }
-
-private:
-    std::string_view bytes_;
-    size_t at_ = 0;
-};
-
-// The markers of the main window's saved state.
-constexpr uint32_t kVersionMarker = 0xff;
-constexpr uint8_t kDockMarker = 0xfd;
-constexpr uint8_t kToolBarMarker = 0xfc;
-constexpr int32_t kDockPositions = 4;  // left, right, top, bottom
 
 }  // namespace
 
@@ -286,70 +243,44 @@ bool UserToolbarSet::Save() const {
     return profile.settings.status() == QSettings::NoError;
 }
 
-bool UserToolbarSet::SavePlacement(const std::string& bytes) {
-    Profile profile;
-    profile.settings.setValue(QStringLiteral("ToolbarState"),
-                              QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    profile.settings.sync();
-    return profile.settings.status() == QSettings::NoError;
+std::optional<std::string> UserToolbarSet::FitPlacement(std::string_view bytes,
+                                                        const CRect& screen) {
+    std::optional<ToolbarPlacement> placement = ToolbarPlacement::Read(bytes, kPlacementVersion);
+    if (!placement)
+        return std::nullopt;
+    placement->Fit(screen);
+    return placement->Write();
 }
 
-std::string UserToolbarSet::LoadPlacement() {
+bool UserToolbarSet::SavePlacement(std::string_view bytes, const CRect& screen) {
+    const std::optional<std::string> fitted = FitPlacement(bytes, screen);
+    Profile profile;
+    if (fitted) {
+        profile.settings.setValue(
+            QStringLiteral("ToolbarState"),
+            QByteArray(fitted->data(), static_cast<qsizetype>(fitted->size())));
+    } else {
+        LogError("User toolbars: the window's placement is not of its known shape; not stored");
+        profile.settings.remove(QStringLiteral("ToolbarState"));
+    }
+    profile.settings.sync();
+    return fitted && profile.settings.status() == QSettings::NoError;
+}
+
+std::string UserToolbarSet::LoadPlacement(const CRect& screen) {
     Profile profile;
     const QVariant value = profile.settings.value(QStringLiteral("ToolbarState"));
     if (!value.isValid())
         return std::string();
     if (value.typeId() == QMetaType::QByteArray) {
         const QByteArray bytes = value.toByteArray();
-        const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
-        if (PlacementFits(view))
-            return std::string(view);
-    }
-    LogError("User toolbars: the stored placement is refused; the toolbars keep their places");
-    return std::string();
-}
-
-bool UserToolbarSet::PlacementFits(std::string_view bytes, int version) {
-    if (bytes.size() > kMaxPlacementBytes)
-        return false;
-    StateReader reader(bytes);
-    uint32_t marker = 0;
-    int32_t stored = 0;
-    if (!reader.Word(marker) || marker != kVersionMarker || !reader.Int(stored) ||
-        stored != version)
-        return false;
-    // The docked windows: none; then the central widget's size and the four corners' areas.
-    uint8_t part = 0;
-    int32_t docks = -1;
-    if (!reader.Byte(part) || part != kDockMarker || !reader.Int(docks) || docks != 0 ||
-        !reader.Skip(8))
-        return false;
-    for (int corner = 0; corner < 4; ++corner) {
-        int32_t area = 0;
-        if (!reader.Int(area) || (area != 1 && area != 2 && area != 4 && area != 8))
-            return false;
-    }
-    // The toolbars by line: the line's side, then per toolbar its name, shown flags, place,
-    // size and two words of geometry.
-    int32_t lines = 0;
-    if (!reader.Byte(part) || part != kToolBarMarker || !reader.Int(lines) || lines < 0 ||
-        lines > kMaxToolbars)
-        return false;
-    int32_t toolbars = 0;
-    for (int32_t line = 0; line < lines; ++line) {
-        int32_t side = 0;
-        int32_t count = 0;
-        if (!reader.Int(side) || side < 0 || side >= kDockPositions || !reader.Int(count) ||
-            count < 0 || count > kMaxToolbars - toolbars)
-            return false;
-        toolbars += count;
-        for (int32_t item = 0; item < count; ++item) {
-            uint32_t nameBytes = 0;
-            uint8_t shown = 0;
-            if (!reader.Word(nameBytes) || nameBytes % 2 != 0 || nameBytes > 2 * kMaxNameLength ||
-                !reader.Skip(nameBytes) || !reader.Byte(shown) || shown > 3 || !reader.Skip(16))
-                return false;
+        const std::string_view stored(bytes.constData(), static_cast<size_t>(bytes.size()));
+        if (std::optional<std::string> fitted = FitPlacement(stored, screen)) {
+            if (*fitted != stored)
+                LogDebug("User toolbars: the stored placement is fitted to the screen");
+            return std::move(*fitted);
         }
     }
-    return reader.AtEnd();
+    LogError("User toolbars: the stored placement is refused; the toolbars dock as new ones");
+    return std::string();
 }

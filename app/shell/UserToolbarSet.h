@@ -18,14 +18,19 @@
 //   ToolbarState              the placement of the toolbars as the main window saves it
 // The file is outside input: counts and lengths are checked before any loop, and a toolbar
 // whose entry breaks a rule is left out as a whole (the others load). The placement is handed
-// on only when it has the shape the main window writes, with counts within the limits (the
-// window's own reading loops over counts it does not bound).
+// on only when it has the shape the main window writes, with counts within the limits, and
+// fitted to the screen (app/shell/ToolbarPlacement.h: the window's own reading loops over the
+// counts and floats toolbars at the sizes it finds); it is stored fitted as well, so what is
+// stored is read back as it stands.
 //
 // Threads: user-interface thread (the settings file through QSettings).
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/base/Geometry.h"
 
 class UserToolbarSet {
 public:
@@ -36,9 +41,8 @@ public:
     static constexpr int kCustomizeCommand = 126;
     static constexpr const wchar_t* kCustomizeText = L"自定义...";
     static constexpr const wchar_t* kProfileKey = L"Quorvex软件";
-    // The placement's version as the main window saves it, and the most bytes it may have.
+    // The placement's version as the main window saves it.
     static constexpr int kPlacementVersion = 1;
-    static constexpr size_t kMaxPlacementBytes = 8192;
 
     struct Toolbar {
         int index = 0;
@@ -93,13 +97,16 @@ public:
     // when the file cannot be written.
     bool Save() const;
 
-    // The placement: written as given; read back only when it fits (else "", logged).
-    static bool SavePlacement(const std::string& bytes);
-    static std::string LoadPlacement();
-    // Whether the bytes have the shape of a main window's saved state with the version given,
-    // no docked windows, and at most kMaxToolbars toolbars whose names have at most
-    // kMaxNameLength characters.
-    static bool PlacementFits(std::string_view bytes, int version = kPlacementVersion);
+    // The placement: the main window's saved state (ToolbarPlacement.h) fitted to the free
+    // area of the screen (screen coordinates); nullopt when it is not of the window's shape
+    // with kPlacementVersion.
+    static std::optional<std::string> FitPlacement(std::string_view bytes, const CRect& screen);
+    // Stores the fitted placement (one that does not fit: none, logged); false when it did not
+    // fit or the file cannot be written.
+    static bool SavePlacement(std::string_view bytes, const CRect& screen);
+    // The stored placement fitted to the screen; "" when none is stored or it does not fit
+    // (logged).
+    static std::string LoadPlacement(const CRect& screen);
 
 private:
     Toolbar* FindMutable(int index);

@@ -1,10 +1,15 @@
 #include "app/store/DatabaseBackup.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
 
 #include "foundation/bindings/LogBinding.h"
-#include "platform/nelvar/Nelvar.h"
+#include "platform/base/RegularFile.h"
 #include "services/tablestore/db_global.h"
 
 namespace database_backup {
@@ -20,6 +25,63 @@ bool MakeFolder(const std::string& path) {
         return S_ISDIR(info.st_mode);
     return mkdir(path.c_str(), 0755) == 0 ||
            (errno == EEXIST && lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+}
+
+// The number of a damaged copy's name; 0 for another name.
+unsigned long DamagedNumber(const std::string& name) {
+    const size_t prefix = std::strlen(kDamagedPrefix);
+    if (name.compare(0, prefix, kDamagedPrefix) != 0 || name.size() == prefix ||
+        name.size() > prefix + 9 || name[prefix] == '0')
+        return 0;
+    unsigned long number = 0;
+    for (size_t i = prefix; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return 0;
+        number = number * 10 + static_cast<unsigned long>(name[i] - '0');
+    }
+    return number;
+}
+
+// The highest number of a damaged copy in the folder, counting only regular files when asked,
+// with its path.
+unsigned long HighestDamaged(const std::string& folder, bool regularOnly, std::string* path) {
+    namespace fs = std::filesystem;
+    unsigned long highest = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const unsigned long number = DamagedNumber(it->path().filename().string());
+        std::error_code kind;
+        if (number <= highest || (regularOnly && !it->is_regular_file(kind)) ||
+            (regularOnly && it->is_symlink(kind)))
+            continue;
+        highest = number;
+        if (path)
+            *path = it->path().string();
+    }
+    return highest;
+}
+
+// Copies the rest of `from` into `to` and flushes it to the disk: 0, or the errno of the
+// failure.
+int CopyBytes(int from, int to) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return fsync(to) == 0 ? 0 : errno;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t n = write(to, buffer + done, static_cast<size_t>(got - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return n < 0 ? errno : EIO;
+            done += n;
+        }
+    }
 }
 
 }  // namespace
@@ -44,7 +106,7 @@ std::string CopyPath(const std::string& name) {
     return folder.empty() ? std::string() : folder + kFolder + "/" + name;
 }
 
-bool CopyDatabase(const std::string& name) {
+bool CopyDatabase(const std::string& name, const nelvar::CopyCheck& verify) {
     const std::string folder = DatabaseFolder();
     if (folder.empty())
         return false;
@@ -54,11 +116,53 @@ bool CopyDatabase(const std::string& name) {
         return false;
     }
     std::string error;
-    if (!nelvar::Backup(DatabaseFile(), CopyPath(name), &error)) {
+    if (!nelvar::Backup(DatabaseFile(), CopyPath(name), &error, verify)) {
         LogError("Backup of data.db failed: %s", error.c_str());
         return false;
     }
     return true;
+}
+
+std::string NewestDamagedCopy() {
+    const std::string folder = DatabaseFolder();
+    std::string path;
+    if (!folder.empty())
+        HighestDamaged(folder, true, &path);
+    return path;
+}
+
+std::string KeepDamagedCopy() {
+    const std::string folder = DatabaseFolder();
+    if (folder.empty())
+        return std::string();
+    const int from = plat::OpenRegularFile(DatabaseFile(), O_RDONLY);
+    int error = from < 0 ? errno : 0;
+    std::string path;
+    // A name taken meanwhile (by another start, or by an entry that is no file) moves on to the
+    // next number, a few times.
+    unsigned long number = HighestDamaged(folder, false, nullptr);
+    for (int attempt = 0; error == 0; ++attempt) {
+        path = folder + kDamagedPrefix + std::to_string(++number);
+        const int to = plat::OpenRegularFile(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        if (to < 0) {
+            error = errno == EEXIST && attempt < 16 ? 0 : errno;
+            continue;
+        }
+        error = CopyBytes(from, to);
+        if (close(to) != 0 && error == 0)
+            error = errno;
+        if (error == 0)
+            break;
+        unlink(path.c_str());
+    }
+    if (from >= 0)
+        close(from);
+    if (error != 0) {
+        LogError("data.db cannot be kept as a damaged copy in %s: %s", folder.c_str(),
+                 std::strerror(error));
+        return std::string();
+    }
+    return path;
 }
 
 }  // namespace database_backup

@@ -1,9 +1,13 @@
 #pragma once
-// Copies of data.db in db.backup/ beside it (the user's data folder): the copy the shell
-// makes at exit and the copy kept when a stored settings tree is set aside as damaged. A copy
-// is SQLite's online backup, verified by an integrity check (nelvar::Backup), so the
-// enciphered rows are kept as they are.
+// Copies of data.db (in the user's data folder):
+// - in db.backup/ beside it, the copy the shell makes at exit: SQLite's online backup,
+//   verified by an integrity check and the caller's check of the whole copy (nelvar::Backup),
+//   so the enciphered rows are kept as they are;
+// - beside it, the copies of a data.db found damaged ("data.db.damaged-1", "-2", ...): the file
+//   byte for byte as it was found, each under a name of its own.
 #include <string>
+
+#include "platform/nelvar/Nelvar.h"
 
 namespace database_backup {
 
@@ -17,7 +21,16 @@ std::string DatabaseFile();
 // The path of db.backup/<name> beside data.db; "" when unknown.
 std::string CopyPath(const std::string& name);
 // Copies data.db to db.backup/<name>, making the folder (which must not be a link); true only
-// for a verified copy. A failure is logged.
-bool CopyDatabase(const std::string& name);
+// for a copy that passed the integrity check and verify (when given). A failure is logged.
+bool CopyDatabase(const std::string& name, const nelvar::CopyCheck& verify = {});
+
+// The names of the damaged copies: kDamagedPrefix and a number from 1, without leading zeros.
+inline constexpr const char* kDamagedPrefix = "data.db.damaged-";
+// The damaged copy with the highest number that is a regular file; "" when there is none.
+std::string NewestDamagedCopy();
+// Copies data.db byte for byte beside it as a damaged copy numbered one above every one there
+// (1 for the first). The copy is created new, so an earlier copy is never overwritten, not even
+// by one made at the same time. Its path; "" when none could be made (logged, nothing left).
+std::string KeepDamagedCopy();
 
 }  // namespace database_backup

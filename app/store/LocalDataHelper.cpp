@@ -31,7 +31,12 @@ bool HoldsWrites(const serialize_utf8& tree, const std::string& text) {
 
 }  // namespace
 
-LocalDataHelper::LocalDataHelper() : root_(kRootName) {
+LocalDataHelper::LocalDataHelper(KeepDamaged keepDamaged)
+    : keepDamaged_(std::move(keepDamaged)), root_(kRootName) {
+    if (!keepDamaged_)
+        keepDamaged_ = [](const std::string&) {
+            return !database_backup::KeepDamagedCopy().empty();
+        };
     msg_.Subscribe<MSG_LOCAL_READ_STR, &LocalDataHelper::OnReadStr>(this);
     msg_.Subscribe<MSG_LOCAL_READ_WSTR, &LocalDataHelper::OnReadWStr>(this);
     msg_.Subscribe<MSG_LOCAL_READ_INT, &LocalDataHelper::OnReadInt>(this);
@@ -62,21 +67,30 @@ void LocalDataHelper::Load() {
 bool LocalDataHelper::LoadLocked(bool* missing) {
     *missing = false;
     std::string str;
-    if (!db_global::TryReadGlobalData(kRootName, &str))
+    bool found = false;
+    if (!db_global::TryReadGlobalData(kRootName, &str, &found))
         return false;
     serialize_utf8 stored(kRootName);
+    std::string damage;  // why the stored tree cannot be used
     if (str.empty()) {
-        *missing = true;
+        *missing = !found;
+        if (found)
+            damage = "the settings row does not read back";
     } else if (!stored.load(str)) {
         SendDiagnostic(kFile, "LocalDataHelper::Load", __LINE__, "m_map->load(str.c_str())");
+        damage = "the settings tree does not parse";
     } else if (!HoldsWrites(stored, str)) {
-        // Readable, but writes into it would not survive a save: it is set aside whole (data.db
-        // copied into db.backup/) and the settings start from an empty tree, saved at once
-        // once the copy is kept.
-        const bool kept = database_backup::CopyDatabase(kDamagedCopy);
-        SendDiagnostic(kFile, "LocalDataHelper::Load", __LINE__,
-                       kept ? "damaged settings tree set aside in db.backup/"
-                            : "damaged settings tree set aside; db.backup/ copy failed");
+        // Readable, but writes into it would not survive a save.
+        damage = "the settings tree is not in the form the program writes";
+    }
+    if (!damage.empty()) {
+        // The stored tree is set aside whole (a copy of data.db kept) and the settings start
+        // from an empty tree, saved at once once the copy is kept.
+        const bool kept = keepDamaged_(damage);
+        const std::string condition =
+            "damaged settings set aside (" + damage + "); " +
+            (kept ? "data.db kept as a damaged copy" : "no copy of data.db could be kept");
+        SendDiagnostic(kFile, "LocalDataHelper::Load", __LINE__, condition.c_str());
         stored.clear_children();
         stored.clear_attrs();
         *missing = kept;

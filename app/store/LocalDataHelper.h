@@ -30,13 +30,15 @@
 // so the item stays removed.
 //
 // Saving
-// - At construction the tree is read from the table; a text that cannot be parsed gives a
-//   diagnostic and an empty tree. When there is no stored tree, a save is scheduled.
-// - A stored tree that reads but cannot hold writes (its text is not the writer's form of the
-//   tree: nodes beginning with a child instead of their name pair, nameless nodes, another
-//   root) is damaged: data.db is copied into db.backup/ as kDamagedCopy, a diagnostic says
-//   so, and the settings start from an empty tree, saved at once when the copy was made
-//   (otherwise with the first write).
+// - At construction the tree is read from the table. When there is no stored tree, a save is
+//   scheduled.
+// - A stored tree that is damaged is set aside: its row is there but fails the table's row
+//   check, its text cannot be parsed (a diagnostic says so), or it reads but cannot hold writes
+//   (its text is not the writer's form of the tree: nodes beginning with a child instead of
+//   their name pair, nameless nodes, another root). A copy of data.db is kept first (the
+//   constructor's keepDamaged, by default a damaged copy beside data.db of its own,
+//   database_backup::KeepDamagedCopy), a diagnostic says so, and the settings start from an
+//   empty tree, saved at once when the copy was kept (otherwise with the first write).
 // - When the table cannot be read at all (the file locked past the busy timeout, a damaged
 //   file), the stored tree is not known to be missing, so nothing is saved over it: the
 //   helper runs on an empty tree and keeps a list of the writes made since. Each save first
@@ -56,6 +58,7 @@
 // - Construct and destroy on one thread. The destructor first ends the subscriptions (the bus
 //   waits for handlers running on other threads), then flushes.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -69,11 +72,15 @@ public:
     static constexpr const char* kMsgClassName = "LocalDataHelper";
     static constexpr const char* kRootName = "ALLLOCALDATA";
     static constexpr unsigned int kSaveDelayMs = 500;
-    // The copy of data.db in db.backup/ that keeps a damaged stored tree.
-    static constexpr const char* kDamagedCopy = "data.db.damaged-settings";
 
-    // Subscribes the nine requests, then loads the stored tree.
-    LocalDataHelper();
+    // Keeps a copy of data.db before a damaged stored tree is set aside, told why the tree is
+    // damaged; true when a copy is kept. Called on the thread that loads the tree, with the
+    // tree's lock held.
+    using KeepDamaged = std::function<bool(const std::string& why)>;
+
+    // Subscribes the nine requests, then loads the stored tree; keepDamaged empty: a damaged
+    // copy of its own.
+    explicit LocalDataHelper(KeepDamaged keepDamaged = {});
     // Ends the subscriptions, then flushes.
     ~LocalDataHelper();
 
@@ -117,6 +124,7 @@ private:
     bool SaveLocked();  // save lock held
 
     Msg<LocalDataHelper> msg_;
+    KeepDamaged keepDamaged_;
 
     std::mutex treeMutex_;  // guards root_ and changes_
     serialize_utf8 root_;

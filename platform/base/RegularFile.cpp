@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 namespace plat {
@@ -42,6 +43,67 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode) {
         return -1;
     }
     return fd;
+}
+
+int ReadRegularFile(const std::string& path, size_t limit, std::string& bytes) {
+    bytes.clear();
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return errno;
+    struct stat st {};
+    int error = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (error == 0 && static_cast<unsigned long long>(st.st_size) > limit)
+        error = EFBIG;
+    if (error == 0) {
+        bytes.reserve(static_cast<size_t>(st.st_size));
+        // The file may grow while it is read: one byte past the limit tells.
+        char chunk[16384];
+        while (error == 0) {
+            const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, limit + 1 - bytes.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                error = errno;
+            if (n <= 0)
+                break;
+            bytes.append(chunk, static_cast<size_t>(n));
+            if (bytes.size() > limit)
+                error = EFBIG;
+        }
+    }
+    if (error != 0)
+        bytes.clear();
+    ::close(fd);
+    return error;
+}
+
+std::string MoveAside(const std::string& path, const std::string& suffix) {
+    for (int number = 1; number <= kMaxAsideNames; ++number) {
+        const std::string aside =
+            path + suffix + (number == 1 ? std::string() : "-" + std::to_string(number));
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            return std::string();
+        // A file system that cannot rename without replacing: a second link, then the first
+        // one goes (a folder cannot be moved so).
+        if (::link(path.c_str(), aside.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return std::string();
+        }
+        if (::unlink(path.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(aside.c_str());
+            errno = error;
+            return std::string();
+        }
+        return aside;
+    }
+    errno = EEXIST;
+    return std::string();
 }
 
 bool IsSameFile(int fd, const std::string& path) {

@@ -1,10 +1,12 @@
 #pragma once
-// Opening the files that the program reads and writes by name, telling whether two names
-// are one file, and writing a file whole so that nobody sees it half written. Every file
+// Opening the files that the program reads and writes by name, reading one whole within a
+// limit, moving one aside without replacing another, telling whether two names are one file,
+// and writing a file whole so that nobody sees it half written. Every file
 // service opens through OpenRegularFile: a folder, a pipe or a device at the path is refused
 // at once, never waited on.
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,17 @@ namespace plat {
 // and gives it back in blocking mode. -1 with errno set when it was not opened; what is not a
 // regular file gives EISDIR (a folder) or EINVAL. An interrupted open is resumed.
 int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666);
+
+// Reads the regular file at path (opened as above) whole when it holds at most limit bytes;
+// never more than limit + 1 bytes are read. 0 with bytes holding it, else an errno (EFBIG:
+// larger than limit) with bytes empty. An interrupted read is resumed.
+int ReadRegularFile(const std::string& path, size_t limit, std::string& bytes);
+
+// Renames what is at path (a file, a folder, a link) to the first free name of path + suffix,
+// then path + suffix + "-2" up to "-<kMaxAsideNames>", never replacing anything: the name
+// taken, or "" with errno set (EEXIST: every name is taken).
+inline constexpr int kMaxAsideNames = 100;
+std::string MoveAside(const std::string& path, const std::string& suffix);
 
 // Whether path (links followed) names the file open as fd, or the same file as other: writing
 // one would destroy the other. False when either cannot be examined.

@@ -3,12 +3,58 @@
 // "Software\Quorvex\Info"): an INI file in the user's configuration folder, read and written
 // through QSettings by the layers that keep a setting there. The folder is looked up at each
 // call, so a test that points XDG_CONFIG_HOME elsewhere gets its own file.
+//
+// The file is outside input, and QSettings reads it whole into memory, keeping every key with
+// its whole group path: a large file of many keys under a long or deep group path costs
+// gigabytes and minutes before the first value is read. So the start checks the file first
+// (CheckSettingsFile), before anything opens it through QSettings, against bounds far above
+// what the program ever writes (a few dozen values, the largest a toolbar placement of at
+// most 8 KiB) and far below what is costly to read.
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
 // $XDG_CONFIG_HOME/Quorvex/Info.ini when XDG_CONFIG_HOME is an absolute path, else
 // $HOME/.config/Quorvex/Info.ini (UTF-8).
 std::string SettingsFileName();
+
+inline constexpr size_t kMaxSettingsBytes = 256 * 1024;
+inline constexpr size_t kMaxSettingsGroups = 64;  // "[group]" lines
+inline constexpr size_t kMaxSettingsKeys = 1024;  // other lines
+// The longest name of a group or of a key, in bytes as written.
+inline constexpr size_t kMaxSettingsNameBytes = 256;
+// The most parts of a key's path: its group's parts and its own.
+inline constexpr size_t kMaxSettingsDepth = 16;
+// What a settings file beyond the bounds is renamed to (then with "-2", "-3", ... after it
+// while the name is taken).
+inline constexpr const char* kDamagedSettingsSuffix = ".damaged";
+
+// Why the text of a settings file is beyond the bounds; "" when it is within them. The text is
+// cut into lines as QSettings' INI reader cuts it (a quote runs on past line ends, a backslash
+// takes a line end with it, comment lines are passed over); every figure is counted so that it
+// is never below what QSettings makes of the text: each line counts (as a group when it begins
+// with '['), and each '/', '\' and '%' (which may escape a separator) in a name counts as a
+// separator.
+std::string SettingsTextFault(std::string_view text);
+
+struct SettingsFileCheck {
+    enum class Outcome {
+        kFine,      // no file, one within the bounds, or one that cannot be read at all
+        kSetAside,  // beyond the bounds (or not a file), renamed to keptAs
+        kStuck,     // beyond the bounds, and renaming it failed (error)
+    };
+    Outcome outcome = Outcome::kFine;
+    std::string fault;   // why it is refused
+    std::string keptAs;  // kSetAside: its name now
+    int error = 0;       // kStuck: errno of the rename
+};
+
+// Reads at most kMaxSettingsBytes + 1 bytes of the file at path (a folder, a pipe or a device
+// is not read, and is refused) and renames a refused one to the first free name of path +
+// kDamagedSettingsSuffix (+ "-2", ...), never replacing anything, so that nothing is lost and
+// the start goes on with defaults.
+SettingsFileCheck CheckSettingsFile(const std::string& path);
 
 }  // namespace plat

@@ -276,10 +276,22 @@ QTreeWidgetItem* CIconCtreeCtrl::AddDataItem(const std::wstring& name, const std
             return nullptr;
     }
     LoadingScope scope(loading_);
-    QTreeWidgetItem* item = MakeRule(Q(name), key, flag, subKeys);
+    QTreeWidgetItem* item =
+        MakeRule(Q(rule_tree_edit::FreeName(name, NamesIn(parent, nullptr))), key, flag, subKeys);
     parent->addChild(item);
     ApplyRuleIcon(item);
     return item;
+}
+
+bool CIconCtreeCtrl::SetItemKey(QTreeWidgetItem* item, const std::string& key) {
+    if (!item || item->treeWidget() != this || IsFolder(item) || !JiaoCaiData::IsValidKey(key))
+        return false;
+    LoadingScope scope(loading_);
+    item->setData(0, kRoleKey, KeyBytes(key));
+    ApplyRuleIcon(item);  // the rule's kind may have changed with its key
+    if (item == curRule_)
+        ShowTile(item, curRuleIcon_);
+    return true;
 }
 
 QTreeWidgetItem* CIconCtreeCtrl::FolderPath(QTreeWidgetItem* parent,

@@ -107,12 +107,16 @@ public:
 
     // A folder appended to the parent (null: at the top level).
     QTreeWidgetItem* AddFolder(const std::wstring& name, int folderType, QTreeWidgetItem* parent);
-    // A rule item appended to the parent folder; when the folder already holds a rule item
-    // with the key, that item is returned instead. Null for a null or non-folder parent or a
-    // bad key.
+    // A rule item appended to the parent folder under a name no other item of the folder has:
+    // the name itself when it is free, else the first free of "name(2)", "name(3)", ... When
+    // the folder already holds a rule item with the key, that item is returned instead. Null
+    // for a null or non-folder parent or a bad key.
     QTreeWidgetItem* AddDataItem(const std::wstring& name, const std::string& key, bool flag,
                                  QTreeWidgetItem* parent,
                                  const std::vector<std::string>& subKeys = {});
+    // A rule item takes the key of its rule stored anew; its name, place, flag and sub-rules
+    // stay. False for a folder, an item of another control or a bad key.
+    bool SetItemKey(QTreeWidgetItem* item, const std::string& key);
 
     // Reads a textbook tree and appends it below the root (made when missing). An empty text
     // makes an empty textbook with the given key and name. A textbook of type SHOW_JiaoCaiType

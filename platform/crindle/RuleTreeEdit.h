@@ -10,8 +10,9 @@
 // - Moved items go into textbooks, user folders and the template folder, in the same textbook
 //   or another one, never into themselves or an item of their own.
 // - Two items of one folder never share a name (a folder and a rule item count alike): a
-//   rename or move that would make them share one is refused with a message that says so.
-//   Rules that arrive (saved, imported, received) are placed without this check.
+//   rename or move that would make them share one is refused with a message that says so; a
+//   new folder or an arriving rule (saved, imported, received) takes a free name (FreeName).
+//   Trees stored by earlier builds that hold two items of one name keep them.
 // - A name is not empty and not blanks only, and holds no "[" or "]": a rule's stored name
 //   reads back as "[grade][term]name", so a bracket in a folder's name would move the rules
 //   saved into it elsewhere.

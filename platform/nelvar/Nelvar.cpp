@@ -352,7 +352,8 @@ bool IntegrityCheck(const std::string& file, std::string* error) {
     return true;
 }
 
-bool Backup(const std::string& source, const std::string& copy, std::string* error) {
+bool Backup(const std::string& source, const std::string& copy, std::string* error,
+            const CopyCheck& verify) {
     if (source.empty() || copy.empty())
         return Report(error, "backup: no file named");
     const std::string part = copy + ".part";
@@ -378,6 +379,13 @@ bool Backup(const std::string& source, const std::string& copy, std::string* err
     if (!IntegrityCheck(part, error)) {
         unlink(part.c_str());
         return false;
+    }
+    if (verify) {
+        std::string why;
+        if (!verify(part, &why)) {
+            unlink(part.c_str());
+            return Report(error, "backup: the copy was refused: " + why);
+        }
     }
     if (rename(part.c_str(), copy.c_str()) != 0) {
         const std::string reason = std::strerror(errno);

@@ -38,6 +38,7 @@
 //   copies it, so a caller can refuse an oversized value without reading it.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -127,11 +128,17 @@ private:
 // - Backup copies the database file `source` (which must exist; it is opened for reading
 //   only) into `copy` with SQLite's online backup, so a copy taken while other connections
 //   use the file is consistent. The copy is first written to `copy` + ".part" beside it and
-//   replaces `copy` only once it is whole and IntegrityCheck passes on it; until then, and
-//   whenever it fails, `copy` stays as it was. The folder of `copy` must exist.
+//   replaces `copy` only once it is whole, IntegrityCheck passes on it and `verify` (when
+//   given) accepts it; until then, and whenever it fails, `copy` stays as it was. The folder
+//   of `copy` must exist.
 // - IntegrityCheck: "PRAGMA integrity_check" on the file answers "ok".
 // Both return false with the reason in *error (when given); they may run on any thread.
-bool Backup(const std::string& source, const std::string& copy, std::string* error = nullptr);
+//
+// A check of a whole copy: given the path of the finished ".part" file, true when it may
+// become the copy; false with the reason in *why.
+using CopyCheck = std::function<bool(const std::string& file, std::string* why)>;
+bool Backup(const std::string& source, const std::string& copy, std::string* error = nullptr,
+            const CopyCheck& verify = {});
 bool IntegrityCheck(const std::string& file, std::string* error = nullptr);
 
 struct db_creator {

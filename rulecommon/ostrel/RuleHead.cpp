@@ -265,6 +265,10 @@ std::wstring CRuleHead::GetRuleName() {
     return m_pRHData->RULE_NAME;
 }
 
+std::wstring CRuleHead::ShownName() const {
+    return (m_cbGrade->currentText() + m_cbClass->currentText() + m_pTitle->text()).toStdWString();
+}
+
 void CRuleHead::SetComboBox(CatalogTplg* catalog) {
     m_pCatalog = catalog;
 }
@@ -312,8 +316,7 @@ bool CRuleHead::LoadRhKey(const std::string& key, const std::wstring& name) {
 
 std::string CRuleHead::GenerateStr() {
     UpdateData(true);
-    m_pRHData->RULE_NAME =
-        (m_cbGrade->currentText() + m_cbClass->currentText() + Text(m_strTitle)).toStdWString();
+    m_pRHData->RULE_NAME = ShownName();
     if (!m_pShownRule)
         return std::string();
     RHData head;
@@ -326,8 +329,7 @@ std::string CRuleHead::SettingsStr() {
     if (!m_pShownRule)
         return std::string();
     UpdateData(true);
-    m_pRHData->RULE_NAME =
-        (m_cbGrade->currentText() + m_cbClass->currentText() + Text(m_strTitle)).toStdWString();
+    m_pRHData->RULE_NAME = ShownName();
     return m_pShownRule->SettingsStr();
 }
 

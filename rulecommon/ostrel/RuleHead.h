@@ -89,6 +89,9 @@ public:
 
     // The current record's rule name.
     std::wstring GetRuleName();
+    // The rule name the boxes make now: grade, class and the title as typed, run together (what
+    // GenerateStr puts in the record); nothing is read into the record.
+    std::wstring ShownName() const;
     // The textbook catalogue of the grade and class lists (not owned; null: no catalogue).
     void SetComboBox(CatalogTplg* catalog);
 

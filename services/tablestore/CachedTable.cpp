@@ -13,6 +13,10 @@ namespace {
 
 constexpr const char* kSource = "tablestore/CachedTable";
 
+static_assert(kMapTable.maxKeyBytes == CachedTable::kKeyBytes &&
+                  kMapTable.maxValueBytes == CachedTable::kMaxValueBytes,
+              "the cached tables share their sizes");
+
 }  // namespace
 
 CachedTable::CachedTable(const Table& table, std::string connection)
@@ -26,7 +30,8 @@ void CachedTable::Report(const char* operation, int line, const std::string& con
 }
 
 bool CachedTable::AcceptableKey(const std::string& key) const {
-    return key.size() == kKeyBytes && key.find('\0') == std::string::npos;
+    return key.size() >= table_.minKeyBytes && key.size() <= table_.maxKeyBytes &&
+           key.find('\0') == std::string::npos;
 }
 
 int CachedTable::LoadAll() {
@@ -40,31 +45,18 @@ int CachedTable::LoadAll() {
         Report("LoadAll", __LINE__, db->LastError());
         return 0;
     }
-    const bool crcColumn = table_.key == RowKey::kGiven;
     // Rows are checked and collected without the lock; the cache takes them at the end.
     std::vector<std::pair<std::string, Entry>> rows;
     size_t refused = 0;
     nelvar::StepResult step;
     while ((step = db->Step()) == nelvar::StepResult::kRow) {
-        const std::optional<size_t> keyBytes = db->ColumnBytes("key");
-        const std::optional<size_t> valueBytes = db->ColumnBytes("value");
-        const bool sized = keyBytes == kKeyBytes && valueBytes && *valueBytes >= kMinValueBytes &&
-                           *valueBytes <= kMaxValueBytes &&
-                           *valueBytes % Blowfish::kBlockSize == 0 &&
-                           (!crcColumn || db->ColumnBytes("crc") == kDigestChars);
-        if (!sized) {
+        std::optional<StoredRow> row = CheckedRow(table_, *db);
+        if (!row) {
             ++refused;
             continue;
         }
-        std::optional<std::string> key = db->Column("key");
-        std::optional<std::string> value = db->Column("value");
-        std::optional<std::string> crc = crcColumn ? db->Column("crc") : key;
-        if (!key || !value || !crc || value->size() != *valueBytes || !AcceptableKey(*key) ||
-            CheckDigest(*value) != *crc) {
-            ++refused;
-            continue;
-        }
-        rows.emplace_back(std::move(*key), Entry{std::move(*value), std::move(*crc), 0});
+        rows.emplace_back(std::move(row->key),
+                          Entry{std::move(row->bytes), std::move(row->crc), 0});
     }
     if (step == nelvar::StepResult::kError)
         Report("LoadAll", __LINE__, db->LastError());

@@ -5,8 +5,9 @@
 // configured with their table.
 //
 // Values: kMinValueBytes to kMaxValueBytes bytes, stored as TableValue.h says. A table of
-// given keys takes keys of kKeyBytes bytes holding no zero byte; a table keyed by digest names
-// each row by its check digest, so equal values share one row.
+// given keys takes keys of the table's key size (kKeyBytes for map and sample) holding no zero
+// byte; a table keyed by digest names each row by its check digest, so equal values share one
+// row.
 //
 // Use counts live in memory only: every read, save and AddUse of a key counts one use. Purge
 // drops the entries nobody used, with their rows.
@@ -16,10 +17,10 @@
 // the rows written. A row that cannot be written (the database does not open, the statement
 // fails) stays marked, with a diagnostic; the cache keeps the value.
 //
-// Loading (LoadAll) takes a row only when its key, crc and value have the sizes above, its
-// value is whole blocks of 8, and its check digest matches (the key, or the crc); sizes are
-// checked before a value is copied. Other rows stay in the file untouched, and one diagnostic
-// counts them.
+// Loading (LoadAll) takes a row only when it passes the table's row check (CheckedRow of
+// TableValue.h: its key, crc and value have the sizes above, its value is whole blocks of 8,
+// and its check digest matches, the key or the crc; sizes are checked before a value is
+// copied). Other rows stay in the file untouched, and one diagnostic counts them.
 //
 // Threads: every operation may run on any thread. The cache, the counts and the unsaved marks
 // are guarded by one lock, under which no database work runs. Writes and deletions of rows are
@@ -44,9 +45,10 @@ namespace tablestore {
 
 class CachedTable {
 public:
-    static constexpr size_t kKeyBytes = 32;
-    static constexpr size_t kMinValueBytes = 8;
-    static constexpr size_t kMaxValueBytes = 0x100000;
+    // The sizes of the map and sample tables (Tables.h).
+    static constexpr size_t kKeyBytes = kSampleTable.maxKeyBytes;
+    static constexpr size_t kMinValueBytes = tablestore::kMinValueBytes;
+    static constexpr size_t kMaxValueBytes = kSampleTable.maxValueBytes;
 
     // What a save gives: the row's key ("" when the save was refused) and whether the row is
     // in the file once the save returns (no write needed, or the write succeeded).

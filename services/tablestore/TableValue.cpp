@@ -30,6 +30,36 @@ std::string Decipher(const Blowfish& key, std::string_view bytes) {
     return BlowfishUnpad(data, plain.size());
 }
 
+std::optional<StoredRow> CheckedRow(const Table& table, const nelvar::idb& row, std::string* why) {
+    const auto refuse = [why](const char* check) {
+        if (why)
+            *why = check;
+        return std::nullopt;
+    };
+    const bool crcColumn = table.key == RowKey::kGiven;
+    const std::optional<size_t> keyBytes = row.ColumnBytes(table.keyColumn);
+    const std::optional<size_t> valueBytes = row.ColumnBytes("value");
+    if (!keyBytes || *keyBytes < table.minKeyBytes || *keyBytes > table.maxKeyBytes)
+        return refuse("key size");
+    if (!valueBytes || *valueBytes < kMinValueBytes || *valueBytes > table.maxValueBytes ||
+        *valueBytes % Blowfish::kBlockSize != 0)
+        return refuse("value size");
+    if (crcColumn && row.ColumnBytes("crc") != kDigestChars)
+        return refuse("check digest size");
+    StoredRow stored;
+    stored.key = row.Column(table.keyColumn).value_or(std::string());
+    stored.bytes = row.Column("value").value_or(std::string());
+    stored.crc = crcColumn ? row.Column("crc").value_or(std::string()) : stored.key;
+    if (stored.key.size() != *keyBytes || stored.key.find('\0') != std::string::npos)
+        return refuse("key");
+    if (stored.bytes.size() != *valueBytes)
+        return refuse("value");
+    const std::string digest = CheckDigest(stored.bytes);
+    if (digest.empty() || digest != stored.crc)
+        return refuse("check digest");
+    return stored;
+}
+
 std::unique_ptr<nelvar::idb> OpenTable(const std::string& connection, const Table& table,
                                        std::string* error) {
     std::unique_ptr<nelvar::idb> db = nelvar::db_creator::create_db(connection.c_str());

@@ -96,24 +96,19 @@ bool db_global::TryReadGlobalData(const std::string& name, std::string* out, boo
             return false;
         }
         found = true;
-        // The row is outside input: its size is checked before its bytes are copied.
-        const size_t n = db->ColumnBytes("value").value_or(0);
-        if (n == 0 || n % Blowfish::kBlockSize != 0 || n > kMaxValueBytes) {
-            Report(kFunction, __LINE__, "row size of " + name + ": " + std::to_string(n));
-            continue;
-        }
-        const std::string bytes = db->Column("value").value_or(std::string());
-        const std::string crc = db->Column("crc").value_or(std::string());
-        const std::string digest = tablestore::CheckDigest(bytes);
-        if (bytes.size() != n || digest.empty() || digest != crc) {
-            Report(kFunction, __LINE__, "check digest of " + name);
+        // The row is outside input: its sizes are checked before its bytes are copied.
+        std::string why;
+        const std::optional<tablestore::StoredRow> row =
+            tablestore::CheckedRow(tablestore::kGlobalTable, *db, &why);
+        if (!row) {
+            Report(kFunction, __LINE__, why + " of " + name);
             continue;
         }
         if (!key) {
             Report(kFunction, __LINE__, "GlobalKey()");
             return false;
         }
-        value = tablestore::Decipher(*key, bytes);
+        value = tablestore::Decipher(*key, row->bytes);
     }
     *out = std::move(value);
     if (rowFound)

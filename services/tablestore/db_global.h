@@ -12,8 +12,9 @@
 // A value reads back as the deciphered bytes up to the first zero byte, so a value holding a
 // zero byte comes back cut there.
 //
-// Rows are outside input: a row whose value is not a whole number of blocks, is larger than
-// kMaxValueBytes or fails its digest reads as missing and is reported as a diagnostic.
+// Rows are outside input: a row that fails the table's row check (tablestore::CheckedRow: its
+// name's size, its value not a whole number of blocks or larger than kMaxValueBytes, its
+// digest) reads as missing and is reported as a diagnostic.
 //
 // Database: "SQLITE:" + the user's data folder (foundation/dirs/UserDataDir.h) + "data.db";
 // each call opens its own connection (making the table when the file has none), so calls from any
@@ -23,13 +24,14 @@
 #include <cstddef>
 #include <string>
 
+#include "services/tablestore/Tables.h"
+
 class db_global {
 public:
-    static constexpr size_t kMaxNameBytes = 64;
-    static constexpr size_t kMinValueBytes = 8;
-    // The largest value stored or read, enciphered (settings and textbook trees stay far
-    // below it).
-    static constexpr size_t kMaxValueBytes = size_t{64} << 20;
+    static constexpr size_t kMaxNameBytes = tablestore::kGlobalTable.maxKeyBytes;
+    static constexpr size_t kMinValueBytes = tablestore::kMinValueBytes;
+    // The largest value stored or read, enciphered.
+    static constexpr size_t kMaxValueBytes = tablestore::kGlobalTable.maxValueBytes;
 
     db_global() = delete;
 

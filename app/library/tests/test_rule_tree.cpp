@@ -136,28 +136,32 @@ TEST_F(RuleTree, ImportedReceivedAndSavedRulesArePlacedStoredAndShown) {
     EXPECT_EQ(boxes.Entries()[0].text, L"导入成功！");
 
     // Receipt (kind 2) through the received-rule handling: a rule named like a template rule
-    // goes to the template folder, as the teacher's own rule (flag set), not a fixed one.
+    // goes to the template folder, as the teacher's own rule (flag set), not a fixed one, under
+    // a name the folder does not hold.
     serialize_utf8 received;
     ASSERT_TRUE(received.load(MakeRuleText(RULE_INTEGER, L"Sums", "sent to me")));
     RuleFiles files(nullptr, nullptr);
     const std::string mainRule = AcceptReceivedRule(received, files);
     ASSERT_FALSE(mainRule.empty());
     ASSERT_TRUE(view->OnRuleArrived(mainRule, 2));
-    EXPECT_EQ(Names(templates), (std::vector<std::wstring>{L"Sums", L"Sums"}));
+    EXPECT_EQ(Names(templates), (std::vector<std::wstring>{L"Sums", L"Sums(2)"}));
     EXPECT_FALSE(CIconCtreeCtrl::ItemFlag(templates->child(0)));
     EXPECT_TRUE(CIconCtreeCtrl::ItemFlag(templates->child(1)));
     EXPECT_EQ(boxes.Entries().back().text, L"接收成功！");
 
-    // Save (kind 0): no message; the same rule again gives the same item.
+    // Save (kind 0) of the rule shown from its item, unchanged: no message, the same item.
     const size_t boxCount = boxes.Entries().size();
     tree.setCurrentItem(item);
+    view->ShowRule(item);
     ASSERT_TRUE(view->OnRuleArrived(mine, 0));
+    EXPECT_EQ(tree.CurRuleItem(), item);
     EXPECT_EQ(book->childCount(), 1);
     EXPECT_EQ(grade->childCount(), 1);
     EXPECT_EQ(boxes.Entries().size(), boxCount);
 
-    // Grade and class are folders of the textbook (found or made); a template rule's name with
-    // a grade is the teacher's own rule, kept with its grade; only two groups are folders.
+    // Saved under other grades and classes: new rules, in folders of the textbook (found or
+    // made); a template rule's name with a grade is the teacher's own rule, kept with its
+    // grade; only two groups are folders.
     struct Saved {
         std::wstring name;
         std::vector<std::wstring> path;  // folders below the textbook, then the item
@@ -186,7 +190,7 @@ TEST_F(RuleTree, ImportedReceivedAndSavedRulesArePlacedStoredAndShown) {
     }
     EXPECT_EQ(Names(book), (std::vector<std::wstring>{L"二年级", L"上册"}));
     EXPECT_EQ(Names(grade), (std::vector<std::wstring>{L"Mine", L"上册", L"Sums"}));
-    EXPECT_EQ(Names(templates), (std::vector<std::wstring>{L"Sums", L"Sums"}));
+    EXPECT_EQ(Names(templates), (std::vector<std::wstring>{L"Sums", L"Sums(2)"}));
     EXPECT_EQ(db_global::ReadGlobalData("BOOK"), tree._GenerateTree("BOOK"));
 
     // A text without a readable head adds nothing and shows nothing.
@@ -214,6 +218,79 @@ TEST_F(RuleTree, ImportedReceivedAndSavedRulesArePlacedStoredAndShown) {
     samples.Add(GetRuleTTKey(key));
     bus.Dispatch(MSG_CLEFT_RULE_VIEW_OPEN_RULE, reinterpret_cast<uintptr_t>(stored), 0);
     EXPECT_EQ(generations, 1);
+}
+
+// A folder of the teacher's own, stored by an earlier build with two rules of one name: they
+// load as they are. A save of the rule shown from one of them updates that item where it stands
+// (the head cannot show the folder, so the rule comes back without it); the other stays as it
+// was. A rule saved while no item shows it, and imported ones, go by their names under names
+// their folder does not hold; an import of what a folder holds already adds nothing.
+TEST_F(RuleTree, ASaveUpdatesTheItemItWasOpenedFromAndArrivalsTakeFreeNames) {
+    StoreTextbooks({{L"Book", "BOOK", 3}});
+    auto ruleText = [](const std::wstring& name, const std::string& core) {
+        return MakeRuleText(RULE_INTEGER, name, core);
+    };
+    auto keyOf = [](const std::string& text) {
+        serialize_utf8 root;
+        return root.load(text) ? SaveRuleTreeToMap(&root) : std::string();
+    };
+    const std::string twelve = keyOf(ruleText(L"Three", "12"));
+    {
+        CIconCtreeCtrl old;
+        ASSERT_TRUE(old._LoadTree("", 3, "BOOK", L"Book"));
+        QTreeWidgetItem* folder =
+            old.AddFolder(L"练习", CIconCtreeCtrl::kFolderUser, old._GetActiveTree());
+        for (const std::string& key : {twelve, std::string("EARLIER")}) {
+            QTreeWidgetItem* item = old.AddDataItem(L"", key, true, folder);
+            ASSERT_TRUE(item);
+            item->setText(0, "Three");  // as an earlier build stored it
+        }
+        ASSERT_TRUE(db_global::SaveGlobalData("BOOK", old._GenerateTree("BOOK")));
+    }
+    hooks.shownRuleName = [] { return std::wstring(L"Three"); };
+    plat::MessageBoxRecorder boxes(plat::IDOK);
+    auto view = Start();
+    CIconCtreeCtrl& tree = view->Tree();
+    QTreeWidgetItem* book = tree._GetActiveTree();
+    ASSERT_EQ(Names(book), std::vector<std::wstring>{L"练习"});
+    QTreeWidgetItem* folder = book->child(0);
+    ASSERT_EQ(Names(folder), (std::vector<std::wstring>{L"Three", L"Three"}));
+    QTreeWidgetItem* first = folder->child(0);
+
+    tree.setCurrentItem(first);
+    view->ShowRule(first);
+    ASSERT_EQ(shown.back().second, L"[练习]Three");
+    const std::string nine = keyOf(ruleText(L"Three", "9"));
+    for (int save = 0; save < 2; ++save) {  // changed, then again unchanged
+        SCOPED_TRACE(save);
+        ASSERT_TRUE(view->OnRuleArrived(ruleText(L"Three", "9"), 0));
+        EXPECT_EQ(tree.CurRuleItem(), first);
+        EXPECT_EQ(Names(book), std::vector<std::wstring>{L"练习"});
+        EXPECT_EQ(Names(folder), (std::vector<std::wstring>{L"Three", L"Three"}));
+        EXPECT_EQ(CIconCtreeCtrl::ItemKey(first), nine);
+        EXPECT_EQ(CIconCtreeCtrl::ItemKey(folder->child(1)), "EARLIER");
+        EXPECT_EQ(db_global::ReadGlobalData("BOOK"), tree._GenerateTree("BOOK"));
+    }
+
+    // The head loaded a rule from elsewhere: a save goes by the rule's name.
+    view->ForgetShownItem();
+    EXPECT_EQ(view->ShownItem(), nullptr);
+    ASSERT_TRUE(view->OnRuleArrived(ruleText(L"Three", "7"), 0));
+    ASSERT_TRUE(view->OnRuleArrived(ruleText(L"Three", "5"), 1));
+    ASSERT_TRUE(view->OnRuleArrived(ruleText(L"Three", "5"), 1));
+    EXPECT_EQ(Names(book), (std::vector<std::wstring>{L"练习", L"Three", L"Three(2)"}));
+    EXPECT_EQ(CIconCtreeCtrl::ItemKey(book->child(2)), keyOf(ruleText(L"Three", "5")));
+    EXPECT_EQ(tree.CurRuleItem(), book->child(2));
+    EXPECT_EQ(Names(folder), (std::vector<std::wstring>{L"Three", L"Three"}));
+    EXPECT_EQ(db_global::ReadGlobalData("BOOK"), tree._GenerateTree("BOOK"));
+
+    // A save of a rule item removed in the meantime goes by the name too.
+    view->ShowRule(folder->child(1));
+    delete folder->child(1);
+    EXPECT_EQ(view->ShownItem(), nullptr);
+    ASSERT_TRUE(view->OnRuleArrived(ruleText(L"Three", "3"), 0));
+    EXPECT_EQ(Names(book),
+              (std::vector<std::wstring>{L"练习", L"Three", L"Three(2)", L"Three(3)"}));
 }
 
 // The project's strip has a drawing on every tile that a rule kind, a folder type or a rule item
@@ -464,9 +541,11 @@ TEST_F(RuleTree, TeachersRulesStoredWithoutTheirFlagGetItBack) {
         CIconCtreeCtrl old;
         ASSERT_TRUE(old._LoadTree("", SHOW_JiaoCaiType, kBuiltIn, L"内置"));
         QTreeWidgetItem* folder = old._GetTmpltItem();
-        for (const char* key : {"DEFAULT", "TEACHERS", "OTHER"})
-            ASSERT_TRUE(old.AddDataItem(std::string(key) == "OTHER" ? L"Other" : L"Sums", key,
-                                        false, folder));
+        for (const char* key : {"DEFAULT", "TEACHERS", "OTHER"}) {
+            QTreeWidgetItem* item = old.AddDataItem(L"", key, false, folder);
+            ASSERT_TRUE(item);
+            item->setText(0, std::string(key) == "OTHER" ? "Other" : "Sums");  // as stored then
+        }
         ASSERT_TRUE(db_global::SaveGlobalData(kBuiltIn, old._GenerateTree(kBuiltIn)));
     }
     auto view = Start();

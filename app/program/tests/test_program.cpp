@@ -20,10 +20,12 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
@@ -31,6 +33,7 @@
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -169,6 +172,13 @@ QTreeWidgetItem* RuleItem(CMainFrame& frame, const std::wstring& name) {
         if (CIconCtreeCtrl::ItemName(item) == name)
             return item;
     return nullptr;
+}
+
+// The stored placement of the user toolbars, as the window last saved it.
+QByteArray StoredPlacement() {
+    QSettings settings(QString::fromStdString(ShellRegistry::FileName()), QSettings::IniFormat);
+    settings.beginGroup(QString::fromWCharArray(UserToolbarSet::kProfileKey));
+    return settings.value(QStringLiteral("ToolbarState")).toByteArray();
 }
 
 class ProgramTest : public ::testing::Test {
@@ -752,6 +762,47 @@ TEST_F(ProgramTest, GenerateASheetOfSections) {
             EXPECT_TRUE(n == 0 ? s >= 2 && s <= 5 : s >= 6 && s <= 9) << answer;
         }
     }
+}
+
+// 增加题目 never drops the sheet: with a sheet of sections shown (its sections lay out a whole
+// result page) the command is off and adds nothing, and 生成题目 makes a new sheet of them.
+TEST_F(ProgramTest, AddingProblemsWithSectionsShownKeepsTheSheet) {
+    Arrivals arrivals;
+    Start();
+    frame->show();
+    ASSERT_EQ(Head()->GetRuleGUIId(), RULE_INTEGER);
+    NameRule(QStringLiteral("加法练习"));
+    AddAdditionRow();
+    Head()->findChild<QSpinBox*>(QString::number(IDC_RH_COUNT))->setValue(12);
+    ClickGenerate();
+    ASSERT_TRUE(Pump([&] { return arrivals.done.size() == 1; }));
+    const auto sheetKept = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(Blocks().size(), 1u);
+        EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 12);
+        EXPECT_EQ(Blocks()[0]->GetTitleData_OS()->GetText(), L"加法练习");
+        EXPECT_EQ(frame->SubjectFrame()->Title(), L"加法练习");
+    };
+    sheetKept("generated");
+
+    const std::vector<SheetSection> sections = {
+        {L"\u9664\u6CD5", 5, {StoreDivision(ZSRange(2, 5), L"a")}}};
+    ASSERT_TRUE(Head()->LoadRuleStr(SheetText(sections), L"\u7EC3\u4E60"));
+    CRightRuleFrame* rules = frame->RuleFrame();
+    frame->OnProgressTick();
+    EXPECT_TRUE(rules->Action(CRightRuleFrame::ID_GENERATE)->isEnabled());
+    EXPECT_FALSE(rules->Action(CRightRuleFrame::ID_ADD)->isEnabled());
+    EXPECT_FALSE(rules->Generate(false));
+    rules->RunCommand(CRightRuleFrame::ID_ADD);
+    EXPECT_EQ(frame->Services().Pending().Size(), 0u);
+    QCoreApplication::processEvents();
+    sheetKept("added");
+
+    ClickGenerate();
+    ASSERT_TRUE(Pump([&] { return arrivals.done.size() == 2; }));
+    ASSERT_EQ(Blocks().size(), 1u);
+    EXPECT_EQ(Blocks()[0]->GetTitleData_OS()->GetTimu(0), sections[0].name);
+    EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 5);
 }
 
 // Five sections of twelve instances each run to their end through the groups: every block
@@ -1459,6 +1510,191 @@ TEST_F(OfflineTest, ClosingWithAChangedRuleAsksButASignalDoesNot) {
     }
 }
 
+// A teacher's hour with a rule in a folder of the teacher's own ("二年级练习", which the grade
+// box cannot hold): every way of saving the rule shown (保存规则, Yes at the question on a click
+// and on closing) stores it in the item it was opened from; a save without change and a double
+// click add nothing; importing the same file twice adds it once, and a second import after the
+// imported rule changed takes a free name; a changed built-in template is kept beside it as
+// the teacher's under a free name, which later saves update. No folder ever holds two items
+// of one name, and each item holds what was saved last.
+TEST_F(OfflineTest, SavesUpdateTheRuleItemTheyCameFrom) {
+    StartOffline();
+    CIconCtreeCtrl* tree = &frame->RuleView()->Tree();
+    auto* count = Head()->findChild<QSpinBox*>(QString::number(IDC_RH_COUNT));
+    ASSERT_NE(count, nullptr);
+    const auto save = [&] { frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_SAVE_RULE); };
+    const auto click = [&](QTreeWidgetItem* item) {
+        tree->setCurrentItem(item);
+        emit tree->itemClicked(item, 0);
+    };
+    const auto names = [](QTreeWidgetItem* folder) {
+        std::vector<std::wstring> list;
+        for (int i = 0; i < folder->childCount(); ++i)
+            list.push_back(CIconCtreeCtrl::ItemName(folder->child(i)));
+        return list;
+    };
+    const auto wanted = [](QTreeWidgetItem* item) {
+        RHData head;
+        return item && ReadStoredHead(CIconCtreeCtrl::ItemKey(item), head) ? head.wanted.load()
+                                                                           : -1;
+    };
+    const auto count_of = [&](QTreeWidgetItem* folder, const std::wstring& name) {
+        const std::vector<std::wstring> list = names(folder);
+        return std::count(list.begin(), list.end(), name);
+    };
+    // Every folder of the tree holds each name once, and the stored trees are the shown ones.
+    const auto tidy = [&] {
+        std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* folder) {
+            std::vector<std::wstring> list = names(folder);
+            std::sort(list.begin(), list.end());
+            EXPECT_EQ(std::adjacent_find(list.begin(), list.end()), list.end())
+                << CIconCtreeCtrl::ItemName(folder);
+            for (int i = 0; i < folder->childCount(); ++i)
+                if (CIconCtreeCtrl::IsFolder(folder->child(i)))
+                    walk(folder->child(i));
+        };
+        walk(tree->RootItem());
+        EXPECT_EQ(db_global::ReadGlobalData(CLeftRuleView::kBuiltInKey),
+                  tree->_GenerateTree(CLeftRuleView::kBuiltInKey));
+    };
+    const std::wstring kRule = L"三步混合运算";
+    QTreeWidgetItem* book = tree->_GetTmpltItem()->parent();
+    const size_t startRules = RuleItems(*frame).size();
+
+    // The teacher's folder, and the rule saved and dragged into it.
+    QTreeWidgetItem* folder = tree->NewFolder(book);
+    ASSERT_TRUE(tree->RenameItem(folder, L"二年级练习"));
+    NameRule(QString::fromStdWString(kRule));
+    count->setValue(12);
+    save();
+    QTreeWidgetItem* mine = RuleItem(*frame, kRule);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_TRUE(tree->MoveItem(mine, folder, -1));
+    const auto onlyInFolder = [&](int expected, const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(names(folder), std::vector<std::wstring>{kRule});
+        EXPECT_EQ(count_of(book, kRule), 0);
+        EXPECT_EQ(RuleItems(*frame).size(), startRules + 1);
+        EXPECT_EQ(wanted(folder->child(0)), expected);
+        tidy();
+    };
+    onlyInFolder(12, "placed");
+
+    // Opened from the folder, changed, saved: the same item holds it.
+    click(mine);
+    EXPECT_EQ(Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE))->text(),
+              QString::fromStdWString(kRule));
+    count->setValue(9);
+    save();
+    onlyInFolder(9, "saved");
+    const std::string nine = CIconCtreeCtrl::ItemKey(mine);
+    save();
+    onlyInFolder(9, "saved unchanged");
+    EXPECT_EQ(CIconCtreeCtrl::ItemKey(mine), nine);
+    emit tree->itemDoubleClicked(mine, 0);
+    onlyInFolder(9, "opened");
+    EXPECT_EQ(CIconCtreeCtrl::ItemKey(mine), nine);
+
+    // Yes at the question on a click, and on closing.
+    QTreeWidgetItem* templates = tree->_GetTmpltItem();
+    count->setValue(7);
+    boxes.SetAnswer(plat::IDYES);
+    click(templates->child(0));
+    onlyInFolder(7, "Yes on a click");
+    click(mine);
+    count->setValue(5);
+    frame->close();
+    ASSERT_TRUE(frame->Exited());
+    frame.reset();
+    StartOffline();
+    tree = &frame->RuleView()->Tree();
+    count = Head()->findChild<QSpinBox*>(QString::number(IDC_RH_COUNT));
+    book = tree->_GetTmpltItem()->parent();
+    templates = tree->_GetTmpltItem();
+    folder = nullptr;
+    for (int i = 0; i < book->childCount(); ++i)
+        if (CIconCtreeCtrl::ItemName(book->child(i)) == L"二年级练习")
+            folder = book->child(i);
+    ASSERT_NE(folder, nullptr);
+    onlyInFolder(5, "Yes on closing, next run");
+    mine = folder->child(0);
+
+    // The rule exported, then imported twice: one item at the textbook's top (no folder
+    // comes with a file). Changed there and imported once more: the file's rule beside it.
+    boxes.SetAnswer(plat::IDOK);
+    const QString ruleFile = QString::fromStdString((temp.path() / "three.rule").string());
+    plat::ModalRunnerStub files([&](QDialog& dialog) {
+        dynamic_cast<QFileDialog&>(dialog).selectFile(ruleFile);
+        return plat::IDOK;
+    });
+    click(mine);
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_EXPORT_RULE);
+    ASSERT_TRUE(fs::exists(ruleFile.toStdString()));
+    for (int import = 0; import < 2; ++import)
+        frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
+    EXPECT_EQ(count_of(book, kRule), 1);
+    QTreeWidgetItem* imported = tree->CurRuleItem();
+    ASSERT_TRUE(imported && imported->parent() == book);
+    EXPECT_EQ(wanted(imported), 5);
+    count->setValue(3);
+    save();
+    EXPECT_EQ(wanted(imported), 3);
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
+    EXPECT_EQ(count_of(book, kRule), 1);
+    QTreeWidgetItem* second = tree->CurRuleItem();
+    ASSERT_TRUE(second && second->parent() == book);
+    EXPECT_EQ(CIconCtreeCtrl::ItemName(second), kRule + L"(2)");
+    EXPECT_EQ(wanted(second), 5);
+    EXPECT_EQ(wanted(imported), 3);
+    EXPECT_EQ(names(folder), std::vector<std::wstring>{kRule});
+    EXPECT_EQ(wanted(mine), 5);
+    tidy();
+
+    // A built-in template changed and saved twice: kept beside the template under a free name,
+    // then updated there; the template stays as it was.
+    QTreeWidgetItem* integer = nullptr;
+    for (int i = 0; i < templates->childCount(); ++i) {
+        RHData head;
+        if (ReadStoredHead(CIconCtreeCtrl::ItemKey(templates->child(i)), head) &&
+            head.RULE_ID == RULE_INTEGER)
+            integer = templates->child(i);
+    }
+    ASSERT_NE(integer, nullptr);
+    const std::wstring templateName = CIconCtreeCtrl::ItemName(integer);
+    const std::string templateKey = CIconCtreeCtrl::ItemKey(integer);
+    const int templateCount = wanted(integer);
+    click(integer);
+    count->setValue(templateCount == 8 ? 6 : 8);
+    save();
+    count->setValue(4);
+    save();
+    EXPECT_EQ(templates->childCount(), 9);
+    EXPECT_EQ(count_of(templates, templateName), 1);
+    QTreeWidgetItem* copy = tree->CurRuleItem();
+    ASSERT_TRUE(copy && copy->parent() == templates);
+    EXPECT_EQ(CIconCtreeCtrl::ItemName(copy), templateName + L"(2)");
+    EXPECT_TRUE(CIconCtreeCtrl::ItemFlag(copy));
+    EXPECT_EQ(wanted(copy), 4);
+    EXPECT_EQ(CIconCtreeCtrl::ItemKey(integer), templateKey);
+    EXPECT_EQ(wanted(integer), templateCount);
+    emit tree->itemDoubleClicked(integer, 0);
+    EXPECT_EQ(templates->childCount(), 9);
+    EXPECT_EQ(CIconCtreeCtrl::ItemKey(integer), templateKey);
+    EXPECT_EQ(RuleItems(*frame).size(), startRules + 4);
+
+    // A rule the sheet loads comes from no item: saved, it goes by its name and leaves the
+    // item it was first saved from as it was.
+    click(copy);
+    std::string fromSheet = Head()->GenerateStr();
+    BusSend<MSG_LOAD_RULE_STR>(GetTivolkPtr(), &fromSheet);
+    count->setValue(2);
+    save();
+    EXPECT_EQ(wanted(copy), 4);
+    EXPECT_EQ(count_of(book, templateName + L"(2)"), 1);
+    EXPECT_EQ(RuleItems(*frame).size(), startRules + 5);
+    tidy();
+}
+
 // "规则设置" in the drop-down of "增加题目" shows the duplicate setting that the rule engines
 // ask the shell for and stores what the user chose on OK; Cancel keeps it.
 TEST_F(OfflineTest, TheRuleSettingsEditTheSettingTheEnginesAsk) {
@@ -2022,7 +2258,7 @@ TEST_F(OfflineTest, UserToolbarsAreCustomisedAndMadeAgainAtStart) {
     // Put on the left, it is there again at the next start.
     frame->addToolBar(Qt::LeftToolBarArea, bar);
     frame.reset();
-    EXPECT_FALSE(UserToolbarSet::LoadPlacement().empty()) << "the window's own state fits";
+    EXPECT_FALSE(StoredPlacement().isEmpty());
     StartOffline();
     bar = frame->UserToolbars()->Bar(0);
     ASSERT_NE(bar, nullptr);
@@ -2075,6 +2311,89 @@ TEST_F(OfflineTest, HostileStoredToolbarsAreLeftOutAtStart) {
     EXPECT_EQ(host->Bar(2)->actions().size(), 4);
     EXPECT_EQ(host->Bar(2)->actions()[1]->data().toInt(), CMainFrame::ID_APP_ABOUT);
     EXPECT_EQ(frame->toolBarArea(host->Bar(2)), Qt::TopToolBarArea);
+}
+
+// A stored placement that floats a toolbar larger than the screen and off it (a window of
+// that size would take a backing store of that size at every start) is fitted to the screen
+// before the window applies it: the toolbar floats within the screen.
+TEST_F(OfflineTest, AFloatingToolbarStartsWithinTheScreen) {
+    UserToolbarSet set({CMainFrame::ID_APP_ABOUT});
+    ASSERT_EQ(set.Add(L"浮动"), 0);
+    ASSERT_TRUE(set.Save());
+    QByteArray state;
+    {
+        // As a window saves a toolbar floating at 3000 x 3000, shown.
+        QMainWindow window;
+        auto* bar = new QToolBar(&window);
+        bar->setObjectName(QStringLiteral("UserToolbar-0"));
+        window.addToolBar(Qt::TopToolBarArea, bar);
+        bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+        bar->setGeometry(5000, 4000, 3000, 3000);
+        state = window.saveState(UserToolbarSet::kPlacementVersion);
+        const QByteArray name = QByteArray::fromHex("0055007300650072");  // "User" in UTF-16
+        const qsizetype flags = state.indexOf(name) + 2 * bar->objectName().size();
+        ASSERT_GT(flags, 2 * bar->objectName().size());
+        state[flags] = 1;
+    }
+    {
+        QSettings settings(QString::fromStdString(ShellRegistry::FileName()), QSettings::IniFormat);
+        settings.beginGroup(QString::fromWCharArray(UserToolbarSet::kProfileKey));
+        settings.setValue(QStringLiteral("ToolbarState"), state);
+    }
+    StartOffline();
+    QToolBar* bar = frame->UserToolbars()->Bar(0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isFloating());
+    EXPECT_TRUE(bar->isVisible());
+    const QRect screen = bar->screen()->availableVirtualGeometry();
+    EXPECT_TRUE(screen.contains(bar->geometry()))
+        << bar->geometry().x() << "," << bar->geometry().y() << " " << bar->geometry().width()
+        << " x " << bar->geometry().height();
+}
+
+// A window saves the lines it has, those without toolbars too (a break at the end of an area
+// makes one, and so does a stored line whose toolbars are gone), and a toolbar the placement
+// does not name gets a line of its own: a placement of ten lines, one of them empty, came back
+// as eleven, which the next start refused. What the window saves comes back at the next
+// start, and a start and an exit leave the stored placement as it was.
+TEST_F(OfflineTest, TheWindowsOwnPlacementComesBackAndStaysSo) {
+    UserToolbarSet set({CMainFrame::ID_APP_ABOUT});
+    for (int i = 0; i < UserToolbarSet::kMaxToolbars; ++i)
+        ASSERT_EQ(set.Add(L"栏" + std::to_wstring(i)), i);
+    ASSERT_TRUE(set.Save());
+    {
+        // As a window saves toolbars 1 to 9 on lines of their own on the left, and a break
+        // after them.
+        QMainWindow window;
+        for (int i = 1; i < UserToolbarSet::kMaxToolbars; ++i) {
+            auto* bar = new QToolBar(&window);
+            bar->setObjectName(QStringLiteral("UserToolbar-%1").arg(i));
+            window.addToolBar(Qt::LeftToolBarArea, bar);
+            window.addToolBarBreak(Qt::LeftToolBarArea);
+        }
+        QSettings settings(QString::fromStdString(ShellRegistry::FileName()), QSettings::IniFormat);
+        settings.beginGroup(QString::fromWCharArray(UserToolbarSet::kProfileKey));
+        settings.setValue(QStringLiteral("ToolbarState"),
+                          window.saveState(UserToolbarSet::kPlacementVersion));
+    }
+    const auto expectPlaces = [this] {
+        UserToolbarHost* host = frame->UserToolbars();
+        EXPECT_EQ(frame->toolBarArea(host->Bar(0)), Qt::TopToolBarArea);
+        for (int i = 1; i < UserToolbarSet::kMaxToolbars; ++i) {
+            EXPECT_EQ(frame->toolBarArea(host->Bar(i)), Qt::LeftToolBarArea) << i;
+            EXPECT_EQ(frame->toolBarBreak(host->Bar(i)), i > 1) << i;
+        }
+    };
+    StartOffline();
+    expectPlaces();
+    frame.reset();
+    const QByteArray stored = StoredPlacement();
+    ASSERT_FALSE(stored.isEmpty());
+
+    StartOffline();
+    expectPlaces();
+    frame.reset();
+    EXPECT_EQ(StoredPlacement(), stored);
 }
 
 // A second start in the same data folder finds the first, has its window shown maximised and

@@ -14,12 +14,16 @@
 #include <vector>
 
 #include "app/shell/ShellRegistry.h"
+#include "app/shell/ToolbarPlacement.h"
 #include "app/shell/UserToolbarSet.h"
+#include "testsupport/CapturingLog.h"
 #include "testsupport/TempDir.h"
 
 namespace {
 
 using Toolbar = UserToolbarSet::Toolbar;
+
+constexpr CRect kScreen{0, 0, 1920, 1080};
 
 class UserToolbarsTest : public ::testing::Test {
 protected:
@@ -139,9 +143,8 @@ TEST_F(UserToolbarsTest, TheStoredFormRoundTrips) {
     std::string placement("\0\0\0\xff\0\0\0\x01\xfd\0\0\0\0", 13);
     placement += std::string(8, '\0') + std::string("\0\0\0\x04\0\0\0\x04\0\0\0\x08\0\0\0\x08", 16);
     placement += std::string("\xfc\0\0\0\0", 5);
-    ASSERT_TRUE(UserToolbarSet::PlacementFits(placement));
-    ASSERT_TRUE(UserToolbarSet::SavePlacement(placement));
-    EXPECT_EQ(UserToolbarSet::LoadPlacement(), placement);
+    ASSERT_TRUE(UserToolbarSet::SavePlacement(placement, kScreen));
+    EXPECT_EQ(UserToolbarSet::LoadPlacement(kScreen), placement);
 }
 
 // Each stored entry is read as a whole: one that breaks a rule is left out, the good one
@@ -259,7 +262,7 @@ std::string WithWord(std::string bytes, size_t at, uint32_t v) {
 TEST_F(UserToolbarsTest, OnlyAPlacementOfTheWindowsShapeIsReadBack) {
     const std::string good =
         State(1, {{2, {u"UserToolbar-0", u"UserToolbar-3"}}, {0, {u"UserToolbar-9"}}});
-    EXPECT_TRUE(UserToolbarSet::PlacementFits(good));
+    EXPECT_TRUE(UserToolbarSet::FitPlacement(good, kScreen));
     constexpr size_t kLines = 38;       // the count of lines
     constexpr size_t kFirstCount = 46;  // the count of toolbars on the first line
     constexpr size_t kFirstName = 50;   // the byte length of the first name
@@ -271,7 +274,7 @@ TEST_F(UserToolbarsTest, OnlyAPlacementOfTheWindowsShapeIsReadBack) {
         {"another version", State(2, {})},
         {"docked windows", WithWord(State(1, {}), 9, 1)},
         {"a corner with no area", WithWord(State(1, {}), 21, 3)},
-        {"eleven lines", WithWord(State(1, {}), kLines, 11)},
+        {"lines the bytes do not hold", WithWord(State(1, {}), kLines, 11)},
         {"a huge line count", WithWord(good, kLines, 0x7fffffff)},
         {"a huge toolbar count", WithWord(good, kFirstCount, 0x7fffffff)},
         {"eleven toolbars", State(1, {{2, std::vector<std::u16string>(6, u"a")},
@@ -284,18 +287,27 @@ TEST_F(UserToolbarsTest, OnlyAPlacementOfTheWindowsShapeIsReadBack) {
         {"cut short", good.substr(0, good.size() - 1)},
         {"bytes after the end", good + '\0'},
         {"empty", std::string()},
-        {"too long", good + std::string(UserToolbarSet::kMaxPlacementBytes, '\0')},
+        {"too long", good + std::string(ToolbarPlacement::kMaxBytes, '\0')},
     };
     for (const auto& c : refused)
-        EXPECT_FALSE(UserToolbarSet::PlacementFits(c.bytes)) << c.what;
+        EXPECT_FALSE(UserToolbarSet::FitPlacement(c.bytes, kScreen)) << c.what;
 
-    // Stored so, it is not read back; nor is a value of another kind.
-    ASSERT_TRUE(UserToolbarSet::SavePlacement(refused[4].bytes));
-    EXPECT_EQ(UserToolbarSet::LoadPlacement(), "");
+    // Stored so, it is not read back (the log says so); nor is a value of another kind. Nor is
+    // it stored.
+    const std::string& huge = refused[4].bytes;
+    Store(QStringLiteral("ToolbarState"),
+          QByteArray(huge.data(), static_cast<qsizetype>(huge.size())));
+    {
+        CapturingLog log;
+        EXPECT_EQ(UserToolbarSet::LoadPlacement(kScreen), "");
+        EXPECT_EQ(log.CountContaining("stored placement is refused"), 1u);
+    }
     Store(QStringLiteral("ToolbarState"), QString::fromStdString(good));
-    EXPECT_EQ(UserToolbarSet::LoadPlacement(), "");
-    ASSERT_TRUE(UserToolbarSet::SavePlacement(good));
-    EXPECT_EQ(UserToolbarSet::LoadPlacement(), good);
+    EXPECT_EQ(UserToolbarSet::LoadPlacement(kScreen), "");
+    ASSERT_TRUE(UserToolbarSet::SavePlacement(good, kScreen));
+    EXPECT_EQ(UserToolbarSet::LoadPlacement(kScreen), good);
+    EXPECT_FALSE(UserToolbarSet::SavePlacement(huge, kScreen));
+    EXPECT_EQ(UserToolbarSet::LoadPlacement(kScreen), "");
 }
 
 }  // namespace

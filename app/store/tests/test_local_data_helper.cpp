@@ -8,6 +8,7 @@
 #include <iterator>
 #include <optional>
 
+#include "app/store/DatabaseBackup.h"
 #include "app/store/LocalDataHelper.h"
 #include "app/store/tests/StoreTestBus.h"
 #include "foundation/tree/serialize_utf8.h"
@@ -36,6 +37,18 @@ std::string KeptSettingsTree(const char* name) {
     std::ifstream in(fs::path(VARNEL_SOURCE_DIR) / "fuzz" / "regressions" / "settings_tree" / name,
                      std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The stored bytes of the row of table "global" under the name in the database file; nullopt
+// when there is none.
+std::optional<std::string> ValueIn(const std::string& file, const std::string& name) {
+    std::string error;
+    auto db = tablestore::OpenTable("SQLITE:" + file, tablestore::kGlobalTable, &error);
+    if (!db ||
+        !db->Prepare("SELECT value FROM global WHERE name = ?", {nelvar::Param::Text(name)}) ||
+        db->Step() != nelvar::StepResult::kRow)
+        return std::nullopt;
+    return db->Column("value");
 }
 
 class Settings : public StoreTest {
@@ -202,11 +215,15 @@ TEST_F(Settings, AFailedSaveIsReportedAndKeptForTheNextFlush) {
     EXPECT_EQ(Stored(), expected.generate());
 }
 
-TEST_F(Settings, AStoredTreeThatCannotBeParsedGivesOneDiagnosticAndIsReplaced) {
+// A stored tree that cannot be parsed is set aside: data.db is kept as a damaged copy first,
+// and the empty tree that replaces it is saved at once.
+TEST_F(Settings, AStoredTreeThatCannotBeParsedIsSetAsideAndReplaced) {
     ASSERT_TRUE(db_global::SaveGlobalData("ALLLOCALDATA", "not a node tree"));
+    const auto storedRow = GetRow("ALLLOCALDATA");
+    ASSERT_TRUE(storedRow);
     LocalDataHelper helper;
     const auto texts = bus.Diagnostics();
-    ASSERT_EQ(texts.size(), 1u);
+    ASSERT_EQ(texts.size(), 2u);
     int line = 0;
     char tail[64] = {};
     ASSERT_EQ(std::sscanf(texts[0].c_str(), "[DbHelper::LocalDataHelper::Load:%d]-[%63[^\n]", &line,
@@ -215,7 +232,12 @@ TEST_F(Settings, AStoredTreeThatCannotBeParsedGivesOneDiagnosticAndIsReplaced) {
         << texts[0];
     EXPECT_GT(line, 0);
     EXPECT_STREQ(tail, "m_map->load(str.c_str())]");
-    ExpectDelayedSaves(0);
+    EXPECT_NE(texts[1].find("damaged settings set aside (the settings tree does not parse); "
+                            "data.db kept as a damaged copy"),
+              std::string::npos)
+        << texts[1];
+    EXPECT_EQ(ValueIn(database_backup::NewestDamagedCopy(), "ALLLOCALDATA"), storedRow->value);
+    ExpectDelayedSaves(1);
     EXPECT_EQ(Str("A"), "");
     WriteInt("A", 1);
     bus.RunDelayed();
@@ -225,8 +247,8 @@ TEST_F(Settings, AStoredTreeThatCannotBeParsedGivesOneDiagnosticAndIsReplaced) {
 }
 
 // A stored tree that reads but is not the writer's form of itself cannot hold writes (they read
-// back, then are gone after a save and a new start): it is set aside, data.db copied into
-// db.backup/ whole, with one diagnostic, and the settings start from an empty tree that is
+// back, then are gone after a save and a new start): it is set aside, data.db kept whole as a
+// damaged copy beside it, with one diagnostic, and the settings start from an empty tree that is
 // saved at once. The writer's own form loads as it stands.
 TEST_F(Settings, AStoredTreeThatCannotHoldWritesIsSetAsideAndReplaced) {
     const std::string kept = KeptSettingsTree("child-before-name-pair.tree");
@@ -249,8 +271,7 @@ TEST_F(Settings, AStoredTreeThatCannotHoldWritesIsSetAsideAndReplaced) {
         SCOPED_TRACE(c.what);
         bus.ClearDiagnostics();
         bus.RunDelayed();
-        const fs::path copy = DbFile().parent_path() / "db.backup" / LocalDataHelper::kDamagedCopy;
-        fs::remove(copy);
+        const std::string before = database_backup::NewestDamagedCopy();
         ASSERT_TRUE(db_global::SaveGlobalData("ALLLOCALDATA", c.text));
         const auto storedRow = GetRow("ALLLOCALDATA");
         ASSERT_TRUE(storedRow);
@@ -258,7 +279,7 @@ TEST_F(Settings, AStoredTreeThatCannotHoldWritesIsSetAsideAndReplaced) {
             LocalDataHelper helper;
             EXPECT_EQ(bus.DiagnosticsWith("[DbHelper::LocalDataHelper::Load:"),
                       c.damaged ? 1u : 0u);
-            EXPECT_EQ(fs::exists(copy), c.damaged);
+            EXPECT_EQ(database_backup::NewestDamagedCopy() != before, c.damaged);
             EXPECT_EQ(Str("APP\\VERSION"), c.damaged ? "" : "1.0.0.1");
             ExpectDelayedSaves(c.damaged ? 1 : 0);
             WriteStr("APP\\MODE", "2");
@@ -271,16 +292,10 @@ TEST_F(Settings, AStoredTreeThatCannotHoldWritesIsSetAsideAndReplaced) {
         EXPECT_EQ(Stored(), expected.generate());
         LocalDataHelper again;
         EXPECT_EQ(Str("APP\\MODE"), "2");
+        // The copy holds the damaged tree's row as it was stored.
         if (c.damaged) {
-            // The copy holds the damaged tree's row as it was stored.
-            std::string error;
-            auto db =
-                tablestore::OpenTable("SQLITE:" + copy.string(), tablestore::kGlobalTable, &error);
-            ASSERT_TRUE(db) << error;
-            ASSERT_TRUE(db->Prepare("SELECT value FROM global WHERE name = ?",
-                                    {nelvar::Param::Text("ALLLOCALDATA")}));
-            ASSERT_EQ(db->Step(), nelvar::StepResult::kRow);
-            EXPECT_EQ(db->Column("value").value_or(""), storedRow->value);
+            EXPECT_EQ(ValueIn(database_backup::NewestDamagedCopy(), "ALLLOCALDATA"),
+                      storedRow->value);
         }
     }
 }
@@ -302,11 +317,31 @@ TEST_F(Settings, KeysTheStoredTextWouldNotGiveBackAreRefused) {
     EXPECT_EQ(Stored(), expected.generate());
 }
 
-TEST_F(Settings, ACorruptStoredRowIsSkippedAtStart) {
+// A stored row that fails its check is damaged too: it is set aside, data.db kept first, as the
+// helper's owner keeps it; when no copy could be kept, the row stays until the first write.
+TEST_F(Settings, ACorruptStoredRowIsSetAsideAtStart) {
     const std::string cut(12, 'c');
     PutRow("ALLLOCALDATA", cut, RecordingTivolk::DigestOf(cut));
+    {
+        std::vector<std::string> told;
+        LocalDataHelper helper([&](const std::string& why) {
+            told.push_back(why);
+            return false;
+        });
+        EXPECT_EQ(told, std::vector<std::string>{"the settings row does not read back"});
+        EXPECT_EQ(bus.DiagnosticsWith("no copy of data.db could be kept"), 1u);
+        ExpectDelayedSaves(0);
+        EXPECT_EQ(GetRow("ALLLOCALDATA")->value, cut);
+    }
+    EXPECT_EQ(database_backup::NewestDamagedCopy(), "");
+    bus.ClearDiagnostics();
+
     LocalDataHelper helper;
     EXPECT_EQ(bus.DiagnosticsWith("[DbHelper::db_global::ReadGlobalData:"), 1u);
+    EXPECT_EQ(bus.DiagnosticsWith("data.db kept as a damaged copy"), 1u);
+    EXPECT_EQ(database_backup::NewestDamagedCopy(),
+              (DbFile().parent_path() / "data.db.damaged-1").string());
+    EXPECT_EQ(ValueIn(database_backup::NewestDamagedCopy(), "ALLLOCALDATA"), cut);
     ExpectDelayedSaves(1);
     bus.RunDelayed();
     EXPECT_EQ(Stored(), serialize_utf8("ALLLOCALDATA").generate());

@@ -92,6 +92,40 @@ TEST_F(IconTree, AStoredTreeLoadsBackAsItWas) {
     EXPECT_EQ(tree.AddDataItem(L"on a rule", kKeyA, true, rules[0]), nullptr);
 }
 
+// A new rule item never takes a name its folder holds (a folder's name counts too); a rule
+// item takes a new key where it stands, keeping its name, flag and sub-rules.
+TEST_F(IconTree, NewRuleItemsTakeFreeNamesAndKeysChangeInPlace) {
+    CIconCtreeCtrl tree;
+    ASSERT_TRUE(tree._LoadTree(Sample(), 3, "BOOK", L""));
+    QTreeWidgetItem* unit = tree._GetActiveTree()->child(0);
+    QTreeWidgetItem* lesson = unit->child(0);
+    const std::string kKeyC(32, 'C');
+    const std::string kKeyD(32, 'D');
+    QTreeWidgetItem* second = tree.AddDataItem(L"加法", kKeyB, true, lesson);
+    QTreeWidgetItem* third = tree.AddDataItem(L"加法", kKeyC, true, lesson);
+    QTreeWidgetItem* beside = tree.AddDataItem(L"第1课", kKeyC, true, unit);
+    ASSERT_TRUE(second && third && beside);
+    EXPECT_EQ(CIconCtreeCtrl::ItemName(second), L"加法(2)");
+    EXPECT_EQ(CIconCtreeCtrl::ItemName(third), L"加法(3)");
+    EXPECT_EQ(CIconCtreeCtrl::ItemName(beside), L"第1课(2)");
+    EXPECT_EQ(tree.AddDataItem(L"加法", kKeyC, true, lesson), third);  // held already
+
+    QTreeWidgetItem* first = lesson->child(0);
+    tree.SetCurRuleItem(first);
+    ASSERT_TRUE(tree.SetItemKey(first, kKeyD));
+    EXPECT_EQ(CIconCtreeCtrl::ItemKey(first), kKeyD);
+    EXPECT_EQ(CIconCtreeCtrl::ItemName(first), L"加法");
+    EXPECT_EQ(CIconCtreeCtrl::SubKeys(first), std::vector<std::string>{kKeyB});
+    EXPECT_TRUE(CIconCtreeCtrl::ItemFlag(first));
+    EXPECT_EQ(lesson->indexOfChild(first), 0);
+    EXPECT_EQ(tree.CurRuleItem(), first);
+    EXPECT_FALSE(tree.SetItemKey(first, "bad key"));
+    EXPECT_FALSE(tree.SetItemKey(lesson, kKeyD));
+    CIconCtreeCtrl other;
+    EXPECT_FALSE(other.SetItemKey(first, kKeyD));
+    EXPECT_EQ(CIconCtreeCtrl::ItemKey(first), kKeyD);
+}
+
 TEST_F(IconTree, TheBuiltInTextbookGetsItsTemplateFolder) {
     CIconCtreeCtrl tree;
     ASSERT_TRUE(tree._LoadTree("", SHOW_JiaoCaiType, "00000000000000000000", L"内置"));

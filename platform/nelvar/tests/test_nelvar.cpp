@@ -389,14 +389,28 @@ TEST_F(Nelvar, BackupReplacesTheCopyOnlyWithAVerifiedOne) {
     EXPECT_FALSE(nelvar::IntegrityCheck(garbage, &error));
     EXPECT_FALSE(error.empty());
 
-    // A later backup overwrites the one copy.
+    // A later backup overwrites the one copy, once its check accepts the whole new copy; a
+    // copy it refuses leaves the earlier one.
     {
         auto db = OpenDb();
         ASSERT_TRUE(db && db->Exec("REPLACE INTO map (key,value) VALUES(?, ?)",
                                    {Param::Text("K1"), Param::Blob("second")}));
     }
-    ASSERT_TRUE(nelvar::Backup(File(), copy));
+    std::string seen;
+    const auto checkRefusing = [&](const std::string& file, std::string* why) {
+        seen = read(file);
+        *why = "not good enough";
+        return false;
+    };
+    EXPECT_FALSE(nelvar::Backup(File(), copy, &error, checkRefusing));
+    EXPECT_EQ(seen, "second");
+    EXPECT_NE(error.find("not good enough"), std::string::npos) << error;
+    EXPECT_EQ(read(copy), "first");
+    EXPECT_FALSE(std::filesystem::exists(leftPart));
+    ASSERT_TRUE(nelvar::Backup(File(), copy, nullptr,
+                               [](const std::string&, std::string*) { return true; }));
     EXPECT_EQ(read(copy), "second");
+    ASSERT_TRUE(nelvar::Backup(File(), copy));
 }
 
 }  // namespace

@@ -15,6 +15,9 @@
 // are refused whole with a notice; every answer ends the pick. While a pick is under way the button
 // reads "从左侧实例中选取" and is disabled (UpdateUIByFrame).
 //
+// Generating: "生成题目" makes a new sheet of the sections; "增加题目" stays off (CanRuleAdd 0),
+// since the sections' blocks take the whole result page (the skeleton replaces the sheet).
+//
 // Rule texts: "RULE" with "RH" (rule id 1500) and "CORE" ("3060" with the page's tree
 // "SUBJECT"). LoadStr loads a text into a record of its own and the page, and keeps the
 // record only when both loaded; a refused text (among them a section of more than
@@ -58,6 +61,7 @@ public:
     // Keeps the store as the default does, and hands it to the panel's page control.
     void InitSampleHelper(iSampleStore* store) override;
     void UpdateUIByFrame() override;
+    int CanRuleAdd() override { return 0; }
     // The key joins the set; when its text is a sheet's "CORE", every key its sections use
     // joins it too (also of a section with more instances than a run takes).
     void TouchKey(std::string key, std::set<std::string>& keys) override;

@@ -40,6 +40,9 @@ TEST(HarvoPlugin, TheRuleFamilyLoadsTheSectionCombiner) {
     std::vector<CellBaseTemplete*> templates;
     rule->GetCellTempletes(templates);
     EXPECT_TRUE(templates.empty()) << "its templates live in its own page";
+    // A sheet of sections is made anew ("生成题目"), never added to a sheet ("增加题目").
+    EXPECT_EQ(rule->CanRuleNew(), 1);
+    EXPECT_EQ(rule->CanRuleAdd(), 0);
     ASSERT_TRUE(rule->LoadStr(SheetText({{L"Sums", L"12", {}}}, L"sheet")));
     serialize_utf8 node;
     ASSERT_TRUE(node.load(rule->GenerateStr()));

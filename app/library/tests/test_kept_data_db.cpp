@@ -1,0 +1,70 @@
+// The inputs of the fuzz target data_db kept under fuzz/regressions/data_db/ (hostile data.db
+// files that the program once ran on without a word, and whose backup they then replaced), as
+// the program's writers make them, replayed into data.db: the check of data.db at start, with
+// every table of the program (the problem sets' among them), finds each damage.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/library/SubjectTable.h"
+#include "app/store/DatabaseCheck.h"
+#include "foundation/codec/Blowfish.h"
+#include "foundation/codec/CipherKeys.h"
+#include "fuzz/DataDbRecords.h"
+#include "services/tablestore/TableValue.h"
+#include "testsupport/FolderBus.h"
+#include "testsupport/GlobalTableTest.h"
+#include "testsupport/KeptInputs.h"
+
+namespace {
+
+using KeptDataDb = GlobalTableTest<FolderBus>;
+
+TEST_F(KeptDataDb, TheCheckAtStartFindsEachKeptDamage) {
+    Blowfish key;
+    ASSERT_TRUE(key.SetKey(kGlobalTableKey));
+    const std::string textbooks = tablestore::Encipher(key, "a textbook list of the user");
+    std::string flipped = textbooks;
+    flipped[5] ^= 0x10;
+    struct Case {
+        const char* name;
+        std::string made;
+        std::vector<std::string> findings;
+    };
+    const Case cases[] = {
+        {"flipped-byte-in-a-global-row.bin",
+         fuzz::DbRecord(0, 0, "ALLTEACHINGMATERIALS", flipped, tablestore::CheckDigest(textbooks)),
+         {"table global: row \"ALLTEACHINGMATERIALS\": check digest"}},
+        {"random-global-values.bin",
+         fuzz::DbRecord(0, 0, "ALLLOCALDATA",
+                        std::string("\x91\x07\xC4\x00\x5E\xEE\x13\x42\x8A\x01\x77\x30\x00\x19\xD2"
+                                    "\x6B",
+                                    16),
+                        "3F9C0D1E2A4B5C6D7E8F90A1B2C3D4E5") +
+             fuzz::DbRecord(0, 0, "ALLTEACHINGMATERIALS", "\xFF\x10\x20\x30\x40\x50\x60", "x"),
+         {"table global: row \"ALLLOCALDATA\": check digest",
+          "table global: row \"ALLTEACHINGMATERIALS\": value size"}},
+        {"foreign-schema.bin",
+         fuzz::DbRecord(3, 0, "", "") + fuzz::DbRecord(3, 1, "", "") +
+             fuzz::DbRecord(0, 3, "ALLLOCALDATA", "a settings tree"),
+         {"schema: \"view\" \"map\" is not the program's",
+          "schema: table \"global\" is not the program's: columns \"x\"; 0 primary-key columns"}},
+    };
+    std::vector<database_check::TableShape> tables = database_check::StoreTables();
+    tables.push_back(subject_table::Shape());
+    EXPECT_EQ(KeptInputs("data_db").size(), std::size(cases));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectKeptInput("data_db", c.name, c.made);
+        std::filesystem::remove(DbFile());
+        const std::string kept = KeptInputs("data_db")[c.name];
+        fuzz::Input input(reinterpret_cast<const uint8_t*>(kept.data()), kept.size());
+        fuzz::PutDbRecords(DbFile().parent_path(), input);
+        EXPECT_EQ(database_check::Check(DbFile().string(), tables), c.findings);
+    }
+}
+
+}  // namespace

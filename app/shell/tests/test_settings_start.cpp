@@ -1,0 +1,133 @@
+// The settings file at start: the largest file the program's own writers make passes the
+// check; one beyond it is renamed aside with a log line and a message, and the program goes
+// on with its defaults; one that cannot be renamed stops the start.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QByteArray>
+#include <QSettings>
+#include <QString>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/shell/ShellRegistry.h"
+#include "app/shell/ToolbarPlacement.h"
+#include "app/shell/UserToolbarSet.h"
+#include "platform/base/RegularFile.h"
+#include "platform/base/SettingsFile.h"
+#include "platform/runtime/MessageBox.h"
+#include "testsupport/CapturingLog.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsStart : public ::testing::Test {
+protected:
+    SettingsStart() { setenv("XDG_CONFIG_HOME", (temp.path() / "config").c_str(), 1); }
+
+    fs::path File() const { return ShellRegistry::FileName(); }
+
+    TempDir temp{"varnel_settings_start_"};
+    CapturingLog log;
+    plat::MessageBoxRecorder boxes;
+};
+
+// Every value the program keeps there at its largest: folders of 4096 bytes, ten toolbars of
+// the longest names and the most commands of the longest ids, the placement of ten floating
+// toolbars, and the file dialogs' last folder (platform/ui/FileDialogs.h: "lastFolder", at
+// most 4096 characters).
+TEST_F(SettingsStart, TheLargestFileTheProgramWritesPasses) {
+    const std::string folder = "/" + std::string(4094, 'f') + "/";
+    ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kPath, folder));
+    ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kBackup, folder));
+    ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kGeometry,
+                                     QByteArray(512, '\xff').toBase64().toStdString()));
+    std::vector<int> offered;
+    for (int id = 999999; id > 999999 - 2 * int(UserToolbarSet::kMaxCommands); --id)
+        offered.push_back(id);
+    UserToolbarSet set(offered);
+    ToolbarPlacement placement;
+    for (int i = 0; i < UserToolbarSet::kMaxToolbars; ++i) {
+        // Characters outside the basic plane, and the quotes and escapes of the INI format.
+        std::wstring name = L"\"\\;=[" + std::to_wstring(i) + L"]";
+        name.resize(UserToolbarSet::kMaxNameLength, L'\U00020000');
+        ASSERT_EQ(set.Add(name), i);
+        for (size_t c = 0; c < UserToolbarSet::kMaxCommands; ++c)
+            ASSERT_TRUE(set.Insert(i, c, offered[c + static_cast<size_t>(i)]));
+        ToolbarPlacement::Toolbar toolbar;
+        toolbar.name = u"UserToolbar-" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+        toolbar.SetFloatingRect({i, i, 1000 + i, 40 + i});
+        placement.lines.push_back({i % 4, {toolbar}});
+    }
+    ASSERT_TRUE(set.Save());
+    ASSERT_TRUE(UserToolbarSet::SavePlacement(placement.Write(), {0, 0, 1920, 1080}));
+    {
+        QSettings settings(QString::fromStdString(File().string()), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("lastFolder"), QString(4096, QChar(0x4E2D)));
+    }
+
+    const std::string text = ReadWholeFile(File());
+    EXPECT_EQ(plat::SettingsTextFault(text), "");
+    EXPECT_LT(text.size(), plat::kMaxSettingsBytes / 4) << "far within the bounds";
+    EXPECT_TRUE(ShellRegistry::CheckAtStart());
+    EXPECT_EQ(ReadWholeFile(File()), text);
+    EXPECT_TRUE(boxes.Entries().empty());
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(SettingsStart, AFileBeyondItIsSetAsideAndTheProgramStartsWithDefaults) {
+    // No file: nothing to say.
+    EXPECT_TRUE(ShellRegistry::CheckAtStart());
+    EXPECT_TRUE(boxes.Entries().empty());
+
+    // Keys under a long group, past what the program ever writes, besides the program's own.
+    ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kPath, "/opt/varnel/"));
+    UserToolbarSet set({1, 2});
+    ASSERT_EQ(set.Add(L"常用"), 0);
+    ASSERT_TRUE(set.Save());
+    std::string hostile = ReadWholeFile(File()) + "[" + std::string(5000, 'g') + "]\n";
+    for (int i = 0; i < 2000; ++i)
+        hostile += "k" + std::to_string(i) + "=1\n";
+    WriteWholeFile(File(), hostile);
+
+    EXPECT_TRUE(ShellRegistry::CheckAtStart());
+    const fs::path kept = File().string() + ".damaged";
+    EXPECT_EQ(ReadWholeFile(kept), hostile);
+    EXPECT_FALSE(fs::exists(File()));
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_NE(boxes.Entries()[0].text.find(kept.wstring()), std::wstring::npos);
+    EXPECT_EQ(boxes.Entries()[0].type, plat::MB_OK | plat::MB_ICONWARNING);
+    EXPECT_EQ(log.CountContaining("kept as " + kept.string()), 1u);
+    // The defaults: nothing stored.
+    EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kPath), "");
+    UserToolbarSet none({1, 2});
+    EXPECT_EQ(none.Load().loaded, 0);
+
+    // The next damaged file is kept beside the first.
+    WriteWholeFile(File(), hostile + "x=1\n");
+    EXPECT_TRUE(ShellRegistry::CheckAtStart());
+    EXPECT_EQ(ReadWholeFile(kept), hostile);
+    EXPECT_EQ(ReadWholeFile(File().string() + ".damaged-2"), hostile + "x=1\n");
+    EXPECT_EQ(boxes.Entries().size(), 2u);
+}
+
+// Where it cannot be set aside (every name beside it taken), reading it would cost without
+// bound: the start stops, and the user is told which file to move.
+TEST_F(SettingsStart, AFileThatCannotBeSetAsideStopsTheStart) {
+    const std::string hostile(plat::kMaxSettingsBytes + 1, '\n');
+    WriteWholeFile(File(), hostile);
+    for (int i = 1; i <= plat::kMaxAsideNames; ++i)
+        WriteWholeFile(File().string() + ".damaged" + (i == 1 ? "" : "-" + std::to_string(i)),
+                       "kept");
+    EXPECT_FALSE(ShellRegistry::CheckAtStart());
+    EXPECT_EQ(ReadWholeFile(File()), hostile);
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_NE(boxes.Entries()[0].text.find(File().wstring()), std::wstring::npos);
+    EXPECT_EQ(boxes.Entries()[0].type, plat::MB_OK | plat::MB_ICONERROR);
+    EXPECT_EQ(log.CountContaining("cannot be set aside"), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The check of a whole data.db file (its schema and every row, by each table's own row check),
+// and the damaged copies kept beside data.db.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "app/store/DatabaseBackup.h"
+#include "app/store/DatabaseCheck.h"
+#include "app/store/tests/StoreTestBus.h"
+#include "services/tablestore/CachedTable.h"
+#include "services/tablestore/TableValue.h"
+#include "services/tablestore/db_global.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using database_check::Check;
+
+class DatabaseCheck : public StoreTest {
+protected:
+    std::string File() const { return DbFile().string(); }
+    std::vector<std::string> Findings() const {
+        return Check(File(), database_check::StoreTables());
+    }
+    void Exec(std::initializer_list<const char*> statements) const {
+        auto db = nelvar::db_creator::create_db(("SQLITE:" + File()).c_str());
+        ASSERT_TRUE(db && db->Open());
+        for (const char* statement : statements)
+            ASSERT_TRUE(db->Exec(statement)) << statement << ": " << db->LastError();
+    }
+    // Rows of every store, as the stores write them.
+    void StoreSoundRows() const {
+        ASSERT_TRUE(db_global::SaveGlobalData("ALLLOCALDATA", "a settings tree"));
+        ASSERT_TRUE(db_global::SaveGlobalData("ALLTEACHINGMATERIALS", "a textbook list"));
+        const std::string connection = "SQLITE:" + File();
+        tablestore::CachedTable map(tablestore::kMapTable, connection);
+        ASSERT_TRUE(map.Save("", "a stored rule text").written);
+        tablestore::CachedTable sample(tablestore::kSampleTable, connection);
+        ASSERT_TRUE(sample.Save(std::string(32, 'S'), "a stored sample").written);
+    }
+};
+
+TEST_F(DatabaseCheck, AMissingFileAndOneTheStoresWroteAreSound) {
+    EXPECT_EQ(Findings(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(DbFile())) << "the check makes no file";
+    StoreSoundRows();
+    EXPECT_EQ(Findings(), std::vector<std::string>{});
+}
+
+// Every object of the schema that is not one of the program's tables in its shape is found;
+// the rows of a table in another shape are not read.
+TEST_F(DatabaseCheck, ASchemaThatIsNotTheProgramsIsFound) {
+    const char* global = tablestore::kGlobalTable.create;
+    struct Case {
+        std::vector<const char*> statements;
+        std::string finding;
+    };
+    const Case cases[] = {
+        {{"CREATE TABLE global(x INTEGER)", "INSERT INTO global VALUES(1)"},
+         "schema: table \"global\" is not the program's: columns \"x\"; 0 primary-key columns"},
+        {{"CREATE VIEW map AS SELECT 'k' AS key, x'00' AS value"},
+         "schema: \"view\" \"map\" is not the program's"},
+        {{"CREATE TABLE sample(key TEXT, value BLOB, crc TEXT)",
+          "INSERT INTO sample VALUES('short', 'not whole blocks', 'no digest')"},
+         "schema: table \"sample\" is not the program's: columns \"key\", \"value\", \"crc\"; 0 "
+         "primary-key columns"},
+        {{"CREATE TABLE global(name TEXT, value BLOB, crc TEXT PRIMARY KEY)"},
+         "schema: table \"global\" is not the program's: columns \"name\", \"value\", \"crc\"; 1 "
+         "primary-key columns"},
+        {{"CREATE TABLE global(name TEXT PRIMARY KEY, value BLOB, crc TEXT, x)"},
+         "schema: table \"global\" is not the program's: columns \"name\", \"value\", \"crc\", "
+         "\"x\"; 1 primary-key columns"},
+        {{global, "CREATE TABLE other(a)"}, "schema: \"table\" \"other\" is not the program's"},
+        {{global, "CREATE INDEX by_value ON global(value)"},
+         "schema: \"index\" \"by_value\" is not the program's"},
+        {{global, "CREATE TRIGGER gone AFTER INSERT ON global BEGIN DELETE FROM global; END"},
+         "schema: \"trigger\" \"gone\" is not the program's"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.finding);
+        fs::remove(DbFile());
+        for (const char* statement : c.statements)
+            Exec({statement});
+        EXPECT_EQ(Findings(), std::vector<std::string>{c.finding});
+    }
+}
+
+// Each row is checked by its table's own row check and named by its key; a table given beside
+// the stores' is checked by the check it brings.
+TEST_F(DatabaseCheck, RowsThatDoNotReadBackAreNamedByTheirKeys) {
+    StoreSoundRows();
+    auto row = GetRow("ALLTEACHINGMATERIALS");
+    ASSERT_TRUE(row);
+    std::string flipped = row->value;
+    flipped[3] ^= 0x01;
+    PutRow("ALLTEACHINGMATERIALS", flipped, row->crc);
+    PutRow(std::string("K\x01\xFF\"", 4), "12345678", "no digest");
+    Exec({"REPLACE INTO map (key,value) VALUES('not the digest of its value', x'0001020304050607')",
+          "CREATE TABLE extra(id INTEGER PRIMARY KEY, word TEXT)",
+          "INSERT INTO extra VALUES(1, 'good')", "INSERT INTO extra VALUES(2, 'bad')"});
+    for (int i = 0; i < 25; ++i) {
+        auto db = Db();
+        const std::string key = std::string(30, 'k') + char('a' + i / 10) + char('0' + i % 10);
+        ASSERT_TRUE(db->Exec("REPLACE INTO sample (key,value,crc) VALUES(?, ?, ?)",
+                             {nelvar::Param::Text(key), nelvar::Param::Blob("12345678"),
+                              nelvar::Param::Text(std::string(32, 'C'))}));
+    }
+    std::vector<database_check::TableShape> tables = database_check::StoreTables();
+    tables.push_back({"extra", {"word", "ID"}, "id", [](const nelvar::idb& row, std::string* why) {
+                          *why = "not good";
+                          return row.Column("word") == "good";
+                      }});
+    const std::vector<std::string> findings = Check(File(), tables);
+    std::vector<std::string> expected = {
+        "table global: row \"ALLTEACHINGMATERIALS\": check digest",
+        "table global: row \"K\\x01\\xFF\\x22\": check digest size",
+        "table map: row \"not the digest of its value\": key size",
+    };
+    for (int i = 0; i < 20; ++i)
+        expected.push_back("table sample: row \"" + std::string(30, 'k') + char('a' + i / 10) +
+                           char('0' + i % 10) + "\": check digest");
+    expected.push_back("table sample: 5 more rows do not read back");
+    expected.push_back("table extra: row \"2\": not good");
+    EXPECT_EQ(findings, expected);
+}
+
+TEST_F(DatabaseCheck, AFileThatIsNotADatabaseIsOneFindingWithoutItsPath) {
+    WriteWholeFile(DbFile(), std::string(4096, 'j'));
+    const std::vector<std::string> findings = Findings();
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_NE(findings[0].find("not a database"), std::string::npos) << findings[0];
+    EXPECT_EQ(findings[0].find(File()), std::string::npos) << findings[0];
+}
+
+// Damaged copies are numbered above every entry of their name, made new, and never written
+// through a name that is taken: not a link, not a folder.
+TEST_F(DatabaseCheck, DamagedCopiesAreNumberedAndNeverOverwriteAnything) {
+    const fs::path folder = DbFile().parent_path();
+    EXPECT_EQ(database_backup::KeepDamagedCopy(), "") << "no data.db: no copy";
+    EXPECT_EQ(database_backup::NewestDamagedCopy(), "");
+    WriteWholeFile(DbFile(), "first damage");
+    EXPECT_EQ(database_backup::KeepDamagedCopy(), (folder / "data.db.damaged-1").string());
+    WriteWholeFile(DbFile(), "second damage");
+    EXPECT_EQ(database_backup::KeepDamagedCopy(), (folder / "data.db.damaged-2").string());
+    EXPECT_EQ(ReadWholeFile(folder / "data.db.damaged-1"), "first damage");
+    EXPECT_EQ(ReadWholeFile(folder / "data.db.damaged-2"), "second damage");
+
+    const fs::path outside = temp.path() / "outside";
+    WriteWholeFile(outside, "outside");
+    fs::create_symlink(outside, folder / "data.db.damaged-3");
+    fs::create_directory(folder / "data.db.damaged-5");
+    for (const char* other : {"data.db.damaged-07", "data.db.damaged-x", "data.db.damaged-"})
+        WriteWholeFile(folder / other, "not a copy");
+    EXPECT_EQ(database_backup::NewestDamagedCopy(), (folder / "data.db.damaged-2").string());
+    WriteWholeFile(DbFile(), "third damage");
+    EXPECT_EQ(database_backup::KeepDamagedCopy(), (folder / "data.db.damaged-6").string());
+    EXPECT_EQ(database_backup::NewestDamagedCopy(), (folder / "data.db.damaged-6").string());
+    EXPECT_EQ(ReadWholeFile(folder / "data.db.damaged-6"), "third damage");
+    EXPECT_EQ(ReadWholeFile(outside), "outside");
+    EXPECT_EQ(ReadWholeFile(folder / "data.db.damaged-1"), "first damage");
+}
+
+}  // namespace
