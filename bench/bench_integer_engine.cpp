@@ -10,6 +10,9 @@
 //   f  a long division in column form with digits to fill in, by a two-digit divisor
 //   g  four steps of ×, ÷ and ＋ whose quotients are mostly 0: many operand candidates have no
 //      usable divisor, which the search meets as a plain "no" (once an exception each)
+//   h  one step A×B with operands in [0, 10^9] and the result in [0, 2^31-1], 10 problems asked
+//      for: each value's split walks up to 10^9 right operands for a divisor, polling on every
+//      one whether the run is over, so what a poll costs is most of what this run costs
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,6 +22,7 @@
 #include "EngineBench.h"
 #include "foundation/bindings/TivolkBinding.h"
 #include "foundation/tree/serialize_utf8.h"
+#include "platform/runtime/crt_rand.h"
 #include "rulecommon/plugin/gCmd.h"
 #include "rules/kaldur/engine/ZZSEngine.h"
 #include "services/tivolk/TivolkProxy.h"
@@ -26,6 +30,8 @@
 namespace {
 
 constexpr int kProblems = 200;
+constexpr int kLongWalkProblems = 10;  // case h
+constexpr unsigned kLongWalkSeed = 7;
 
 ZZSCoreRow Follow(int op, int count) {
     ZZSCoreRow row;  // every range follows the final result
@@ -80,6 +86,16 @@ ZZSCore RuleOf(char which) {
                          row(gCmd::kAdd, {0, 999}, {0, 999}, {0, 999})},
                         4, {0, 999});
         }
+        case 'h': {
+            ZZSCoreRow row;
+            row.m_nOpe = gCmd::kMul;
+            row.DL_A = row.ML_A = row.DR_A = row.MR_A = row.MV_A = false;
+            row.DL = row.ML = row.DR = row.MR = ZSRange(0, 1000000000);
+            row.MV = ZSRange(0, 2147483647);
+            ZZSCore core = Core({row}, 1, {0, 2147483647});
+            core.m_RHData.wanted = kLongWalkProblems;
+            return core;
+        }
         default: {
             ZZSCoreRow row;
             row.m_nOpe = gCmd::kDiv;
@@ -120,6 +136,12 @@ void BM_f_LongDivisionFillIn(benchmark::State& state) {
 void BM_g_MulDivAddWithoutDivisors(benchmark::State& state) {
     RunRule(state, 'g');
 }
+// The walks' lengths follow the values drawn, so the calling worker draws the same ones in
+// every run (other workers draw their own).
+void BM_h_LongDivisorWalks(benchmark::State& state) {
+    enginebench::RunReusedEngine<ZZSEngine>(state, RuleOf('h'), kLongWalkProblems,
+                                            [](ZZSEngine&) { crt_srand(kLongWalkSeed); });
+}
 
 // Argument: workers, 1 and 8. Process CPU time is what the goal counts.
 #define ENGINE_BENCHMARK(name) \
@@ -132,5 +154,6 @@ ENGINE_BENCHMARK(BM_d_TenStepsFourOperators);
 ENGINE_BENCHMARK(BM_e_ThreeStepFillIn);
 ENGINE_BENCHMARK(BM_f_LongDivisionFillIn);
 ENGINE_BENCHMARK(BM_g_MulDivAddWithoutDivisors);
+ENGINE_BENCHMARK(BM_h_LongDivisorWalks);
 
 }  // namespace

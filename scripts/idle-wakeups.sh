@@ -6,7 +6,8 @@
 # program (/proc/PID/task/*/status) and its processor time (/proc/PID/stat). Prints wake-ups
 # per second and processor milliseconds per second beside the figures before the idle work
 # (112 and 28) and the goal (the program's own timers and periods: about 49, plus Qt's own),
-# then each thread's share.
+# then each thread's share (wake-ups and processor milliseconds per second) and the load
+# average (the machine's load weighs on every figure).
 #   bash scripts/idle-wakeups.sh [--startup=S] [--window=S]   (defaults: 8 and 10 seconds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -70,12 +71,22 @@ fi
 echo "== idle: program $program started; waiting ${startup} s for start-up"
 sleep "$startup"
 
-# Per thread: "tid name voluntary-switches"; then the process's utime+stime in clock ticks.
+# Per thread: "tid name voluntary-switches processor-ns" (the name from status, which has no
+# blanks; the processor time from schedstat, or from stat's clock ticks where the kernel keeps
+# no schedstat); then the process's utime+stime in clock ticks.
+tick_ns=$((1000000000 / $(getconf CLK_TCK)))
 snapshot() {
-    for status in /proc/"$program"/task/*/status; do
-        awk -v tid="$(basename "$(dirname "$status")")" \
+    local task line ns stat
+    for task in /proc/"$program"/task/*; do
+        line=$(awk -v tid="$(basename "$task")" \
             '/^Name:/ {name=$2} /^voluntary_ctxt_switches:/ {print tid, name, $2}' \
-            "$status" 2>/dev/null || true
+            "$task/status" 2>/dev/null) || continue
+        [ -n "$line" ] || continue
+        if ! ns=$(awk '{print $1}' "$task/schedstat" 2>/dev/null); then
+            stat=$(cat "$task/stat" 2>/dev/null) || continue
+            ns=$(echo "${stat##*) }" | awk -v t="$tick_ns" '{print ($12 + $13) * t}')
+        fi
+        echo "$line $ns"
     done
 }
 ticks() { awk '{print $14 + $15}' /proc/"$program"/stat; }
@@ -90,17 +101,21 @@ end=$(date +%s.%N)
 kill -0 "$program" 2>/dev/null || { echo "the program ended during the count" >&2; exit 1; }
 
 hz=$(getconf CLK_TCK)
-awk -v start="$start" -v end="$end" -v t0="$t0" -v t1="$t1" -v hz="$hz" '
-    FNR == NR { before[$1] = $3; next }
+load=$(cut -d' ' -f1-3 /proc/loadavg)
+awk -v start="$start" -v end="$end" -v t0="$t0" -v t1="$t1" -v hz="$hz" -v load="$load" '
+    FNR == NR { before[$1] = $3; cpu[$1] = $4; next }
     {
         woke = $3 - ($1 in before ? before[$1] : 0)
+        used = $4 - ($1 in cpu ? cpu[$1] : 0)
         total += woke
-        rows[++n] = sprintf("  %-8s %-16s %8.1f /s", $1, $2, woke / (end - start))
+        rows[++n] = sprintf("  %-8s %-16s %8.1f /s %8.2f ms/s", $1, $2, woke / (end - start),
+                            used / 1e6 / (end - start))
     }
     END {
         seconds = end - start
         printf "wake-ups: %.1f /s   (before: 112; goal: <= 49 + Qt'"'"'s own)\n", total / seconds
         printf "CPU:      %.1f ms/s (before: 28)\n", (t1 - t0) * 1000 / hz / seconds
-        print "per thread (id, name, wake-ups):"
+        print "load average: " load
+        print "per thread (id, name, wake-ups, processor time):"
         for (i = 1; i <= n; ++i) print rows[i]
     }' "$work/before" "$work/after"

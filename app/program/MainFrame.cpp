@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
+#include <array>
 
 #include "app/library/LeftRuleView.h"
 #include "app/library/LeftSubjectView.h"
@@ -28,6 +29,7 @@
 #include "app/program/RightRuleFrame.h"
 #include "app/program/RightRuleView.h"
 #include "app/program/RightSubjectFrame.h"
+#include "app/program/StatusPicture.h"
 #include "app/program/ToolbarCommands.h"
 #include "app/program/UserToolbarHost.h"
 #include "app/shell/ReceivedRule.h"
@@ -67,11 +69,16 @@ QPixmap Light(const QColor& color) {
     return pixmap;
 }
 
-// Connected: two greens; connecting: orange and grey (the icon blinks every 500 ms).
-QPixmap StatusIcon(bool connected, int phase) {
-    if (connected)
-        return Light(phase == 0 ? QColor(40, 170, 60) : QColor(90, 210, 110));
-    return Light(phase == 0 ? QColor(230, 140, 30) : QColor(170, 170, 170));
+// The status picture's index: connected or not, and the phase of the blink.
+size_t StatusIconIndex(bool connected, int phase) {
+    return (connected ? 2 : 0) + (phase == 0 ? 0 : 1);
+}
+
+// Connected: two greens; connecting: orange and grey (the icon blinks every 500 ms); in the
+// order of StatusIconIndex.
+std::array<QPixmap, 4> StatusIcons() {
+    return {Light(QColor(230, 140, 30)), Light(QColor(170, 170, 170)), Light(QColor(40, 170, 60)),
+            Light(QColor(90, 210, 110))};
 }
 
 }  // namespace
@@ -113,7 +120,8 @@ CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) 
     setWindowTitle(QStringLiteral("Varnel"));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setMinimumSize(screen->size().width() / 2, screen->size().height() / 3);
-    setWindowIcon(QIcon(StatusIcon(true, 0)));
+    statusIcons_ = StatusIcons();
+    setWindowIcon(QIcon(statusIcons_[StatusIconIndex(true, 0)]));
     BuildMenus();
     BuildStatusBar();
     BuildTrayIcon();
@@ -238,7 +246,7 @@ void CMainFrame::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     idPane_ = new QLabel(this);
     idPane_->setMinimumWidth(180);
-    iconPane_ = new QLabel(this);
+    iconPane_ = new StatusPicture(statusIcons_[0].size(), this);  // blinks cheaply
     connectionPane_ = new QLabel(this);
     connectionPane_->setMinimumWidth(100);
     progress_ = new QProgressBar(this);
@@ -258,7 +266,7 @@ void CMainFrame::BuildStatusBar() {
 void CMainFrame::BuildTrayIcon() {
     if (!options_.trayIcon || !QSystemTrayIcon::isSystemTrayAvailable())
         return;
-    tray_ = new QSystemTrayIcon(QIcon(StatusIcon(true, 0)), this);
+    tray_ = new QSystemTrayIcon(QIcon(statusIcons_[StatusIconIndex(true, 0)]), this);
     tray_->setToolTip(QStringLiteral("Quorvex"));
     auto* menu = new QMenu(this);
     QAction* show = menu->addAction(QStringLiteral("显示"));
@@ -470,17 +478,21 @@ void CMainFrame::OnProgressTick() {
         progress_->hide();
         percentPane_->setText(QString::fromStdWString(kDoneText));
     }
-    if (tick_ == 0 || tick_ == 5) {
-        const bool ready = services_->Messages().ClientReady();
-        iconPhase_ = tick_ == 0 ? 0 : 1;
-        connectionPane_->setText(QString::fromStdWString(ready ? kConnectedText : kConnectingText));
-        iconPane_->setPixmap(StatusIcon(ready, iconPhase_));
-    }
+    if (tick_ == 0 || tick_ == 5)
+        ShowConnection(services_->Messages().ClientReady(), tick_ == 0 ? 0 : 1);
     tick_ = (tick_ + 1) % 10;
     if (ruleFrame_)
         ruleFrame_->UpdateCommands();
     if (subjectFrame_)
         subjectFrame_->UpdateCommands(core.IsBusy());
+}
+
+void CMainFrame::ShowConnection(bool ready, int phase) {
+    if (connectionShown_ != static_cast<int>(ready)) {
+        connectionShown_ = ready ? 1 : 0;
+        connectionPane_->setText(QString::fromStdWString(ready ? kConnectedText : kConnectingText));
+    }
+    iconPane_->SetPicture(statusIcons_[StatusIconIndex(ready, phase)]);
 }
 
 void CMainFrame::OnExpiryTick() {
@@ -493,6 +505,10 @@ void CMainFrame::OnIdleTick() {
 
 QString CMainFrame::ConnectionText() const {
     return connectionPane_->text();
+}
+
+QPixmap CMainFrame::ConnectionPicture() const {
+    return iconPane_->Picture();
 }
 
 QString CMainFrame::PercentText() const {

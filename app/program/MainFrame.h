@@ -31,7 +31,8 @@
 // (GetRuleSampleImage), else 0.
 //
 // Timers: kProgressTimer every 100 ms (progress of the running engine in the status bar, the
-// commands' enabling; every fifth tick the connection text and its blinking icon);
+// commands' enabling; every fifth tick the connection text and its blinking icon; a tick
+// changes a widget only where what it shows differs);
 // kExpiryTimer every 500 ms (one pending request older than its limit expires, with its
 // notice); kIdleTimer every 500 ms (MSG_IDLE to every subscriber).
 //
@@ -68,7 +69,9 @@
 //
 // Threads: user-interface thread only.
 #include <QMainWindow>
+#include <QPixmap>
 #include <QTimer>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -94,6 +97,7 @@ class QtBusHost;
 class QtDesktop;
 class RuleFiles;
 class RunMarker;
+class StatusPicture;
 class UserToolbarHost;
 class ValueCipher;
 class db_map;
@@ -172,6 +176,7 @@ public:
 
     // Status bar panes.
     QString ConnectionText() const;
+    QPixmap ConnectionPicture() const;
     QString PercentText() const;
     bool ProgressShown() const;
 
@@ -202,6 +207,8 @@ private:
     // The user's toolbars over the menu's and the frames' commands, made as stored.
     void BuildUserToolbars();
     void QueueNotice(std::wstring title, std::wstring text);
+    // The connection pane's text and blinking picture, each set only when it differs.
+    void ShowConnection(bool ready, int phase);
 
     MainFrameOptions options_;
     std::unique_ptr<RunMarker> marker_;
@@ -225,13 +232,14 @@ private:
     int layoutStyle_ = 0;
 
     QLabel* idPane_ = nullptr;
-    QLabel* iconPane_ = nullptr;
+    StatusPicture* iconPane_ = nullptr;
     QLabel* connectionPane_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* percentPane_ = nullptr;
     int tick_ = 0;
     bool progressOn_ = false;
-    int iconPhase_ = 0;
+    int connectionShown_ = -1;  // the connection text shown: -1 none yet, 0 connecting, 1 connected
+    std::array<QPixmap, 4> statusIcons_;  // drawn once
     QSystemTrayIcon* tray_ = nullptr;
     UserToolbarHost* userToolbars_ = nullptr;  // a child of the window
 

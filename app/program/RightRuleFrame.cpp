@@ -30,26 +30,30 @@ CRightRuleFrame::CRightRuleFrame(GenerationRequest& generation, ServiceMessages&
       messages_(messages),
       subject_(subject),
       layoutToggle_(std::move(layoutToggle)),
-      leave_([this](const std::string& text) { return hooks_.saveRule && hooks_.saveRule(text); }) {
+      leave_([this](const std::string& text) { return hooks_.saveRule && hooks_.saveRule(text); }),
+      commands_(&DecideRuleCommands,
+                [this](const RuleCommandStates& states) { ApplyCommands(states); }) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     toolBar_ = new QToolBar(this);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    AddCommand(ID_GENERATE, QStringLiteral("生成题目"), QStringLiteral("新生成题目"),
-               "media-playback-start");
+    buttons_.generate = AddCommand(ID_GENERATE, QStringLiteral("生成题目"),
+                                   QStringLiteral("新生成题目"), "media-playback-start");
     const auto run = [this](int id) { RunCommand(id); };
-    QAction* add = AddCommand(ID_ADD, QStringLiteral("增加题目"), QStringLiteral("生成题目并添加"),
+    buttons_.add = AddCommand(ID_ADD, QStringLiteral("增加题目"), QStringLiteral("生成题目并添加"),
                               "list-add");
-    AddToolbarMenuCommand(*toolBar_, *add, ID_RULE_SETTING, QStringLiteral("规则设置"), "configure",
-                          run);
-    AddCommand(ID_STOP, QStringLiteral("停止生成"), QStringLiteral("停止生成题目"), "process-stop");
-    AddCommand(ID_SAVE_RULE, QStringLiteral("保存规则"), QStringLiteral("保存或另存此出题规则"),
-               "document-save");
+    AddToolbarMenuCommand(*toolBar_, *buttons_.add, ID_RULE_SETTING, QStringLiteral("规则设置"),
+                          "configure", run);
+    buttons_.stop = AddCommand(ID_STOP, QStringLiteral("停止生成"), QStringLiteral("停止生成题目"),
+                               "process-stop");
+    buttons_.save = AddCommand(ID_SAVE_RULE, QStringLiteral("保存规则"),
+                               QStringLiteral("保存或另存此出题规则"), "document-save");
     QAction* exportRule = AddCommand(ID_EXPORT_RULE, QStringLiteral("导出规则"),
                                      QStringLiteral("导出此出题规则"), "document-export");
-    AddToolbarMenuCommand(*toolBar_, *exportRule, ID_IMPORT_RULE, QStringLiteral("导入规则"),
-                          "document-import", run);
+    buttons_.exportRule = exportRule;
+    buttons_.importRule = AddToolbarMenuCommand(*toolBar_, *exportRule, ID_IMPORT_RULE,
+                                                QStringLiteral("导入规则"), "document-import", run);
     // Offered only while Ctrl is held and the service is ready (checked as the menu opens).
     AddToolbarMenuCommand(*toolBar_, *exportRule, ID_SEND_RULE, QStringLiteral("发送规则"),
                           "mail-send", run)
@@ -84,19 +88,25 @@ QAction* CRightRuleFrame::Action(int command) const {
 
 void CRightRuleFrame::UpdateCommands() {
     CRuleHead* head = Head();
-    const GenerationRequest::Commands commands = generation_.Enabling(head);
-    Action(ID_GENERATE)->setEnabled(commands.generate);
-    Action(ID_ADD)->setEnabled(commands.add);
-    Action(ID_STOP)->setEnabled(commands.stop);
-    Action(ID_SAVE_RULE)->setEnabled(head && head->CanRuleSave() != 0);
-    Action(ID_EXPORT_RULE)
-        ->setEnabled(head && head->GetRuleGUIId() != 0 && static_cast<bool>(hooks_.exportRule));
-    if (QAction* importRule = Action(ID_IMPORT_RULE))
-        importRule->setEnabled(static_cast<bool>(hooks_.importRule));
+    RuleCommandInputs inputs = generation_.ReadInputs(head);
+    inputs.exporter = static_cast<bool>(hooks_.exportRule);
+    inputs.importer = static_cast<bool>(hooks_.importRule);
+    commands_.Tick(inputs);
+    // What the shown rule's own controls depend on only the rule knows: it is asked every tick.
     if (head) {
         head->UpdateUIByFrame();
-        head->UpdateByRunning(generation_.RunningFlag());
+        head->UpdateByRunning(running_);
     }
+}
+
+void CRightRuleFrame::ApplyCommands(const RuleCommandStates& states) {
+    buttons_.generate->setEnabled(states.generate);
+    buttons_.add->setEnabled(states.add);
+    buttons_.stop->setEnabled(states.stop);
+    buttons_.save->setEnabled(states.save);
+    buttons_.exportRule->setEnabled(states.exportRule);
+    buttons_.importRule->setEnabled(states.importRule);
+    running_ = states.running;
 }
 
 bool CRightRuleFrame::Generate(bool fresh) {

@@ -14,9 +14,11 @@
 //                     held down and the service is connected and ready
 //   32832 "布局切换"  switches the main frame's layout
 // Generation is allowed when the service is connected and ready, no request is pending and
-// the core queue is idle (GenerationRequest). Hooks are set by whoever keeps rules (the rule
-// tree, rule files); a command whose hook is missing is disabled, except "保存规则", which
-// tells the user that nothing was stored.
+// the core queue is idle (GenerationRequest). UpdateCommands (the main frame's 100 ms tick)
+// changes the buttons only when what they depend on changed (app/shell/CommandEnabling.h); the
+// shown rule's own controls follow on every tick (UpdateUIByFrame, UpdateByRunning). Hooks are set
+// by whoever keeps rules (the rule tree, rule files); a command whose hook is missing is disabled,
+// except "保存规则", which tells the user that nothing was stored.
 //
 // Leaving the shown rule (app/shell/LeaveRule.h): whatever is about to replace the shown rule,
 // or to close the window, calls ConfirmLeave first; a rule changed since it was loaded asks
@@ -26,6 +28,7 @@
 #include <functional>
 #include <string>
 
+#include "app/shell/CommandEnabling.h"
 #include "app/shell/LeaveRule.h"
 
 class CRightRuleView;
@@ -100,6 +103,7 @@ public:
 
 private:
     QAction* AddCommand(int command, const QString& text, const QString& tip, const char* icon);
+    void ApplyCommands(const RuleCommandStates& states);
     // "规则设置": the dialog starts from the stored setting; its OK stores the new one.
     void EditRuleSettings();
 
@@ -111,4 +115,15 @@ private:
     LeaveRule leave_;
     QToolBar* toolBar_;
     CRightRuleView* view_;
+    // The buttons whose enabling follows the tick (children of the toolbar).
+    struct Buttons {
+        QAction* generate = nullptr;
+        QAction* add = nullptr;
+        QAction* stop = nullptr;
+        QAction* save = nullptr;
+        QAction* exportRule = nullptr;
+        QAction* importRule = nullptr;
+    } buttons_;
+    CommandRefresh<RuleCommandInputs, RuleCommandStates> commands_;
+    int running_ = 1;  // the shown rule's UpdateByRunning flag, as last decided
 };

@@ -9,6 +9,7 @@
 //   32780 "导出题目"  data block, no generation runs; its menu "导出设置" (32797)
 //   32781 "打印输出"  data block, no generation runs; its menu "打印设置" (32837)
 //   32824 "页面设置"  always
+// The buttons change only when what they depend on changed (app/shell/CommandEnabling.h).
 // The settings dialogs: 32797 edits the stored export options; 32837 the print mode that
 // printing reads (page/PageSettings.h); 32824 the page settings under the page's base path,
 // which the page reloads after an OK. Cancel changes nothing.
@@ -30,6 +31,7 @@
 #include <functional>
 #include <string>
 
+#include "app/shell/CommandEnabling.h"
 #include "foundation/bindings/Msg.h"
 
 class BmpDcArray;
@@ -96,6 +98,7 @@ public:
 
 private:
     QAction* AddCommand(int command, const QString& text, const QString& tip, const char* icon);
+    void ApplyCommands(const PageCommandStates& states);
     void ApplyShowSwitch();  // the page and the button text follow the pressed state
     void FollowSet(const CellDataOneSet& set);
     void SendPageUpdated();
@@ -110,6 +113,18 @@ private:
     QToolBar* toolBar_;
     std::wstring title_;
     SaveHook saveHook_;
+    // The buttons whose enabling follows the page (children of the toolbar).
+    struct Buttons {
+        QAction* reverseSelect = nullptr;
+        QAction* deleteItems = nullptr;
+        QAction* randOrder = nullptr;
+        QAction* showAnswers = nullptr;
+        QAction* fullScreen = nullptr;
+        QAction* saveSet = nullptr;
+        QAction* exportSet = nullptr;
+        QAction* printSet = nullptr;
+    } buttons_;
+    CommandRefresh<PageCommandInputs, PageCommandStates> commands_;
     Msg<CRightSubjectFrame> msg_;
 };
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <random>
 
 #include "app/client/FrameBuffer.h"
@@ -27,7 +28,6 @@ constexpr int kSendRule = 1264;
 constexpr int kReject = 1249;
 constexpr int kPushedRule = 1265;
 constexpr int kNoticeTypes[] = {1250, 1255, 1256, 1257};
-constexpr size_t kMaxPeers = 64;
 constexpr int kSplitGapMs = 2;
 constexpr size_t kMinKey = 16;
 constexpr size_t kMaxKey = kMaxKeyMessage;
@@ -64,7 +64,8 @@ const char* ValueOf(const char* arg, const char* name) {
 const char* ServiceUsage() {
     return "usage: quorvex-service [--port=N] [--delay=MS] [--no-answer] [--wrong-sequence]\n"
            "       [--svr-tag-no] [--notice=1250|1255|1256|1257]... [--reject] [--push-rule]\n"
-           "       [--split=BYTES] [--coalesce] [--oversize] [--close-after=N] [--long-first]\n";
+           "       [--split=BYTES] [--coalesce] [--oversize] [--close-after=N] [--long-first]\n"
+           "       [--greeting-ms=MS]\n";
 }
 
 bool ParseServiceOptions(int argc, const char* const* argv, ServiceOptions& options,
@@ -105,6 +106,12 @@ bool ParseServiceOptions(int argc, const char* const* argv, ServiceOptions& opti
                 return false;
             }
             options.closeAfter = static_cast<int>(n);
+        } else if ((value = ValueOf(arg, "--greeting-ms"))) {
+            if (!ParseNumber(value, 1, 600000, n)) {
+                error = std::string("bad greeting time: ") + value;
+                return false;
+            }
+            options.greetingMs = static_cast<int>(n);
         } else if (std::strcmp(arg, "--no-answer") == 0) {
             options.noAnswer = true;
         } else if (std::strcmp(arg, "--wrong-sequence") == 0) {
@@ -143,7 +150,10 @@ struct StandInService::Peer {
     FrameBuffer store;
     uint64_t heartbeats = 0;  // heartbeats the store has dropped and this side has counted
     int frames = 0;           // frames received
+    bool greeted = false;     // a heartbeat or a readable message came under the key
+    uint64_t greetByMs = 0;   // closed when not greeted by then
     std::deque<Chunk> out;
+    size_t unread = 0;  // bytes in out
 };
 
 StandInService::StandInService(ServiceOptions options, std::FILE* events)
@@ -194,7 +204,12 @@ void StandInService::Run(int stopFd) {
     std::vector<pollfd> fds;
     for (;;) {
         const uint64_t now = NowMs();
-        int timeout = 1000;
+        int timeout = -1;  // nothing due: wait for the next event
+        auto wakeAt = [&](uint64_t dueMs) {
+            const int ms = static_cast<int>(
+                std::min<uint64_t>(dueMs > now ? dueMs - now : 0, std::numeric_limits<int>::max()));
+            timeout = timeout < 0 ? ms : std::min(timeout, ms);
+        };
         fds.clear();
         fds.push_back({stopFd, POLLIN, 0});
         fds.push_back({listenFd_, POLLIN, 0});
@@ -204,9 +219,10 @@ void StandInService::Run(int stopFd) {
                 if (peer->out.front().dueMs <= now)
                     events |= POLLOUT;
                 else
-                    timeout =
-                        std::min<int>(timeout, static_cast<int>(peer->out.front().dueMs - now));
+                    wakeAt(peer->out.front().dueMs);
             }
+            if (!peer->greeted)
+                wakeAt(peer->greetByMs);
             fds.push_back({peer->fd, events, 0});
         }
         if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
@@ -219,12 +235,21 @@ void StandInService::Run(int stopFd) {
         const size_t polled = fds.size() - 2;
         for (size_t i = 0; i < polled && i < peers_.size(); ++i) {
             Peer& peer = *peers_[i];
+            const auto id = static_cast<unsigned long long>(peer.id);
             const short revents = fds[i + 2].revents;
             bool keep = true;
             if (revents & (POLLIN | POLLHUP | POLLERR))
                 keep = Receive(peer);
             if (keep)
                 keep = Flush(peer);
+            if (keep && !peer.greeted && NowMs() >= peer.greetByMs) {
+                Event("ungreeted %llu", id);
+                keep = false;
+            }
+            if (keep && peer.unread > kMaxUnread) {
+                Event("unread %llu %zu", id, peer.unread);
+                keep = false;
+            }
             if (!keep) {
                 if (peer.fd >= 0) {
                     close(peer.fd);
@@ -253,6 +278,7 @@ void StandInService::Accept() {
         peer->fd = fd;
         peer->id = ++nextPeer_;
         peer->store.Reset(peer->id);
+        peer->greetByMs = NowMs() + static_cast<uint64_t>(options_.greetingMs);
         Event("connected %llu", static_cast<unsigned long long>(peer->id));
         Greet(*peer);
         peers_.push_back(std::move(peer));
@@ -308,10 +334,12 @@ void StandInService::Schedule(Peer& peer, const std::vector<std::string>& frames
         std::string all;
         for (const std::string& frame : frames)
             all += frame;
+        peer.unread += all.size();
         peer.out.push_back({due, std::move(all)});
         return;
     }
     for (const std::string& frame : frames) {
+        peer.unread += frame.size();
         if (options_.splitBytes == 0) {
             peer.out.push_back({due, frame});
             continue;
@@ -335,6 +363,7 @@ bool StandInService::Flush(Peer& peer) {
         if (n < 0)
             return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
         bytes.erase(0, static_cast<size_t>(n));
+        peer.unread -= static_cast<size_t>(n);
         if (!bytes.empty())
             return true;
         peer.out.pop_front();
@@ -363,6 +392,7 @@ bool StandInService::Receive(Peer& peer) {
             for (uint64_t seen = peer.store.HeartbeatsDropped(); peer.heartbeats < seen;) {
                 ++peer.heartbeats;
                 ++peer.frames;
+                peer.greeted = true;
                 Event("heartbeat %llu", static_cast<unsigned long long>(peer.id));
             }
             if (!taken)
@@ -389,6 +419,7 @@ bool StandInService::HandleMessage(Peer& peer, const std::string& text) {
         return true;
     }
     Event("request %llu %lld", id, type);
+    peer.greeted = true;
     if (type == kHello)
         AnswerHello(peer);
     else if (type == kGeneration)

@@ -9,6 +9,11 @@
 //
 // It runs on one thread: Run polls the listening socket, the connections and a stop
 // descriptor. One line per event goes to the event stream (see Run).
+//
+// A local peer cannot make it hold without limit: at most kMaxPeers connections at once, a
+// connection that has not greeted under its key within the greeting time is closed (so idle
+// sockets do not keep the places), and a peer that leaves more than kMaxUnread bytes of answers
+// unread is dropped.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -31,18 +36,23 @@ struct ServiceOptions {
     bool oversize = false;       // an overlong frame before every generation answer
     int closeAfter = 0;          // close a connection after this many frames from it (0: never)
     bool longFirst = false;      // a 101-byte message before the key message
+    int greetingMs = 5000;       // a connection that sends nothing under its key by then is
+                                 // closed (a heartbeat or a readable message greets)
 };
 
 // Reads the command line ("--port=N", "--delay=MS", "--no-answer", "--wrong-sequence",
 // "--svr-tag-no", "--notice=TYPE" (repeatable), "--reject", "--push-rule", "--split=BYTES",
-// "--coalesce", "--oversize", "--close-after=N", "--long-first"). False with a message for
-// anything else.
+// "--coalesce", "--oversize", "--close-after=N", "--long-first", "--greeting-ms=MS"). False
+// with a message for anything else.
 bool ParseServiceOptions(int argc, const char* const* argv, ServiceOptions& options,
                          std::string& error);
 const char* ServiceUsage();
 
 class StandInService {
 public:
+    static constexpr size_t kMaxPeers = 64;
+    static constexpr size_t kMaxUnread = size_t{4} << 20;
+
     StandInService(ServiceOptions options, std::FILE* events);
     ~StandInService();
     StandInService(const StandInService&) = delete;
@@ -56,9 +66,11 @@ public:
     // "connected C", "key C LENGTH", "heartbeat C", "request C TYPE", "unreadable C BYTES",
     // "incomplete C" (a generation request without "RULE" or "SEQUENCE"), "answered C SEQUENCE",
     // "unanswered C SEQUENCE", "too-large C BYTES", "closing C" (after the frame limit), "closed C"
-    // (the peer closed or failed), "shared C RULE UID" (a rule sent to another user, type 1264:
-    // RULE is "export" when the request carries an export tree with its main rule, else
-    // "none"; UID is the receiving user's id with every byte outside '!' to '~' as '?').
+    // (the peer closed or failed), "ungreeted C" (closed: no greeting within the greeting time),
+    // "unread C BYTES" (dropped: more than kMaxUnread bytes not taken), "shared C RULE UID" (a rule
+    // sent to another user, type 1264: RULE is "export" when the request carries an export tree
+    // with its main rule, else "none"; UID is the receiving user's id with every byte outside '!'
+    // to '~' as '?').
     void Run(int stopFd);
 
 private:

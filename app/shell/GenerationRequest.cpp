@@ -15,19 +15,33 @@ bool GenerationRequest::GenerationAllowed() const {
     return messages_.ClientReady() && pending_.Size() == 0 && !core_.IsBusy();
 }
 
-GenerationRequest::Commands GenerationRequest::Enabling(iRule* head) const {
-    Commands commands;
+RuleCommandInputs GenerationRequest::ReadInputs(iRule* head) const {
+    RuleCommandInputs in;
+    in.ready = messages_.ClientReady();
+    in.pending = pending_.Size() != 0;
+    in.busy = core_.IsBusy();
     if (!head)
-        return commands;
-    const bool allowed = GenerationAllowed();
-    commands.generate = head->CanRuleNew() != 0 && allowed;
-    commands.add = head->CanRuleAdd() != 0 && allowed;
-    commands.stop = head->CanRuleStop() != 0 && core_.IsBusy();
+        return in;
+    in.head = true;
+    in.rule = head->GetRuleGUIId();
+    in.canNew = head->CanRuleNew() != 0;
+    in.canAdd = head->CanRuleAdd() != 0;
+    in.canStop = head->CanRuleStop() != 0;
+    in.canSave = head->CanRuleSave() != 0;
+    return in;
+}
+
+GenerationRequest::Commands GenerationRequest::Enabling(iRule* head) const {
+    const RuleCommandStates states = DecideRuleCommands(ReadInputs(head));
+    Commands commands;
+    commands.generate = states.generate;
+    commands.add = states.add;
+    commands.stop = states.stop;
     return commands;
 }
 
 int GenerationRequest::RunningFlag() const {
-    return core_.IsBusy() || !messages_.ClientReady() ? 1 : 0;
+    return DecideRuleCommands(ReadInputs(nullptr)).running;
 }
 
 bool GenerationRequest::MakeRequest(iRule* head, std::string& body) {

@@ -12,6 +12,8 @@
 // Threads: UI thread (the pending table and the core queue lock themselves).
 #include <string>
 
+#include "app/shell/CommandEnabling.h"
+
 class CoreQueue;
 class PendingRequests;
 class ServiceMessages;
@@ -30,6 +32,9 @@ public:
     GenerationRequest(ServiceMessages& messages, PendingRequests& pending, CoreQueue& core);
 
     bool GenerationAllowed() const;
+    // What the rule frame's commands depend on, read now for the rule head (null: no rule
+    // view); the frame adds its rule files' hooks (CommandEnabling.h decides from it).
+    RuleCommandInputs ReadInputs(iRule* head) const;
     // The enabling of the three commands for the rule head (null: no rule view, all off).
     Commands Enabling(iRule* head) const;
     // The flag the rule head's UpdateByRunning gets: 1 while the core queue is busy or the

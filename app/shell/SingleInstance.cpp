@@ -6,64 +6,179 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <vector>
 
 #include "foundation/bindings/LogBinding.h"
 #include "platform/base/RegularFile.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr char kShowRequest[] = "SHOW";
-constexpr int kPeerWaitMs = 1000;  // how long either side waits for the other's bytes
+constexpr char kShown[] = "OK";
 
-// FNV-1a of the folder's name: a stable part of the socket's name.
-uint64_t NameHash(const std::string& text) {
-    uint64_t hash = 1469598103934665603ull;
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 1099511628211ull;
+// The socket file of a data folder as a socket address, with the folder open: its path when
+// that fits the address, else the path through the folder's descriptor (/proc/self/fd/N/name),
+// which a folder's long name cannot overflow.
+class ChannelPath {
+public:
+    explicit ChannelPath(const std::string& folder) {
+        if (folder.empty()) {
+            errno = ENOENT;
+            return;
+        }
+        dir_ = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (dir_ < 0)
+            return;
+        std::memset(&address_, 0, sizeof address_);
+        address_.sun_family = AF_UNIX;
+        std::string path = folder + SingleInstance::kSocketName;
+        if (path.size() >= sizeof address_.sun_path)
+            path = "/proc/self/fd/" + std::to_string(dir_) + "/" + SingleInstance::kSocketName;
+        std::memcpy(address_.sun_path, path.c_str(), path.size() + 1);
+        length_ = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
     }
-    return hash;
+    ~ChannelPath() {
+        if (dir_ >= 0)
+            close(dir_);
+    }
+    ChannelPath(const ChannelPath&) = delete;
+    ChannelPath& operator=(const ChannelPath&) = delete;
+
+    bool Ok() const { return dir_ >= 0; }
+    int Dir() const { return dir_; }
+    const sockaddr* Address() const { return reinterpret_cast<const sockaddr*>(&address_); }
+    socklen_t Length() const { return length_; }
+
+    // The socket file itself, never followed through a link; false (errno set) when missing.
+    bool Stat(struct stat& st) const {
+        return fstatat(dir_, SingleInstance::kSocketName, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+
+private:
+    int dir_ = -1;
+    sockaddr_un address_;
+    socklen_t length_ = 0;
+};
+
+// Whether the process at the other end of a connected local socket runs as this process's user
+// (its user in *peer).
+bool PeerIsThisUser(int fd, uid_t* peer) {
+    ucred cred{};
+    socklen_t length = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 || length != sizeof cred)
+        return false;
+    *peer = cred.uid;
+    return cred.uid == geteuid();
 }
 
-// The address of an abstract socket (a zero byte, then the name) and its length.
-socklen_t AbstractAddress(const std::string& name, sockaddr_un& address) {
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    const size_t n = std::min(name.size(), sizeof address.sun_path - 1);
-    std::memcpy(address.sun_path + 1, name.data(), n);
-    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
-}
-
-// Reads what the peer sends (at most a few bytes) until it closes or the wait runs out.
-std::string ReadRequest(int fd) {
+// A connection of a later start, served while its deadline lasts.
+struct Waiting {
+    int fd;
+    Clock::time_point deadline;
     std::string text;
-    char buffer[16];
-    while (text.size() < sizeof kShowRequest) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, kPeerWaitMs) <= 0)
-            break;
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<size_t>(n));
+};
+
+// Reads what a waiting peer sent; false when it is done with (closed here). A peer that
+// closes its side after kShowRequest is answered kShown and counted in *asked.
+bool ServePeer(Waiting& peer, int* asked) {
+    char bytes[sizeof kShowRequest];
+    const ssize_t n = read(peer.fd, bytes, sizeof bytes);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return true;
+    bool keep = false;
+    if (n > 0) {
+        peer.text.append(bytes, static_cast<size_t>(n));
+        keep = peer.text.size() < sizeof kShowRequest;
+    } else if (n == 0 && peer.text == kShowRequest) {
+        (void)!send(peer.fd, kShown, sizeof kShown - 1, MSG_NOSIGNAL);
+        ++*asked;
     }
-    return text;
+    if (!keep)
+        close(peer.fd);
+    return keep;
+}
+
+// The listener's routine: serves every connection at once until the wake descriptor is
+// written. Owns own, wake and the connections.
+void Serve(int own, int wake, std::chrono::milliseconds peerWait, const std::function<void()>& show,
+           const ThreadHelper::StopSignal& signal) {
+    std::deque<Waiting> waiting;  // oldest first
+    std::vector<pollfd> fds;
+    while (!signal.Requested()) {
+        fds.assign({{own, POLLIN, 0}, {wake, POLLIN, 0}});
+        int timeout = -1;
+        const Clock::time_point now = Clock::now();
+        for (const Waiting& peer : waiting) {
+            fds.push_back({peer.fd, POLLIN, 0});
+            const auto left = std::max<int64_t>(
+                0, std::chrono::ceil<std::chrono::milliseconds>(peer.deadline - now).count());
+            timeout = static_cast<int>(timeout < 0 ? left : std::min<int64_t>(timeout, left));
+        }
+        if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
+            break;
+        if (fds[1].revents)
+            break;
+        int asked = 0;
+        const Clock::time_point after = Clock::now();
+        size_t kept = 0;
+        for (size_t i = 0; i < waiting.size(); ++i) {
+            Waiting& peer = waiting[i];
+            bool keep = fds[i + 2].revents == 0 || ServePeer(peer, &asked);
+            if (keep && peer.deadline <= after) {
+                close(peer.fd);
+                keep = false;
+            }
+            if (keep && kept != i)
+                waiting[kept] = std::move(peer);
+            kept += keep ? 1 : 0;
+        }
+        waiting.resize(kept);
+        if (fds[0].revents & POLLIN) {
+            for (;;) {
+                const int fd = accept4(own, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (fd < 0)
+                    break;
+                uid_t user = 0;
+                if (!PeerIsThisUser(fd, &user)) {
+                    LogError("Single instance: a connection of user %u was refused",
+                             static_cast<unsigned>(user));
+                    close(fd);
+                    continue;
+                }
+                if (waiting.size() >= SingleInstance::kMaxWaiting) {
+                    close(waiting.front().fd);
+                    waiting.pop_front();
+                }
+                waiting.push_back({fd, Clock::now() + peerWait, std::string()});
+            }
+        }
+        for (; asked > 0; --asked) {
+            if (show)
+                show();
+        }
+    }
+    for (const Waiting& peer : waiting)
+        close(peer.fd);
+    close(own);
+    close(wake);
 }
 
 }  // namespace
 
-SingleInstance::SingleInstance(std::string folder) : folder_(std::move(folder)) {
+SingleInstance::SingleInstance(std::string folder, std::chrono::milliseconds peerWait)
+    : folder_(std::move(folder)), peerWait_(peerWait) {
     if (!folder_.empty() && folder_.back() != '/')
         folder_ += '/';
-    char name[64];
-    std::snprintf(name, sizeof name, "varnel-%u-%016llx", static_cast<unsigned>(getuid()),
-                  static_cast<unsigned long long>(NameHash(folder_)));
-    socketName_ = name;
 }
 
 SingleInstance::~SingleInstance() {
@@ -74,8 +189,14 @@ SingleInstance::~SingleInstance() {
     listener_.Stop();
     if (wakeFd_ >= 0)
         close(wakeFd_);
-    if (listenFd_ >= 0)
+    if (listenFd_ >= 0) {
+        // The socket file goes with the listener, unless another start has put its own there.
+        ChannelPath path(folder_);
+        struct stat now {};
+        if (path.Ok() && path.Stat(now) && now.st_dev == socketDev_ && now.st_ino == socketIno_)
+            unlinkat(path.Dir(), kSocketName, 0);
         close(listenFd_);
+    }
     if (lockFd_ >= 0)
         close(lockFd_);  // lets the lock go
 }
@@ -95,6 +216,9 @@ SingleInstance::Result SingleInstance::Acquire(std::function<void()> onShowReque
         lockFd_ = -1;
         if (error == EWOULDBLOCK) {
             signalled_ = AskToShow();
+            if (!signalled_)
+                LogError("Single instance: another start holds \"%s%s\" and does not answer",
+                         folder_.c_str(), kLockFileName);
             return Result::kAlreadyRunning;
         }
     }
@@ -109,21 +233,41 @@ SingleInstance::Result SingleInstance::Acquire(std::function<void()> onShowReque
 }
 
 bool SingleInstance::Listen(std::function<void()> onShowRequest) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_un address;
-    const socklen_t length = AbstractAddress(socketName_, address);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 4) != 0) {
-        LogError("Single instance: cannot listen for later starts: %s", std::strerror(errno));
+    ChannelPath path(folder_);
+    const char* step = "the folder";
+    int fd = -1;
+    if (path.Ok()) {
+        // This start holds the lock (or found nobody answering): a socket file there is left
+        // from a run that ended without removing it.
+        step = "a socket file left there";
+        if (unlinkat(path.Dir(), kSocketName, 0) == 0 || errno == ENOENT) {
+            step = "the socket";
+            fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        }
+    }
+    // The file takes the socket's mode when it is bound: the user's alone.
+    struct stat bound {};
+    if (fd >= 0 && (fchmod(fd, 0600) != 0 || bind(fd, path.Address(), path.Length()) != 0 ||
+                    listen(fd, static_cast<int>(kMaxWaiting)) != 0 || !path.Stat(bound))) {
+        const int error = errno;
         close(fd);
+        fd = -1;
+        errno = error;
+    }
+    if (fd < 0) {
+        LogError(
+            "Single instance: no channel for later starts in \"%s\" (%s: %s); this start "
+            "runs without it",
+            folder_.c_str(), step, std::strerror(errno));
         return false;
     }
+    socketDev_ = bound.st_dev;
+    socketIno_ = bound.st_ino;
     listenFd_ = fd;
     auto show = std::make_shared<std::function<void()>>(std::move(onShowRequest));
-    // The listener sleeps until a later start connects or the owner writes the wake event.
-    // The routine owns duplicates of both descriptors, so an abandoned thread never reads a
-    // closed (and perhaps reused) one.
+    // The listener sleeps until a later start connects, a connection sends or its deadline
+    // comes, or the owner writes the wake event. The routine owns duplicates of both
+    // descriptors, so an abandoned thread never reads a closed (and perhaps reused) one.
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd_ < 0)
         return false;
@@ -135,24 +279,11 @@ bool SingleInstance::Listen(std::function<void()> onShowRequest) {
         close(own);
         return false;
     }
-    const bool started = listener_.Start([own, wake, show](const ThreadHelper::StopSignal& signal) {
-        while (!signal.Requested()) {
-            pollfd p[2] = {{own, POLLIN, 0}, {wake, POLLIN, 0}};
-            if (poll(p, 2, -1) <= 0 || (p[1].revents & POLLIN) || !(p[0].revents & POLLIN))
-                continue;
-            const int peer = accept4(own, nullptr, nullptr, SOCK_CLOEXEC);
-            if (peer < 0)
-                continue;
-            const bool asked = ReadRequest(peer) == kShowRequest;
-            if (asked)
-                (void)!write(peer, "OK", 2);
-            close(peer);
-            if (asked && *show)
-                (*show)();
-        }
-        close(own);
-        close(wake);
-    });
+    const std::chrono::milliseconds peerWait = peerWait_;
+    const bool started =
+        listener_.Start([own, wake, peerWait, show](const ThreadHelper::StopSignal& signal) {
+            Serve(own, wake, peerWait, *show, signal);
+        });
     if (!started) {
         close(own);
         close(wake);
@@ -161,18 +292,57 @@ bool SingleInstance::Listen(std::function<void()> onShowRequest) {
 }
 
 bool SingleInstance::AskToShow() {
+    ChannelPath path(folder_);
+    struct stat st {};
+    if (!path.Ok() || !path.Stat(st))
+        return false;  // nobody listens
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != geteuid()) {
+        LogError(
+            "Single instance: \"%s%s\" is not a socket of this user; the running program "
+            "is not asked",
+            folder_.c_str(), kSocketName);
+        return false;
+    }
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    sockaddr_un address;
-    const socklen_t length = AbstractAddress(socketName_, address);
-    bool answered = false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-        write(fd, kShowRequest, sizeof kShowRequest - 1) ==
-            static_cast<ssize_t>(sizeof kShowRequest - 1)) {
+    // A connect to a listener whose queue is full waits at most the peer wait.
+    timeval wait{};
+    wait.tv_sec = static_cast<time_t>(peerWait_.count() / 1000);
+    wait.tv_usec = static_cast<suseconds_t>(peerWait_.count() % 1000 * 1000);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    const Clock::time_point deadline = Clock::now() + peerWait_;
+    uid_t user = 0;
+    std::string answer;
+    if (connect(fd, path.Address(), path.Length()) != 0) {
+        close(fd);
+        return false;
+    }
+    if (!PeerIsThisUser(fd, &user)) {
+        LogError(
+            "Single instance: \"%s%s\" is served by user %u; the running program is not "
+            "asked",
+            folder_.c_str(), kSocketName, static_cast<unsigned>(user));
+        close(fd);
+        return false;
+    }
+    if (send(fd, kShowRequest, sizeof kShowRequest - 1, MSG_NOSIGNAL) ==
+        static_cast<ssize_t>(sizeof kShowRequest - 1)) {
         shutdown(fd, SHUT_WR);
-        answered = ReadRequest(fd) == "OK";
+        // The answer, up to the listener's close.
+        while (answer.size() < sizeof kShown) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            pollfd p{fd, POLLIN, 0};
+            if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
+                break;
+            char bytes[sizeof kShown];
+            const ssize_t n = read(fd, bytes, sizeof bytes);
+            if (n <= 0)
+                break;
+            answer.append(bytes, static_cast<size_t>(n));
+        }
     }
     close(fd);
-    return answered;
+    return answer == kShown;
 }

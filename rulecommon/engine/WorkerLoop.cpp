@@ -4,24 +4,14 @@
 
 #include "foundation/records/RHData.h"
 
-namespace {
-
-long long NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-}  // namespace
-
-// One Run's own idle clock: the produced count it saw last and when it first saw it. The
-// worker's thread finds it through t_worker while the Run lasts (a pool thread runs the loops
-// of several engines one after another, never two at once).
+// One Run's own idle clock: the produced count it saw last and when it first saw it, and the
+// gate of its IsOver calls. The worker's thread finds it through t_worker while the Run lasts
+// (a pool thread runs the loops of several engines one after another, never two at once).
 struct WorkerLoop::Worker {
     const WorkerLoop* loop;
     int lastProduced;
-    long long lastProgressMs;
-    unsigned polls = 0;
+    TimePoint lastProgress;
+    PollGate gate{};
 };
 
 thread_local WorkerLoop::Worker* WorkerLoop::t_worker = nullptr;
@@ -46,6 +36,8 @@ void WorkerLoop::Configure(const Config& config) {
     m_onThrow = config.onThrow;
     m_throwLimit = std::max(1, config.throwLimit);
     m_idleLimitMs.store(config.idleLimit.count());
+    m_clock = config.clock ? config.clock : &PollGate::SteadyNow;
+    StartClock();
 }
 
 void WorkerLoop::Reset() {
@@ -57,45 +49,46 @@ void WorkerLoop::Reset() {
 
 void WorkerLoop::StartClock() {
     m_lastProduced.store(m_head.produced.load());
-    m_lastProgressMs.store(NowMs());
+    m_lastProgress.store(Ticks(m_clock()));
 }
 
-bool WorkerLoop::IdleTooLong() {
+bool WorkerLoop::IdleTooLong(TimePoint now) {
     const int produced = m_head.produced.load();
-    const long long now = NowMs();
     if (produced != m_lastProduced.load()) {
         m_lastProduced.store(produced);
-        m_lastProgressMs.store(now);
+        m_lastProgress.store(Ticks(now));
         return false;
     }
-    return now - m_lastProgressMs.load() > m_idleLimitMs.load();
+    const TimePoint since{TimePoint::duration(m_lastProgress.load())};
+    return now - since > std::chrono::milliseconds(m_idleLimitMs.load());
 }
 
-bool WorkerLoop::IdleTooLong(Worker& worker) {
+bool WorkerLoop::IdleTooLong(Worker& worker, TimePoint now) {
     const int produced = m_head.produced.load(std::memory_order_relaxed);
-    const long long now = NowMs();
     if (produced != worker.lastProduced) {
         worker.lastProduced = produced;
-        worker.lastProgressMs = now;
+        worker.lastProgress = now;
         return false;
     }
-    return now - worker.lastProgressMs > m_idleLimitMs.load(std::memory_order_relaxed);
+    return now - worker.lastProgress >
+           std::chrono::milliseconds(m_idleLimitMs.load(std::memory_order_relaxed));
 }
-
-static_assert((WorkerLoop::kPollsPerClockRead & (WorkerLoop::kPollsPerClockRead - 1)) == 0);
 
 bool WorkerLoop::IsOver() {
     if (m_head.finished.load() != 0 || m_head.stopped.load() != 0)
         return true;
     Worker* worker = t_worker;
-    if (worker && worker->loop == this) {
-        if ((++worker->polls & (kPollsPerClockRead - 1)) != 0 || !IdleTooLong(*worker))
-            return false;
-    } else {
-        thread_local unsigned tick = 0;
-        if ((++tick & (kPollsPerClockRead - 1)) != 0 || !IdleTooLong())
-            return false;
-    }
+    const bool inRun = worker && worker->loop == this;
+    // A caller outside a Run of this loop (a test, a tool) asks through a gate of its thread.
+    thread_local PollGate outside;
+    PollGate& gate = inRun ? worker->gate : outside;
+    if (!gate.Due())
+        return false;
+    const TimePoint now = m_clock();
+    const bool idle = inRun ? IdleTooLong(*worker, now) : IdleTooLong(now);
+    gate.Asked(idle, now);
+    if (!idle)
+        return false;
     Finish(RunEnd::kIdle);
     return true;
 }
@@ -116,7 +109,8 @@ void WorkerLoop::Run(const std::function<bool()>& step) {
     if (!m_started.load() && !m_started.exchange(true))
         StartClock();
     // The worker's own clock starts where the run's did.
-    Worker worker{this, m_lastProduced.load(), m_lastProgressMs.load()};
+    Worker worker{this, m_lastProduced.load(),
+                  TimePoint(TimePoint::duration(m_lastProgress.load()))};
     const WorkerScope scope(worker);
     int thrownInARow = 0;
     for (;;) {
@@ -142,7 +136,7 @@ void WorkerLoop::Run(const std::function<bool()>& step) {
         }
         if (m_head.stopped.load() != 0 || m_head.finished.load() != 0)
             break;
-        if (IdleTooLong(worker)) {
+        if (IdleTooLong(worker, m_clock())) {
             Finish(RunEnd::kIdle);
             break;
         }

@@ -20,11 +20,12 @@
 //     that failed by a throw.
 // No integer of the number kinds leaves Run; other exceptions are not caught.
 //
-// A step that may walk long polls IsOver(), which applies the idle limit too: the clock is
-// read on every kPollsPerClockRead-th call of a thread, and a run with nothing new for the
-// limit ends (kIdle). A poll of a search may cost a millisecond (more under the sanitizers or
-// on a loaded machine), so the clock is read often enough that a step ends soon after the
-// limit, not hundreds of polls later.
+// A step that may walk long polls IsOver(), which applies the idle limit too: the stop and
+// finished flags are read on every call, the clock only on the calls a gate of the thread lets
+// through (PollGate.h: about every millisecond, at least every PollGate::kMaxStride-th call),
+// and a run with nothing new for the limit ends (kIdle). A walk whose candidates cost as
+// little as a call of IsOver puts a gate of its own in front of it. The clock is injectable
+// (Config::clock): tests move it instead of waiting.
 //
 // What the workers share is kept apart by how often it changes, each part on a cache line of
 // its own, so that a write of one worker does not take from the others a line they only read:
@@ -45,8 +46,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
+#include "rulecommon/engine/PollGate.h"
 #include "rulecommon/engine/RunEnd.h"
 
 class RHData;
@@ -55,8 +58,8 @@ class WorkerLoop {
 public:
     static constexpr std::chrono::milliseconds kIdleLimit{10000};
     static constexpr int kThrowLimit = 8;
-    // IsOver reads the clock on every this many calls of a thread (a power of 2).
-    static constexpr unsigned kPollsPerClockRead = 16;
+    using Clock = PollGate::Clock;
+    using TimePoint = PollGate::TimePoint;
 
     // What an integer thrown out of a step means.
     enum class OnThrow {
@@ -68,6 +71,7 @@ public:
         OnThrow onThrow = OnThrow::kAttemptFails;
         int throwLimit = kThrowLimit;  // attempts in a row that all threw: the run ends (>= 1)
         std::chrono::milliseconds idleLimit = kIdleLimit;
+        Clock clock = &PollGate::SteadyNow;  // of the idle limit and of IsOver's gates
     };
 
     explicit WorkerLoop(RHData& head);
@@ -78,14 +82,14 @@ public:
     void SetIdleLimit(std::chrono::milliseconds limit) { m_idleLimitMs.store(limit.count()); }
 
     // A new run: no end recorded, no attempt counted, the idle clock started; the first worker
-    // of the run starts it again.
+    // of the run starts it again. Configure starts it too.
     void Reset();
 
     // One worker's loop (see above).
     void Run(const std::function<bool()>& step);
 
     // For steps: stopped or finished; or nothing new for the idle limit, which then ends the
-    // run (read on every kPollsPerClockRead-th call of a thread).
+    // run (the clock read on the calls the thread's gate lets through).
     bool IsOver();
 
     // Ends the run: the reason is recorded unless one was, or the run was stopped or finished
@@ -104,19 +108,21 @@ private:
     static constexpr size_t kLine = 64;
 
     void StartClock();
-    bool IdleTooLong();
-    bool IdleTooLong(Worker& worker);
+    bool IdleTooLong(TimePoint now);
+    bool IdleTooLong(Worker& worker, TimePoint now);
+    int64_t Ticks(TimePoint t) const { return t.time_since_epoch().count(); }
 
     // Read on every step; written while no worker runs, or seldom (SetIdleLimit).
     alignas(kLine) RHData& m_head;
     OnThrow m_onThrow = OnThrow::kAttemptFails;
     int m_throwLimit = kThrowLimit;
     std::atomic<long long> m_idleLimitMs{kIdleLimit.count()};
+    Clock m_clock = &PollGate::SteadyNow;
     // Written once per worker or per run.
     alignas(kLine) std::atomic<bool> m_started{false};
     std::atomic<RunEnd> m_end{RunEnd::kOpen};
     std::atomic<int> m_thrown{0};
     // The shared idle clock: started with the run, reset by callers outside Run.
-    alignas(kLine) std::atomic<long long> m_lastProgressMs{0};
+    alignas(kLine) std::atomic<int64_t> m_lastProgress{0};  // the clock's ticks
     std::atomic<int> m_lastProduced{0};
 };

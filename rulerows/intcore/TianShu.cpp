@@ -277,7 +277,8 @@ int ShuShiTianShuData::CountQuotients(int place, size_t row, int64_t carry, int6
     }
     int count = 0;
     for (int digit = from; digit <= to; ++digit) {
-        if ((++m_tests & 1023) == 0 && m_isDone && m_isDone()) {
+        ++m_tests;
+        if (m_isDone && m_poll.Over(m_isDone)) {
             m_ended = true;
             return cap;
         }

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "rulecommon/engine/PollGate.h"
+
 // The box that stands for a digit to fill in.
 constexpr wchar_t kBlankDigit = L'\u25A1';
 
@@ -173,7 +175,8 @@ private:
     bool ProductRowsCanFit(int64_t d) const;
     std::wstring Text(bool question) const;
 
-    std::function<bool()> m_isDone;
+    std::function<bool()> m_isDone;  // asked through m_poll while digits are tried
+    PollGate m_poll;
     bool m_ended = false;
-    unsigned long m_tests = 0;
+    unsigned long m_tests = 0;  // digits tried by this count
 };

@@ -309,9 +309,8 @@ int ZZSFillIn::CountFillings(int cap) {
         odometers[k].Reset(m_nums[static_cast<size_t>(free[k])]);
 
     int count = 0;
-    unsigned long tests = 0;
     for (;;) {
-        if ((++tests & 1023) == 0 && m_isDone && m_isDone()) {
+        if (m_isDone && m_poll.Over(m_isDone)) {
             m_ended = true;
             return cap;
         }

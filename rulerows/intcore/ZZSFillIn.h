@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "rulecommon/engine/PollGate.h"
 #include "rulerows/intcore/TianShu.h"
 #include "rulerows/intcore/ZZSExpr.h"
 
@@ -85,7 +86,8 @@ private:
 
     ZZSExpr m_expr;
     bool m_column;
-    std::function<bool()> m_isDone;
+    std::function<bool()> m_isDone;  // asked through m_poll while fillings are tried
+    PollGate m_poll;
     std::vector<Op> m_ops;                       // per expression node
     std::vector<int> m_operands;                 // record of each plain operand, by operand index
     std::vector<int> m_order;                    // nodes in evaluation order

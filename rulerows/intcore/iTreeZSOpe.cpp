@@ -234,7 +234,7 @@ bool iTreeZSOpe::TryShapes(int signature) {
     const uint64_t visits = signature == 0 ? 1 : count;
     SetShape(signature == 0 ? 0 : RandBelow(count));
     for (uint64_t k = 0; k < visits; ++k) {
-        if (IsDone())
+        if (Over())
             return true;
         if (GetBracketSignature() == signature) {
             LinkLevelOrder();
@@ -401,7 +401,7 @@ bool iTreeZSOpe::AssignValue(Node* node, int value) {
     int right;
     if (!node->rightCand.Rand(right))
         return false;
-    while (!IsDone()) {
+    while (!Over()) {
         if (TrySolve(node, right)) {
             node->walkStart = right;
             return true;
@@ -415,7 +415,7 @@ bool iTreeZSOpe::AssignValue(Node* node, int value) {
 bool iTreeZSOpe::NextSolution(Node* start, Node* stop) {
     Node* p = start;
     for (;;) {
-        if (IsDone())
+        if (Over())
             return false;
         if (!p->exhausted) {
             int right = p->right;
@@ -428,7 +428,7 @@ bool iTreeZSOpe::NextSolution(Node* start, Node* stop) {
                 }
                 if (TrySolve(p, right))
                     return true;
-                if (IsDone())
+                if (Over())
                     return false;
             }
             // Failed tries may have left the subtrees split for other values: the last
@@ -449,7 +449,7 @@ bool iTreeZSOpe::FillLeaf() {
         return false;
     ZSRange range(GetFinalRange());
     int v;
-    for (bool more = range.Rand(v); more && !IsDone(); more = range.Next(v)) {
+    for (bool more = range.Rand(v); more && !Over(); more = range.Next(v)) {
         if (IsTried(m_shapeText + DecimalText(v)))
             continue;
         m_leafValue = v;
@@ -486,7 +486,7 @@ bool iTreeZSOpe::FillNumbers() {
     }
     Node* last = m_root->pPrevLO ? m_root->pPrevLO : m_root;
     int v;
-    for (bool more = rootRange.Rand(v); more && !IsDone(); more = rootRange.Next(v)) {
+    for (bool more = rootRange.Rand(v); more && !Over(); more = rootRange.Next(v)) {
         if (!finalRange.PassFilter(v) || IsTried(m_shapeText + DecimalText(v)))
             continue;
         if (!AssignValue(m_root, v)) {

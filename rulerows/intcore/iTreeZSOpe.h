@@ -25,11 +25,17 @@
 // The eight operations below tie a tree to the run that owns it; each rule's tree implements
 // them. A tree is private to one worker; the integer 713055 (an empty range) ends one shape
 // or one value and never leaves FillNumbers.
+//
+// The walks poll on every candidate whether the run is done, and a candidate (one division,
+// one subtraction) costs about what asking the run costs: they ask IsDone through the tree's
+// gate (PollGate.h), about once a millisecond, and a walk still ends soon after the run is
+// done (at most PollGate::kMaxStride polls later).
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "numkinds/ZSRange.h"
+#include "rulecommon/engine/PollGate.h"
 #include "rulerows/intcore/ZZSExpr.h"
 
 class YouHuaSt;
@@ -129,6 +135,11 @@ protected:
     const std::wstring& CurrentShapeText() const { return m_shapeText; }
 
 private:
+    // A poll of the walks: IsDone, asked through the gate.
+    bool Over() {
+        return m_poll.Over([this] { return IsDone(); });
+    }
+
     Node* Build(int lo, int hi, uint64_t rank, Node* parent);
     uint64_t Rank(const Node* node, int lo, int hi) const;
     int FirstRoot(int lo, int hi) const;
@@ -152,4 +163,5 @@ private:
     int m_failedAttempts = 0;
     bool m_leaf = false;  // built from an empty sequence
     int m_leafValue = 0;
+    PollGate m_poll;
 };

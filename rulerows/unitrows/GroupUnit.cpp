@@ -1,6 +1,8 @@
 #include "rulerows/unitrows/GroupUnit.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "foundation/bindings/Msg.h"
@@ -291,10 +293,11 @@ void GroupUnit::Swap(GroupUnit& other) {
     std::swap(m_TargetRg, other.m_TargetRg);
 }
 
-bool GroupUnit::RandUnits() {
+bool GroupUnit::RandUnits(bool fill) {
     const size_t n = m_Units.size();
     const auto k = static_cast<size_t>(std::clamp(m_nCombine, 1, 3));
-    m_RandOU.clear();
+    if (fill)
+        m_RandOU.clear();
     m_RandPos.clear();
     if (k > n) {
         SendDiagnostic(kGroupSource, "GroupUnit::RandUnits", 332, "m_nCombine <= m_Units.size()");
@@ -310,18 +313,18 @@ bool GroupUnit::RandUnits() {
     int code = 0;
     if (!m_CombRg.Rand(code))
         return false;
-    return DecodeChoice();
+    return DecodeChoice(fill);
 }
 
-bool GroupUnit::NextChoice() {
+bool GroupUnit::NextChoice(bool fill) {
     if (m_Units.size() < static_cast<size_t>(std::clamp(m_nCombine, 1, 3)))
         return false;
     if (!m_CombRg._AutoNext())
         return false;
-    return DecodeChoice();
+    return DecodeChoice(fill);
 }
 
-bool GroupUnit::DecodeChoice() {
+bool GroupUnit::DecodeChoice(bool fill) {
     const auto n = static_cast<int64_t>(m_Units.size());
     const auto k = static_cast<size_t>(std::clamp(m_nCombine, 1, 3));
     for (;;) {
@@ -335,7 +338,11 @@ bool GroupUnit::DecodeChoice() {
         }
         if (distinct) {
             std::sort(digits, digits + k);
-            Choose(digits, k);
+            if (fill) {
+                Choose(digits, k);
+            } else {
+                m_RandPos.assign(digits, digits + k);
+            }
             return true;
         }
         if (!m_CombRg._AutoNext())
@@ -350,15 +357,20 @@ void GroupUnit::FillData(const std::vector<size_t>& savePos) {
 void GroupUnit::Choose(const size_t* positions, size_t count) {
     if (count != static_cast<size_t>(m_nCombine))
         SendDiagnostic(kGroupSource, "GroupUnit::FillData", 671, "SavePos.size() == m_nCombine");
-    m_RandOU.clear();
+    // The chosen units are copied over the ones chosen before (a copy carries no value).
     m_RandPos.clear();
     for (size_t j = 0; j < count; ++j) {
         const size_t i = positions[j];
-        if (i < m_Units.size()) {
+        if (i >= m_Units.size())
+            continue;
+        if (m_RandPos.size() < m_RandOU.size())
+            m_RandOU[m_RandPos.size()] = m_Units[i];
+        else
             m_RandOU.push_back(m_Units[i]);
-            m_RandPos.push_back(i);
-        }
+        m_RandPos.push_back(i);
     }
+    m_RandOU.erase(m_RandOU.begin() + static_cast<std::ptrdiff_t>(m_RandPos.size()),
+                   m_RandOU.end());
     if (m_RandOU.size() != static_cast<size_t>(m_nCombine))
         SendDiagnostic(kGroupSource, "GroupUnit::FillData", 690, "m_RandOU.size() == m_nCombine");
 }
@@ -370,45 +382,85 @@ YLS GroupUnit::GetSum() const {
     return sum;
 }
 
-ZSRange GroupUnit::GetSumRange() const {
-    int64_t sum = 0;
+bool GroupUnit::WholeSum(int64_t& sum) const {
+    if (!std::all_of(m_RandOU.begin(), m_RandOU.end(), [](const OneUnit& u) {
+            return u.m_RandData.WO == YLS::kInteger && u.RT.WO == YLS::kInteger;
+        }))
+        return false;
+    int64_t total = 0;
     for (const OneUnit& u : m_RandOU) {
-        if (u.m_RandData.WO != YLS::kInteger || u.RT.WO != YLS::kInteger)
-            return ZSRange(GetSum());
         // Every term and every partial sum must fit an int, as in the fraction sum.
-        sum += u.GetBaseRange().m_from;
-        if (sum < INT32_MIN || sum > INT32_MAX)
+        int64_t base = 0, unused = 0;
+        u.BaseBounds(base, unused);
+        total += base;
+        if (total < INT32_MIN || total > INT32_MAX)
             throw kNumberOutOfRange;
     }
+    sum = total;
+    return true;
+}
+
+ZSRange GroupUnit::GetSumRange() const {
+    int64_t sum = 0;
+    if (!WholeSum(sum))
+        return ZSRange(GetSum());
     return ZSRange(sum, sum);
 }
 
 ZSRange GroupUnit::GetValueRange() const {
-    // ZSRange::Add's refusal of an invalid range, without a range per step; the bounds are
-    // int amounts, so the 64-bit sums never reach Add's saturation.
     int64_t from = 0, to = 0;
-    for (const OneUnit& u : m_RandOU) {
-        const ZSRange r = u.GetValueRange();
-        if (!r.IsValid())
-            throw kZSRangeInvalid;
-        from += r.m_from;
-        to += r.m_to;
-    }
+    ValueBounds(from, to);
     return ZSRange(from, to);
 }
 
+void GroupUnit::ValueBounds(int64_t& from, int64_t& to) const {
+    // ZSRange::Add's refusal of an invalid range, without a range per step; the bounds are
+    // int amounts, so the 64-bit sums never reach Add's saturation.
+    from = 0;
+    to = 0;
+    for (const OneUnit& u : m_RandOU) {
+        int64_t f = 0, t = 0;
+        u.ValueBounds(f, t);
+        if (f > t)
+            throw kZSRangeInvalid;
+        from += f;
+        to += t;
+    }
+}
+
 bool GroupUnit::SetTargetRg(const ZSRange& src) {
-    const ZSRange target = ZSRange::Intersect(GetValueRange(), src);
-    if (!target.IsValid())
+    return SetTargetBounds(src.m_from, src.m_to);
+}
+
+bool GroupUnit::SetTargetBounds(int64_t from, int64_t to) {
+    // Each unit's value range once (as GetValueRange takes them, with its refusals): a unit's
+    // own target is the group's target less the ranges of the others.
+    const size_t n = m_RandOU.size();
+    int64_t held[8];
+    std::vector<int64_t> more;
+    int64_t* bounds = held;  // from and to of unit i at 2i and 2i + 1
+    if (2 * n > std::size(held)) {
+        more.resize(2 * n);
+        bounds = more.data();
+    }
+    int64_t sumFrom = 0, sumTo = 0;
+    for (size_t i = 0; i < n; ++i) {
+        m_RandOU[i].ValueBounds(bounds[2 * i], bounds[2 * i + 1]);
+        if (bounds[2 * i] > bounds[2 * i + 1])
+            throw kZSRangeInvalid;
+        sumFrom += bounds[2 * i];
+        sumTo += bounds[2 * i + 1];
+    }
+    if (from > to)
+        throw kZSRangeInvalid;  // as the meet with an invalid range
+    const int64_t targetFrom = std::max(sumFrom, from), targetTo = std::min(sumTo, to);
+    if (targetFrom > targetTo)
         return false;
-    m_TargetRg.m_from = target.m_from;  // a target range is a plain interval
-    m_TargetRg.m_to = target.m_to;
-    for (size_t i = 0; i < m_RandOU.size(); ++i) {
-        ZSRange own(target.m_from, target.m_to);
-        for (size_t j = 0; j < m_RandOU.size(); ++j)
-            if (j != i)
-                own = ZSRange::Sub(own, m_RandOU[j].GetValueRange());
-        if (!m_RandOU[i].SetTargetRg(own))
+    m_TargetRg.m_from = targetFrom;  // a target range is a plain interval
+    m_TargetRg.m_to = targetTo;
+    for (size_t i = 0; i < n; ++i) {
+        if (!m_RandOU[i].SetTargetBounds(targetFrom - (sumTo - bounds[2 * i + 1]),
+                                         targetTo - (sumFrom - bounds[2 * i])))
             return false;
     }
     return true;
@@ -478,11 +530,26 @@ bool GroupUnit::Contain(UnitSearch& row, const YLS& total) {
 
 bool GroupUnit::Split(UnitSearch& row, const YLS& rest, size_t i) {
     OneUnit& u = m_RandOU[i];
+    int64_t rate = 0;
+    // Whole numbers where the rest, the rate and the range are: the exact quotient and the
+    // range's check take a whole quotient in range and filter and nothing else.
+    const bool whole = rest.WO == YLS::kInteger && OneUnit::IntegerRate(u.RT, rate) &&
+                       u.RG.Kind() == YLS::kInteger;
     if (i == 0) {
-        YLS work;
-        if (!u.RG.Contains(YLS::Div(rest, u.RT), work))
-            return false;
-        u.m_RandData = work;
+        if (whole) {
+            const ZSRange& range = u.RG.m_ZS;
+            if (rest.ZS % rate != 0)
+                return false;
+            const int64_t q = rest.ZS / rate;
+            if (q < range.m_from || q > range.m_to || !range.PassFilter(q))
+                return false;
+            OneUnit::SetWhole(u.m_RandData, static_cast<int>(q));
+        } else {
+            YLS work;
+            if (!u.RG.Contains(YLS::Div(rest, u.RT), work))
+                return false;
+            u.m_RandData = work;
+        }
         u.m_bHasValue = true;
         if (row.EmitProblem())
             return true;
@@ -490,21 +557,47 @@ bool GroupUnit::Split(UnitSearch& row, const YLS& rest, size_t i) {
         return false;
     }
     // Unit i takes only the amounts that leave the smaller units a rest they can carry:
-    // [rest − their largest sum, rest − their smallest sum].
-    ZSRange lower(0, 0);
-    for (size_t j = 0; j < i; ++j)
-        lower = ZSRange::Add(lower,
-                             ZSRange(m_RandOU[j].m_ScaledRg.m_from, m_RandOU[j].m_ScaledRg.m_to));
-    const ZSRange cut = ZSRange::Intersect(u.m_TargetRg, ZSRange::Sub(ZSRange(rest), lower));
-    if (!cut.IsValid())
+    // [rest − their largest sum, rest − their smallest sum] (ranges as ZSRange's arithmetic
+    // takes them: each must be valid).
+    int64_t lowerFrom = 0, lowerTo = 0;
+    for (size_t j = 0; j < i; ++j) {
+        const ZSRange& scaled = m_RandOU[j].m_ScaledRg;
+        if (!scaled.IsValid())
+            throw kZSRangeInvalid;
+        lowerFrom += scaled.m_from;
+        lowerTo += scaled.m_to;
+    }
+    int64_t restFrom = rest.ZS, restTo = rest.ZS;
+    if (rest.WO != YLS::kInteger) {
+        const ZSRange span(rest);
+        restFrom = span.m_from;
+        restTo = span.m_to;
+    }
+    if (!u.m_TargetRg.IsValid())
+        throw kZSRangeInvalid;
+    const int64_t cutFrom = std::max(u.m_TargetRg.m_from, restFrom - lowerTo);
+    const int64_t cutTo = std::min(u.m_TargetRg.m_to, restTo - lowerFrom);
+    if (cutFrom > cutTo)
         return false;
     const int64_t targetFrom = u.m_TargetRg.m_from, targetTo = u.m_TargetRg.m_to;
-    u.m_TargetRg.m_from = cut.m_from;
-    u.m_TargetRg.m_to = cut.m_to;
+    u.m_TargetRg.m_from = cutFrom;
+    u.m_TargetRg.m_to = cutTo;
     bool found = false;
     if (u.FirstValue(row)) {
+        YLS less;
         while (u.m_bHasValue) {
-            if (Split(row, YLS::Sub(rest, u.GetBaseValue()), i - 1)) {
+            if (whole && u.m_RandData.WO == YLS::kInteger) {
+                // rest − value × rate, each refused beyond the int range as the exact ones are.
+                int64_t base = 0, unused = 0;
+                u.BaseBounds(base, unused);
+                const int64_t r = int64_t{rest.ZS} - base;
+                if (r < INT32_MIN || r > INT32_MAX)
+                    throw kNumberOutOfRange;
+                OneUnit::SetWhole(less, static_cast<int>(r));
+            } else {
+                less = YLS::Sub(rest, u.GetBaseValue());
+            }
+            if (Split(row, less, i - 1)) {
                 found = true;
                 break;
             }

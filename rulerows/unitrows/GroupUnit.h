@@ -12,6 +12,7 @@
 // refuses (false, nothing changes) a null node, more than kMaxUnits children "OU" and a unit
 // that OneUnit::Load refuses; it throws nothing.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -78,18 +79,24 @@ public:
 
     // Unit choice: a random combination of m_nCombine units, the next one (false when the
     // walk is back at its start, or no choice exists), and the filling from unit indices.
-    bool RandUnits();
-    bool NextChoice();
+    // With fill false a choice sets only m_RandPos, and the caller fills m_RandOU.
+    bool RandUnits(bool fill = true);
+    bool NextChoice(bool fill = true);
     void FillData(const std::vector<size_t>& savePos);
 
     // Sum of the chosen units' base values (exact) and of their ranges in base units.
     YLS GetSum() const;
+    // The sum in whole numbers when every chosen value and rate is an integer, with GetSum's
+    // throws (a product or a partial sum beyond the int range); false otherwise.
+    bool WholeSum(int64_t& sum) const;
     // ZSRange(GetSum()) with the same throws, in whole numbers when every chosen value and
     // rate is an integer.
     ZSRange GetSumRange() const;
     ZSRange GetValueRange() const;
+    void ValueBounds(int64_t& from, int64_t& to) const;
     // Narrows the series and every chosen unit to src; false when nothing is left.
     bool SetTargetRg(const ZSRange& src);
+    bool SetTargetBounds(int64_t from, int64_t to);
     // The smallest chosen rate below 1 (else 1), and every chosen rate divided by d.
     YLS GetMinRate() const;
     void DivideRates(const YLS& d);
@@ -116,7 +123,7 @@ private:
     // AddUnit, with a new place after the units of an equal rate when afterEqualRates (a
     // load), before them otherwise (an edit).
     bool PlaceUnit(const OneUnit& unit, bool afterEqualRates);
-    bool DecodeChoice();
+    bool DecodeChoice(bool fill);
     // FillData from count unit indices.
     void Choose(const size_t* positions, size_t count);
     bool Advance(size_t j, UnitSearch& row);

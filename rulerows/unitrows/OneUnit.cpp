@@ -1,6 +1,7 @@
 #include "rulerows/unitrows/OneUnit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "foundation/bindings/Msg.h"
@@ -112,18 +113,29 @@ void OneUnit::UpdateScaledRange() {
 }
 
 ZSRange OneUnit::ScaledRange(const YLSRange& range, const YLS& rate) {
-    const ZSRange span = range.GetIntRange();
-    const int from = static_cast<int>(span.m_from), to = static_cast<int>(span.m_to);
     if (rate.WO == YLS::kInteger) {
-        // Whole products in 64 bits, refused as the fraction product refuses them.
-        const int64_t low = int64_t{from} * rate.ZS, high = int64_t{to} * rate.ZS;
-        if (low < INT32_MIN || low > INT32_MAX || high < INT32_MIN || high > INT32_MAX)
+        int64_t low = 0, high = 0;
+        if (!WholeScaledRange(range, rate.ZS, low, high))
             throw kNumberOutOfRange;
         return ZSRange(low, high);
     }
+    const ZSRange span = range.GetIntRange();
+    const int from = static_cast<int>(span.m_from), to = static_cast<int>(span.m_to);
     const ZSRange low(YLS::Mul(YLS(from), rate));
     const ZSRange high(YLS::Mul(YLS(to), rate));
     return ZSRange(low.m_from, high.m_to);
+}
+
+bool OneUnit::WholeScaledRange(const YLSRange& range, int rate, int64_t& low, int64_t& high) {
+    const ZSRange span = range.GetIntRange();
+    const int from = static_cast<int>(span.m_from), to = static_cast<int>(span.m_to);
+    // Whole products in 64 bits, refused as the fraction product refuses them.
+    const int64_t a = int64_t{from} * rate, b = int64_t{to} * rate;
+    if (a < INT32_MIN || a > INT32_MAX || b < INT32_MIN || b > INT32_MAX)
+        return false;
+    low = a;
+    high = b;
+    return true;
 }
 
 YLS OneUnit::DividedRate(const YLS& rate, const YLS& d) {
@@ -184,6 +196,29 @@ int64_t CeilDiv(int64_t a, int64_t b) {
     return a / b + ((a % b != 0) && (a > 0));
 }
 
+// The value at index k of a walk over classes (modulus >= 1): residues[k mod n] + floor(k / n)
+// × modulus, n residues; the values ascend with k.
+int64_t ClassValue(const ValueClasses& classes, int64_t k) {
+    const auto n = static_cast<int64_t>(classes.residues.size());
+    const int64_t q = FloorDiv(k, n);
+    return classes.residues[static_cast<size_t>(k - q * n)] + q * classes.modulus;
+}
+
+// The least index whose value is at least from, and the greatest whose value is at most to.
+int64_t FirstIndexFrom(const ValueClasses& classes, int64_t from) {
+    const int64_t q = FloorDiv(from, classes.modulus);
+    const auto& r = classes.residues;
+    const auto j = std::lower_bound(r.begin(), r.end(), from - q * classes.modulus) - r.begin();
+    return q * static_cast<int64_t>(r.size()) + j;
+}
+
+int64_t LastIndexTo(const ValueClasses& classes, int64_t to) {
+    const int64_t q = FloorDiv(to, classes.modulus);
+    const auto& r = classes.residues;
+    const auto j = std::upper_bound(r.begin(), r.end(), to - q * classes.modulus) - r.begin();
+    return q * static_cast<int64_t>(r.size()) + j - 1;
+}
+
 }  // namespace
 
 std::wstring OneUnit::ToString(bool blank) const {
@@ -240,14 +275,23 @@ YLS OneUnit::GetBaseValue() const {
 }
 
 ZSRange OneUnit::GetBaseRange() const {
+    int64_t from = 0, to = 0;
+    BaseBounds(from, to);
+    return ZSRange(from, to);
+}
+
+void OneUnit::BaseBounds(int64_t& from, int64_t& to) const {
     if (m_RandData.WO == YLS::kInteger && RT.WO == YLS::kInteger) {
         // Exact in 64 bits; the fraction product throws for a result outside the int range.
         const int64_t base = int64_t{m_RandData.ZS} * RT.ZS;
         if (base < INT32_MIN || base > INT32_MAX)
             throw kNumberOutOfRange;
-        return ZSRange(base, base);
+        from = to = base;
+        return;
     }
-    return ZSRange(GetBaseValue());
+    const ZSRange range(GetBaseValue());
+    from = range.m_from;
+    to = range.m_to;
 }
 
 void OneUnit::DivideRate(const YLS& d) {
@@ -256,17 +300,32 @@ void OneUnit::DivideRate(const YLS& d) {
 }
 
 ZSRange OneUnit::GetValueRange() const {
-    if (m_bHasValue)
-        return GetBaseRange();
-    return ZSRange(m_ScaledRg.m_from, m_ScaledRg.m_to);
+    int64_t from = 0, to = 0;
+    ValueBounds(from, to);
+    return ZSRange(from, to);
+}
+
+void OneUnit::ValueBounds(int64_t& from, int64_t& to) const {
+    if (m_bHasValue) {
+        BaseBounds(from, to);
+        return;
+    }
+    from = m_ScaledRg.m_from;
+    to = m_ScaledRg.m_to;
 }
 
 bool OneUnit::SetTargetRg(const ZSRange& src) {
+    return SetTargetBounds(src.m_from, src.m_to);
+}
+
+bool OneUnit::SetTargetBounds(int64_t from, int64_t to) {
     if (!m_bHasValue) {
-        const ZSRange r = ZSRange::Intersect(GetValueRange(), src);
-        m_TargetRg.m_from = r.m_from;  // a target range is a plain interval
-        m_TargetRg.m_to = r.m_to;
-    } else if (std::max(m_TargetRg.m_from, src.m_from) > std::min(m_TargetRg.m_to, src.m_to)) {
+        // The meet of the scaled range and [from, to], both of which must be valid ranges.
+        if (m_ScaledRg.m_from > m_ScaledRg.m_to || from > to)
+            throw kZSRangeInvalid;
+        m_TargetRg.m_from = std::max(m_ScaledRg.m_from, from);  // a plain interval
+        m_TargetRg.m_to = std::min(m_ScaledRg.m_to, to);
+    } else if (std::max(m_TargetRg.m_from, from) > std::min(m_TargetRg.m_to, to)) {
         SendDiagnostic(kSource, "OneUnit::SetTargetRg", 124, "(m_TargetRg & src).IsValid()");
     }
     return m_TargetRg.IsValid();
@@ -278,32 +337,46 @@ bool OneUnit::FirstValue(UnitSearch& row) {
         case YLS::kInteger: {
             // Only the values whose base value can lie in the target are walked: with a
             // whole rate r they are [ceil(target.from / r), floor(target.to / r)]; when the
-            // row allows only every modulus-th value from a residue (a range without a digit
-            // filter), the walk runs over k of residue + k × modulus.
-            m_ValueWalk = RG.m_ZS;
-            m_WalkBase = 0;
-            m_WalkStep = 1;
+            // row allows only some classes of values (a range without a digit filter), the
+            // walk runs over the index k of the classes' values in ascending order.
+            // The walk takes the range's filter and bounds (a walk that has the same filter
+            // already only takes the bounds below).
             int64_t rate = 0;
-            if (IntegerRate(RT, rate)) {
-                int64_t from = std::max(m_ValueWalk.m_from, CeilDiv(m_TargetRg.m_from, rate));
-                int64_t to = std::min(m_ValueWalk.m_to, FloorDiv(m_TargetRg.m_to, rate));
-                int64_t residue = 0, modulus = 0;
+            const bool wholeRate = IntegerRate(RT, rate);
+            if (!wholeRate || m_ValueWalk.GetFilterText() != RG.m_ZS.GetFilterText() ||
+                m_ValueWalk.GetDigitWidth() != RG.m_ZS.GetDigitWidth())
+                m_ValueWalk = RG.m_ZS;
+            ValueClasses& classes = m_WalkClasses;
+            classes.modulus = 1;
+            classes.residues.assign(1, 0);
+            if (wholeRate) {
+                int64_t from = std::max(RG.m_ZS.m_from, CeilDiv(m_TargetRg.m_from, rate));
+                int64_t to = std::min(RG.m_ZS.m_to, FloorDiv(m_TargetRg.m_to, rate));
                 if (m_ValueWalk.GetFilterText().empty()) {
-                    switch (row.ValueStep(*this, residue, modulus)) {
+                    switch (row.ValueStep(*this, classes)) {
                         case UnitSearch::Step::kNone:
                             return false;
                         case UnitSearch::Step::kEvery:
-                            if (modulus == 0) {
-                                from = std::max(from, residue);
-                                to = std::min(to, residue);
+                            if (classes.modulus == 0) {
+                                from = std::max(from, classes.residues[0]);
+                                to = std::min(to, classes.residues[0]);
+                                classes.modulus = 1;
+                                classes.residues.assign(1, 0);
                             } else {
-                                from = CeilDiv(from - residue, modulus);
-                                to = FloorDiv(to - residue, modulus);
-                                m_WalkBase = residue;
-                                m_WalkStep = modulus;
+                                const int64_t first = FirstIndexFrom(classes, from);
+                                const int64_t last = LastIndexTo(classes, to);
+                                if (first >= INT32_MIN && last <= INT32_MAX) {
+                                    from = first;
+                                    to = last;
+                                } else {  // indices a walk cannot hold: every value
+                                    classes.modulus = 1;
+                                    classes.residues.assign(1, 0);
+                                }
                             }
                             break;
                         case UnitSearch::Step::kAny:
+                            classes.modulus = 1;
+                            classes.residues.assign(1, 0);
                             break;
                     }
                 }
@@ -311,10 +384,9 @@ bool OneUnit::FirstValue(UnitSearch& row) {
                     return false;
                 m_ValueWalk.SetBounds(ZSRange(from, to));
             }
-            int k = 0;
-            drawn = m_ValueWalk.Rand(k);
+            drawn = m_ValueWalk.Rand(m_WalkAt);
             if (drawn)
-                m_RandData = YLS(static_cast<int>(m_WalkBase + m_WalkStep * k));
+                SetWhole(m_RandData, static_cast<int>(ClassValue(classes, m_WalkAt)));
             break;
         }
         case YLS::kDecimal: {
@@ -346,12 +418,11 @@ bool OneUnit::NextValue(UnitSearch& row) {
         bool stepped = false;
         if (m_RandData.WO == RG.Kind() && !row.Ended()) {
             switch (RG.Kind()) {
-                case YLS::kInteger: {
-                    int k = static_cast<int>((m_RandData.ZS - m_WalkBase) / m_WalkStep);
-                    stepped = m_ValueWalk.Next(k);
+                case YLS::kInteger:
+                    stepped = m_ValueWalk.Next(m_WalkAt);
                     if (stepped)
-                        m_RandData.ZS = static_cast<int>(m_WalkBase + m_WalkStep * k);
-                } break;
+                        m_RandData.ZS = static_cast<int>(ClassValue(m_WalkClasses, m_WalkAt));
+                    break;
                 case YLS::kDecimal:
                     stepped = RG.m_XS.Next(m_RandData.XS);
                     break;

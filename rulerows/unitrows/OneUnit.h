@@ -19,9 +19,9 @@
 #include "numkinds/YLS.h"
 #include "numkinds/YLSRange.h"
 #include "numkinds/ZSRange.h"
+#include "rulerows/unitrows/UnitSearch.h"
 
 class serialize_utf8;
-class UnitSearch;
 
 class OneUnit {
 public:
@@ -43,6 +43,9 @@ public:
     // That scaled range of a value range at a rate, and a rate divided by d as DivideRate
     // divides it; they throw what those throw.
     static ZSRange ScaledRange(const YLSRange& range, const YLS& rate);
+    // The scaled range at a whole rate without the throw for a product beyond the int range:
+    // false then (low and high unchanged). Throws what GetIntRange throws.
+    static bool WholeScaledRange(const YLSRange& range, int rate, int64_t& low, int64_t& high);
     static YLS DividedRate(const YLS& rate, const YLS& d);
 
     // The same unit for matching within a series: a non-empty equal name, an equal rate (of
@@ -68,13 +71,18 @@ public:
     // ZSRange(GetBaseValue()) with the same throws, in whole numbers when the value and the
     // rate are integers (the search asks it for every value it walks).
     ZSRange GetBaseRange() const;
+    void BaseBounds(int64_t& from, int64_t& to) const;
     // The rate divided by d (a quotient of whole value becomes an integer), and the scaled
     // range updated; throws what the number kinds throw.
     void DivideRate(const YLS& d);
-    // With a value the integer range of the base value, without the scaled range.
+    // With a value the integer range of the base value, without the scaled range; and its
+    // bounds.
     ZSRange GetValueRange() const;
-    // Narrows the target range to src (without a value); true when it is not empty.
+    void ValueBounds(int64_t& from, int64_t& to) const;
+    // Narrows the target range to src (without a value); true when it is not empty. Without a
+    // value, an invalid src or scaled range throws 713055, as their meet does.
     bool SetTargetRg(const ZSRange& src);
+    bool SetTargetBounds(int64_t from, int64_t to);
     // The first value of the value range that fits the target range and the row's step, and
     // the next one; false when the range is exhausted (the value flag then clears). An integer
     // range with a whole rate walks only the values whose base value can lie in the target
@@ -83,6 +91,14 @@ public:
     // search has ended (UnitSearch::Ended) the walk ends as if exhausted.
     bool FirstValue(UnitSearch& row);
     bool NextValue(UnitSearch& row);
+    // Makes value the integer n; an integer only takes the new number (the parts not in force
+    // are read by nothing), which spares the copy of every part.
+    static void SetWhole(YLS& value, int n) {
+        if (value.WO == YLS::kInteger)
+            value.ZS = n;
+        else
+            value = YLS(n);
+    }
     // A rate that is a whole number of at least 1 (as every chosen rate is once the rates are
     // divided by the smallest one, unless a rate is no whole multiple of it).
     static bool IntegerRate(const YLS& rate, int64_t& out) {
@@ -102,8 +118,8 @@ public:
     ZSRange m_ScaledRg;        // RG in base units (UpdateScaledRange)
     ZSRange m_TargetRg;        // the base-unit range of the current problem
     ZSRange m_ValueWalk;       // the walk of an integer value range (FirstValue, NextValue)
-    int64_t m_WalkBase = 0;    // the walk's k stands for the value m_WalkBase + k × m_WalkStep
-    int64_t m_WalkStep = 1;
+    int m_WalkAt = 0;          // the walk's current index k into the classes' values
+    ValueClasses m_WalkClasses;
 
     std::wstring NAME;  // "NAME": shown in problems; the unit's key within its series
     bool V = true;      // "V": a candidate of its series in problems

@@ -107,20 +107,24 @@ int SplitSide(const std::wstring& side, std::wstring& first, std::wstring& secon
 std::wstring UnitConvCoreRow::ToString(bool blank) const {
     std::wstring s;
     s.reserve(96);
+    AppendText(s, blank);
+    return s;
+}
+
+size_t UnitConvCoreRow::AppendText(std::wstring& s, bool blank) const {
     m_GU_LL.AppendText(s, false);
     if (LP != kNone) {
         s += Symbol(LP);
         m_GU_LR.AppendText(s, false);
     }
     s += kEquals;
-    if (RP == kNone) {
-        m_GU_RL.AppendText(s, blank);
-        return s;
+    if (RP != kNone) {
+        m_GU_RL.AppendText(s, false);
+        s += Symbol(RP);
     }
-    m_GU_RL.AppendText(s, false);
-    s += Symbol(RP);
-    m_GU_RR.AppendText(s, blank);
-    return s;
+    const size_t asked = s.size();
+    Asked().AppendText(s, blank);
+    return asked;
 }
 
 void UnitConvCoreRow::LoadFromStr(const std::wstring& text) {

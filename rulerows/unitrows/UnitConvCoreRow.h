@@ -41,6 +41,10 @@ public:
     // Text form: LL [op LR] ＝ RL [op RR], each series as GroupUnit::ToString with values;
     // with blank the last right-hand term shows blanks.
     std::wstring ToString(bool blank) const;
+    // Appends ToString(blank) to s; gives where the asked term (the last one) begins.
+    size_t AppendText(std::wstring& s, bool blank) const;
+    // The asked term: RR when RP is set, else RL.
+    const GroupUnit& Asked() const { return RP == kNone ? m_GU_RL : m_GU_RR; }
     // Parses a text made by ToString back into the series and operators; failed checks send
     // diagnostics and the parse goes on with what was read.
     void LoadFromStr(const std::wstring& text);

@@ -4,8 +4,17 @@
 // accepts or refuses a unit's new value, the row's finishing of a complete filling, and
 // whether the search has ended (its run is over), after which a unit's walk steps no further.
 #include <cstdint>
+#include <vector>
 
 class OneUnit;
+
+// Whole values given by their classes: residues[j] + q × modulus for every whole q, residues
+// ascending in [0, modulus); modulus 0: the one value residues[0]. A walk sets every value
+// (modulus 1, residue 0) before it asks its row (an empty set of classes holds no value).
+struct ValueClasses {
+    int64_t modulus = 1;
+    std::vector<int64_t> residues;
+};
 
 class UnitSearch {
 public:
@@ -21,11 +30,10 @@ public:
     // the rest of their values to a row that refuses them all.
     virtual bool Ended() const { return false; }
     // What the row knows of the whole values a unit about to walk can take: kAny (nothing),
-    // kNone (no value can close the row), or kEvery: only residue + k × modulus (modulus 0:
-    // only residue itself).
+    // kNone (no value can close the row), or kEvery: only the values of classes.
     enum class Step { kAny, kNone, kEvery };
-    virtual Step ValueStep(const OneUnit& unit, int64_t& residue, int64_t& modulus) {
-        (void)unit, (void)residue, (void)modulus;
+    virtual Step ValueStep(const OneUnit& unit, ValueClasses& classes) {
+        (void)unit, (void)classes;
         return Step::kAny;
     }
 };

@@ -977,6 +977,40 @@ TEST_F(OfflineTest, TheProblemSetFrame) {
     EXPECT_EQ(entry.get_attr("M_DAANSAVE"), "1");
 }
 
+// The 100 ms tick: the connection picture blinks every fifth tick between two pictures, and
+// a button follows the page on the first tick after the page changed, both ways.
+TEST_F(OfflineTest, TheTickBlinksTheConnectionPictureAndButtonsFollowThePage) {
+    StartOffline();
+    std::vector<qint64> pictures;
+    std::vector<int> changedAt;
+    for (int tick = 0; tick < 20; ++tick) {
+        frame->OnProgressTick();
+        const qint64 shown = frame->ConnectionPicture().cacheKey();
+        if (!pictures.empty() && shown != pictures.back())
+            changedAt.push_back(tick);
+        pictures.push_back(shown);
+    }
+    ASSERT_EQ(changedAt.size(), 4u);
+    for (size_t n = 1; n < changedAt.size(); ++n)
+        EXPECT_EQ(changedAt[n] - changedAt[n - 1], 5);
+    EXPECT_EQ(pictures[changedAt[0]], pictures[changedAt[2]]);
+    EXPECT_NE(pictures[changedAt[0]], pictures[changedAt[1]]);
+    EXPECT_EQ(frame->ConnectionText().toStdWString(), CMainFrame::kConnectingText);
+
+    QAction* save = frame->SubjectFrame()->Action(CRightSubjectFrame::ID_SAVE_SET);
+    EXPECT_FALSE(save->isEnabled());
+    CellDataOneSet set;
+    FillSet(set, 3);
+    BusSend<MSG_SUBJECTS_READY>(GetTivolkPtr(), &set);
+    frame->OnProgressTick();
+    EXPECT_TRUE(save->isEnabled());
+    boxes.SetAnswer(plat::IDYES);  // clear the page
+    Page()->DeleteAllOS();
+    ASSERT_EQ(Page()->GetDataOSSize(), 0);
+    frame->OnProgressTick();
+    EXPECT_FALSE(save->isEnabled());
+}
+
 // Page settings (32824, always enabled) and print settings (32837, under the print button's
 // arrow): each dialog opens showing what is stored; Cancel stores nothing; OK stores the
 // dialog's values, and the page takes the new page settings at once.

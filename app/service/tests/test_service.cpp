@@ -85,15 +85,22 @@ public:
     }
 
     void SendMessage(const std::string& message) {
+        const std::string frame = Sealed(message);
+        ASSERT_FALSE(frame.empty());
+        SendRaw(frame);
+    }
+    void SendRaw(const std::string& bytes) { ASSERT_TRUE(TrySendRaw(bytes)); }
+    // False when the service no longer takes the bytes (it closed the connection).
+    bool TrySendRaw(const std::string& bytes) {
+        int error = 0;
+        return tcpio::WriteAll(fd_, bytes.data(), bytes.size(), stop_, 5s, &error) == bytes.size();
+    }
+    std::string Sealed(const std::string& message) {
         buffer_->length = static_cast<uint32_t>(message.size());
         std::memcpy(buffer_->data, message.data(), message.size());
-        ASSERT_TRUE(store_.Seal(*buffer_, 1));
-        SendRaw(std::string(reinterpret_cast<const char*>(buffer_->data), buffer_->length));
-    }
-    void SendRaw(const std::string& bytes) {
-        int error = 0;
-        ASSERT_EQ(tcpio::WriteAll(fd_, bytes.data(), bytes.size(), stop_, 5s, &error),
-                  bytes.size());
+        if (!store_.Seal(*buffer_, 1))
+            return std::string();
+        return std::string(reinterpret_cast<const char*>(buffer_->data), buffer_->length);
     }
 
 private:
@@ -197,13 +204,72 @@ TEST(StandInService, OversizeFramesAndClosingAfterFrames) {
     EXPECT_EQ(client.NextText(), "");  // closed
 }
 
+// Connections that never greet under their key lose their places when the greeting time is up,
+// so kMaxPeers idle sockets do not lock a later client out; a client that greeted stays.
+TEST(StandInService, IdleConnectionsDoNotHoldThePlaces) {
+    CapturingLog log;
+    ServiceProcess service({"--greeting-ms=500"});
+    ASSERT_NE(service.Port(), 0);
+    in_addr loopback{};
+    loopback.s_addr = htonl(INADDR_LOOPBACK);
+    tcpio::StopEvent stop;
+    std::vector<int> idle;
+    // One at a time, so that no connection waits in the listening socket's queue.
+    for (size_t i = 1; i <= StandInService::kMaxPeers; ++i) {
+        idle.push_back(tcpio::Connect(loopback, service.Port(), stop, 5s).fd);
+        ASSERT_GE(idle.back(), 0);
+        ASSERT_TRUE(service.WaitForCount("connected ", i));
+    }
+    EXPECT_TRUE(service.WaitForCount("ungreeted ", StandInService::kMaxPeers));
+
+    RawClient client(service.Port());
+    ASSERT_GT(client.TakeKey(), 0u) << "a later client is greeted";
+    client.SendMessage(kHeartbeat);
+    // One more idle connection, made after the client: once its time is up, so is the client's.
+    const std::string late = std::to_string(StandInService::kMaxPeers + 2);
+    idle.push_back(tcpio::Connect(loopback, service.Port(), stop, 5s).fd);
+    EXPECT_TRUE(service.WaitForCount("ungreeted " + late, 1));
+    client.SendMessage(ServiceRequestText(8981, 5));
+    EXPECT_EQ(ServiceMessageSummary(client.NextText()), "8981 YES seq=5 rule");
+    EXPECT_EQ(service.Count("ungreeted "), StandInService::kMaxPeers + 1);
+    for (int fd : idle) {
+        if (fd >= 0)
+            close(fd);
+    }
+}
+
+// A client that sends requests and never reads the answers is dropped once more than
+// kMaxUnread bytes of them wait, instead of making the service grow without limit.
+TEST(StandInService, APeerThatNeverReadsIsDropped) {
+    CapturingLog log;
+    ServiceProcess service;
+    ASSERT_NE(service.Port(), 0);
+    RawClient client(service.Port());
+    ASSERT_GT(client.TakeKey(), 0u);
+    serialize_utf8 request;
+    ASSERT_TRUE(request.load(ServiceRequestText(8981, 1)));
+    request.find_child("RULE")->set_attr("PAD", std::string(100000, 'p'));
+    const std::string frame = client.Sealed(request.generate(true));
+    ASSERT_FALSE(frame.empty());
+    // The socket buffers of both sides take some megabytes before the service has to queue.
+    const size_t most = 8 * StandInService::kMaxUnread / frame.size();
+    size_t sent = 0;
+    while (sent < most && service.Count("unread 1 ") == 0 && client.TrySendRaw(frame))
+        ++sent;
+    EXPECT_TRUE(service.WaitForCount("unread 1 ", 1)) << sent << " requests sent";
+    EXPECT_EQ(service.Count("closed 1"), 0u);
+}
+
 TEST(StandInService, OptionsAreCheckedBeforeAnythingRuns) {
     struct Case {
         std::vector<const char*> args;
         bool ok;
     };
     const Case cases[] = {
-        {{"--port=0", "--delay=10", "--notice=1250", "--split=5", "--close-after=3"}, true},
+        {{"--port=0", "--delay=10", "--notice=1250", "--split=5", "--close-after=3",
+          "--greeting-ms=20"},
+         true},
+        {{"--greeting-ms=0"}, false},
         {{"--notice=1251"}, false},
         {{"--port=70000"}, false},
         {{"--port="}, false},

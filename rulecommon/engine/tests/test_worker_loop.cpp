@@ -3,12 +3,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "foundation/records/RHData.h"
+#include "rulecommon/engine/PollGate.h"
 #include "rulecommon/engine/RunEnd.h"
 #include "rulecommon/engine/WorkerLoop.h"
 
@@ -25,18 +27,35 @@ struct Outcome {
     int produced;
 };
 
-// One worker over `step` (called with the attempt's number from 0) on a fresh head that
-// wants 5 and may produce 10.
-Outcome RunOnce(const WorkerLoop::Config& config, const std::function<bool(int, RHData&)>& step) {
+// A fresh head that wants 5 and may produce 10, and its loop so configured.
+struct FreshRun {
+    explicit FreshRun(const WorkerLoop::Config& config) {
+        head.wanted.store(5);
+        head.limit.store(10);
+        loop.Configure(config);
+    }
     RHData head;
-    head.wanted.store(5);
-    head.limit.store(10);
-    WorkerLoop loop(head);
-    loop.Configure(config);
+    WorkerLoop loop{head};
+};
+
+// One worker over `step` (called with the attempt's number from 0) on a fresh run.
+Outcome RunOnce(const WorkerLoop::Config& config, const std::function<bool(int, RHData&)>& step) {
+    FreshRun run(config);
     int steps = 0;
-    loop.Run([&] { return step(steps++, head); });
-    EXPECT_EQ(head.finished.load(), 1);  // every other worker ends too
-    return {loop.End(), steps, loop.ThrownAttempts(), head.produced.load()};
+    run.loop.Run([&] { return step(steps++, run.head); });
+    EXPECT_EQ(run.head.finished.load(), 1);  // every other worker ends too
+    return {run.loop.End(), steps, run.loop.ThrownAttempts(), run.head.produced.load()};
+}
+
+// The loops' clock in the tests that move it (the walking worker's test reads it on two threads).
+std::atomic<int64_t> g_nowNs{0};
+
+PollGate::TimePoint FakeNow() {
+    return PollGate::TimePoint(std::chrono::nanoseconds(g_nowNs.load()));
+}
+
+void Advance(std::chrono::nanoseconds by) {
+    g_nowNs.fetch_add(by.count());
 }
 
 bool Produce(RHData& head) {
@@ -113,80 +132,95 @@ TEST(WorkerLoop, EndsByTheFirstOfItsBoundsAndRecordsWhich) {
 }
 
 TEST(WorkerLoop, TheIdleLimitEndsARunBetweenStepsAndInsideALongStep) {
-    const WorkerLoop::Config config{WorkerLoop::OnThrow::kAttemptFails, 4, 1ms};
-    // Steps that make nothing but never run out.
-    const Outcome between = RunOnce(config, [](int, RHData&) { return true; });
+    const WorkerLoop::Config config{WorkerLoop::OnThrow::kAttemptFails, 4, 100ms, &FakeNow};
+    // Steps of 1 ms that make nothing but never run out.
+    const Outcome between = RunOnce(config, [](int, RHData&) {
+        Advance(1ms);
+        return true;
+    });
     EXPECT_EQ(between.end, RunEnd::kIdle);
     EXPECT_EQ(between.produced, 0);
+    EXPECT_EQ(between.steps, 101);
 
     // One step that walks until the loop says the run is over.
-    RHData head;
-    head.wanted.store(5);
-    head.limit.store(10);
-    WorkerLoop loop(head);
-    loop.Configure(config);
-    int steps = 0;
-    loop.Run([&] {
-        ++steps;
-        head.produced.fetch_add(1);  // progress first: the clock starts from here
-        while (!loop.IsOver()) {
-        }
-        return false;  // what a step gives when the run is over
-    });
-    EXPECT_EQ(steps, 1);
-    EXPECT_EQ(loop.End(), RunEnd::kIdle);
-    EXPECT_EQ(head.finished.load(), 1);
-    EXPECT_EQ(head.stopped.load(), 0);
+    const auto walk = [&](std::chrono::nanoseconds pollCost) {
+        FreshRun run(config);
+        int steps = 0;
+        std::chrono::nanoseconds idle{};
+        run.loop.Run([&] {
+            ++steps;
+            run.head.produced.fetch_add(1);  // progress first: the clock starts from here
+            const int64_t begun = g_nowNs.load();
+            while (!run.loop.IsOver())
+                Advance(pollCost);
+            idle = std::chrono::nanoseconds(g_nowNs.load() - begun);
+            return false;  // what a step gives when the run is over
+        });
+        EXPECT_EQ(steps, 1);
+        EXPECT_EQ(run.loop.End(), RunEnd::kIdle);
+        EXPECT_EQ(run.head.finished.load(), 1);
+        EXPECT_EQ(run.head.stopped.load(), 0);
+        return idle;
+    };
+    // Whatever a poll costs, the step ends soon after the limit: within the spacing of the
+    // loop's asks, or one poll when a poll takes longer. Once the clock was read on every 256th
+    // poll, and a search of slow polls ran on for seconds past the limit.
+    for (const std::chrono::nanoseconds cost : {10ns, 1000ns, 100000ns, 1000000ns, 20000000ns}) {
+        SCOPED_TRACE(testing::Message() << "a poll of " << cost.count() << " ns");
+        const std::chrono::nanoseconds idle = walk(cost);
+        EXPECT_GT(idle, 100ms);
+        EXPECT_LE(idle, 100ms + PollGate::kSpacing + cost);
+    }
 }
 
-// A search whose polls are slow (a millisecond each here; more under the sanitizers or on a
-// loaded machine) still ends soon after the idle limit: once it made 256 polls before it looked
-// at the clock, so one step ran on for seconds past the limit.
-TEST(WorkerLoop, ASearchWithSlowPollsEndsSoonAfterTheIdleLimit) {
-    RHData head;
-    head.wanted.store(5);
-    head.limit.store(10);
-    WorkerLoop loop(head);
-    loop.Configure({WorkerLoop::OnThrow::kAttemptFails, 4, 20ms});
+// A stop ends a walking step on the poll that follows it, however long the walk asked nothing
+// of the clock.
+TEST(WorkerLoop, AStopEndsAWalkingStepOnItsNextPoll) {
+    FreshRun run({WorkerLoop::OnThrow::kAttemptFails, 4, 100ms, &FakeNow});
     int polls = 0;
-    // A thread of its own, so its count of polls starts at 0.
-    std::thread worker([&] {
-        loop.Run([&] {
-            while (!loop.IsOver()) {
-                std::this_thread::sleep_for(1ms);  // every poll takes at least 1 ms
-                ++polls;
-            }
-            return false;
-        });
+    run.loop.Run([&] {
+        while (!run.loop.IsOver()) {
+            Advance(10ns);
+            if (++polls == 50000)
+                run.head.stopped.store(1);
+        }
+        return false;
     });
-    worker.join();
-    EXPECT_EQ(loop.End(), RunEnd::kIdle);
-    EXPECT_LT(polls, 64);  // at most 21 polls of 20 ms, and a few before the clock is read
+    EXPECT_EQ(polls, 50000);
+    EXPECT_EQ(run.loop.End(), RunEnd::kOpen);
 }
 
 // Each worker keeps its own idle clock: one that walks a long step without making anything
-// sees what another worker makes and does not end the run as idle while problems come.
+// sees what another worker makes and does not end the run as idle while problems come, though
+// they come over more than the limit.
 TEST(WorkerLoop, AWalkingWorkerSeesTheProgressOfAnother) {
     RHData head;
     head.wanted.store(20);
     head.limit.store(1000);
     WorkerLoop loop(head);
-    loop.Configure({WorkerLoop::OnThrow::kAttemptFails, 4, 200ms});
+    loop.Configure({WorkerLoop::OnThrow::kAttemptFails, 4, 100ms, &FakeNow});
     std::atomic<bool> walking{false};
+    std::atomic<long> polls{0};
     std::thread walker([&] {
         loop.Run([&] {
             walking.store(true);
-            while (!loop.IsOver()) {
-            }
+            while (!loop.IsOver())
+                polls.fetch_add(1);
             return false;
         });
     });
     while (!walking.load())
         std::this_thread::yield();
-    // 40 problems over some 80 ms, then nothing is left: the run is exhausted, not idle.
+    // 40 problems 10 ms apart, then nothing is left: the run is exhausted, not idle. After each
+    // one the walker has polled often enough to have asked the clock at least once.
     loop.Run([&] {
-        std::this_thread::sleep_for(2ms);
-        return head.produced.fetch_add(1) + 1 < 40;
+        Advance(10ms);
+        const int made = head.produced.fetch_add(1) + 1;
+        const long seen = polls.load();
+        while (polls.load() < seen + 2 * static_cast<long>(PollGate::kMaxStride) &&
+               head.finished.load() == 0)
+            std::this_thread::yield();
+        return made < 40;
     });
     walker.join();
     EXPECT_EQ(loop.End(), RunEnd::kExhausted);

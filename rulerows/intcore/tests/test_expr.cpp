@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "numkinds/YouHuaSt.h"
+#include "rulecommon/engine/PollGate.h"
 #include "rulerows/intcore/ZZSCoreRow.h"
 #include "rulerows/intcore/iTreeZSOpe.h"
 #include "rulerows/intcore/tests/ExprBuild.h"
@@ -200,6 +201,43 @@ TEST(OperationTree, AnEmptySequenceIsOneLeafWalkingTheFinalRange) {
     EXPECT_EQ(sorted, all);
     EXPECT_FALSE(ShapeTree(std::vector<int>(11, 0), {gCmd::kAdd}).IsLeaf());
     EXPECT_TRUE(ShapeTree(std::vector<int>(11, 0), {gCmd::kAdd}).Empty());
+}
+
+// The walks ask whether the run is done only on some of their polls (the tree's gate), yet a
+// walk ends soon after the run is done: within the gate's largest stride of polls, every filling
+// offered being one poll at least; a run done before the walk begins offers nothing.
+TEST(OperationTree, AWalkEndsSoonAfterItsRunIsDone) {
+    // a + b over [0, 100]: 5151 fillings, each offered, none accepted.
+    class DoneTree : public ShapeTree {
+    public:
+        explicit DoneTree(int doneAt) : ShapeTree({0}, {gCmd::kAdd}), doneAt_(doneAt) {}
+        bool IsDone() override {
+            ++asked;
+            return offered >= doneAt_;
+        }
+        bool Accept() override {
+            ++offered;
+            return false;
+        }
+        int offered = 0;
+        int asked = 0;
+
+    private:
+        int doneAt_;
+    };
+    DoneTree never(1 << 30);
+    EXPECT_FALSE(never.TryShapes(0));
+    EXPECT_EQ(never.offered, 5151);
+
+    DoneTree midway(2000);
+    midway.TryShapes(0);
+    EXPECT_GE(midway.offered, 2000);
+    EXPECT_LE(midway.offered, 2000 + static_cast<int>(PollGate::kMaxStride));
+
+    DoneTree before(0);
+    EXPECT_TRUE(before.TryShapes(0));
+    EXPECT_EQ(before.offered, 0);
+    EXPECT_EQ(before.asked, 1);
 }
 
 TEST(OperationTree, TheFirstShapeReadsLeftToRightByPrecedence) {

@@ -366,6 +366,58 @@ TEST_F(UnitModel, ValueWalksOfferOnlyValuesThatCanFit) {
     EXPECT_EQ(row.offered, 1);
 }
 
+TEST_F(UnitModel, ValueWalksKeepToTheClassesTheRowAllows) {
+    // A row that allows only some classes of values: the walk offers exactly the values of the
+    // range and the target in those classes, each once, whatever the first value drawn.
+    class ClassRow final : public UnitSearch {
+    public:
+        ClassRow(Step step, ValueClasses classes) : step_(step), classes_(std::move(classes)) {}
+        void increace() override {}
+        void decreace() override {}
+        bool AcceptValue() override { return true; }
+        bool EmitProblem() override { return true; }
+        Step ValueStep(const OneUnit&, ValueClasses& classes) override {
+            classes = classes_;
+            return step_;
+        }
+
+    private:
+        Step step_;
+        ValueClasses classes_;
+    };
+    using Step = UnitSearch::Step;
+    const struct {
+        Step step;
+        int64_t modulus;
+        std::vector<int64_t> residues;
+        int from, to;              // the unit's range
+        int64_t target0, target1;  // its target, in base units (rate 2)
+        std::set<int> values;
+    } walks[] = {
+        {Step::kEvery, 10, {3, 7}, 1, 50, -1000, 1000, {3, 7, 13, 17, 23, 27, 33, 37, 43, 47}},
+        {Step::kEvery, 10, {0, 9}, -12, 12, -1000, 1000, {-11, -10, -1, 0, 9, 10}},
+        {Step::kEvery, 10, {3, 7}, 1, 50, 26, 66, {13, 17, 23, 27, 33}},  // values 13 to 33
+        {Step::kEvery, 7, {6}, 1, 5, -1000, 1000, {}},
+        {Step::kEvery, 0, {4}, 1, 50, -1000, 1000, {4}},
+        {Step::kNone, 1, {0}, 1, 50, -1000, 1000, {}},
+        {Step::kAny, 1, {0}, 1, 4, -1000, 1000, {1, 2, 3, 4}},
+    };
+    for (const auto& w : walks) {
+        for (int draw = 0; draw < 5; ++draw) {
+            OneUnit u = Ranged(kMetre, L"2", w.from, w.to);
+            u.m_TargetRg = ZSRange(w.target0, w.target1);
+            ValueClasses classes;
+            classes.modulus = w.modulus;
+            classes.residues = w.residues;
+            ClassRow row(w.step, classes);
+            std::set<int> seen;
+            for (bool more = u.FirstValue(row); more; more = u.NextValue(row))
+                EXPECT_TRUE(seen.insert(u.m_RandData.ZS).second) << u.m_RandData.ZS;
+            EXPECT_EQ(seen, w.values) << w.from << ".." << w.to << " modulo " << w.modulus;
+        }
+    }
+}
+
 TEST_F(UnitModel, SetTargetRgNarrowsTheGroupAndItsUnits) {
     GroupUnit g = Group({Ranged(kMetre, L"1", 1, 999), Ranged(kKilometre, L"1000", 1, 9)}, 2);
     g.FillData({0, 1});

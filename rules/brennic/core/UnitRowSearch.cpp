@@ -14,34 +14,41 @@
 #include "platform/runtime/crt_rand.h"
 #include "rulecommon/engine/WorkerLoop.h"
 #include "rulerows/intcore/SaveData.h"
+#include "rules/brennic/core/WholeAmounts.h"
 
 namespace {
 
+using wholeamounts::Span;
+
 constexpr int kLL = 0, kLR = 1, kRL = 2, kRR = 3;
+// The most free units one side of the equation may have for its whole-number narrowing.
+constexpr size_t kMaxSideFree = 6;
 
-std::wstring Symbol(int op) {
-    return op == UnitConvCoreRow::kPlus    ? L"\uFF0B"
-           : op == UnitConvCoreRow::kMinus ? L"\uFF0D"
-                                           : L"";
+// The part of a path that names a term's chosen units: their places, ascending, and count.
+int32_t UnitsPart(const GroupUnit& g) {
+    static_assert(GroupUnit::kMaxUnits < 256, "a unit's place fits a byte");
+    uint32_t part = static_cast<uint32_t>(g.m_RandPos.size()) << 24;
+    for (size_t i = 0; i < g.m_RandPos.size() && i < 3; ++i)
+        part |= static_cast<uint32_t>(g.m_RandPos[i]) << (8 * i);
+    return static_cast<int32_t>(part);
 }
 
-const wchar_t kEquals[] = L"\uFF1D";
-
-// The key of a term's values under its parent's key: parent, separator, the term's text.
-std::wstring ValueKey(const std::wstring& parent, const std::wstring& sep, const GroupUnit& g) {
-    std::wstring key;
-    key.reserve(parent.size() + sep.size() + 48);
-    key += parent;
-    key += sep;
-    g.AppendText(key, false);
-    return key;
-}
-
-// The chosen units with their values, for the text of a filed problem (a copy or an
-// assignment of a series leaves its choice behind).
+// The chosen units' names and values, all that the texts of a filed problem read (a copy or
+// an assignment of a series leaves its choice behind).
 void Snapshot(GroupUnit& to, const GroupUnit& from) {
     to.NAME = from.NAME;
-    to.m_RandOU = from.m_RandOU;
+    to.m_RandOU.resize(from.m_RandOU.size());
+    for (size_t i = 0; i < from.m_RandOU.size(); ++i) {
+        OneUnit& u = to.m_RandOU[i];
+        u.NAME = from.m_RandOU[i].NAME;
+        u.m_RandData = from.m_RandOU[i].m_RandData;
+        u.T = from.m_RandOU[i].T;
+    }
+}
+
+bool WholeValues(const GroupUnit& g) {
+    return std::all_of(g.m_RandOU.begin(), g.m_RandOU.end(),
+                       [](const OneUnit& u) { return u.m_RandData.WO == YLS::kInteger; });
 }
 
 void ClearValues(GroupUnit& g) {
@@ -49,187 +56,104 @@ void ClearValues(GroupUnit& g) {
         u.m_bHasValue = false;
 }
 
-// Sets a rate; an integer rate of the same value stays as it is (the search reads only the
-// part in force), which spares the copy of the value's every part for most choices.
-void SetRate(YLS& rate, const YLS& to) {
-    if (rate.WO != YLS::kInteger || to.WO != YLS::kInteger || rate.ZS != to.ZS)
-        rate = to;
+// Sets a rate or a value; an integer over an integer takes only the integer (the search reads
+// only the part in force), which spares the copy of the value's every part for most choices.
+void SetNumber(YLS& number, const YLS& to) {
+    if (number.WO == YLS::kInteger && to.WO == YLS::kInteger)
+        number.ZS = to.ZS;
+    else
+        number = to;
+}
+
+// A term's sum, in whole numbers where the term's values and rates are (GroupUnit::WholeSum).
+void TermSum(YLS& to, const GroupUnit& g) {
+    int64_t sum = 0;
+    if (g.WholeSum(sum))
+        OneUnit::SetWhole(to, static_cast<int>(sum));
+    else
+        to = g.GetSum();
+}
+
+// a + b or a − b, in whole numbers where both are: the exact sum refuses a result beyond the
+// int range, and so does this one.
+void Combine(YLS& to, const YLS& a, bool add, const YLS& b) {
+    if (a.WO != YLS::kInteger || b.WO != YLS::kInteger) {
+        to = add ? YLS::Add(a, b) : YLS::Sub(a, b);
+        return;
+    }
+    const int64_t r = add ? int64_t{a.ZS} + b.ZS : int64_t{a.ZS} - b.ZS;
+    if (r < INT32_MIN || r > INT32_MAX)
+        throw kNumberOutOfRange;
+    OneUnit::SetWhole(to, static_cast<int>(r));
 }
 
 bool Positive(const YLS& v) {
     return !v.IsZero() && !v.IsNegative();
 }
 
+Span ValueSpan(const GroupUnit& g) {
+    Span s{0, 0};
+    g.ValueBounds(s.from, s.to);
+    return s;
+}
+
 // The range of a side: a, a + b, or a − b raised to 0.
-ZSRange SideRange(const GroupUnit& a, int op, const GroupUnit& b) {
-    ZSRange r = a.GetValueRange();
-    if (op == UnitConvCoreRow::kPlus)
-        r = ZSRange::Add(r, b.GetValueRange());
-    else if (op == UnitConvCoreRow::kMinus) {
-        r = ZSRange::Sub(r, b.GetValueRange());
-        if (r.m_from < 0)
-            r.m_from = 0;
+Span SideRange(const GroupUnit& a, int op, const GroupUnit& b) {
+    Span r = ValueSpan(a);
+    if (op == UnitConvCoreRow::kPlus) {
+        const Span rb = ValueSpan(b);
+        r = {r.from + rb.from, r.to + rb.to};
+    } else if (op == UnitConvCoreRow::kMinus) {
+        const Span rb = ValueSpan(b);
+        r = {std::max<int64_t>(r.from - rb.to, 0), r.to - rb.from};
     }
     return r;
 }
 
 // Narrows a side's terms to what lets the side reach common.
-bool NarrowSide(GroupUnit& a, int op, GroupUnit& b, const ZSRange& common) {
+bool NarrowSide(GroupUnit& a, int op, GroupUnit& b, const Span& common) {
     if (op == UnitConvCoreRow::kNone)
-        return a.SetTargetRg(common);
-    const ZSRange ra = a.GetValueRange();
-    const ZSRange rb = b.GetValueRange();
+        return a.SetTargetBounds(common.from, common.to);
+    const Span ra = ValueSpan(a);
+    const Span rb = ValueSpan(b);
     if (op == UnitConvCoreRow::kPlus)
-        return a.SetTargetRg(ZSRange::Sub(common, rb)) && b.SetTargetRg(ZSRange::Sub(common, ra));
-    return a.SetTargetRg(ZSRange::Add(common, rb)) && b.SetTargetRg(ZSRange::Sub(ra, common));
-}
-
-using Wide = __int128;
-
-// Whether a value fits 64 bits with its magnitude: the search's sums almost always do, and
-// 64-bit division is many times faster than 128-bit division.
-bool Narrow(Wide v) {
-    return v >= -INT64_MAX && v <= INT64_MAX;
-}
-
-// The gcd of the magnitudes (WideGcd), in 64 bits where both fit.
-Wide Gcd(Wide a, Wide b) {
-    if (Narrow(a) && Narrow(b))
-        return std::gcd(static_cast<int64_t>(a), static_cast<int64_t>(b));
-    return WideGcd(a, b);
-}
-
-// a modulo m (m > 0) in [0, m).
-Wide Mod(Wide a, Wide m) {
-    if (Narrow(a) && Narrow(m)) {
-        const int64_t r = static_cast<int64_t>(a) % static_cast<int64_t>(m);
-        return r < 0 ? r + static_cast<int64_t>(m) : r;
-    }
-    const Wide r = a % m;
-    return r < 0 ? r + m : r;
-}
-
-// a / b truncated (b != 0), in 64 bits where both fit.
-Wide Quot(Wide a, Wide b) {
-    if (Narrow(a) && Narrow(b))
-        return static_cast<int64_t>(a) / static_cast<int64_t>(b);
-    return a / b;
-}
-
-// The inverse of a modulo m (a and m coprime, m >= 1).
-Wide Inverse(Wide a, Wide m) {
-    Wide r0 = m, r1 = Mod(a, m), s0 = 0, s1 = 1;
-    while (r1 != 0) {
-        const Wide q = Quot(r0, r1);
-        std::tie(r0, r1) = std::make_pair(r1, r0 - q * r1);
-        std::tie(s0, s1) = std::make_pair(s1, s0 - q * s1);
-    }
-    return Mod(s0, m);
-}
-
-// The whole v with rate × v ≡ rest modulo step: v ≡ x modulo m (step 0: rate × v = rest, v = x
-// and m = 0). False when there is none.
-bool Congruence(Wide rate, Wide rest, Wide step, Wide& x, Wide& m) {
-    if (step == 0) {
-        if (Mod(rest, rate) != 0)  // rate >= 1
-            return false;
-        x = Quot(rest, rate);
-        m = 0;
-        return true;
-    }
-    const Wide d = Gcd(rate, step);
-    if (Mod(rest, d) != 0)
-        return false;
-    m = Quot(step, d);
-    x = Mod(Mod(Quot(rest, d), m) * Inverse(Quot(rate, d), m), m);
-    return true;
-}
-
-// Whether some whole v in [from, to] has rate × v ≡ rest modulo step (step 0: rate × v = rest).
-bool WholeSolutionIn(Wide rate, Wide rest, Wide step, int64_t from, int64_t to) {
-    Wide x = 0, m = 0;
-    if (!Congruence(rate, rest, step, x, m))
-        return false;
-    if (m == 0)
-        return x >= from && x <= to;
-    return from + Mod(x - from, m) <= to;
-}
-
-Wide FloorMultiple(Wide a, Wide m) {
-    return a - Mod(a, m);
-}
-
-Wide CeilMultiple(Wide a, Wide m) {
-    return FloorMultiple(a + m - 1, m);
-}
-
-// Narrows range to the sums a side (a, or a with b added or taken away) can reach with whole
-// values: for every free rate t, the free units of rate t and above add a multiple of the gcd
-// M of their rates within the span of their ranges, the valued units and the smaller free
-// units a sum within the span of theirs; only the multiples that bring the side into range
-// can occur; with positive, only sums above 0. False when none does; true and range unchanged
-// when a used unit's value, range or rate is not whole.
-bool WholeSideRange(const GroupUnit& a, int op, const GroupUnit& b, bool positive, ZSRange& range) {
-    struct Free {
-        int64_t rate;
-        Wide low, high;  // the span of sign × rate × value
-    };
-    Free free[6];
-    size_t count = 0;
-    Wide fixed = 0;
-    const struct {
-        const GroupUnit* g;
-        int sign;
-    } terms[] = {{&a, 1}, {&b, op == UnitConvCoreRow::kMinus ? -1 : 1}};
-    for (size_t t = 0; t < (op == UnitConvCoreRow::kNone ? 1u : 2u); ++t) {
-        for (const OneUnit& u : terms[t].g->m_RandOU) {
-            int64_t rate = 0;
-            if (!OneUnit::IntegerRate(u.RT, rate))
-                return true;
-            if (u.m_bHasValue) {
-                if (u.m_RandData.WO != YLS::kInteger)
-                    return true;
-                fixed += static_cast<Wide>(terms[t].sign) * rate * u.m_RandData.ZS;
-                continue;
-            }
-            if (u.RG.Kind() != YLS::kInteger || count == std::size(free))
-                return true;
-            const Wide x = static_cast<Wide>(terms[t].sign) * rate * u.RG.m_ZS.m_from;
-            const Wide y = static_cast<Wide>(terms[t].sign) * rate * u.RG.m_ZS.m_to;
-            free[count++] = {rate, std::min(x, y), std::max(x, y)};
-        }
-    }
-    Wide lo = positive ? std::max<int64_t>(range.m_from, 1) : range.m_from, hi = range.m_to;
-    for (size_t t = 0; t <= count && lo <= hi; ++t) {
-        // t == count: no unit counts as large (the plain span of the side).
-        Wide large = 0, largeLow = 0, largeHigh = 0, low = fixed, high = fixed;
-        for (size_t j = 0; j < count; ++j) {
-            if (t < count && free[j].rate >= free[t].rate) {
-                large = Gcd(large, free[j].rate);
-                largeLow += free[j].low;
-                largeHigh += free[j].high;
-            } else {
-                low += free[j].low;
-                high += free[j].high;
-            }
-        }
-        Wide from = std::max(largeLow, lo - high), to = std::min(largeHigh, hi - low);
-        if (large != 0) {
-            from = CeilMultiple(from, large);
-            to = FloorMultiple(to, large);
-        }
-        if (from > to)
-            return false;
-        lo = std::max(lo, from + low);
-        hi = std::min(hi, to + high);
-    }
-    if (lo > hi)
-        return false;
-    range = ZSRange(static_cast<int64_t>(lo), static_cast<int64_t>(hi));
-    return true;
+        return a.SetTargetBounds(common.from - rb.to, common.to - rb.from) &&
+               b.SetTargetBounds(common.from - ra.to, common.to - ra.from);
+    return a.SetTargetBounds(common.from + rb.from, common.to + rb.to) &&
+           b.SetTargetBounds(ra.from - common.to, ra.to - common.from);
 }
 
 }  // namespace
+
+void SearchPath::PushText(const std::wstring& text) {
+    m_text += std::to_wstring(m_size);
+    m_text += L':';
+    m_text += text;
+    m_text += L';';
+    Push(INT32_MIN);
+}
+
+size_t SearchPath::Hash() const {
+    uint64_t h = m_hash;
+    if (!m_text.empty())
+        h ^= std::hash<std::wstring>()(m_text);
+    return static_cast<size_t>(h ^ (h >> 31));
+}
+
+int32_t UsedUp::RowId(const std::wstring& rowKey) {
+    return m_rows.try_emplace(rowKey, static_cast<int32_t>(m_rows.size())).first->second;
+}
+
+SearchPath UnitRowSearch::ValuePath(const SearchPath& parent, const GroupUnit& g) {
+    SearchPath path = parent;
+    for (const OneUnit& u : g.m_RandOU) {
+        if (u.m_RandData.WO == YLS::kInteger)
+            path.Push(u.m_RandData.ZS);
+        else
+            path.PushText(u.m_RandData.GetText());
+    }
+    return path;
+}
 
 UnitRowSearch::UnitRowSearch(const UnitConvCoreRow& row, SaveData* store, RHData* head,
                              const YouHuaSt& youHua, WorkerLoop* loop,
@@ -265,7 +189,7 @@ bool UnitRowSearch::TryRow(const std::wstring& rowKey) {
     m_row.m_nTimedOut = 0;
     m_ended = false;
     m_start = std::time(nullptr);
-    return UnitLevel(kLL, rowKey);
+    return UnitLevel(kLL, SearchPath(m_usedUp->RowId(rowKey)), Scale());
 }
 
 UnitRowSearch::Check UnitRowSearch::StandingChecks() {
@@ -287,40 +211,92 @@ UnitRowSearch::Check UnitRowSearch::StandingChecks() {
     return Check::kGo;
 }
 
-bool UnitRowSearch::UnitLevel(int term, const std::wstring& parentKey) {
+std::vector<OneUnit>* UnitRowSearch::Parked(int term, int32_t choice) {
+    for (auto& [parked, units] : m_parked[term])
+        if (parked == choice)
+            return &units;
+    return nullptr;
+}
+
+void UnitRowSearch::Park(int term) {
     GroupUnit& g = Term(term);
-    if (!g.RandUnits())
+    if (g.m_RandOU.empty() || g.m_RandOU.size() != g.m_RandPos.size() ||
+        !std::all_of(g.m_RandOU.begin(), g.m_RandOU.end(),
+                     [](const OneUnit& u) { return u.RG.Kind() == YLS::kInteger; }))
+        return;
+    const int32_t choice = UnitsPart(g);
+    std::vector<OneUnit>* place = Parked(term, choice);
+    if (!place) {
+        if (m_parked[term].size() >= kMaxParked)
+            return;
+        place = &m_parked[term].emplace_back(choice, std::vector<OneUnit>()).second;
+    }
+    place->swap(g.m_RandOU);  // a place holds its choice's units or nothing
+    g.m_RandOU.clear();
+}
+
+void UnitRowSearch::Fill(int term) {
+    GroupUnit& g = Term(term);
+    std::vector<OneUnit>* parked = Parked(term, UnitsPart(g));
+    if (parked && parked->size() == g.m_RandPos.size()) {
+        // The copies as a fresh copy has them: outside a value phase the search leaves the
+        // rates and scaled ranges as chosen (ValuePhase puts them back), and the rest of the
+        // working state is set anew here.
+        g.m_RandOU.swap(*parked);
+        parked->clear();  // what the term held before, if it was not parked
+        for (size_t i = 0; i < g.m_RandPos.size(); ++i) {
+            const OneUnit& from = g.m_Units[g.m_RandPos[i]];
+            OneUnit& u = g.m_RandOU[i];
+            u.m_bHasValue = false;
+            SetNumber(u.m_RandData, from.m_RandData);
+            u.m_TargetRg.m_from = from.m_TargetRg.m_from;
+            u.m_TargetRg.m_to = from.m_TargetRg.m_to;
+        }
+        return;
+    }
+    g.m_RandOU.resize(g.m_RandPos.size());
+    for (size_t i = 0; i < g.m_RandPos.size(); ++i)
+        g.m_RandOU[i] = g.m_Units[g.m_RandPos[i]];
+}
+
+bool UnitRowSearch::UnitLevel(int term, const SearchPath& parent, const Scale& before) {
+    GroupUnit& g = Term(term);
+    Park(term);
+    if (!g.RandUnits(false))
         return false;
-    const std::wstring sep = term == kLL   ? L"@"
-                             : term == kLR ? Symbol(m_row.LP)
-                             : term == kRL ? std::wstring(kEquals)
-                                           : Symbol(m_row.RP);
+    Fill(term);
     for (;;) {
         const Check check = StandingChecks();
         if (check != Check::kGo)
             return check == Check::kEndTrue;
-        const std::wstring key = parentKey + sep + g.GetUnitsText();
-        if (!m_usedUp->Has(key)) {
+        SearchPath path = parent;
+        path.Push(UnitsPart(g));
+        if (!m_usedUp->Has(path)) {
             bool found = false;
-            if (term == kLL)
-                found = UnitLevel(Used(kLR) ? kLR : kRL, key);
+            const Scale scale = WithTerm(term, before);
+            if (!ChoicesUsable(term, before, scale))
+                ;  // no choice of the later terms makes it usable
+            else if (term == kLL)
+                found = UnitLevel(Used(kLR) ? kLR : kRL, path, scale);
             else if (term == kLR)
-                found = UnitLevel(kRL, key);
+                found = UnitLevel(kRL, path, scale);
             else if (term == kRL) {
                 const bool trivial = m_row.LP == UnitConvCoreRow::kNone &&
                                      m_row.RP == UnitConvCoreRow::kNone &&
                                      m_row.m_GU_RL.SameChoice(m_row.m_GU_LL);
                 if (!trivial)
-                    found = Used(kRR) ? UnitLevel(kRR, key) : ValuePhase(key);
+                    found = Used(kRR) ? UnitLevel(kRR, path, scale) : ValuePhase(path, scale);
             } else {
-                found = ValuePhase(key);
+                found = ValuePhase(path, scale);
             }
             if (found)
                 return true;
-            m_usedUp->Add(key);
+            m_usedUp->Add(path);
         }
-        if (!g.NextChoice())
+        Park(term);
+        if (!g.NextChoice(false))
             return false;
+        Fill(term);
     }
 }
 
@@ -343,57 +319,102 @@ void UnitRowSearch::RankRates() {
     std::stable_sort(all.begin(), all.end(),
                      [&](const Place& a, const Place& b) { return rate(a) < rate(b); });
     int rank = 0;
+    m_scales = 1;  // no scale, then each rank below 1 (the lowest ranks)
     for (size_t i = 0; i < all.size(); ++i) {
         if (i > 0 && rate(all[i - 1]) < rate(all[i]))
             ++rank;
         m_rank[all[i].term][all[i].pos] = rank;
+        if (m_belowOne[all[i].term][all[i].pos])
+            m_scales = static_cast<size_t>(rank) + 2;
     }
+    for (int t = kLL; t <= kRR; ++t)
+        m_scaledAt[t].assign(Term(t).m_Units.size() * m_scales, -1);
+    m_quotientAt.assign((static_cast<size_t>(rank) + 1) * m_scales, -1);
     m_ranked = true;
 }
 
 const UnitRowSearch::ScaledRate& UnitRowSearch::Scaled(int term, size_t pos, int scaleTerm,
                                                        size_t scalePos) {
-    const uint64_t key = (static_cast<uint64_t>(term) << 48) | (static_cast<uint64_t>(pos) << 32) |
-                         (static_cast<uint64_t>(scaleTerm + 1) << 16) | scalePos;
-    auto [it, fresh] = m_scaled.try_emplace(key);
-    if (fresh) {
-        const OneUnit& unit = Term(term).m_Units[pos];
+    // Equal rates divide alike: the quotient is kept by the ranks of the two rates. A scale
+    // is a rate below 1, one of the lowest ranks (or none).
+    const size_t scale = scaleTerm < 0 ? 0 : static_cast<size_t>(m_rank[scaleTerm][scalePos]) + 1;
+    int32_t& at = m_scaledAt[term][pos * m_scales + scale];
+    if (at >= 0)
+        return m_scaledList[static_cast<size_t>(at)];
+    at = static_cast<int32_t>(m_scaledList.size());
+    ScaledRate& scaled = m_scaledList.emplace_back();
+    const OneUnit& unit = Term(term).m_Units[pos];
+    int32_t& q = m_quotientAt[static_cast<size_t>(m_rank[term][pos]) * m_scales + scale];
+    if (q < 0) {
+        q = static_cast<int32_t>(m_quotientList.size());
+        Quotient& quotient = m_quotientList.emplace_back();
         try {
-            it->second.rate = OneUnit::DividedRate(
+            quotient.rate = OneUnit::DividedRate(
                 unit.RT, scaleTerm < 0 ? YLS(1) : Term(scaleTerm).m_Units[scalePos].RT);
-            const ZSRange scaled = OneUnit::ScaledRange(unit.RG, it->second.rate);
-            it->second.from = scaled.m_from;
-            it->second.to = scaled.m_to;
-            it->second.usable = true;
+            quotient.usable = true;
         } catch (int) {
-            it->second.usable = false;  // such a choice's amounts leave the number kinds' limits
+            quotient.usable = false;  // the quotient leaves the number kinds' limits
         }
     }
-    return it->second;
+    const Quotient& quotient = m_quotientList[static_cast<size_t>(q)];
+    scaled.usable = false;  // such a choice's amounts leave the number kinds' limits
+    if (!quotient.usable)
+        return scaled;
+    scaled.rate = quotient.rate;
+    try {
+        if (scaled.rate.WO == YLS::kInteger) {
+            scaled.usable =
+                OneUnit::WholeScaledRange(unit.RG, scaled.rate.ZS, scaled.from, scaled.to);
+        } else {
+            const ZSRange range = OneUnit::ScaledRange(unit.RG, scaled.rate);
+            scaled.from = range.m_from;
+            scaled.to = range.m_to;
+            scaled.usable = true;
+        }
+    } catch (int) {
+    }
+    return scaled;
 }
 
-bool UnitRowSearch::ValuePhase(const std::wstring& unitKey) {
+UnitRowSearch::Scale UnitRowSearch::WithTerm(int term, const Scale& before) {
     if (!m_ranked)
         RankRates();
-    // The smallest chosen rate below 1 (the first of equal ones), else 1.
-    int scaleTerm = -1;
-    size_t scalePos = 0, scaleAt = 0;
-    for (int t = kLL; t <= kRR; ++t) {
+    Scale scale = before;
+    const GroupUnit& g = Term(term);
+    for (size_t i = 0; i < g.m_RandPos.size(); ++i) {
+        const size_t pos = g.m_RandPos[i];
+        if (m_belowOne[term][pos] &&
+            (scale.term < 0 || m_rank[term][pos] < m_rank[scale.term][scale.pos]))
+            scale = {term, pos, i};
+    }
+    return scale;
+}
+
+bool UnitRowSearch::ChoicesUsable(int last, const Scale& before, const Scale& scale) {
+    // At the scale the terms before were checked at, only the last term's units are new.
+    const bool same = scale.term == before.term && scale.pos == before.pos;
+    for (int t = same ? last : kLL; t <= last; ++t) {
         if (!Used(t))
             continue;
-        GroupUnit& g = Term(t);
-        ClearValues(g);
-        for (size_t i = 0; i < g.m_RandPos.size(); ++i) {
-            const size_t pos = g.m_RandPos[i];
-            if (m_belowOne[t][pos] &&
-                (scaleTerm < 0 || m_rank[t][pos] < m_rank[scaleTerm][scalePos])) {
-                scaleTerm = t;
-                scalePos = pos;
-                scaleAt = i;
-            }
-        }
+        const GroupUnit& g = Term(t);
+        for (size_t pos : g.m_RandPos)
+            if (!Scaled(t, pos, scale.term, scale.pos).usable)
+                return false;
     }
-    m_row.m_CommonScale = scaleTerm < 0 ? YLS(1) : Term(scaleTerm).m_RandOU[scaleAt].RT;
+    return true;
+}
+
+bool UnitRowSearch::ValuePhase(const SearchPath& unitPath, const Scale& scale) {
+    const int scaleTerm = scale.term;
+    const size_t scalePos = scale.pos;
+    for (int t = kLL; t <= kRR; ++t)
+        if (Used(t))
+            ClearValues(Term(t));
+    if (scaleTerm != m_scaleTerm || scalePos != m_scalePos) {
+        m_row.m_CommonScale = scaleTerm < 0 ? YLS(1) : Term(scaleTerm).m_RandOU[scale.at].RT;
+        m_scaleTerm = scaleTerm;
+        m_scalePos = scalePos;
+    }
     bool usable = true;
     for (int t = kLL; t <= kRR && usable; ++t) {
         if (!Used(t))
@@ -404,7 +425,7 @@ bool UnitRowSearch::ValuePhase(const std::wstring& unitKey) {
             usable = scaled.usable;
             if (usable) {
                 OneUnit& u = g.m_RandOU[i];
-                SetRate(u.RT, scaled.rate);
+                SetNumber(u.RT, scaled.rate);
                 u.m_ScaledRg.m_from = scaled.from;
                 u.m_ScaledRg.m_to = scaled.to;
             }
@@ -413,7 +434,7 @@ bool UnitRowSearch::ValuePhase(const std::wstring& unitKey) {
     bool found = false;
     if (usable) {
         try {
-            found = CheckRanges() && ValuesLL(unitKey);
+            found = CheckRanges() && ValuesLL(unitPath);
         } catch (int) {
             // A choice whose amounts leave the number kinds' limits leads nowhere.
             found = false;
@@ -427,7 +448,7 @@ bool UnitRowSearch::ValuePhase(const std::wstring& unitKey) {
         for (size_t i = 0; i < g.m_RandPos.size(); ++i) {
             const OneUnit& chosen = g.m_Units[g.m_RandPos[i]];
             OneUnit& u = g.m_RandOU[i];
-            SetRate(u.RT, chosen.RT);
+            SetNumber(u.RT, chosen.RT);
             u.m_ScaledRg.m_from = chosen.m_ScaledRg.m_from;
             u.m_ScaledRg.m_to = chosen.m_ScaledRg.m_to;
         }
@@ -435,7 +456,7 @@ bool UnitRowSearch::ValuePhase(const std::wstring& unitKey) {
     return found;
 }
 
-bool UnitRowSearch::ValuesLL(const std::wstring& unitKey) {
+bool UnitRowSearch::ValuesLL(const SearchPath& unitPath) {
     GroupUnit& ll = m_row.m_GU_LL;
     if (!ll.FirstData(*this))
         return false;
@@ -443,22 +464,22 @@ bool UnitRowSearch::ValuesLL(const std::wstring& unitKey) {
         const Check check = StandingChecks();
         if (check != Check::kGo)
             return check == Check::kEndTrue;
-        const std::wstring key = ValueKey(unitKey, L"@", ll);
-        if (!m_usedUp->Has(key)) {
-            m_row.m_ValueLL = ll.GetSum();
-            m_row.m_ValueLeft = m_row.m_ValueLL;
-            if (Used(kLR) ? ValuesLR(key) : ValuesRL(key))
+        const SearchPath path = ValuePath(unitPath, ll);
+        if (!m_usedUp->Has(path)) {
+            TermSum(m_row.m_ValueLL, ll);
+            SetNumber(m_row.m_ValueLeft, m_row.m_ValueLL);
+            if (Used(kLR) ? ValuesLR(path) : ValuesRL(path))
                 return true;
             for (int t = kLR; t <= kRR; ++t)
                 ClearValues(Term(t));
-            m_usedUp->Add(key);
+            m_usedUp->Add(path);
         }
         if (!ll.NextData(*this))
             return false;
     }
 }
 
-bool UnitRowSearch::ValuesLR(const std::wstring& valueKey) {
+bool UnitRowSearch::ValuesLR(const SearchPath& valuePath) {
     GroupUnit& lr = m_row.m_GU_LR;
     if (!lr.FirstData(*this))
         return false;
@@ -466,28 +487,27 @@ bool UnitRowSearch::ValuesLR(const std::wstring& valueKey) {
         const Check check = StandingChecks();
         if (check != Check::kGo)
             return check == Check::kEndTrue;
-        const std::wstring key = ValueKey(valueKey, Symbol(m_row.LP), lr);
-        if (!m_usedUp->Has(key)) {
-            const YLS value = lr.GetSum();
-            m_row.m_ValueLeft = m_row.LP == UnitConvCoreRow::kPlus
-                                    ? YLS::Add(m_row.m_ValueLL, value)
-                                    : YLS::Sub(m_row.m_ValueLL, value);
-            if (Positive(m_row.m_ValueLeft) && ValuesRL(key))
+        const SearchPath path = ValuePath(valuePath, lr);
+        if (!m_usedUp->Has(path)) {
+            TermSum(m_value, lr);
+            Combine(m_row.m_ValueLeft, m_row.m_ValueLL, m_row.LP == UnitConvCoreRow::kPlus,
+                    m_value);
+            if (Positive(m_row.m_ValueLeft) && ValuesRL(path))
                 return true;
             ClearValues(m_row.m_GU_RL);
             ClearValues(m_row.m_GU_RR);
-            m_usedUp->Add(key);
+            m_usedUp->Add(path);
         }
         if (!lr.NextData(*this))
             return false;
     }
 }
 
-bool UnitRowSearch::ValuesRL(const std::wstring& valueKey) {
+bool UnitRowSearch::ValuesRL(const SearchPath& valuePath) {
     GroupUnit& rl = m_row.m_GU_RL;
     if (!Used(kRR)) {
-        m_row.m_ValueRL = m_row.m_ValueLeft;
-        return rl.Contain(*this, m_row.m_ValueRL);
+        SetNumber(m_row.m_ValueRL, m_row.m_ValueLeft);
+        return Split(rl, m_row.m_ValueRL);
     }
     if (!rl.FirstData(*this))
         return false;
@@ -495,44 +515,71 @@ bool UnitRowSearch::ValuesRL(const std::wstring& valueKey) {
         const Check check = StandingChecks();
         if (check != Check::kGo)
             return check == Check::kEndTrue;
-        const std::wstring key = ValueKey(valueKey, kEquals, rl);
-        if (!m_usedUp->Has(key)) {
-            m_row.m_ValueRL = rl.GetSum();
+        const SearchPath path = ValuePath(valuePath, rl);
+        if (!m_usedUp->Has(path)) {
+            TermSum(m_row.m_ValueRL, rl);
             if (CalcDataRR())
                 return true;
             ClearValues(m_row.m_GU_RR);
-            m_usedUp->Add(key);
+            m_usedUp->Add(path);
         }
         if (!rl.NextData(*this))
             return false;
     }
 }
 
+bool UnitRowSearch::AcceptValue() {
+    if (m_splitting)
+        return StandingChecks() != Check::kEndFalse;
+    return CheckRanges();
+}
+
+bool UnitRowSearch::Split(GroupUnit& asked, const YLS& amount) {
+    m_splitting = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_splitting};
+    return asked.Contain(*this, amount);
+}
+
 bool UnitRowSearch::CheckRanges() {
     const Check check = StandingChecks();
     if (check != Check::kGo)
         return check == Check::kEndTrue;
-    if (!WholeAmountsMeet())
+    // Each side's units gathered once: for the equation (the right side taken away) and for
+    // the sides' narrowing.
+    wholeamounts::FreeSet leftSet, rightSet, all;
+    leftSet.Add(m_row.m_GU_LL, 1);
+    if (m_row.LP != UnitConvCoreRow::kNone)
+        leftSet.Add(m_row.m_GU_LR, m_row.LP == UnitConvCoreRow::kMinus ? -1 : 1);
+    rightSet.Add(m_row.m_GU_RL, 1);
+    if (m_row.RP != UnitConvCoreRow::kNone)
+        rightSet.Add(m_row.m_GU_RR, m_row.RP == UnitConvCoreRow::kMinus ? -1 : 1);
+    all.Add(leftSet, 1);
+    all.Add(rightSet, -1);
+    if (!wholeamounts::AmountsMeet(all))
         return false;
-    const ZSRange left = SideRange(m_row.m_GU_LL, m_row.LP, m_row.m_GU_LR);
-    const ZSRange right = SideRange(m_row.m_GU_RL, m_row.RP, m_row.m_GU_RR);
+    const Span left = SideRange(m_row.m_GU_LL, m_row.LP, m_row.m_GU_LR);
+    const Span right = SideRange(m_row.m_GU_RL, m_row.RP, m_row.m_GU_RR);
     if (!left.IsValid() || !right.IsValid())
         return false;
-    ZSRange common = ZSRange::Intersect(left, right);
+    Span common{std::max(left.from, right.from), std::min(left.to, right.to)};
     if (!common.IsValid())
         return false;
     // Both sides must reach the same whole sum: narrow in turn until neither narrows more. A
     // left side of two terms must come to more than 0 (ValuesLR refuses the rest).
     const bool leftPositive = m_row.LP != UnitConvCoreRow::kNone;
     for (int round = 0; round < 4; ++round) {
-        const ZSRange before(common.m_from, common.m_to);
-        if (!WholeSideRange(m_row.m_GU_LL, m_row.LP, m_row.m_GU_LR, leftPositive, common) ||
-            !WholeSideRange(m_row.m_GU_RL, m_row.RP, m_row.m_GU_RR, false, common))
+        const Span before = common;
+        if (!wholeamounts::NarrowSideSum(leftSet, leftPositive, common, kMaxSideFree) ||
+            !wholeamounts::NarrowSideSum(rightSet, false, common, kMaxSideFree))
             return false;
-        if (common.m_from == before.m_from && common.m_to == before.m_to)
+        if (common.from == before.from && common.to == before.to)
             break;
     }
-    m_row.m_CommonRg = ZSRange(common.m_from, common.m_to);
+    m_row.m_CommonRg.m_from = common.from;  // a plain interval
+    m_row.m_CommonRg.m_to = common.to;
     return NarrowSide(m_row.m_GU_LL, m_row.LP, m_row.m_GU_LR, common) &&
            NarrowSide(m_row.m_GU_RL, m_row.RP, m_row.m_GU_RR, common);
 }
@@ -546,89 +593,50 @@ std::array<UnitRowSearch::SignedTerm, 4> UnitRowSearch::SignedTerms() const {
          {&r.m_GU_RR, r.RP == UnitConvCoreRow::kPlus ? -1 : 1, r.RP != UnitConvCoreRow::kNone}}};
 }
 
+wholeamounts::FreeSet UnitRowSearch::UsedUnits(const OneUnit* walking) const {
+    wholeamounts::FreeSet set;
+    for (const SignedTerm& t : SignedTerms())
+        if (t.used)
+            set.Add(*t.g, t.sign, walking);
+    return set;
+}
+
 bool UnitRowSearch::WholeAmountsMeet() const {
-    const auto terms = SignedTerms();
-    struct Free {
-        int64_t rate;
-        Wide low, high;  // the span of sign × rate × value
-        int sign;
-        int64_t from, to;
-    };
-    Free free[12];
-    size_t count = 0;
-    Wide fixed = 0;  // the sum of the valued units' terms
-    for (const auto& t : terms) {
-        if (!t.used)
-            continue;
-        for (const OneUnit& u : t.g->m_RandOU) {
-            int64_t rate = 0;
-            if (!OneUnit::IntegerRate(u.RT, rate))
-                return true;  // not a whole-number search
-            if (u.m_bHasValue) {
-                if (u.m_RandData.WO != YLS::kInteger)
-                    return true;
-                fixed += static_cast<Wide>(t.sign) * rate * u.m_RandData.ZS;
-            } else {
-                if (u.RG.Kind() != YLS::kInteger || count == std::size(free))
-                    return true;
-                const Wide a = static_cast<Wide>(t.sign) * rate * u.RG.m_ZS.m_from;
-                const Wide b = static_cast<Wide>(t.sign) * rate * u.RG.m_ZS.m_to;
-                free[count++] = {rate,   std::min(a, b),   std::max(a, b),
-                                 t.sign, u.RG.m_ZS.m_from, u.RG.m_ZS.m_to};
-            }
-        }
-    }
-    if (count == 0)
-        return fixed == 0;
-    // The free units of rates below each free rate t: the units of rate t and above add
-    // multiples of the gcd M of their rates (0 when there are none), so the smaller ones and
-    // the valued units together must come to a multiple of M within the span of their ranges.
-    for (size_t t = 0; t < count; ++t) {
-        int64_t large = 0;
-        Wide low = fixed, high = fixed;
-        for (size_t j = 0; j < count; ++j) {
-            if (free[j].rate >= free[t].rate) {
-                large = std::gcd(large, free[j].rate);
-                continue;
-            }
-            low += free[j].low;
-            high += free[j].high;
-        }
-        if (large == 0 ? (low > 0 || high < 0) : high - Mod(high, large) < low)
-            return false;
-    }
-    // Each free unit in turn: the others add multiples of the gcd of their rates (the gcds of
-    // the units before it and after it).
-    int64_t after[std::size(free) + 1];
-    after[count] = 0;
-    for (size_t j = count; j-- > 0;)
-        after[j] = std::gcd(after[j + 1], free[j].rate);
-    int64_t before = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const int64_t step = std::gcd(before, after[i + 1]);
-        if (!WholeSolutionIn(free[i].rate, -free[i].sign * fixed, step, free[i].from, free[i].to))
-            return false;
-        before = std::gcd(before, free[i].rate);
-    }
-    return true;
+    return wholeamounts::AmountsMeet(UsedUnits(nullptr));
 }
 
 bool UnitRowSearch::CalcDataRR() {
     if (m_row.RP == UnitConvCoreRow::kPlus)
-        m_row.m_ValueRR = YLS::Sub(m_row.m_ValueLeft, m_row.m_ValueRL);
+        Combine(m_row.m_ValueRR, m_row.m_ValueLeft, false, m_row.m_ValueRL);
     else if (m_row.RP == UnitConvCoreRow::kMinus)
-        m_row.m_ValueRR = YLS::Sub(m_row.m_ValueRL, m_row.m_ValueLeft);
+        Combine(m_row.m_ValueRR, m_row.m_ValueRL, false, m_row.m_ValueLeft);
     else {
         SendDiagnostic("UnitConvCoreRow", "UnitConvCoreRow::CalcDataRR", 0, "0");
         return false;
     }
     if (!Positive(m_row.m_ValueRR))
         return false;
-    return m_row.m_GU_RR.Contain(*this, m_row.m_ValueRR);
+    return Split(m_row.m_GU_RR, m_row.m_ValueRR);
 }
 
 bool UnitRowSearch::EmitProblem() {
-    if (!m_pStore->InsertKey(m_row.ToString(false)))
+    // The simplification leaves whole values as they are: without the exchange the problem
+    // reads as the search's state, and its final text is the one key it needs.
+    const bool exchange = m_YouHua.IsOn(YouHuaSt::kPX) && m_row.LP == UnitConvCoreRow::kPlus;
+    if (!exchange && WholeValues(m_row.m_GU_LL) && (!Used(kLR) || WholeValues(m_row.m_GU_LR)) &&
+        WholeValues(m_row.m_GU_RL) && (!Used(kRR) || WholeValues(m_row.m_GU_RR))) {
+        std::wstring key = L"\u2192";  // the final text's key
+        key.reserve(128);
+        const size_t asked = m_row.AppendText(key, false);
+        if (!m_pStore->InsertKey(key))
+            return false;
+        std::wstring question(key, 1, asked - 1);
+        m_row.Asked().AppendText(question, true);
+        m_pStore->AddProblem(m_row.ValueText(), std::move(question), key.substr(1));
+        return true;
+    }
+    const std::wstring text = m_row.ToString(false);
+    if (!m_pStore->InsertKey(text))
         return false;
     UnitConvCoreRow& out = m_out;  // every field the texts read is set below
     out.LP = m_row.LP;
@@ -658,40 +666,13 @@ bool UnitRowSearch::EmitProblem() {
     return true;
 }
 
-UnitSearch::Step UnitRowSearch::ValueStep(const OneUnit& unit, int64_t& residue, int64_t& modulus) {
-    const auto terms = SignedTerms();
-    Wide fixed = 0, step = 0;
-    int sign = 0;
-    int64_t own = 0;
-    for (const auto& t : terms) {
-        if (!t.used)
-            continue;
-        for (const OneUnit& u : t.g->m_RandOU) {
-            int64_t rate = 0;
-            if (!OneUnit::IntegerRate(u.RT, rate))
-                return Step::kAny;
-            if (&u == &unit) {
-                sign = t.sign;
-                own = rate;
-            } else if (u.m_bHasValue) {
-                if (u.m_RandData.WO != YLS::kInteger)
-                    return Step::kAny;
-                fixed += static_cast<Wide>(t.sign) * rate * u.m_RandData.ZS;
-            } else {
-                if (u.RG.Kind() != YLS::kInteger)
-                    return Step::kAny;
-                step = Gcd(step, rate);
-            }
-        }
+UnitSearch::Step UnitRowSearch::ValueStep(const OneUnit& unit, ValueClasses& classes) {
+    switch (wholeamounts::WalkClasses(UsedUnits(&unit), classes)) {
+        case wholeamounts::Classes::kNone:
+            return Step::kNone;
+        case wholeamounts::Classes::kEvery:
+            return Step::kEvery;
+        default:
+            return Step::kAny;
     }
-    if (sign == 0)
-        return Step::kAny;  // not a unit of this row's used terms
-    Wide x = 0, m = 0;
-    if (!Congruence(own, -sign * fixed, step, x, m))
-        return Step::kNone;
-    if (x > INT32_MAX || x < INT32_MIN || m > INT32_MAX)
-        return Step::kAny;
-    residue = static_cast<int64_t>(x);
-    modulus = static_cast<int64_t>(m);
-    return Step::kEvery;
 }

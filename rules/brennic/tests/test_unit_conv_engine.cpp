@@ -221,17 +221,21 @@ std::string SwitchedRuleText(const std::vector<UnitConvCoreRow>& rows, int wante
 
 class UnitEngineSeries : public UnitEngine {
 protected:
-    void ExpectExactDistinctAnswers(const std::vector<RowDef>& defs);
+    void ExpectExactDistinctAnswers(const std::vector<RowDef>& defs) {
+        ExpectExactDistinctAnswers(ConfiguredSet(), OracleSeries(), defs);
+    }
+    void ExpectExactDistinctAnswers(const SetUnit& set, const unit_oracle::Series& series,
+                                    const std::vector<RowDef>& defs);
 };
 
-// Runs the rows of defs (200 problems, with and without the exchange) and reads every answer
-// exactly; every series that the rows use must take part.
-void UnitEngineSeries::ExpectExactDistinctAnswers(const std::vector<RowDef>& defs) {
-    const SetUnit set = ConfiguredSet();
+// Runs the rows of defs, their series taken from the set (200 problems, with and without the
+// exchange), and reads every answer exactly; every series that the rows use must take part.
+void UnitEngineSeries::ExpectExactDistinctAnswers(const SetUnit& set,
+                                                  const unit_oracle::Series& series,
+                                                  const std::vector<RowDef>& defs) {
     std::vector<UnitConvCoreRow> rows;
     for (const RowDef& def : defs)
         rows.push_back(SyncedRow(set, def));
-    const unit_oracle::Series series = OracleSeries();
     for (bool exchange : {false, true}) {
         EnginePtr engine = Make(SwitchedRuleText(rows, 200, exchange));
         ASSERT_NE(engine, nullptr);
@@ -284,6 +288,28 @@ TEST_F(UnitEngineSeries, DifferencesOnBothSidesWithCombinedTermsAreExact) {
         {2, M, M, {2, 2, 1, 1}},
         {3, M, M, {1, 1, 2, 2}},
     });
+}
+
+TEST_F(UnitEngineSeries, WideLengthRulesWithTwoTermsASideAreExact) {
+    // Lengths of 千米, 米, 分米 and 厘米, each unit 1 to 99999, in the rows the engine's benchmark
+    // runs: mixed signs with only the asked term combined (its 厘米 or 分米 reaches only a few
+    // residues of its larger rate), and differences on both sides of combined terms.
+    const std::vector<std::tuple<std::wstring, std::wstring, long long, long long>> units = {
+        {kKm, L"1000", 1000, 1}, {kM, L"1", 1, 1}, {kDm, L"0.1", 1, 10}, {kCm, L"0.01", 1, 100}};
+    SetUnit set;
+    GroupUnit g;
+    g.NAME = kLen;
+    unit_oracle::Series series;
+    for (const auto& [name, rate, n, d] : units) {
+        EXPECT_TRUE(g.AddUnit(MakeUnit(name, rate, 1, 99999)));
+        series[kLen].push_back({name, unit_oracle::Rational::Make(n, d), 1, 99999});
+    }
+    set.m_Groups.push_back(g);
+    constexpr int P = UnitConvCoreRow::kPlus, M = UnitConvCoreRow::kMinus;
+    ExpectExactDistinctAnswers(
+        set, series, {{0, P, P, {1, 1, 1, 2}}, {0, P, M, {1, 1, 1, 2}}, {0, M, P, {1, 1, 1, 1}}});
+    ExpectExactDistinctAnswers(
+        set, series, {{0, M, M, {2, 1, 1, 2}}, {0, M, M, {1, 2, 2, 1}}, {0, M, M, {2, 2, 2, 2}}});
 }
 
 TEST_F(UnitEngine, TheExchangeNeverFilesOneProblemTwice) {
@@ -437,6 +463,12 @@ TEST_F(UnitEngine, SmallRulesGiveExactlyTheProblemsThatExist) {
         {kTime, &shortTimes, {0, M, M, {1, 2, 1, 2}}},
         {kTime, &times, {0, N, N, {1, 1, 2, 1}}},
         {kTime, &shortTimes, {0, M, N, {2, 1, 1, 1}}},
+        // Two terms a side with the asked term of two units, whose small unit reaches only a
+        // few residues of the larger rate: the walks keep to those classes of values.
+        {kLen, &tinyLengths, {0, P, P, {1, 1, 1, 2}}},
+        {kLen, &shortLengths, {0, P, M, {1, 1, 1, 2}}},
+        {kLen, &shortLengths, {0, M, P, {1, 1, 1, 1}}},
+        {kTime, &shortTimes, {0, P, P, {1, 1, 1, 2}}},
     };
     for (const auto& c : cases) {
         const std::wstring& series = c.series;
