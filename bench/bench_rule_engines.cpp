@@ -10,23 +10,15 @@
 #include <string>
 
 #include "EngineBench.h"
-#include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/iEngineFactory.h"
 #include "rulecommon/plugin/gCmd.h"
 #include "rules/pravik/engine/ZZSYuEngine.h"
 #include "rules/yestra/engine/ZZSBiEngine.h"
+#include "testsupport/RuleTextOf.h"
 
 namespace {
 
 constexpr int kProblems = 200;
-
-template <class Core>
-std::string RuleText(const Core& core) {
-    serialize_utf8 rule("RULE");
-    core.m_RHData.Generate(rule.add_child("RH"));
-    core.Generate(rule.add_child("CORE"));
-    return rule.generate();
-}
 
 std::string RemainderRule() {
     ZZSYuCore core;
@@ -38,7 +30,7 @@ std::string RemainderRule() {
     row.V = ZSRange(0, 100);
     row.Y = ZSRange(0, 8);
     core.m_vecRows = {row};
-    return RuleText(core);
+    return RuleTextOf(core);
 }
 
 ZZSCoreRow Follow(int op, int count) {
@@ -57,7 +49,7 @@ std::string ComparisonRule() {
         side->m_nStep = 2;
         side->m_DisResult = ZSRange(0, 100);
     }
-    return RuleText(core);
+    return RuleTextOf(core);
 }
 
 void Run(benchmark::State& state, iEngineFactory& factory, const std::string& text) {

@@ -95,7 +95,7 @@ function(varnel_label_targets)
     endforeach()
 endfunction()
 
-# The page library comes into a binary one way only: as its static parts (sorvane_core: its
+# The page library comes into a binary one way only: as its static parts (sorvane_static: its
 # tests and benchmarks, which see the module's own globals) or as libSorvane.so (everything
 # else). A binary holding both holds two copies of the page library's classes and globals.
 # The paint part alone, which keeps no globals of the page, is the exception: the number kinds'
@@ -179,7 +179,7 @@ function(varnel_check_page_library)
         endif()
         varnel_link_closure(${target} closure)
         if("Sorvane" IN_LIST closure)
-            foreach(part sorvane_core ${static_parts})
+            foreach(part sorvane_static ${static_parts})
                 if(part IN_LIST closure)
                     list(APPEND both ${target})
                     break()
@@ -189,7 +189,7 @@ function(varnel_check_page_library)
     endforeach()
     if(both)
         list(JOIN both ", " names)
-        message(FATAL_ERROR "These targets link both the static page library (sorvane_core) and "
+        message(FATAL_ERROR "These targets link both the static page library (sorvane_static) and "
                             "libSorvane.so, so they would hold two copies of it: ${names}")
     endif()
 endfunction()
@@ -217,18 +217,18 @@ function(varnel_check_engine_targets)
     endif()
 endfunction()
 
-# varnel_no_qt(<target>...): the targets are plain C++ that engines and tools link as they are:
-# they link neither Qt nor any part of the page library (the paint part included).
-# varnel_check_no_qt() checks them, and every rule plug-in's core (a target under rules/ whose
-# name ends in _core), by their link closure, and fails the configuration when one links Qt
-# or a page part, directly or through what it links. Each target has its own include tree, so
-# such a target cannot include a page or Qt header either.
+# varnel_no_qt(<target>...): the targets are plain C++ that engines, tools and the services link
+# as they are: they link neither Qt nor any part of the page library (the paint part included).
+# A target is declared so where it is defined. varnel_check_no_qt() walks the link closure of
+# every target so declared and fails the configuration when one links Qt or a page part,
+# directly or through what it links. Each target has its own include tree, so such a target
+# cannot include a page or Qt header either.
 function(varnel_no_qt)
     set_property(TARGET ${ARGN} PROPERTY VARNEL_NO_QT TRUE)
 endfunction()
 
 function(varnel_check_no_qt)
-    set(page_parts Sorvane sorvane_core sorvane_fixtures)
+    set(page_parts Sorvane sorvane_static sorvane_fixtures)
     foreach(part paint model output widgets)
         list(APPEND page_parts sorvane_${part} sorvane_${part}_objects)
     endforeach()
@@ -236,9 +236,7 @@ function(varnel_check_no_qt)
     set(wrong)
     foreach(target ${targets})
         get_target_property(plain ${target} VARNEL_NO_QT)
-        get_target_property(dir ${target} SOURCE_DIR)
-        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
-        if(NOT plain AND NOT (rel MATCHES "^rules/" AND target MATCHES "_core$"))
+        if(NOT plain)
             continue()
         endif()
         varnel_link_closure(${target} closure outside)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds a release of the program into build/ and runs it beside the stand-in service:
 # installs what is missing (scripts/setup.sh), builds, starts build/bin/quorvex-service in the
-# background, then build/bin/Varnel; the service is stopped when the program ends. Ctrl-C
-# closes the program as its window's close would, and then the service stops.
+# background, then build/bin/Varnel; the service is stopped when the program ends. Ctrl-C, a
+# SIGTERM or a SIGHUP of the script closes the program as its window's close would, and then
+# the service stops.
 #   bash scripts/run.sh [--port=N]   N: the service's port (3825 unless given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,15 +23,45 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEL_SANITIZE= -DVAR
 echo "== run: building"
 cmake --build build -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target Varnel
 
+# A SIGTERM or SIGHUP of the script (a desktop launcher, the end of a session) or Ctrl-C closes
+# the program as its window's close would: the program closes so on SIGTERM and SIGINT, without
+# a question. The script then waits for that close and stops the service. The program runs in
+# the background, so that the script hears a signal at once (bash runs a trap only after a
+# foreground command has ended), and ignores SIGHUP itself: a terminal that goes away hangs up
+# its whole process group, and the script closes the program instead.
+program=
+signalled=0
+close_program() {
+    signalled=$1
+    [ -z "$program" ] || kill -TERM "$program" 2>/dev/null || true
+}
+trap 'close_program 129' HUP
+trap 'close_program 130' INT
+trap 'close_program 143' TERM
+
 # The service runs in a session of its own, so that Ctrl-C in the terminal reaches only the
 # program, which then closes while the service still answers it; the service is stopped once
-# the program has ended, however it ended (a hang-up or SIGTERM of this script too).
+# the program has ended, however it ended.
 setsid build/bin/quorvex-service --port="$port" >/dev/null &
 service=$!
 trap 'kill "$service" 2>/dev/null || true; wait "$service" 2>/dev/null || true' EXIT
-trap 'exit 129' HUP
-trap 'exit 143' TERM
 
 status=0
-build/bin/Varnel --port="$port" || status=$?
+if ((signalled == 0)); then
+    (
+        trap '' HUP
+        exec build/bin/Varnel --port="$port"
+    ) </dev/null &
+    program=$!
+    ((signalled == 0)) || kill -TERM "$program" 2>/dev/null || true
+    # wait returns early when a trap runs; it is asked again until the program has ended.
+    while :; do
+        status=0
+        wait "$program" || status=$?
+        kill -0 "$program" 2>/dev/null || break
+    done
+fi
+if ((signalled)); then
+    status=$signalled
+fi
 exit "$status"

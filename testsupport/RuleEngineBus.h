@@ -1,8 +1,8 @@
 #pragma once
-// Helpers of the rule engines' tests: the rule text of a settings record, a service whose
-// pools run an engine's tasks, which answers the "Dup" question and keeps the notices and the
-// cell templates the engine sends, and engines destroyed the one way engines are. A test that
-// includes this links the page library and the engine base.
+// Helpers of the rule engines' tests: the rule text of a settings record (RuleTextOf.h), a
+// service whose pools run an engine's tasks, which answers the "Dup" question and keeps the
+// notices and the cell templates the engine sends, and engines destroyed the one way engines
+// are. A test that includes this links the page library and the engine base.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,16 +13,7 @@
 #include "page/model/CellDataOneSet.h"
 #include "rulecommon/engine/iEngine.h"
 #include "testsupport/RecordingTivolk.h"
-
-// The rule text "RULE" { "RH", "CORE" } of a settings record (any record with m_RHData and
-// Generate(serialize_utf8*)).
-template <class Core>
-std::string RuleTextOf(const Core& core) {
-    serialize_utf8 rule("RULE");
-    core.m_RHData.Generate(rule.add_child("RH"));
-    core.Generate(rule.add_child("CORE"));
-    return rule.generate();
-}
+#include "testsupport/RuleTextOf.h"
 
 // Pools, the "Dup" answer (no repeats unless set), and the notices and cell templates sent.
 class RuleEngineBus : public RecordingTivolk {

@@ -60,7 +60,7 @@ std::optional<std::string> ShortColumn(const nelvar::idb& db, const std::string&
 std::string ShownColumn(const nelvar::idb& db, const std::string& column) {
     const std::optional<std::string> value = ShortColumn(db, column);
     return value ? Shown(*value)
-                 : "(" + std::to_string(db.ColumnBytes(column).value_or(0)) + " bytes)";
+                 : '(' + std::to_string(db.ColumnBytes(column).value_or(0)) + " bytes)";
 }
 
 // The text with the file's path left out, so that a copy is told of as the file is.

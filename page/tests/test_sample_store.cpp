@@ -113,7 +113,7 @@ TEST_F(SampleStoreTest, SavesAndReadsBackWhatItAccepts) {
          std::vector<Case>{{8, 8}, {9, 16}, {16, 16}, {1000, 1000}, {1048576, 1048576}}) {
         std::string text(c.textBytes, 'x');
         text[0] = static_cast<char>('a' + n);
-        const std::string key = Key("K" + std::to_string(n++));
+        const std::string key = Key('K' + std::to_string(n++));
         ASSERT_TRUE(store.SaveSampleData(key, text)) << c.textBytes;
         EXPECT_EQ(store.ReadSampleData(key), text) << c.textBytes;
         EXPECT_EQ(Sql("SELECT length(value) FROM sample WHERE key = '" + key + "'"),
@@ -371,7 +371,7 @@ TEST_F(SampleStoreTest, ConcurrentSavesAndReads) {
         threads.emplace_back([&store, &shared, w] {
             for (int round = 0; round < kRounds; ++round) {
                 for (int k = 0; k < kKeysEach; ++k) {
-                    const std::string name = "w" + std::to_string(w) + "k" + std::to_string(k);
+                    const std::string name = 'w' + std::to_string(w) + "k" + std::to_string(k);
                     EXPECT_TRUE(store.SaveSampleData(Key(name), "sample of " + name));
                 }
                 EXPECT_TRUE(store.SaveSampleData(shared, "shared sample " + std::to_string(w)));

@@ -80,7 +80,7 @@ int ReadRegularFile(const std::string& path, size_t limit, std::string& bytes) {
 std::string MoveAside(const std::string& path, const std::string& suffix) {
     for (int number = 1; number <= kMaxAsideNames; ++number) {
         const std::string aside =
-            path + suffix + (number == 1 ? std::string() : "-" + std::to_string(number));
+            path + suffix + (number == 1 ? std::string() : '-' + std::to_string(number));
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
             return aside;
         if (errno == EEXIST)

@@ -4,7 +4,7 @@
 // RuleNode.h), and tells a refusal as a diagnostic while keeping its reason for GetInitError.
 //
 //     bool XEngineCore::Init(serialize_utf8* rule) {
-//         if (!m_init.Start(m_Task.IsDone()))
+//         if (!BeginInit())  // EngineCore.h
 //             return false;
 //         XCore loaded;
 //         if (const std::string why = LoadRunnableNode(rule, loaded, &XRunData::CheckRunnable);

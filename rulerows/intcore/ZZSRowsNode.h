@@ -2,7 +2,7 @@
 // The part of a settings record that holds operation rows the integer way: the rows, the
 // bracket counts, the final-result range, the total steps and the result simplification. The
 // integer rule's record and each side of the comparison rule's record store it alike, so they
-// write and read it here. `Record` is any type with the members m_vecRows
+// write, read and check it here. `Record` is any type with the members m_vecRows
 // (std::vector<ZZSCoreRow>), m_Bracket (Bracket), m_DisResult (ZSRange), m_nStep (int) and
 // m_YouHua (YouHuaSt).
 //
@@ -35,6 +35,25 @@ inline constexpr wchar_t kZZSTooManySteps[] =
 // "请检查" + label + "范围", as ZSRange::CheckZSRange words it.
 inline void NoticeZZSRange(const std::wstring& label) {
     SendUserNotice(L"\u8BF7\u68C0\u67E5" + label + L"\u8303\u56F4");
+}
+
+// When the final-result range must meet the result range of an enabled row (or follow one):
+// once the record asks for steps, or once any row is enabled.
+enum class ZZSResultReach { kWithSteps, kWithEnabledRows };
+
+// The check of the rows part before it is stored or run, each failure with its notice, in
+// this order: the rows could be stored (ZZSCoreRow::CheckRowsStorable, at most maxRows), each
+// enabled row passes ZZSCoreRow::Check, the brackets suit the steps, the steps lie between 0
+// and what the enabled rows hold, the final-result range could be stored and starts at 0 or
+// above, the final-result range meets an enabled row's result range (when `reach` asks for
+// it), at most maxSteps steps.
+bool CheckZZSRows(const std::vector<ZZSCoreRow>& rows, std::size_t maxRows, const Bracket& bracket,
+                  int steps, int maxSteps, const ZSRange& result, ZZSResultReach reach);
+
+template <class Record>
+bool CheckZZSRows(const Record& record, std::size_t maxRows, int maxSteps, ZZSResultReach reach) {
+    return CheckZZSRows(record.m_vecRows, maxRows, record.m_Bracket, record.m_nStep, maxSteps,
+                        record.m_DisResult, reach);
 }
 
 // Writes the rows part into the node, replacing the children "ROW", "ADVANCE" and "RESULT".

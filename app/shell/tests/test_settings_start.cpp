@@ -40,7 +40,7 @@ protected:
 // toolbars, and the file dialogs' last folder (platform/ui/FileDialogs.h: "lastFolder", at
 // most 4096 characters).
 TEST_F(SettingsStart, TheLargestFileTheProgramWritesPasses) {
-    const std::string folder = "/" + std::string(4094, 'f') + "/";
+    const std::string folder = '/' + std::string(4094, 'f') + "/";
     ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kPath, folder));
     ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kBackup, folder));
     ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kGeometry,
@@ -90,7 +90,7 @@ TEST_F(SettingsStart, AFileBeyondItIsSetAsideAndTheProgramStartsWithDefaults) {
     ASSERT_TRUE(set.Save());
     std::string hostile = ReadWholeFile(File()) + "[" + std::string(5000, 'g') + "]\n";
     for (int i = 0; i < 2000; ++i)
-        hostile += "k" + std::to_string(i) + "=1\n";
+        hostile += 'k' + std::to_string(i) + "=1\n";
     WriteWholeFile(File(), hostile);
 
     EXPECT_TRUE(ShellRegistry::CheckAtStart());
@@ -120,7 +120,7 @@ TEST_F(SettingsStart, AFileThatCannotBeSetAsideStopsTheStart) {
     const std::string hostile(plat::kMaxSettingsBytes + 1, '\n');
     WriteWholeFile(File(), hostile);
     for (int i = 1; i <= plat::kMaxAsideNames; ++i)
-        WriteWholeFile(File().string() + ".damaged" + (i == 1 ? "" : "-" + std::to_string(i)),
+        WriteWholeFile(File().string() + ".damaged" + (i == 1 ? "" : '-' + std::to_string(i)),
                        "kept");
     EXPECT_FALSE(ShellRegistry::CheckAtStart());
     EXPECT_EQ(ReadWholeFile(File()), hostile);

@@ -41,7 +41,7 @@ TEST_F(SettingsThreads, RequestsFromSeveralThreadsWhileSaving) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            const std::string path = "T" + std::to_string(t) + "\\N";
+            const std::string path = 'T' + std::to_string(t) + "\\N";
             for (int i = 0; i < kRounds; ++i) {
                 int read = -1;
                 bool dup = true;
@@ -61,7 +61,7 @@ TEST_F(SettingsThreads, RequestsFromSeveralThreadsWhileSaving) {
     LocalDataHelper again;
     for (int t = 0; t < kThreads; ++t) {
         int read = -1;
-        Ask(&bus, MSG_LOCAL_READ_INT, "T" + std::to_string(t) + "\\N", &read);
+        Ask(&bus, MSG_LOCAL_READ_INT, 'T' + std::to_string(t) + "\\N", &read);
         EXPECT_EQ(read, kRounds - 1);
     }
     EXPECT_TRUE(bus.Diagnostics().empty());

@@ -1,7 +1,5 @@
 #include "rules/brennic/core/UnitConvEngineCore.h"
 
-#include <algorithm>
-
 #include "foundation/bindings/Msg.h"
 #include "foundation/records/RHData.h"
 #include "foundation/tree/serialize_utf8.h"
@@ -14,13 +12,8 @@ constexpr const char* kSource = "UnitConvEngineCore";
 
 }  // namespace
 
-UnitConvEngineCore::UnitConvEngineCore(iTivolkProxy* pools) : iEngine(pools) {
-    m_pRunData = &m_RunData.m_RHData;
-    m_pLoop = &m_RunData.m_Loop;
-}
-
 bool UnitConvEngineCore::Init(serialize_utf8* rule) {
-    if (!m_init.Start(m_Task.IsDone()))
+    if (!BeginInit())
         return false;
     auto refuse = [this](const std::string& why) {
         m_init.Refuse(why, __LINE__);
@@ -40,10 +33,6 @@ bool UnitConvEngineCore::Init(serialize_utf8* rule) {
         SendDiagnostic(kSource, "UnitConvEngineCore::Init", __LINE__, note.c_str());
     }
     return true;
-}
-
-void UnitConvEngineCore::SetWanted(int n) {
-    iEngine::SetWanted(std::clamp(n, 0, RHData::kMaxWanted));
 }
 
 void UnitConvEngineCore::_StartRunning() {

@@ -18,16 +18,16 @@
 // Destroyed only through iEngine::Destroy.
 #include <string>
 
-#include "rulecommon/engine/EngineInit.h"
+#include "rulecommon/engine/EngineCore.h"
 #include "rulecommon/engine/ProblemSet.h"
-#include "rulecommon/engine/iEngine.h"
 #include "rules/brennic/core/UnitConvRunData.h"
 
-class UnitConvEngineCore : public iEngine {
+class UnitConvEngineCore : public EngineCore<UnitConvRunData> {
 public:
     static constexpr const wchar_t* kTemplate = L"UnitconvTemplete";
 
-    explicit UnitConvEngineCore(iTivolkProxy* pools = nullptr);
+    explicit UnitConvEngineCore(iTivolkProxy* pools = nullptr)
+        : EngineCore("UnitConvEngineCore", pools) {}
 
     bool Init(serialize_utf8* rule) override;
     ProblemSet MakeProblemSet();
@@ -38,16 +38,7 @@ public:
     // or the run is stopped or finished. An integer thrown by the number kinds counts its
     // attempt as failed.
     void _StartRunning() override;
-    // The count is held to 0 to RHData::kMaxWanted.
-    void SetWanted(int n) override;
-
-    const std::string& GetInitError() const { return m_init.Why(); }
-    UnitConvRunData& GetRunData() { return m_RunData; }
 
 protected:
     ~UnitConvEngineCore() override = default;
-
-private:
-    UnitConvRunData m_RunData;
-    InitRefusal m_init{"UnitConvEngineCore"};
 };

@@ -382,13 +382,20 @@ TEST_F(SheetPanelTest, ASectionTakesNoMoreThanTwelveInstances) {
     }
 }
 
-// A sheet loads into the panel's page and comes back out; a refused text (another rule's
-// head, another core, a core without the page, a section of 13 instances, which the user is
-// told) leaves the settings, and the next text saved still carries the loaded head.
+// The panel names no cell templates of its own and makes sheets only anew. A sheet loads into
+// the panel's page and comes back out; a refused text (another rule's head, another core, a
+// core without the page, a section of 13 instances, which the user is told) leaves the
+// settings, and the next text saved still carries the loaded head.
 TEST_F(SheetPanelTest, RuleTextsRoundTripAndARefusedTextChangesNothing) {
     PGDlg dlg(L"libHarvo.so", &parent);
     EXPECT_EQ(dlg.GetRuleGUIId(), RULE_SECTION_COMBINER);
     EXPECT_EQ(dlg.GetRuleIcon(), ICON_SECTION_COMBINER);
+    std::vector<CellBaseTemplete*> templates;
+    dlg.GetCellTempletes(templates);
+    EXPECT_TRUE(templates.empty()) << "its templates live in its own page";
+    // A sheet of sections is made anew ("生成题目"), never added to a sheet ("增加题目").
+    EXPECT_EQ(dlg.CanRuleNew(), 1);
+    EXPECT_EQ(dlg.CanRuleAdd(), 0);
     const std::string a = StoreInstance(1, L"a"), b = StoreInstance(2, L"b");
     ASSERT_TRUE(dlg.LoadStr(SheetText({{L"Sums", L"12", {a, b}}, {L"Rest", L"5", {b}}}, L"kept")));
     ASSERT_EQ(dlg.GetCore().m_vecSections.size(), 2u);

@@ -2,13 +2,8 @@
 
 #include "rulecommon/engine/RuleNode.h"
 
-GRPEngineCore::GRPEngineCore(iSubEngineSource& source, iTivolkProxy* pools)
-    : iEngine(pools), m_RunData(source) {
-    m_pRunData = &m_RunData.m_RHData;
-}
-
 bool GRPEngineCore::Init(serialize_utf8* rule) {
-    if (!m_init.Start(m_Task.IsDone()))
+    if (!BeginInit())
         return false;
     GRPCore loaded;
     if (const std::string why = LoadRuleNode(rule, loaded); !why.empty())

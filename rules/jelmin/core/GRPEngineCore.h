@@ -9,13 +9,13 @@
 // Destroyed only through iEngine::Destroy; the sub-engines go back to the source then.
 #include <string>
 
-#include "rulecommon/engine/EngineInit.h"
-#include "rulecommon/engine/iEngine.h"
+#include "rulecommon/engine/EngineCore.h"
 #include "rules/jelmin/core/GRPRunData.h"
 
-class GRPEngineCore : public iEngine {
+class GRPEngineCore : public EngineCore<GRPRunData> {
 public:
-    explicit GRPEngineCore(iSubEngineSource& source, iTivolkProxy* pools = nullptr);
+    explicit GRPEngineCore(iSubEngineSource& source, iTivolkProxy* pools = nullptr)
+        : EngineCore("GRPEngineCore", pools, source) {}
 
     // The "RULE" node: "RH" and "CORE" must load (GRPCore::Load); a refused text changes
     // nothing. Then the sub-engines are made and the poller armed.
@@ -26,14 +26,6 @@ public:
     void _StartRunning() override { m_RunData.RunSubEngines(); }
     void Stop() override { m_RunData.StopSubEngines(); }
 
-    // Why the last Init refused its text; "" after a successful one.
-    const std::string& GetInitError() const { return m_init.Why(); }
-    GRPRunData& GetRunData() { return m_RunData; }
-
 protected:
     ~GRPEngineCore() override = default;
-
-private:
-    GRPRunData m_RunData;
-    InitRefusal m_init{"GRPEngineCore"};
 };

@@ -1,7 +1,5 @@
 #include "rules/kaldur/core/ZZSCore.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <string>
 
 #include "foundation/tree/serialize_utf8.h"
@@ -14,10 +12,6 @@ namespace {
 
 // 整数四则运算
 const wchar_t kDefaultName[] = L"\u6574\u6570\u56DB\u5219\u8FD0\u7B97";
-// 请检查[结果]范围(应至少与一个运算结果取值有交集)
-const wchar_t kResultUnmet[] =
-    L"\u8BF7\u68C0\u67E5[\u7ED3\u679C]\u8303\u56F4(\u5E94\u81F3\u5C11\u4E0E\u4E00\u4E2A\u8FD0"
-    L"\u7B97\u7ED3\u679C\u53D6\u503C\u6709\u4EA4\u96C6)";
 // 列竖式题目不能 > 2步运算！
 const wchar_t kColumnSteps[] =
     L"\u5217\u7AD6\u5F0F\u9898\u76EE\u4E0D\u80FD > 2\u6B65\u8FD0\u7B97\uFF01";
@@ -35,11 +29,6 @@ const wchar_t kColumnMixed[] =
 // 填数字题目不能 > 3步运算！
 const wchar_t kFillSteps[] =
     L"\u586B\u6570\u5B57\u9898\u76EE\u4E0D\u80FD > 3\u6B65\u8FD0\u7B97\uFF01";
-
-// Whether two ranges share a value; an invalid range shares none.
-bool Overlap(const ZSRange& a, const ZSRange& b) {
-    return a.IsValid() && b.IsValid() && std::max(a.m_from, b.m_from) <= std::min(a.m_to, b.m_to);
-}
 
 }  // namespace
 
@@ -63,39 +52,8 @@ bool ZZSCore::Load(serialize_utf8* node) {
 }
 
 bool ZZSCore::Check() const {
-    // What would not load back is refused first.
-    if (!ZZSCoreRow::CheckRowsStorable(m_vecRows, kMaxRows))
+    if (!CheckZZSRows(*this, kMaxRows, kMaxSteps, ZZSResultReach::kWithSteps))
         return false;
-
-    int64_t rowSteps = 0;
-    bool resultMet = false;
-    for (const ZZSCoreRow& row : m_vecRows) {
-        if (!row.m_bEnabled)
-            continue;
-        rowSteps += row.m_nCount;
-        if (row.MV_A || (!resultMet && Overlap(m_DisResult, row.MV)))
-            resultMet = true;
-        if (!row.Check())
-            return false;
-    }
-    if (!m_Bracket.Check(m_nStep))
-        return false;
-    if (!ZSRange::CheckZSRange(ZSRange(m_nStep, rowSteps), kZZSStepsLabel))
-        return false;
-    if (!ZZSCoreRow::IsStorable(m_DisResult)) {
-        NoticeZZSRange(kZZSResultLabel);
-        return false;
-    }
-    if (!ZSRange::CheckZSRange(m_DisResult, kZZSResultLabel))
-        return false;
-    if (m_nStep > 0 && !resultMet) {
-        SendUserNotice(kResultUnmet);
-        return false;
-    }
-    if (m_nStep > kMaxSteps) {
-        SendUserNotice(kZZSTooManySteps);
-        return false;
-    }
     if (!CheckGenerateCount(m_RHData))
         return false;
 

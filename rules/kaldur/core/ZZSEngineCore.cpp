@@ -1,19 +1,12 @@
 #include "rules/kaldur/core/ZZSEngineCore.h"
 
-#include <algorithm>
-
 #include "foundation/records/RHData.h"
 #include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/RuleNode.h"
 #include "rulerows/intcore/IntProblemSet.h"
 
-ZZSEngineCore::ZZSEngineCore(iTivolkProxy* pools) : iEngine(pools) {
-    m_pRunData = &m_RunData.m_RHData;
-    m_pLoop = &m_RunData.m_Loop;
-}
-
 bool ZZSEngineCore::Init(serialize_utf8* rule) {
-    if (!m_init.Start(m_Task.IsDone()))
+    if (!BeginInit())
         return false;
     ZZSCore loaded;
     std::string why = LoadRunnableNode(rule, loaded, &ZZSRunData::CheckRunnable);
@@ -25,10 +18,6 @@ bool ZZSEngineCore::Init(serialize_utf8* rule) {
         return false;
     }
     return true;
-}
-
-void ZZSEngineCore::SetWanted(int n) {
-    iEngine::SetWanted(std::clamp(n, 0, RHData::kMaxWanted));
 }
 
 void ZZSEngineCore::_StartRunning() {

@@ -21,14 +21,13 @@
 // Destroyed only through iEngine::Destroy.
 #include <string>
 
-#include "rulecommon/engine/EngineInit.h"
+#include "rulecommon/engine/EngineCore.h"
 #include "rulecommon/engine/ProblemSet.h"
-#include "rulecommon/engine/iEngine.h"
 #include "rules/kaldur/core/ZZSRunData.h"
 
-class ZZSEngineCore : public iEngine {
+class ZZSEngineCore : public EngineCore<ZZSRunData> {
 public:
-    explicit ZZSEngineCore(iTivolkProxy* pools = nullptr);
+    explicit ZZSEngineCore(iTivolkProxy* pools = nullptr) : EngineCore("ZZSEngineCore", pools) {}
 
     bool Init(serialize_utf8* rule) override;
     // The run's problems (see above); the title and sample key are left to the caller.
@@ -39,18 +38,7 @@ public:
     // The worker loop over GenerateStep (WorkerLoop.h): an integer thrown by the number kinds
     // counts its attempt as failed.
     void _StartRunning() override;
-    // The count is held to 0 to RHData::kMaxWanted, the problem counts a rule may ask for.
-    void SetWanted(int n) override;
-
-    // Why the last Init refused its text; "" after a successful one.
-    const std::string& GetInitError() const { return m_init.Why(); }
-
-    ZZSRunData& GetRunData() { return m_RunData; }
 
 protected:
     ~ZZSEngineCore() override = default;
-
-private:
-    ZZSRunData m_RunData;
-    InitRefusal m_init{"ZZSEngineCore"};
 };

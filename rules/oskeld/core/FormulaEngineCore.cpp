@@ -1,20 +1,13 @@
 #include "rules/oskeld/core/FormulaEngineCore.h"
 
-#include <algorithm>
-
 #include "foundation/records/RHData.h"
 #include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/RuleNode.h"
 #include "rulecommon/engine/StoreProblemSet.h"
 #include "rulecommon/plugin/PluginBus.h"
 
-FormulaEngineCore::FormulaEngineCore(iTivolkProxy* pools) : iEngine(pools) {
-    m_pRunData = &m_RunData.m_RHData;
-    m_pLoop = &m_RunData.m_Loop;
-}
-
 bool FormulaEngineCore::Init(serialize_utf8* rule) {
-    if (!m_init.Start(m_Task.IsDone()))
+    if (!BeginInit())
         return false;
     auto refuse = [this](const std::string& why) {
         m_init.Refuse(why, __LINE__);
@@ -32,10 +25,6 @@ bool FormulaEngineCore::Init(serialize_utf8* rule) {
         return refuse("the formula cannot run");
     }
     return true;
-}
-
-void FormulaEngineCore::SetWanted(int n) {
-    iEngine::SetWanted(std::clamp(n, 0, RHData::kMaxWanted));
 }
 
 int FormulaEngineCore::GetWeight(std::wstring) {

@@ -19,14 +19,14 @@
 // Destroyed only through iEngine::Destroy.
 #include <string>
 
-#include "rulecommon/engine/EngineInit.h"
+#include "rulecommon/engine/EngineCore.h"
 #include "rulecommon/engine/ProblemSet.h"
-#include "rulecommon/engine/iEngine.h"
 #include "rules/oskeld/core/FormulaRunData.h"
 
-class FormulaEngineCore : public iEngine {
+class FormulaEngineCore : public EngineCore<FormulaRunData> {
 public:
-    explicit FormulaEngineCore(iTivolkProxy* pools = nullptr);
+    explicit FormulaEngineCore(iTivolkProxy* pools = nullptr)
+        : EngineCore("FormulaEngineCore", pools) {}
 
     bool Init(serialize_utf8* rule) override;
     ProblemSet MakeProblemSet();
@@ -35,16 +35,7 @@ public:
     // and goes on with the next value; an integer that leaves the step ends its whole search,
     // which counts as a failed attempt.
     void _StartRunning() override;
-    // The count is held to 0 to RHData::kMaxWanted.
-    void SetWanted(int n) override;
-
-    const std::string& GetInitError() const { return m_init.Why(); }
-    FormulaRunData& GetRunData() { return m_RunData; }
 
 protected:
     ~FormulaEngineCore() override = default;
-
-private:
-    FormulaRunData m_RunData;
-    InitRefusal m_init{"FormulaEngineCore"};
 };

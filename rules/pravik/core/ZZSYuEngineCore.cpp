@@ -1,20 +1,16 @@
 #include "rules/pravik/core/ZZSYuEngineCore.h"
 
-#include <algorithm>
-
 #include "foundation/records/RHData.h"
 #include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/RuleNode.h"
 #include "rulerows/intcore/IntProblemSet.h"
 
-ZZSYuEngineCore::ZZSYuEngineCore(iTivolkProxy* pools) : iEngine(pools) {
-    m_pRunData = &m_RunData.m_RHData;
-    m_pLoop = &m_RunData.m_Loop;
+ZZSYuEngineCore::ZZSYuEngineCore(iTivolkProxy* pools) : EngineCore("ZZSYuEngineCore", pools) {
     m_RunData.m_Loop.Configure({WorkerLoop::OnThrow::kStepFails});
 }
 
 bool ZZSYuEngineCore::Init(serialize_utf8* rule) {
-    if (!m_init.Start(m_Task.IsDone()))
+    if (!BeginInit())
         return false;
     ZZSYuCore loaded;
     if (const std::string why = LoadRunnableNode(rule, loaded, &ZZSYuRunData::CheckRunnable);
@@ -25,10 +21,6 @@ bool ZZSYuEngineCore::Init(serialize_utf8* rule) {
     }
     m_RunData.Prepare(loaded);
     return true;
-}
-
-void ZZSYuEngineCore::SetWanted(int n) {
-    iEngine::SetWanted(std::clamp(n, 0, RHData::kMaxWanted));
 }
 
 void ZZSYuEngineCore::_StartRunning() {

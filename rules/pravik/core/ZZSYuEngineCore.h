@@ -20,12 +20,11 @@
 // Destroyed only through iEngine::Destroy.
 #include <string>
 
-#include "rulecommon/engine/EngineInit.h"
+#include "rulecommon/engine/EngineCore.h"
 #include "rulecommon/engine/ProblemSet.h"
-#include "rulecommon/engine/iEngine.h"
 #include "rules/pravik/core/ZZSYuRunData.h"
 
-class ZZSYuEngineCore : public iEngine {
+class ZZSYuEngineCore : public EngineCore<ZZSYuRunData> {
 public:
     explicit ZZSYuEngineCore(iTivolkProxy* pools = nullptr);
 
@@ -36,16 +35,7 @@ public:
     // The worker loop over GenerateStep (WorkerLoop.h): an integer thrown by the number kinds
     // fails the step, which ends the worker and the run.
     void _StartRunning() override;
-    // The count is held to 0 to RHData::kMaxWanted.
-    void SetWanted(int n) override;
-
-    const std::string& GetInitError() const { return m_init.Why(); }
-    ZZSYuRunData& GetRunData() { return m_RunData; }
 
 protected:
     ~ZZSYuEngineCore() override = default;
-
-private:
-    ZZSYuRunData m_RunData;
-    InitRefusal m_init{"ZZSYuEngineCore"};
 };

@@ -1,7 +1,5 @@
 #include "rules/wendak/core/SudokuEngineCore.h"
 
-#include <algorithm>
-
 #include "foundation/bindings/Msg.h"
 #include "foundation/tree/serialize_utf8.h"
 #include "rulecommon/engine/RuleNode.h"
@@ -22,15 +20,13 @@ std::wstring SomeAnswersNotice(int produced) {
 
 }  // namespace
 
-SudokuEngineCore::SudokuEngineCore(iTivolkProxy* pools) : iEngine(pools) {
-    m_pRunData = &m_RunData.m_RHData;
-    m_pLoop = &m_RunData.m_Loop;
+SudokuEngineCore::SudokuEngineCore(iTivolkProxy* pools) : EngineCore("SudokuEngineCore", pools) {
     m_RunData.m_Loop.Configure({WorkerLoop::OnThrow::kStepFails});
     m_RunData.m_pPools = pools;
 }
 
 bool SudokuEngineCore::Init(serialize_utf8* rule) {
-    if (!m_init.Start(m_Task.IsDone()))
+    if (!BeginInit())
         return false;
     m_RunData.Reset();
     RHData& head = m_RunData.m_RHData;
@@ -64,7 +60,7 @@ bool SudokuEngineCore::Init(serialize_utf8* rule) {
 void SudokuEngineCore::SetWanted(int n) {
     RHData& head = m_RunData.m_RHData;
     std::lock_guard<std::recursive_mutex> lock(head.m_cs);
-    n = std::clamp(n, 0, RHData::kMaxWanted);
+    n = ClampWanted(n);
     head.finished = 0;
     head.wanted = n;
     head.limit = n;

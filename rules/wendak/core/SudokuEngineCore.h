@@ -13,12 +13,11 @@
 // Destroyed only through iEngine::Destroy.
 #include <string>
 
-#include "rulecommon/engine/EngineInit.h"
+#include "rulecommon/engine/EngineCore.h"
 #include "rulecommon/engine/ProblemSet.h"
-#include "rulecommon/engine/iEngine.h"
 #include "rules/wendak/core/SudokuRunData.h"
 
-class SudokuEngineCore : public iEngine {
+class SudokuEngineCore : public EngineCore<SudokuRunData> {
 public:
     // The most answers mode 2 collects.
     static constexpr int kMaxAnswers = 200;
@@ -34,16 +33,10 @@ public:
     // Wanted and limit both become n (held to 0 .. RHData::kMaxWanted); finished is cleared.
     void SetWanted(int n) override;
 
-    const std::string& GetInitError() const { return m_init.Why(); }
-    SudokuRunData& GetRunData() { return m_RunData; }
-
 protected:
     ~SudokuEngineCore() override = default;
 
 private:
     // The generation of the rule's mode (see above).
     void Generate();
-
-    SudokuRunData m_RunData;
-    InitRefusal m_init{"SudokuEngineCore"};
 };

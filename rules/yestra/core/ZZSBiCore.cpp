@@ -1,7 +1,5 @@
 #include "rules/yestra/core/ZZSBiCore.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <string>
 
 #include "foundation/tree/serialize_utf8.h"
@@ -13,15 +11,6 @@ namespace {
 
 // 整数比较大小
 const wchar_t kDefaultName[] = L"\u6574\u6570\u6BD4\u8F83\u5927\u5C0F";
-// 请检查[结果]范围(应至少与一个运算结果取值有交集)
-const wchar_t kResultUnmet[] =
-    L"\u8BF7\u68C0\u67E5[\u7ED3\u679C]\u8303\u56F4(\u5E94\u81F3\u5C11\u4E0E\u4E00\u4E2A\u8FD0"
-    L"\u7B97\u7ED3\u679C\u53D6\u503C\u6709\u4EA4\u96C6)";
-
-bool Overlap(const ZSRange& a, const ZSRange& b) {
-    return a.IsValid() && b.IsValid() && std::max(a.m_from, b.m_from) <= std::min(a.m_to, b.m_to);
-}
-
 // A side's load, which leaves the node as it is: the rows are taken out of the node only once
 // the whole record is accepted.
 bool ReadSide(ZZSBiSide& side, serialize_utf8* node) {
@@ -89,41 +78,7 @@ bool ZZSBiSide::Load(serialize_utf8* node) {
 }
 
 bool ZZSBiSide::Check() const {
-    // What would not load back is refused first.
-    if (!ZZSCoreRow::CheckRowsStorable(m_vecRows, kMaxRows))
-        return false;
-    int64_t rowSteps = 0;
-    int enabled = 0;
-    bool resultMet = false;
-    for (const ZZSCoreRow& row : m_vecRows) {
-        if (!row.m_bEnabled)
-            continue;
-        rowSteps += row.m_nCount;
-        ++enabled;
-        if (row.MV_A || (!resultMet && Overlap(m_DisResult, row.MV)))
-            resultMet = true;
-        if (!row.Check())
-            return false;
-    }
-    if (!m_Bracket.Check(m_nStep))
-        return false;
-    if (!ZSRange::CheckZSRange(ZSRange(m_nStep, rowSteps), kZZSStepsLabel))
-        return false;
-    if (!ZZSCoreRow::IsStorable(m_DisResult)) {
-        NoticeZZSRange(kZZSResultLabel);
-        return false;
-    }
-    if (!ZSRange::CheckZSRange(m_DisResult, kZZSResultLabel))
-        return false;
-    if (enabled > 0 && !resultMet) {
-        SendUserNotice(kResultUnmet);
-        return false;
-    }
-    if (m_nStep > kMaxSteps) {
-        SendUserNotice(kZZSTooManySteps);
-        return false;
-    }
-    return true;
+    return CheckZZSRows(*this, kMaxRows, kMaxSteps, ZZSResultReach::kWithEnabledRows);
 }
 
 // ---- ZZSBiCore

@@ -61,10 +61,8 @@ Part Meet(const ZSRange& a, long long from, long long to) {
 
 }  // namespace
 
-ZZSBiEngineCore::ZZSBiEngineCore(iTivolkProxy* pools) : iEngine(pools) {
-    m_pRunData = &m_Left.m_RHData;
-    m_pLoop = &m_Left.m_Loop;
-}
+ZZSBiEngineCore::ZZSBiEngineCore(iTivolkProxy* pools)
+    : EngineCore("ZZSBiEngineCore", pools, true) {}
 
 ZZSBiEngineCore::~ZZSBiEngineCore() = default;
 
@@ -78,7 +76,7 @@ std::string ZZSBiEngineCore::CheckRunnable(const ZZSBiCore& core) {
 }
 
 bool ZZSBiEngineCore::Init(serialize_utf8* rule) {
-    if (!m_init.Start(m_Task.IsDone()))
+    if (!BeginInit())
         return false;
     auto refuse = [this](const std::string& why, int line) {
         m_init.Refuse(why, line);
@@ -127,10 +125,6 @@ bool ZZSBiEngineCore::Init(serialize_utf8* rule) {
     if (!m_Left.InitPool())
         return refuse("the step pool refuses the left side's steps", __LINE__);
     return true;
-}
-
-void ZZSBiEngineCore::SetWanted(int n) {
-    iEngine::SetWanted(std::clamp(n, 0, RHData::kMaxWanted));
 }
 
 void ZZSBiEngineCore::_StartRunning() {

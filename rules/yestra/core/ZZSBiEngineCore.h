@@ -22,12 +22,11 @@
 #include <atomic>
 #include <string>
 
-#include "rulecommon/engine/EngineInit.h"
+#include "rulecommon/engine/EngineCore.h"
 #include "rulecommon/engine/ProblemSet.h"
-#include "rulecommon/engine/iEngine.h"
 #include "rules/yestra/core/ZZSBiRDSide.h"
 
-class ZZSBiEngineCore : public iEngine {
+class ZZSBiEngineCore : public EngineCore<ZZSBiRDSide> {
 public:
     explicit ZZSBiEngineCore(iTivolkProxy* pools = nullptr);
 
@@ -40,8 +39,6 @@ public:
     // found, the limit is produced, nothing new turns up for the idle limit, or the run is
     // stopped or finished. An integer thrown by the number kinds counts its attempt as failed.
     void _StartRunning() override;
-    // The count is held to 0 to RHData::kMaxWanted.
-    void SetWanted(int n) override;
 
     // Why loaded settings cannot be run; "" when they can: the problem count 0 to
     // RHData::kMaxWanted and, on each side, 0 to 10 steps and at most 5 rows, every enabled row
@@ -50,7 +47,6 @@ public:
     // can hold.
     static std::string CheckRunnable(const ZZSBiCore& core);
 
-    const std::string& GetInitError() const { return m_init.Why(); }
     ZZSBiRDSide& GetLeft() { return m_Left; }
     ZZSBiRDSide& GetRight() { return m_Right; }
 
@@ -58,7 +54,7 @@ protected:
     ~ZZSBiEngineCore() override;
 
 private:
-    ZZSBiRDSide m_Left{true};
+    // The left side is the run data, whose head and worker loop are the run's.
+    ZZSBiRDSide& m_Left = m_RunData;
     ZZSBiRDSide m_Right{false};
-    InitRefusal m_init{"ZZSBiEngineCore"};
 };

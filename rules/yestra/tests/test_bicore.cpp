@@ -284,6 +284,13 @@ TEST_F(ZZSBiCoreTest, SideCheckNotices) {
              s.m_nStep = 1;
          },
          kResultUnmet},
+        // Unlike the integer rule's, a side with enabled rows must meet it without steps too.
+        {"result meets no row without steps",
+         [](ZZSBiSide& s) {
+             s.m_vecRows = {MakeRow(gCmd::kAdd, {0, 100}, {0, 100}, {150, 200})};
+             s.m_nStep = 0;
+         },
+         kResultUnmet},
         {"eleven steps",
          [](ZZSBiSide& s) {
              s.m_vecRows = {MakeRow(gCmd::kAdd, {0, 100}, {0, 100}, {0, 100}),

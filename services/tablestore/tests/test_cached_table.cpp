@@ -121,7 +121,7 @@ TEST_P(CachedTableTest, ValuesAreStoredEncipheredWithTheirDigest) {
         {std::string(CachedTable::kMaxValueBytes, 'x'), CachedTable::kMaxValueBytes}};
     int n = 0;
     for (const Case& c : cases) {
-        const CachedTable::Saved saved = Save(store, "K" + std::to_string(n++), c.value);
+        const CachedTable::Saved saved = Save(store, 'K' + std::to_string(n++), c.value);
         ASSERT_TRUE(saved.written);
         ASSERT_EQ(saved.key.size(), CachedTable::kKeyBytes);
         const Row row = Rows().at(saved.key);
@@ -287,14 +287,14 @@ TEST_P(CachedTableTest, APurgeKeepsWhatASaveUsesMeanwhile) {
         {
             CachedTable earlier(table(), Connection());
             for (int i = 0; i < kValues; ++i)
-                ASSERT_TRUE(Save(earlier, "V" + std::to_string(i), value(round, i)).written);
+                ASSERT_TRUE(Save(earlier, 'V' + std::to_string(i), value(round, i)).written);
         }
         CachedTable store(table(), Connection());
         store.LoadAll();  // every entry unused
         std::vector<std::string> saved(kValues);
         std::thread purge([&] { store.Purge(); });
         for (int i = kValues - 1; i >= 0; --i)  // against the purge's order
-            saved[i] = Save(store, "V" + std::to_string(i), value(round, i)).key;
+            saved[i] = Save(store, 'V' + std::to_string(i), value(round, i)).key;
         purge.join();
         const auto rows = Rows();
         for (int i = 0; i < kValues; ++i) {

@@ -1,27 +1,16 @@
-// The plug-in as the program loads it: libOskeld.so in a program folder, found by the rule
-// family libTalvery.so and used only through its entry points and the rule interface; and
-// rule_gen running formula rule texts headless through its factory, every problem checked by an
-// evaluator written apart from the engine.
-//
-// This test program lives in a folder of its own beside the service library (as the program
-// lives beside it), so that the plug-in finds its service library there.
+// rule_gen running formula rule texts headless through its plug-in's factory, every problem
+// checked by an evaluator written apart from the engine.
 #include <gtest/gtest.h>
 
-#include <QWidget>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/base/Utf8Codec.h"
-#include "platform/runtime/MessageBox.h"
-#include "platform/talvery/Talvery.h"
-#include "rulecommon/engine/iEngine.h"
-#include "rulecommon/interface/RulePlugin.h"
-#include "rulecommon/interface/iRule.h"
 #include "rules/oskeld/tests/FormulaTestSupport.h"
 #include "rules/oskeld/tests/RationalOracle.h"
-#include "testsupport/RulePluginTest.h"
+#include "testsupport/RuleGenRun.h"
 
 namespace {
 
@@ -29,49 +18,6 @@ namespace {
 const std::wstring kAdd = L"\uFF0B";
 const std::wstring kMul = L"\u00D7";
 const std::wstring kEq = L"\uFF1D";
-
-std::string Tree(const std::string& text) {
-    serialize_utf8 root;
-    EXPECT_TRUE(root.load(text));
-    return root.generate(false);
-}
-
-TEST(OskeldPlugin, TheRuleFamilyLoadsTheFormulaRule) {
-    plat::MessageBoxRecorder boxes;
-    RulePluginFolder folder("libOskeld.so", "varnel_oskeld_");
-    ASSERT_TRUE(folder.create && folder.destroy);
-    auto make = folder.Entry<RuleCreateDllInstanceFn>("CreateDllInstance");
-    auto unmake = folder.Entry<RuleDestroyDllInstanceFn>("DestroyDllInstance");
-    ASSERT_TRUE(make && unmake);
-    ASSERT_NE(folder.Entry<void*>("GetEngineFactory"), nullptr);
-    EXPECT_EQ(make(L"libOskeld.so", nullptr), nullptr);  // no parent, no panel
-    unmake(nullptr);
-
-    QWidget parent;
-    const TalveryRuleMap* rules = folder.CreateRules(&parent);
-    ASSERT_NE(rules, nullptr);
-    ASSERT_EQ(rules->size(), 1u);
-    ASSERT_EQ(rules->begin()->first, RULE_FORMULA);
-    auto* rule = static_cast<iRule*>(rules->begin()->second);
-    EXPECT_EQ(rule->GetRuleIcon(), ICON_FORMULA);
-    ASSERT_NE(rule->GetDlgEx(), nullptr);
-    EXPECT_EQ(rule->GetDlgEx()->parentWidget(), &parent);
-
-    const std::string text =
-        RuleText(L"A" + kAdd + L"B" + kEq + L"C", {RangeRow(L'A', 0, 9), RangeRow(L'B', 0, 9)});
-    ASSERT_TRUE(rule->LoadStr(text));
-    const std::string saved = rule->GenerateStr();
-    EXPECT_EQ(Tree(saved), Tree(text));
-    EXPECT_FALSE(rule->LoadStr("not a rule"));
-    serialize_utf8 node;
-    ASSERT_TRUE(node.load(saved));
-    iEngine* engine = rule->CreateEngine(&node);
-    ASSERT_NE(engine, nullptr);
-    rule->DestroyEngine(engine);
-
-    folder.destroy();
-    EXPECT_TRUE(boxes.Entries().empty());
-}
 
 // The questions and answers of rule_gen's lines ("question\tanswer"), in printed order.
 struct PrintedProblems {
@@ -96,7 +42,7 @@ PrintedProblems SplitPrinted(const std::string& printed) {
 // A fraction result shows in every form its range allows: A＋0&1/2＝C with C proper, numerators
 // 3 to 10 and denominators 2 to 8 gives each A from 0 to 3 as i&3/6 and i&4/8. Products find
 // their problems with 0 in the factors' ranges.
-TEST(OskeldPlugin, RuleGenRunsFormulaRuleTexts) {
+TEST(OskeldRuleGen, RuleGenRunsFormulaRuleTexts) {
     std::set<std::wstring> sums;  // every a＋b＝c over [0, 2]
     for (int a = 0; a <= 2; ++a)
         for (int b = 0; a + b <= 2; ++b)

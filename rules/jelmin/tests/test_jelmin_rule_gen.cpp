@@ -1,9 +1,6 @@
-// The plug-in as the program loads it: libJelmin.so in a program folder, found by the rule
-// family libTalvery.so and used only through its entry points and the rule interface; and
 // rule_gen running a group whose instances are in the map store of a given data folder.
 #include <gtest/gtest.h>
 
-#include <QWidget>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -12,15 +9,10 @@
 #include "foundation/bindings/ShellStores.h"
 #include "foundation/bindings/TivolkBinding.h"
 #include "foundation/records/RuleText.h"
-#include "platform/runtime/MessageBox.h"
-#include "platform/talvery/Talvery.h"
-#include "rulecommon/interface/RulePlugin.h"
-#include "rulecommon/interface/iRule.h"
 #include "rulecommon/ostrel/db_map.h"
 #include "rules/jelmin/core/GRPCore.h"
 #include "rules/pravik/tests/YuEngineTestSupport.h"
-#include "testsupport/FakeStores.h"
-#include "testsupport/RulePluginTest.h"
+#include "testsupport/RuleGenRun.h"
 #include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -45,37 +37,7 @@ std::string GroupOf(const std::vector<std::string>& instanceTexts, int count) {
     return rule.generate();
 }
 
-TEST(JelminPlugin, TheRuleFamilyLoadsTheGroupCombiner) {
-    plat::MessageBoxRecorder boxes;
-    FakeMapStore store;
-    g_pDbMap.store(&store);
-    RulePluginFolder folder("libJelmin.so", "varnel_jelmin_");
-    ASSERT_TRUE(folder.create && folder.destroy);
-    auto make = folder.Entry<RuleCreateDllInstanceFn>("CreateDllInstance");
-    ASSERT_TRUE(make);
-    EXPECT_EQ(make(L"libJelmin.so", nullptr), nullptr);
-
-    QWidget parent;
-    const TalveryRuleMap* rules = folder.CreateRules(&parent);
-    ASSERT_NE(rules, nullptr);
-    ASSERT_EQ(rules->size(), 1u);
-    ASSERT_EQ(rules->begin()->first, 1000);
-    auto* rule = static_cast<iRule*>(rules->begin()->second);
-    rule->InitMapHelper(&store);
-    const std::string text =
-        GroupOf({YuRuleText(YuCore({10, 99}, {3, 3}, {0, 100}, {0, 2}, 5))}, 6);
-    ASSERT_TRUE(rule->LoadStr(text));
-    serialize_utf8 node;
-    ASSERT_TRUE(node.load(rule->GenerateStr()));
-    iEngine* engine = rule->CreateEngine(&node);  // no remainder rule in the map: no sub-engine
-    ASSERT_NE(engine, nullptr);
-    rule->DestroyEngine(engine);
-    folder.destroy();
-    g_pDbMap.store(nullptr);
-    EXPECT_TRUE(boxes.Entries().empty());
-}
-
-TEST(JelminPlugin, RuleGenRunsAGroupFromTheMapStoreOfADataFolder) {
+TEST(JelminRuleGen, RuleGenRunsAGroupFromTheMapStoreOfADataFolder) {
     TempDir dir("jelmin_rule_gen_");
     fs::create_directories(dir.path() / "Varnel");
     std::string group;

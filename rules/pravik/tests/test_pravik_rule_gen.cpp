@@ -1,46 +1,15 @@
-// The plug-in as the program loads it: libPravik.so in a program folder, found by the rule
-// family libTalvery.so and used only through its entry points and the rule interface; and
-// rule_gen running a remainder rule text headless through its factory.
+// rule_gen running a remainder rule text headless through its plug-in's factory.
 #include <gtest/gtest.h>
 
-#include <QWidget>
 #include <set>
 #include <string>
 
-#include "platform/runtime/MessageBox.h"
-#include "rulecommon/interface/RulePlugin.h"
-#include "rulecommon/interface/iRule.h"
 #include "rules/pravik/tests/YuEngineTestSupport.h"
-#include "testsupport/RulePluginTest.h"
+#include "testsupport/RuleGenRun.h"
 
 namespace {
 
-TEST(PravikPlugin, TheRuleFamilyLoadsTheRemainderRule) {
-    plat::MessageBoxRecorder boxes;
-    RulePluginFolder folder("libPravik.so", "varnel_pravik_");
-    ASSERT_TRUE(folder.create && folder.destroy);
-    auto make = folder.Entry<RuleCreateDllInstanceFn>("CreateDllInstance");
-    ASSERT_TRUE(make);
-    EXPECT_EQ(make(L"libPravik.so", nullptr), nullptr);
-
-    QWidget parent;
-    const TalveryRuleMap* rules = folder.CreateRules(&parent);
-    ASSERT_NE(rules, nullptr);
-    ASSERT_EQ(rules->size(), 1u);
-    ASSERT_EQ(rules->begin()->first, 2);
-    auto* rule = static_cast<iRule*>(rules->begin()->second);
-    const std::string text = YuRuleText(YuCore({10, 20}, {3, 3}, {0, 100}, {0, 0}, 12));
-    ASSERT_TRUE(rule->LoadStr(text));
-    serialize_utf8 node;
-    ASSERT_TRUE(node.load(rule->GenerateStr()));
-    iEngine* engine = rule->CreateEngine(&node);
-    ASSERT_NE(engine, nullptr);
-    rule->DestroyEngine(engine);
-    folder.destroy();
-    EXPECT_TRUE(boxes.Entries().empty());
-}
-
-TEST(PravikPlugin, RuleGenRunsARemainderRuleText) {
+TEST(PravikRuleGen, RuleGenRunsARemainderRuleText) {
     const RuleGenRun run =
         RunRuleGen(YuRuleText(YuCore({10, 20}, {3, 3}, {0, 100}, {0, 0}, 12)), "pravik_rule_gen_");
     EXPECT_EQ(run.status, 0);

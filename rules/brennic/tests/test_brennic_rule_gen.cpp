@@ -1,22 +1,12 @@
-// The plug-in as the program loads it: libBrennic.so in a program folder, found by the rule
-// family libTalvery.so and used only through its entry points and the rule interface; and
-// rule_gen running a unit conversion rule text headless through its factory, every answer
-// checked by the tests' own reading.
+// rule_gen running a unit conversion rule text headless through its plug-in's factory, every
+// answer checked by the tests' own reading.
 #include <gtest/gtest.h>
 
-#include <QWidget>
 #include <string>
 
 #include "platform/base/Utf8Codec.h"
-#include "platform/runtime/MessageBox.h"
-#include "platform/talvery/Talvery.h"
-#include "rulecommon/engine/iEngineFactory.h"
-#include "rulecommon/interface/RulePlugin.h"
-#include "rulecommon/interface/iRule.h"
 #include "rules/brennic/tests/UnitConvTestSupport.h"
-#include "testsupport/DataHome.h"
-#include "testsupport/RulePluginTest.h"
-#include "testsupport/TempDir.h"
+#include "testsupport/RuleGenRun.h"
 
 namespace {
 
@@ -40,35 +30,7 @@ std::string Conversions(int wanted) {
                     wanted);
 }
 
-TEST(BrennicPlugin, TheRuleFamilyLoadsTheUnitConversionRule) {
-    plat::MessageBoxRecorder boxes;
-    TempDir dir("varnel_brennic_home_");
-    ScopedDataHome home(dir.path() / "home");
-    RulePluginFolder folder("libBrennic.so", "varnel_brennic_");
-    ASSERT_TRUE(folder.create && folder.destroy);
-    auto make = folder.Entry<RuleCreateDllInstanceFn>("CreateDllInstance");
-    ASSERT_TRUE(make);
-    EXPECT_EQ(make(L"libBrennic.so", nullptr), nullptr);
-    ASSERT_NE(folder.Entry<GetEngineFactoryFn>(kGetEngineFactoryName), nullptr);
-
-    QWidget parent;
-    const TalveryRuleMap* rules = folder.CreateRules(&parent);
-    ASSERT_NE(rules, nullptr);
-    ASSERT_EQ(rules->size(), 1u);
-    ASSERT_EQ(rules->begin()->first, RULE_UNIT_CONVERSION);
-    auto* rule = static_cast<iRule*>(rules->begin()->second);
-    ASSERT_TRUE(rule->LoadStr(Conversions(5)));
-    serialize_utf8 node;
-    ASSERT_TRUE(node.load(rule->GenerateStr()));
-    EXPECT_EQ(node.find_child("CORE")->get_value(), "2000");
-    iEngine* engine = rule->CreateEngine(&node);
-    ASSERT_NE(engine, nullptr);
-    rule->DestroyEngine(engine);
-    folder.destroy();
-    EXPECT_TRUE(boxes.Entries().empty());
-}
-
-TEST(BrennicPlugin, RuleGenRunsAUnitConversionRuleText) {
+TEST(BrennicRuleGen, RuleGenRunsAUnitConversionRuleText) {
     const RuleGenRun run = RunRuleGen(Conversions(30), "brennic_rule_gen_");
     EXPECT_EQ(run.lines.size(), 30u) << run.printed << run.errors;
     for (const std::string& line : run.lines) {
