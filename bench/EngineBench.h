@@ -59,6 +59,9 @@ inline int Workers(const benchmark::State& state) {
 class WorkerGang {
 public:
     explicit WorkerGang(int workers) {
+        // The engines reach the service library (settings, pools) as in the program, also with
+        // one worker; without it each run would try to load the library from the program folder.
+        Service();
         for (int i = 1; i < workers; ++i)
             m_tasks.push_back(std::make_unique<Task<iEngine>>(&Service()));
     }
