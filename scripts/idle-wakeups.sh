@@ -4,7 +4,9 @@
 # virtual display (Xvfb) with a data and configuration folder of its own, waits for start-up,
 # then over a window of seconds sums the voluntary context switches of every thread of the
 # program (/proc/PID/task/*/status) and its processor time (/proc/PID/stat). Prints wake-ups
-# per second and processor milliseconds per second beside the goal (under 3 ms a second),
+# per second and processor milliseconds per second (the threads' schedstat summed, and the
+# process's clock ticks, which over a short window are exact only to about 1 ms a second)
+# beside the goal (under 3 ms a second),
 # then each thread's share (wake-ups and processor milliseconds per second) and the load
 # average (the machine's load weighs on every figure).
 #   bash scripts/idle-wakeups.sh [--startup=S] [--window=S]   (defaults: 8 and 10 seconds)
@@ -107,13 +109,17 @@ awk -v start="$start" -v end="$end" -v t0="$t0" -v t1="$t1" -v hz="$hz" -v load=
         woke = $3 - ($1 in before ? before[$1] : 0)
         used = $4 - ($1 in cpu ? cpu[$1] : 0)
         total += woke
+        busy += used
         rows[++n] = sprintf("  %-8s %-16s %8.1f /s %8.2f ms/s", $1, $2, woke / (end - start),
                             used / 1e6 / (end - start))
     }
     END {
         seconds = end - start
         printf "wake-ups: %.1f /s\n", total / seconds
-        printf "CPU:      %.1f ms/s (goal: under 3)\n", (t1 - t0) * 1000 / hz / seconds
+        printf "CPU:      %.1f ms/s (goal: under 3; the threads\047 processor time summed)\n",
+               busy / 1e6 / seconds
+        printf "          %.1f ms/s by the process\047s clock ticks (to about 1 ms/s)\n",
+               (t1 - t0) * 1000 / hz / seconds
         print "load average: " load
         print "per thread (id, name, wake-ups, processor time):"
         for (i = 1; i <= n; ++i) print rows[i]
