@@ -14,6 +14,7 @@
 #include "services/tablestore/TableValue.h"
 #include "services/tablestore/Tables.h"
 #include "testsupport/DataHome.h"
+#include "testsupport/RefusedWrites.h"
 #include "testsupport/TempDir.h"
 
 // A test with its own temporary folder as the user's data home (data.db lives in its
@@ -62,13 +63,9 @@ protected:
             {nelvar::Param::Text(name), nelvar::Param::Blob(value), nelvar::Param::Text(crc)}))
             << db->LastError();
     }
-    // Makes every write to table "global" fail until Unblock.
-    void BlockWrites() const {
-        ASSERT_TRUE(
-            Db()->Exec("CREATE TRIGGER refuse BEFORE INSERT ON global "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    }
-    void UnblockWrites() const { ASSERT_TRUE(Db()->Exec("DROP TRIGGER refuse")); }
+    // Makes every write to table "global" fail until Unblock; its rows still read.
+    void BlockWrites() const { refused_writes::Refuse(*Db(), tablestore::kGlobalTable); }
+    void UnblockWrites() const { refused_writes::Allow(*Db(), tablestore::kGlobalTable); }
 
     TempDir temp{"varnel_store_"};
     ScopedDataHome home{temp.path()};

@@ -17,6 +17,16 @@ namespace {
 
 constexpr std::string_view kPrefix = "SQLITE:";
 
+// The file is outside input: no schema tricks, no functions with side effects, and nothing the
+// file holds (a trigger, a view standing for a table) runs in place of or after a statement of
+// ours, so a statement that reports success did what it says.
+void Harden(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+}
+
 bool SameName(std::string_view a, const std::string& b) {
     if (a.size() != b.size()) {
         return false;
@@ -162,10 +172,7 @@ bool idb::Open() {
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(c.db, 1);
         sqlite3_busy_timeout(c.db, c.busyTimeoutMs);
-        // The file is outside input: no schema tricks and no functions with side effects
-        // run from what the file holds.
-        sqlite3_db_config(c.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_db_config(c.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        Harden(c.db);
         // Reading the schema tells a file that is not a database at once.
         rc = sqlite3_exec(c.db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     }
@@ -302,8 +309,7 @@ bool OpenFile(RawDb& raw, const std::string& file, int flags, std::string* error
         return Report(error, raw.Reason(("open " + file).c_str()));
     sqlite3_extended_result_codes(raw.db, 1);
     sqlite3_busy_timeout(raw.db, kDefaultBusyTimeoutMs);
-    sqlite3_db_config(raw.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(raw.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    Harden(raw.db);
     return true;
 }
 

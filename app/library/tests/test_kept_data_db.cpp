@@ -1,7 +1,8 @@
 // The inputs of the fuzz target data_db kept under fuzz/regressions/data_db/ (hostile data.db
 // files that the program once ran on without a word, and whose backup they then replaced), as
 // the program's writers make them, replayed into data.db: the check of data.db at start, with
-// every table of the program (the problem sets' among them), finds each damage.
+// every table of the program (the problem sets' among them), finds each damage, and a setting
+// that reads from such a file is written back as it reads.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "foundation/codec/CipherKeys.h"
 #include "fuzz/DataDbRecords.h"
 #include "services/tablestore/TableValue.h"
+#include "services/tablestore/db_global.h"
 #include "testsupport/FolderBus.h"
 #include "testsupport/GlobalTableTest.h"
 #include "testsupport/KeptInputs.h"
@@ -52,6 +54,9 @@ TEST_F(KeptDataDb, TheCheckAtStartFindsEachKeptDamage) {
              fuzz::DbRecord(0, 3, "ALLLOCALDATA", "a settings tree"),
          {"schema: \"view\" \"map\" is not the program's",
           "schema: table \"global\" is not the program's: columns \"x\"; 0 primary-key columns"}},
+        {"trigger-empties-global.bin",
+         fuzz::DbRecord(0, 3, "ALLLOCALDATA", "a settings tree") + fuzz::DbRecord(3, 5, "", ""),
+         {"schema: \"trigger\" \"global_gone\" is not the program's"}},
     };
     std::vector<database_check::TableShape> tables = database_check::StoreTables();
     tables.push_back(subject_table::Shape());
@@ -62,8 +67,17 @@ TEST_F(KeptDataDb, TheCheckAtStartFindsEachKeptDamage) {
         std::filesystem::remove(DbFile());
         const std::string kept = KeptInputs("data_db")[c.name];
         fuzz::Input input(reinterpret_cast<const uint8_t*>(kept.data()), kept.size());
-        fuzz::PutDbRecords(DbFile().parent_path(), input);
+        std::vector<std::string> names;
+        fuzz::PutDbRecords(DbFile().parent_path(), input, &names);
         EXPECT_EQ(database_check::Check(DbFile().string(), tables), c.findings);
+        // Whatever the file holds besides, a setting that reads is written back as it reads.
+        for (const std::string& name : names) {
+            const std::string value = db_global::ReadGlobalData(name);
+            if (value.empty())
+                continue;
+            EXPECT_TRUE(db_global::SaveGlobalData(name, value)) << name;
+            EXPECT_EQ(db_global::ReadGlobalData(name), value) << name;
+        }
     }
 }
 

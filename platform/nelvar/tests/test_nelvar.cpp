@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -340,6 +341,30 @@ TEST_F(Nelvar, TheSqliteToolReadsTheFile) {
     }
     EXPECT_EQ(pclose(pipe), 0) << output;
     EXPECT_EQ(output, "ok\n0123456789ABCDEF0123456789ABCDEF|0100FF|CRC\n");
+}
+
+// A file made elsewhere may carry triggers and views of its own: none of them runs in place of
+// or after a statement of ours, so a write that reports success is in the table and a read
+// gives the table's rows, never rows a view makes up.
+TEST_F(Nelvar, NothingTheFileHoldsRunsWithOurStatements) {
+    OpenDb();
+    const std::filesystem::path script = temp_.path() / "foreign.sql";
+    WriteWholeFile(script,
+                   "CREATE TRIGGER gone AFTER INSERT ON map BEGIN DELETE FROM map; END;\n"
+                   "DROP TABLE sample;\n"
+                   "CREATE VIEW sample AS SELECT 'made up' AS key, x'00' AS value, 'c' AS crc;\n"
+                   "CREATE TRIGGER swallow INSTEAD OF INSERT ON sample BEGIN SELECT 1; END;\n");
+    const std::string command = "sqlite3 -batch '" + File() + "' < '" + script.string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    auto db = db_creator::create_db(Connection().c_str());
+    ASSERT_TRUE(db && db->Open()) << (db ? db->LastError() : "refused");
+    ASSERT_TRUE(db->Exec("REPLACE INTO map (key,value) VALUES('kept', x'01')")) << db->LastError();
+    EXPECT_EQ(One(*db, "SELECT group_concat(key) AS k FROM map", {}, "k"), "kept");
+
+    EXPECT_FALSE(db->Exec("REPLACE INTO sample (key,value,crc) VALUES('k', x'01', 'c')", {}));
+    EXPECT_FALSE(db->LastError().empty());
+    EXPECT_EQ(One(*db, "SELECT key FROM sample", {}, "key").rfind("<error", 0), 0u);
 }
 
 // A backup copy holds every committed row and replaces the earlier copy only when it is whole;

@@ -12,7 +12,9 @@
 #include "platform/nelvar/Nelvar.h"
 #include "rulecommon/ostrel/db_map.h"
 #include "services/tablestore/TableValue.h"
+#include "services/tablestore/Tables.h"
 #include "testsupport/RecordingTivolk.h"
+#include "testsupport/RefusedWrites.h"
 #include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -182,7 +184,7 @@ TEST_F(MapStoreTest, AnUnsavedEntryIsWrittenAtTheNextSave) {
 }
 
 TEST_F(MapStoreTest, AFailedStatementKeepsTheEntryUnsavedUntilItIsWritten) {
-    Exec("CREATE TRIGGER refuse BEFORE INSERT ON map BEGIN SELECT RAISE(ABORT, 'no'); END");
+    refused_writes::Refuse(*Db(), tablestore::kMapTable);
     db_map store(Connection());
     const std::string key = store.SaveMapData("a text the table refuses");
     EXPECT_EQ(store.UnsavedCount(), 1u);
@@ -190,7 +192,7 @@ TEST_F(MapStoreTest, AFailedStatementKeepsTheEntryUnsavedUntilItIsWritten) {
     EXPECT_EQ(store.UnsavedCount(), 1u);
     EXPECT_EQ(service_.Diagnostics().size(), 2u);
 
-    Exec("DROP TRIGGER refuse");
+    refused_writes::Allow(*Db(), tablestore::kMapTable);
     EXPECT_EQ(store.SaveMapData("a text the table refuses"), key);
     EXPECT_EQ(store.UnsavedCount(), 0u);
     EXPECT_EQ(Rows().count(key), 1u);

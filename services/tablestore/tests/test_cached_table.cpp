@@ -20,6 +20,7 @@
 #include "services/tablestore/TableValue.h"
 #include "services/tablestore/Tables.h"
 #include "testsupport/RecordingTivolk.h"
+#include "testsupport/RefusedWrites.h"
 #include "testsupport/StubTivolk.h"
 #include "testsupport/TempDir.h"
 
@@ -232,15 +233,13 @@ TEST_P(CachedTableTest, AFailedWriteStaysUnsavedUntilASaveWritesIt) {
     EXPECT_EQ(store.RowsWritten(), 2);
 
     // A statement the table refuses: the same, and a repeated save tries again.
-    Exec(std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + table().name +
-             " BEGIN SELECT RAISE(ABORT, 'no'); END",
-         {});
+    refused_writes::Refuse(*Db(), table());
     CachedTable refusing(table(), Connection());
     const CachedTable::Saved refused = Save(refusing, "Y", "a value the table refuses");
     EXPECT_FALSE(refused.written);
     EXPECT_FALSE(Save(refusing, "Y", "a value the table refuses").written);
     EXPECT_EQ(DiagnosticsWith(std::string(table().owner) + "::StoreRows"), 3u);
-    Exec("DROP TRIGGER refuse");
+    refused_writes::Allow(*Db(), table());
     EXPECT_TRUE(Save(refusing, "Y", "a value the table refuses").written);
     EXPECT_EQ(refusing.UnsavedCount(), 0u);
     EXPECT_EQ(refusing.UseCount(refused.key), 3);
