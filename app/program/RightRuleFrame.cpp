@@ -38,22 +38,20 @@ CRightRuleFrame::CRightRuleFrame(GenerationRequest& generation, ServiceMessages&
     layout->setSpacing(0);
     toolBar_ = new QToolBar(this);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    buttons_.generate = AddCommand(ID_GENERATE, QStringLiteral("生成题目"),
-                                   QStringLiteral("新生成题目"), "media-playback-start");
+    AddCommand(ID_GENERATE, QStringLiteral("生成题目"), QStringLiteral("新生成题目"),
+               "media-playback-start");
     const auto run = [this](int id) { RunCommand(id); };
-    buttons_.add = AddCommand(ID_ADD, QStringLiteral("增加题目"), QStringLiteral("生成题目并添加"),
+    QAction* add = AddCommand(ID_ADD, QStringLiteral("增加题目"), QStringLiteral("生成题目并添加"),
                               "list-add");
-    AddToolbarMenuCommand(*toolBar_, *buttons_.add, ID_RULE_SETTING, QStringLiteral("规则设置"),
-                          "configure", run);
-    buttons_.stop = AddCommand(ID_STOP, QStringLiteral("停止生成"), QStringLiteral("停止生成题目"),
-                               "process-stop");
-    buttons_.save = AddCommand(ID_SAVE_RULE, QStringLiteral("保存规则"),
-                               QStringLiteral("保存或另存此出题规则"), "document-save");
+    AddToolbarMenuCommand(*toolBar_, *add, ID_RULE_SETTING, QStringLiteral("规则设置"), "configure",
+                          run);
+    AddCommand(ID_STOP, QStringLiteral("停止生成"), QStringLiteral("停止生成题目"), "process-stop");
+    AddCommand(ID_SAVE_RULE, QStringLiteral("保存规则"), QStringLiteral("保存或另存此出题规则"),
+               "document-save");
     QAction* exportRule = AddCommand(ID_EXPORT_RULE, QStringLiteral("导出规则"),
                                      QStringLiteral("导出此出题规则"), "document-export");
-    buttons_.exportRule = exportRule;
-    buttons_.importRule = AddToolbarMenuCommand(*toolBar_, *exportRule, ID_IMPORT_RULE,
-                                                QStringLiteral("导入规则"), "document-import", run);
+    AddToolbarMenuCommand(*toolBar_, *exportRule, ID_IMPORT_RULE, QStringLiteral("导入规则"),
+                          "document-import", run);
     // Offered only while Ctrl is held and the service is ready (checked as the menu opens).
     AddToolbarMenuCommand(*toolBar_, *exportRule, ID_SEND_RULE, QStringLiteral("发送规则"),
                           "mail-send", run)
@@ -100,12 +98,13 @@ void CRightRuleFrame::UpdateCommands() {
 }
 
 void CRightRuleFrame::ApplyCommands(const RuleCommandStates& states) {
-    buttons_.generate->setEnabled(states.generate);
-    buttons_.add->setEnabled(states.add);
-    buttons_.stop->setEnabled(states.stop);
-    buttons_.save->setEnabled(states.save);
-    buttons_.exportRule->setEnabled(states.exportRule);
-    buttons_.importRule->setEnabled(states.importRule);
+    Action(ID_GENERATE)->setEnabled(states.generate);
+    Action(ID_ADD)->setEnabled(states.add);
+    Action(ID_STOP)->setEnabled(states.stop);
+    Action(ID_SAVE_RULE)->setEnabled(states.save);
+    Action(ID_EXPORT_RULE)->setEnabled(states.exportRule);
+    if (QAction* importRule = Action(ID_IMPORT_RULE))
+        importRule->setEnabled(states.importRule);
     running_ = states.running;
 }
 

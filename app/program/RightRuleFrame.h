@@ -115,15 +115,6 @@ private:
     LeaveRule leave_;
     QToolBar* toolBar_;
     CRightRuleView* view_;
-    // The buttons whose enabling follows the tick (children of the toolbar).
-    struct Buttons {
-        QAction* generate = nullptr;
-        QAction* add = nullptr;
-        QAction* stop = nullptr;
-        QAction* save = nullptr;
-        QAction* exportRule = nullptr;
-        QAction* importRule = nullptr;
-    } buttons_;
     CommandRefresh<RuleCommandInputs, RuleCommandStates> commands_;
     int running_ = 1;  // the shown rule's UpdateByRunning flag, as last decided
 };

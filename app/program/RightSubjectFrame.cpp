@@ -44,28 +44,27 @@ CRightSubjectFrame::CRightSubjectFrame(std::function<bool(const std::string&)> l
     toolBar_ = new QToolBar(this);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const auto run = [this](int id) { RunCommand(id); };
-    buttons_.reverseSelect = AddCommand(ID_REVERSE_SELECT, QStringLiteral("反向选择"),
-                                        QStringLiteral("反向选择题目"), "edit-select-invert");
-    buttons_.deleteItems = AddCommand(ID_DELETE_ITEMS, QStringLiteral("删除题目"),
-                                      QStringLiteral("删除选择的题目"), "edit-delete");
-    buttons_.randOrder = AddCommand(ID_RAND_ORDER, QStringLiteral("随机排序"),
-                                    QStringLiteral("题目重新随机排序"), "media-playlist-shuffle");
-    buttons_.showAnswers = AddCommand(ID_SHOW_ANSWERS, kShowAnswers,
-                                      QStringLiteral("显示题目，显示答案"), "view-visible");
-    buttons_.showAnswers->setCheckable(true);
-    buttons_.fullScreen = AddCommand(ID_FULL_SCREEN, QStringLiteral("全屏显示"),
-                                     QStringLiteral("全屏显示"), "view-fullscreen");
-    buttons_.saveSet = AddCommand(ID_SAVE_SET, QStringLiteral("保存题目"),
-                                  QStringLiteral("保存或另存此题目集"), "document-save");
-    buttons_.exportSet = AddCommand(ID_EXPORT_SET, QStringLiteral("导出题目"),
+    AddCommand(ID_REVERSE_SELECT, QStringLiteral("反向选择"), QStringLiteral("反向选择题目"),
+               "edit-select-invert");
+    AddCommand(ID_DELETE_ITEMS, QStringLiteral("删除题目"), QStringLiteral("删除选择的题目"),
+               "edit-delete");
+    AddCommand(ID_RAND_ORDER, QStringLiteral("随机排序"), QStringLiteral("题目重新随机排序"),
+               "media-playlist-shuffle");
+    AddCommand(ID_SHOW_ANSWERS, kShowAnswers, QStringLiteral("显示题目，显示答案"), "view-visible")
+        ->setCheckable(true);
+    AddCommand(ID_FULL_SCREEN, QStringLiteral("全屏显示"), QStringLiteral("全屏显示"),
+               "view-fullscreen");
+    AddCommand(ID_SAVE_SET, QStringLiteral("保存题目"), QStringLiteral("保存或另存此题目集"),
+               "document-save");
+    QAction* exportSet = AddCommand(ID_EXPORT_SET, QStringLiteral("导出题目"),
                                     QStringLiteral("导出此题目集"), "document-export");
-    AddToolbarMenuCommand(*toolBar_, *buttons_.exportSet, ID_EXPORT_SETTINGS,
-                          QStringLiteral("导出设置"), "configure", run);
-    buttons_.printSet = AddCommand(ID_PRINT_SET, QStringLiteral("打印输出"),
+    AddToolbarMenuCommand(*toolBar_, *exportSet, ID_EXPORT_SETTINGS, QStringLiteral("导出设置"),
+                          "configure", run);
+    QAction* printSet = AddCommand(ID_PRINT_SET, QStringLiteral("打印输出"),
                                    QStringLiteral("打印此题目集"), "document-print");
-    buttons_.printSet->setToolTip(QStringLiteral("打印题目"));
-    AddToolbarMenuCommand(*toolBar_, *buttons_.printSet, ID_PRINT_SETTINGS,
-                          QStringLiteral("打印设置"), "document-print-preview", run);
+    printSet->setToolTip(QStringLiteral("打印题目"));
+    AddToolbarMenuCommand(*toolBar_, *printSet, ID_PRINT_SETTINGS, QStringLiteral("打印设置"),
+                          "document-print-preview", run);
     AddCommand(ID_PAGE_SETTINGS, QStringLiteral("页面设置"), QStringLiteral("题目设置"),
                "document-properties")
         ->setToolTip(QStringLiteral("题目设置"));
@@ -112,14 +111,14 @@ void CRightSubjectFrame::UpdateCommands(bool generationRuns) {
 }
 
 void CRightSubjectFrame::ApplyCommands(const PageCommandStates& states) {
-    buttons_.reverseSelect->setEnabled(states.reverseSelect);
-    buttons_.deleteItems->setEnabled(states.deleteItems);
-    buttons_.randOrder->setEnabled(states.randOrder);
-    buttons_.showAnswers->setEnabled(states.showAnswers);
-    buttons_.fullScreen->setEnabled(states.fullScreen);
-    buttons_.saveSet->setEnabled(states.saveSet);
-    buttons_.exportSet->setEnabled(states.exportSet);
-    buttons_.printSet->setEnabled(states.printSet);
+    Action(ID_REVERSE_SELECT)->setEnabled(states.reverseSelect);
+    Action(ID_DELETE_ITEMS)->setEnabled(states.deleteItems);
+    Action(ID_RAND_ORDER)->setEnabled(states.randOrder);
+    Action(ID_SHOW_ANSWERS)->setEnabled(states.showAnswers);
+    Action(ID_FULL_SCREEN)->setEnabled(states.fullScreen);
+    Action(ID_SAVE_SET)->setEnabled(states.saveSet);
+    Action(ID_EXPORT_SET)->setEnabled(states.exportSet);
+    Action(ID_PRINT_SET)->setEnabled(states.printSet);
 }
 
 void CRightSubjectFrame::RunCommand(int command) {

@@ -113,17 +113,6 @@ private:
     QToolBar* toolBar_;
     std::wstring title_;
     SaveHook saveHook_;
-    // The buttons whose enabling follows the page (children of the toolbar).
-    struct Buttons {
-        QAction* reverseSelect = nullptr;
-        QAction* deleteItems = nullptr;
-        QAction* randOrder = nullptr;
-        QAction* showAnswers = nullptr;
-        QAction* fullScreen = nullptr;
-        QAction* saveSet = nullptr;
-        QAction* exportSet = nullptr;
-        QAction* printSet = nullptr;
-    } buttons_;
     CommandRefresh<PageCommandInputs, PageCommandStates> commands_;
     Msg<CRightSubjectFrame> msg_;
 };
