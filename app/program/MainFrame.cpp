@@ -488,10 +488,7 @@ void CMainFrame::OnProgressTick() {
 }
 
 void CMainFrame::ShowConnection(bool ready, int phase) {
-    if (connectionShown_ != static_cast<int>(ready)) {
-        connectionShown_ = ready ? 1 : 0;
-        connectionPane_->setText(QString::fromStdWString(ready ? kConnectedText : kConnectingText));
-    }
+    connectionPane_->setText(QString::fromStdWString(ready ? kConnectedText : kConnectingText));
     iconPane_->SetPicture(statusIcons_[StatusIconIndex(ready, phase)]);
 }
 

@@ -207,7 +207,8 @@ private:
     // The user's toolbars over the menu's and the frames' commands, made as stored.
     void BuildUserToolbars();
     void QueueNotice(std::wstring title, std::wstring text);
-    // The connection pane's text and blinking picture, each set only when it differs.
+    // The connection pane's text and blinking picture; the label and the picture pane leave
+    // alone what they already show.
     void ShowConnection(bool ready, int phase);
 
     MainFrameOptions options_;
@@ -238,7 +239,6 @@ private:
     QLabel* percentPane_ = nullptr;
     int tick_ = 0;
     bool progressOn_ = false;
-    int connectionShown_ = -1;  // the connection text shown: -1 none yet, 0 connecting, 1 connected
     std::array<QPixmap, 4> statusIcons_;  // drawn once
     QSystemTrayIcon* tray_ = nullptr;
     UserToolbarHost* userToolbars_ = nullptr;  // a child of the window
