@@ -11,10 +11,6 @@ GenerationRequest::GenerationRequest(ServiceMessages& messages, PendingRequests&
                                      CoreQueue& core)
     : messages_(messages), pending_(pending), core_(core) {}
 
-bool GenerationRequest::GenerationAllowed() const {
-    return messages_.ClientReady() && pending_.Size() == 0 && !core_.IsBusy();
-}
-
 RuleCommandInputs GenerationRequest::ReadInputs(iRule* head) const {
     RuleCommandInputs in;
     in.ready = messages_.ClientReady();
@@ -29,19 +25,6 @@ RuleCommandInputs GenerationRequest::ReadInputs(iRule* head) const {
     in.canStop = head->CanRuleStop() != 0;
     in.canSave = head->CanRuleSave() != 0;
     return in;
-}
-
-GenerationRequest::Commands GenerationRequest::Enabling(iRule* head) const {
-    const RuleCommandStates states = DecideRuleCommands(ReadInputs(head));
-    Commands commands;
-    commands.generate = states.generate;
-    commands.add = states.add;
-    commands.stop = states.stop;
-    return commands;
-}
-
-int GenerationRequest::RunningFlag() const {
-    return DecideRuleCommands(ReadInputs(nullptr)).running;
 }
 
 bool GenerationRequest::MakeRequest(iRule* head, std::string& body) {

@@ -1,13 +1,10 @@
 #pragma once
-// The rule frame's generation commands without their widgets: when "生成题目" (32771),
-// "增加题目" (32772) and "停止生成" (32773) are enabled, the request that starts a
-// generation, and the stop. The frame makes the request first (MakeRequest: the rule's own
-// check runs there), does the page's part of 32771 and 32772 (clearing the page, the title)
-// only when a request was made, and then sends it (SendRequest).
-//
-// Generation is allowed when the service client is connected and ready, no generation request
-// is pending, and the core queue is not busy. So the commands go idle -> request pending (all
-// generation disabled) -> core busy (only stop enabled) -> idle.
+// The rule frame's generation commands without their widgets: what their enabling depends on
+// (ReadInputs; CommandEnabling.h decides "生成题目" (32771), "增加题目" (32772) and "停止生成"
+// (32773) from it), the request that starts a generation, and the stop. The frame makes the
+// request first (MakeRequest: the rule's own check runs there), does the page's part of 32771
+// and 32772 (clearing the page, the title) only when a request was made, and then sends it
+// (SendRequest).
 //
 // Threads: UI thread (the pending table and the core queue lock themselves).
 #include <string>
@@ -23,23 +20,11 @@ class GenerationRequest {
 public:
     static constexpr const wchar_t* kNotConnectedText = L"还没有连接到服务器，请稍后再生成题目。";
 
-    struct Commands {
-        bool generate = false;  // 32771
-        bool add = false;       // 32772
-        bool stop = false;      // 32773
-    };
-
     GenerationRequest(ServiceMessages& messages, PendingRequests& pending, CoreQueue& core);
 
-    bool GenerationAllowed() const;
     // What the rule frame's commands depend on, read now for the rule head (null: no rule
     // view); the frame adds its rule files' hooks (CommandEnabling.h decides from it).
     RuleCommandInputs ReadInputs(iRule* head) const;
-    // The enabling of the three commands for the rule head (null: no rule view, all off).
-    Commands Enabling(iRule* head) const;
-    // The flag the rule head's UpdateByRunning gets: 1 while the core queue is busy or the
-    // client is not ready, else 0.
-    int RunningFlag() const;
 
     // The body of a generation request for the head's current rule ("RULE" with "RH" and
     // "CORE"): "HEAD" with a copy of the rule tree. Not connected: the message box

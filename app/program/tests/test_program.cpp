@@ -285,7 +285,7 @@ TEST_F(ProgramTest, GenerateOnePage) {
 
     ClickGenerate();
     EXPECT_EQ(frame->Services().Pending().Size(), 1u);
-    EXPECT_FALSE(frame->Services().Generation().GenerationAllowed());
+    EXPECT_FALSE(DecideRuleCommands(frame->Services().Generation().ReadInputs(Head())).generate);
     EXPECT_EQ(frame->SubjectFrame()->Title(), L"[一年级][上册]加法练习");
     EXPECT_TRUE(Pump([&] {
         frame->OnProgressTick();

@@ -86,15 +86,15 @@ TEST_F(GenerationTest, OneGenerationFromTheCommandToTheSet) {
     EXPECT_EQ(bus->Dispatch(MSG_SERVICE_READY, 0, 0), 1);
     EXPECT_EQ(bus->Dispatch(MSG_FRAME_SERVICE_STATE, 0, 0), 0);
     GenerationRequest& generation = services->Generation();
-    GenerationRequest::Commands commands = generation.Enabling(&rule);
+    RuleCommandStates commands = DecideRuleCommands(generation.ReadInputs(&rule));
     EXPECT_TRUE(commands.generate && commands.add);
     EXPECT_FALSE(commands.stop);
-    EXPECT_EQ(generation.RunningFlag(), 0);
+    EXPECT_EQ(commands.running, 0);
 
     ASSERT_TRUE(generation.RequestGeneration(&rule));
     // One request waits for its answer; no further generation may start meanwhile.
     EXPECT_EQ(services->Pending().Size(), 1u);
-    commands = generation.Enabling(&rule);
+    commands = DecideRuleCommands(generation.ReadInputs(&rule));
     EXPECT_FALSE(commands.generate || commands.add);
     ASSERT_TRUE(service->WaitForCount("answered 1 ", 1));
     EXPECT_EQ(service->Count("incomplete"), 0u);
@@ -121,7 +121,7 @@ TEST_F(GenerationTest, OneGenerationFromTheCommandToTheSet) {
     EXPECT_TRUE(coreStored);
     EXPECT_TRUE(observer->Notices().empty());
     EXPECT_TRUE(WaitFor([&] { return CoreIdle(); }));
-    EXPECT_TRUE(generation.Enabling(&rule).generate);
+    EXPECT_TRUE(DecideRuleCommands(generation.ReadInputs(&rule)).generate);
     EXPECT_EQ(Hellos(1), 1u);
     EXPECT_EQ(service->Count("request 1 "), 2u);  // the hello and the one generation request
 }
@@ -223,10 +223,10 @@ TEST_F(GenerationTest, TheStopCommandDuringALongRun) {
     Start({});
     ASSERT_TRUE(services->Generation().RequestGeneration(&rule));
     ASSERT_TRUE(WaitFor([&] { return services->Core().Progress() == 5 * 1000 / 300; }));
-    GenerationRequest::Commands commands = services->Generation().Enabling(&rule);
+    const RuleCommandStates commands = DecideRuleCommands(services->Generation().ReadInputs(&rule));
     EXPECT_TRUE(commands.stop);
     EXPECT_FALSE(commands.generate || commands.add);
-    EXPECT_EQ(services->Generation().RunningFlag(), 1);
+    EXPECT_EQ(commands.running, 1);
     EXPECT_TRUE(services->Generation().StopGeneration());
     ASSERT_TRUE(WaitFor([&] { return DonePosts().size() == 1; }));
     EXPECT_EQ(observer->Sets().at(0).cells, 5);
@@ -266,12 +266,12 @@ TEST_F(GenerationTest, NoGenerationWithoutTheService) {
     ShellServices::Options shell;
     services = std::make_unique<ShellServices>(shell);
     plat::MessageBoxRecorder boxes;
-    EXPECT_FALSE(services->Generation().GenerationAllowed());
+    EXPECT_FALSE(DecideRuleCommands(services->Generation().ReadInputs(&rule)).generate);
     EXPECT_FALSE(services->Generation().RequestGeneration(&rule));
     ASSERT_EQ(boxes.Entries().size(), 1u);
     EXPECT_EQ(boxes.Entries()[0].text, GenerationRequest::kNotConnectedText);
     EXPECT_EQ(services->Pending().Size(), 0u);
-    EXPECT_EQ(services->Generation().RunningFlag(), 1);
+    EXPECT_EQ(DecideRuleCommands(services->Generation().ReadInputs(&rule)).running, 1);
     EXPECT_EQ(bus->Dispatch(MSG_FRAME_SERVICE_STATE, 0, 0), 0xFFFFFF);
 }
 
