@@ -160,7 +160,6 @@ QTreeWidgetItem* CLeftRuleView::PlaceRule(const std::string& ruleText, bool flag
     rule_placement::Origin origin;
     QTreeWidgetItem* shown = fromShown ? ShownItem() : nullptr;
     if (shown) {
-        origin.present = true;
         origin.own = CIconCtreeCtrl::ItemFlag(shown);
         origin.inTemplateFolder = shown->parent() && shown->parent() == m_Tree->_GetTmpltItem();
         origin.key = CIconCtreeCtrl::ItemKey(shown);
@@ -169,8 +168,8 @@ QTreeWidgetItem* CLeftRuleView::PlaceRule(const std::string& ruleText, bool flag
     const std::string key = SaveRuleTreeToMap(&root);
     if (key.empty())
         return nullptr;
-    const rule_placement::Placement placement =
-        rule_placement::Place(head.RULE_NAME, key, &origin, opening, m_tmpltNames, kNameFolders);
+    const rule_placement::Placement placement = rule_placement::Place(
+        head.RULE_NAME, key, shown ? &origin : nullptr, opening, m_tmpltNames, kNameFolders);
     switch (placement.action) {
         case rule_placement::Action::kNone:
             return shown;

@@ -9,7 +9,7 @@ Placement Place(const std::wstring& ruleName, const std::string& key, const Orig
     Placement placement;
     placement.name = ruleName;
     placement.groups = TakeNameGroups(placement.name, folderGroups);
-    if (origin && origin->present) {
+    if (origin) {
         const bool asOpened = ruleName == origin->shownName;
         if (asOpened && key == origin->key)
             return Placement{};

@@ -30,7 +30,6 @@
 namespace rule_placement {
 
 struct Origin {
-    bool present = false;           // the shown rule was opened from a rule item still there
     bool own = false;               // the item is the teacher's (its flag)
     bool inTemplateFolder = false;  // the item stands in the template folder
     std::string key;                // the item's key
@@ -57,8 +56,8 @@ struct Placement {
 };
 
 // ruleName: the arriving rule's name; key: the key of its stored head; origin: for a save of
-// the shown rule (null for other arrivals); opening: the save that opening a rule makes;
-// folderGroups: how many leading groups of a name are folders.
+// the shown rule opened from a rule item still there (null for other arrivals); opening: the save
+// that opening a rule makes; folderGroups: how many leading groups of a name are folders.
 Placement Place(const std::wstring& ruleName, const std::string& key, const Origin* origin,
                 bool opening, const std::set<std::wstring>& templateNames, size_t folderGroups);
 

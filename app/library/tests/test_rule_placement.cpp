@@ -23,10 +23,10 @@ TEST(RulePlacement, SavesUpdateTheirOriginAndOtherRulesGoByTheirNames) {
     // Origins: a teacher's rule in a folder of the teacher's own (the head shows its title
     // only), one in the folders of a grade, the built-in default "Sums", and a teacher's rule
     // in the template folder.
-    const Origin own{true, true, false, kOld, L"三步混合运算"};
-    const Origin graded{true, true, false, kOld, L"[二年级]加法"};
-    const Origin fixed{true, false, true, kOld, L"Sums"};
-    const Origin ownTemplate{true, true, true, kOld, L"Sums(2)"};
+    const Origin own{true, false, kOld, L"三步混合运算"};
+    const Origin graded{true, false, kOld, L"[二年级]加法"};
+    const Origin fixed{false, true, kOld, L"Sums"};
+    const Origin ownTemplate{true, true, kOld, L"Sums(2)"};
     struct Case {
         const char* what;
         std::wstring name;
@@ -159,12 +159,6 @@ TEST(RulePlacement, SavesUpdateTheirOriginAndOtherRulesGoByTheirNames) {
         EXPECT_EQ(placement.groups, c.groups);
         EXPECT_EQ(QString::fromStdWString(placement.name), QString::fromStdWString(c.itemName));
     }
-    // An origin that is gone counts as none.
-    const Origin gone{false, true, false, kOld, L"Mine"};
-    EXPECT_EQ(rule_placement::Place(L"Mine", kNew, &gone, false, templates, 2).folder,
-              Folder::kNamed);
-    EXPECT_EQ(rule_placement::Place(L"Mine", kNew, &gone, true, templates, 2).action,
-              Action::kNone);
 }
 
 }  // namespace
