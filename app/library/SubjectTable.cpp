@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <ctime>
+#include <memory>
 
 #include "app/library/ValueCipher.h"
 #include "foundation/bindings/Msg.h"
@@ -74,9 +75,9 @@ database_check::TableShape Shape() {
     shape.name = "subject";
     shape.columns = {"update_time", "subject_name", "value", "crc"};
     shape.key = "subject_name";
-    shape.reads = [](const nelvar::idb& row, std::string* why) {
-        static const ValueCipher cipher;
-        return ReadRow(cipher, row, why).has_value();
+    auto cipher = std::make_shared<const ValueCipher>();
+    shape.reads = [cipher](const nelvar::idb& row, std::string* why) {
+        return ReadRow(*cipher, row, why).has_value();
     };
     return shape;
 }
