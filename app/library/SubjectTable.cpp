@@ -51,6 +51,8 @@ std::optional<SubjectRow> ReadRow(const ValueCipher& cipher, const nelvar::idb& 
     const size_t valueChars = row.ColumnBytes("value").value_or(kMaxValueChars + 1);
     if (nameChars > kMaxNameChars || valueChars > kMaxValueChars)
         return refuse("size");
+    if (row.ColumnBytes("update_time").value_or(0) > kMaxTimeChars)
+        return refuse("update_time");
     const std::string time = row.Column("update_time").value_or(std::string());
     SubjectRow out;
     const char* end = time.data() + time.size();

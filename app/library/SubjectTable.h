@@ -8,9 +8,9 @@
 // - value:        the stored set text through ValueCipher::EncryptValue with key A.
 // - crc:          the service library's key digest of the plain set text; written, never read.
 //
-// Rows are outside input: a row whose time is not a decimal integer, whose name or value is
-// larger than its limit or is not own base64, or whose value does not decipher is skipped with a
-// diagnostic; the other rows are read.
+// Rows are outside input: a row whose time is not a decimal integer (of at most kMaxTimeChars
+// characters), whose name or value is larger than its limit or is not own base64, or whose value
+// does not decipher is skipped with a diagnostic; the other rows are read.
 //
 // Time: local seconds are UTC seconds plus 3600 times the local offset in whole hours (the
 // offset's fraction dropped toward zero: a zone 5 hours 30 minutes east counts 5 hours), as
@@ -41,6 +41,7 @@ inline constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS \"subject\" (update_time INTEGER, "
     "subject_name TEXT PRIMARY KEY NOT NULL, value TEXT, crc TEXT)";
 
+constexpr size_t kMaxTimeChars = 20;  // a 64-bit integer in decimal with its sign
 constexpr size_t kMaxNameChars = 4096;
 constexpr size_t kMaxValueChars = size_t{64} << 20;
 

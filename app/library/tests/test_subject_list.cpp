@@ -266,11 +266,20 @@ TEST_F(SubjectList, DamagedRowsAreSkippedWithADiagnostic) {
     PutRow("102", "@@@", cipher.EncryptValue(SetText(L"D", "d")));
     PutRow("103", OwnBase64Encode("Good"), cipher.EncryptValue(good));
     PutRow("104", OwnBase64Encode("Plain"), cipher.EncryptValue("not a node tree"));
+    // A time longer than any 64-bit number, though its digits would read (kept as bytes: a text
+    // of digits would be stored as the number).
+    ASSERT_TRUE(
+        Db()->Exec("INSERT INTO subject (update_time,subject_name,value,crc) "
+                   "VALUES(?, ?, ?, '')",
+                   {nelvar::Param::Blob(std::string(64, '0') + "105"),
+                    nelvar::Param::Text(OwnBase64Encode("Long")),
+                    nelvar::Param::Text(cipher.EncryptValue(SetText(L"Long", "l")))}));
     auto view = View(kNoonUtc);
     EXPECT_EQ(view->Sets().size(), 2u);
     EXPECT_EQ(view->Sets().at(L"Good"), good);
     EXPECT_EQ(view->Sets().at(L"Plain"), "not a node tree");  // listed; opening it fails later
-    EXPECT_EQ(bus.DiagnosticsWith("LoadSubjects"), 4u);
+    EXPECT_EQ(bus.DiagnosticsWith("LoadSubjects"), 5u);
+    EXPECT_EQ(bus.DiagnosticsWith(": update_time"), 2u);
     EXPECT_EQ(Children(view->FindGroup(L"一年以前")),
               (std::vector<std::wstring>{L"Good", L"Plain"}));
 }
