@@ -1,10 +1,7 @@
 #include "app/library/RuleFiles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFileDialog>
+#include <cerrno>
 #include <set>
 #include <vector>
 
@@ -55,39 +52,6 @@ private:
         return dialog.selectedFiles().first().toStdString();
     }
 };
-
-// The whole file, at most limit bytes; false when it cannot be opened or read or is larger.
-bool ReadWholeFile(const std::string& path, size_t limit, std::string* bytes, bool* tooLarge) {
-    *tooLarge = false;
-    const int fd = plat::OpenRegularFile(path, O_RDONLY);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    bool ok = fstat(fd, &info) == 0;
-    if (ok && static_cast<uint64_t>(info.st_size) > limit) {
-        *tooLarge = true;
-        ok = false;
-    }
-    bytes->clear();
-    char chunk[1024];
-    while (ok) {
-        const ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-        } else if (n == 0) {
-            break;
-        } else if (bytes->size() + static_cast<size_t>(n) > limit) {
-            *tooLarge = true;
-            ok = false;
-        } else {
-            bytes->append(chunk, static_cast<size_t>(n));
-        }
-    }
-    close(fd);
-    return ok;
-}
 
 }  // namespace
 
@@ -207,8 +171,9 @@ bool RuleFiles::ImportCommand() {
         return false;
     const std::wstring shown = Utf8ToWide(path);
     std::string bytes;
-    bool tooLarge = false;
-    if (!ReadWholeFile(path, kMaxFileBytes, &bytes, &tooLarge) && !tooLarge) {
+    const int error = plat::ReadRegularFile(path, kMaxFileBytes, bytes);
+    const bool tooLarge = error == EFBIG;
+    if (error != 0 && !tooLarge) {
         plat::MessageBox(L"无法打开文件：" + shown, kImportCaption, plat::MB_ICONERROR);
         return false;
     }
