@@ -13,6 +13,9 @@
 
 namespace {
 
+// The stored placement holds every toolbar of the set, and no more.
+static_assert(ToolbarPlacement::kMaxToolbars == size_t{UserToolbarSet::kMaxToolbars});
+
 constexpr size_t kMaxIdDigits = 6;
 // The longest command text: kMaxCommands ids of kMaxIdDigits digits and a space after each
 // but the last.
