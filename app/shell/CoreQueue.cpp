@@ -97,9 +97,8 @@ struct CoreQueue::State {
     SafeList<std::string> texts;
     std::atomic<bool> busy{false};
 
-    std::mutex wakeMutex;
-    std::condition_variable wake;  // a post, a stop, the worker's end
-    bool stopping = false;
+    std::mutex endMutex;
+    std::condition_variable endChanged;  // the worker's end, for Stop's pumped wait
     bool ended = false;
 
     mutable std::mutex engineMutex;  // guards the three below
@@ -235,19 +234,16 @@ bool CoreQueue::State::Run(const std::string& text) {
 }
 
 void CoreQueue::State::Loop(const ThreadHelper::StopSignal& signal) {
-    for (;;) {
-        // An idle worker waits for a text or the stop, not on a period: Post and Stop (also the
-        // destructor's) set what it waits for under the lock and wake it, so an answer starts
-        // as soon as it is posted and the worker does not wake while nothing is queued.
-        {
-            std::unique_lock<std::mutex> lock(wakeMutex);
-            wake.wait(lock, [&] { return stopping || texts.Count() > 0; });
-            if (stopping || signal.Requested())
-                break;
-        }
+    while (!signal.Requested()) {
+        // An idle worker waits on its signal, not on a period: Post wakes it after queueing
+        // the text (a wake that comes before the wait ends the wait at once) and Stop (also
+        // the destructor's) requests the end, so an answer starts as soon as it is posted
+        // and the worker does not wake while nothing is queued.
         std::string text;
-        if (!texts.PopFront(text))
+        if (!texts.PopFront(text)) {
+            signal.Wait();
             continue;
+        }
         // A stop asked for as soon as the queue shows itself busy must find the answer in hand.
         BeginHandling();
         busy.store(true);
@@ -258,9 +254,9 @@ void CoreQueue::State::Loop(const ThreadHelper::StopSignal& signal) {
         }
         busy.store(false);
     }
-    std::lock_guard<std::mutex> lock(wakeMutex);
+    std::lock_guard<std::mutex> lock(endMutex);
     ended = true;
-    wake.notify_all();
+    endChanged.notify_all();
 }
 
 CoreQueue::CoreQueue(Options options)
@@ -268,7 +264,7 @@ CoreQueue::CoreQueue(Options options)
     std::shared_ptr<State> state = state_;
     if (!worker_.Start([state](const ThreadHelper::StopSignal& signal) { state->Loop(signal); })) {
         LogFatal("Create core queue worker failed");
-        std::lock_guard<std::mutex> lock(state_->wakeMutex);
+        std::lock_guard<std::mutex> lock(state_->endMutex);
         state_->ended = true;
     }
 }
@@ -278,13 +274,10 @@ CoreQueue::~CoreQueue() {
 }
 
 void CoreQueue::Post(std::string text) {
-    {
-        std::lock_guard<std::mutex> lock(state_->wakeMutex);
-        if (state_->stopping)
-            return;
-        state_->texts.PushBack(std::move(text));
-    }
-    state_->wake.notify_all();
+    if (worker_.IsStopRequested())
+        return;
+    state_->texts.PushBack(std::move(text));
+    worker_.Wake();
 }
 
 bool CoreQueue::IsBusy() const {
@@ -326,11 +319,7 @@ void CoreQueue::Stop(const std::function<void()>& pump) {
         return;
     stopped_ = true;
     State& state = *state_;
-    {
-        std::lock_guard<std::mutex> lock(state.wakeMutex);
-        state.stopping = true;
-    }
-    state.wake.notify_all();
+    worker_.RequestStop();
     StopCurrent();
     std::string dropped;
     while (state.texts.PopFront(dropped)) {
@@ -338,8 +327,8 @@ void CoreQueue::Stop(const std::function<void()>& pump) {
     const auto deadline = std::chrono::steady_clock::now() + state.options.stopWait;
     for (;;) {
         {
-            std::unique_lock<std::mutex> lock(state.wakeMutex);
-            if (state.wake.wait_for(lock, kPumpPeriod, [&] { return state.ended; }))
+            std::unique_lock<std::mutex> lock(state.endMutex);
+            if (state.endChanged.wait_for(lock, kPumpPeriod, [&] { return state.ended; }))
                 break;
         }
         if (std::chrono::steady_clock::now() >= deadline)
@@ -349,7 +338,7 @@ void CoreQueue::Stop(const std::function<void()>& pump) {
     }
     bool ended;
     {
-        std::lock_guard<std::mutex> lock(state.wakeMutex);
+        std::lock_guard<std::mutex> lock(state.endMutex);
         ended = state.ended;
     }
     // A worker past its loop only has to return; one still inside an engine run is abandoned.

@@ -77,6 +77,11 @@ public:
     // The same with a wait of its own (a caller that shares one deadline among several).
     bool Stop(std::chrono::milliseconds wait);
 
+    // Requests the end without waiting for it: the routine's waits end and IsStopRequested
+    // turns true. For an owner that waits for the end in a way of its own (one that keeps
+    // its event loop going meanwhile); its Stop then collects the thread.
+    void RequestStop();
+
     // Ends the routine's current wait on its signal, or its next one when it is not waiting,
     // without requesting a stop: the owner has given it work. Any thread may call it.
     void Wake();
@@ -102,7 +107,6 @@ private:
 
     bool StartThread(Routine routine);
     bool OnOwnThread() const;
-    void RequestStop();
 
     std::chrono::milliseconds stopWait_;
     std::shared_ptr<State> state_;

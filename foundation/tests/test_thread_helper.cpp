@@ -164,4 +164,27 @@ TEST(ThreadHelper, AWakeEndsTheRoutinesWaitWithoutAStop) {
     EXPECT_EQ(untimedWakes.load(), 1);
 }
 
+// An owner that waits for the end in a way of its own requests it first: the routine's
+// untimed wait ends at once, while the thread goes on until its routine returns, and the
+// owner's Stop collects it.
+TEST(ThreadHelper, ARequestedStopEndsTheWaitWithoutWaitingForTheThread) {
+    ThreadHelper helper(std::chrono::seconds(60));
+    std::promise<bool> waitEnded;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ASSERT_TRUE(helper.Start([&waitEnded, released](const ThreadHelper::StopSignal& stop) {
+        waitEnded.set_value(stop.Wait());
+        released.wait();
+    }));
+    helper.RequestStop();
+    EXPECT_TRUE(helper.IsStopRequested());
+    auto ended = waitEnded.get_future();
+    ASSERT_EQ(ended.wait_for(20s), std::future_status::ready);
+    EXPECT_TRUE(ended.get());
+    EXPECT_FALSE(helper.IsDone());  // RequestStop did not wait for the routine
+    release.set_value();
+    EXPECT_TRUE(helper.Stop());
+    EXPECT_TRUE(helper.IsDone());
+}
+
 }  // namespace

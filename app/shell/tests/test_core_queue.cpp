@@ -233,9 +233,9 @@ TEST_F(CoreQueueTest, StopEndsTheRunningEngineAndTheWorker) {
     EXPECT_EQ(log.CountContaining("abandoned"), 0u);
 }
 
-// An idle worker waits for its work, not on a period: the stop of an idle queue wakes it, and
-// it ends at once instead of being abandoned after the stop wait.
-TEST_F(CoreQueueTest, StoppingAnIdleQueueEndsItsWorkerAtOnce) {
+// The stop of an idle queue, whose worker waits for the next text after a run, ends that wait:
+// the worker ends instead of being abandoned after the stop wait.
+TEST_F(CoreQueueTest, StoppingAnIdleQueueEndsItsWaitingWorker) {
     MakeQueue();
     queue->Post(AnswerText(RuleText(1, L"Quick", 3)));
     ASSERT_TRUE(WaitFor([&] { return DonePosts().size() == 1; }));

@@ -82,21 +82,21 @@ bool ZZSBiEngineCore::Init(serialize_utf8* rule) {
         m_init.Refuse(why, line);
         ZZSBiCore none;
         none.m_RHData.wanted.store(0);
-        m_Left.Take(none.m_Left, none.m_RHData, none.m_Ad);
+        m_RunData.Take(none.m_Left, none.m_RHData, none.m_Ad);
         m_Right.Take(none.m_Right, none.m_RHData, none.m_Ad);
-        m_Left.m_DisResult = ZSRange(1, 0);  // nothing to run
+        m_RunData.m_DisResult = ZSRange(1, 0);  // nothing to run
         return false;
     };
     ZZSBiCore loaded;
     if (const std::string why = LoadRunnableNode(rule, loaded, &CheckRunnable); !why.empty())
         return refuse(why, __LINE__);
 
-    m_Left.Take(loaded.m_Left, loaded.m_RHData, loaded.m_Ad);
+    m_RunData.Take(loaded.m_Left, loaded.m_RHData, loaded.m_Ad);
     m_Right.Take(loaded.m_Right, loaded.m_RHData, loaded.m_Ad);
 
     // The final-result ranges narrowed to what a chosen relation can reach.
     const ZZSBiAd& ad = loaded.m_Ad;
-    const ZSRange l = m_Left.m_DisResult, r = m_Right.m_DisResult;
+    const ZSRange l = m_RunData.m_DisResult, r = m_Right.m_DisResult;
     const long long sFrom = std::max<long long>(1, ad.m_SmallRange.m_from),
                     sTo = ad.m_SmallRange.m_to;
     const long long bFrom = std::max<long long>(1, ad.m_BigRange.m_from), bTo = ad.m_BigRange.m_to;
@@ -117,12 +117,12 @@ bool ZZSBiEngineCore::Init(serialize_utf8* rule) {
     if (ad.m_bBig)
         widen(Meet(l, r.m_from + bFrom, r.m_to + bTo), Meet(r, l.m_from - bTo, l.m_to - bFrom));
     if (any) {
-        m_Left.m_DisResult.SetBounds(ZSRange(left.from, left.to));
+        m_RunData.m_DisResult.SetBounds(ZSRange(left.from, left.to));
         m_Right.m_DisResult.SetBounds(ZSRange(right.from, right.to));
     } else if (chosen) {
-        m_Left.m_DisResult = ZSRange(1, 0);  // no relation can be met: nothing is made
+        m_RunData.m_DisResult = ZSRange(1, 0);  // no relation can be met: nothing is made
     }
-    if (!m_Left.InitPool())
+    if (!m_RunData.InitPool())
         return refuse("the step pool refuses the left side's steps", __LINE__);
     return true;
 }
@@ -134,18 +134,18 @@ void ZZSBiEngineCore::_StartRunning() {
     partner->m_DisResult = m_Right.m_DisResult;  // as narrowed
     partner->m_RHData.limit.store(RHData::kMaxWanted);
     if (!partner->InitPool()) {
-        m_Left.m_Loop.Finish(RunEnd::kExhausted);
+        m_RunData.m_Loop.Finish(RunEnd::kExhausted);
         return;
     }
-    m_Left.RegisterPartner(partner.get());
-    m_Left.m_Loop.Run([this] { return m_Left.GenerateStep(); });
-    m_Left.UnregisterPartner();
+    m_RunData.RegisterPartner(partner.get());
+    m_RunData.m_Loop.Run([this] { return m_RunData.GenerateStep(); });
+    m_RunData.UnregisterPartner();
 }
 
 ProblemSet ZZSBiEngineCore::MakeProblemSet() {
     // A comparison is never a fill-in problem: the store is only brought to the count.
     return MakeStoreProblemSet(
-        m_Left.m_SaveData, m_Left.m_RHData, m_Left.m_Loop.End(), L"ZZSTemplete", false,
+        m_RunData.m_SaveData, m_RunData.m_RHData, m_RunData.m_Loop.End(), L"ZZSTemplete", false,
         [this](const std::wstring& question) { return GetWeight(question); });
 }
 

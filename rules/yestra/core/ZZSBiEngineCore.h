@@ -47,14 +47,13 @@ public:
     // can hold.
     static std::string CheckRunnable(const ZZSBiCore& core);
 
-    ZZSBiRDSide& GetLeft() { return m_Left; }
+    // The left side is the run data, whose head and worker loop are the run's.
+    ZZSBiRDSide& GetLeft() { return m_RunData; }
     ZZSBiRDSide& GetRight() { return m_Right; }
 
 protected:
     ~ZZSBiEngineCore() override;
 
 private:
-    // The left side is the run data, whose head and worker loop are the run's.
-    ZZSBiRDSide& m_Left = m_RunData;
     ZZSBiRDSide m_Right{false};
 };
