@@ -12,9 +12,9 @@
 #include "EngineBench.h"
 #include "rulecommon/engine/iEngineFactory.h"
 #include "rulecommon/plugin/gCmd.h"
+#include "rulecommon/plugin/iCore.h"
 #include "rules/pravik/engine/ZZSYuEngine.h"
 #include "rules/yestra/engine/ZZSBiEngine.h"
-#include "testsupport/RuleTextOf.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::string RemainderRule() {
     row.V = ZSRange(0, 100);
     row.Y = ZSRange(0, 8);
     core.m_vecRows = {row};
-    return RuleTextOf(core);
+    return GenerateRuleText(core, core.m_RHData.RULE_ID);
 }
 
 ZZSCoreRow Follow(int op, int count) {
@@ -49,7 +49,7 @@ std::string ComparisonRule() {
         side->m_nStep = 2;
         side->m_DisResult = ZSRange(0, 100);
     }
-    return RuleTextOf(core);
+    return GenerateRuleText(core, core.m_RHData.RULE_ID);
 }
 
 void Run(benchmark::State& state, iEngineFactory& factory, const std::string& text) {

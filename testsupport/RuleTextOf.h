@@ -2,14 +2,13 @@
 // The rule text of a settings record, for tests that build rule texts apart from the panels.
 #include <string>
 
-#include "foundation/tree/serialize_utf8.h"
+#include "rulecommon/plugin/iCore.h"
 
-// The rule text "RULE" { "RH", "CORE" } of a settings record (any record with m_RHData and
-// Generate(serialize_utf8*)).
+// The rule text "RULE" { "RH", "CORE" } of a settings record under the rule id its head
+// already names (GenerateRuleText on a copy, so the record stays as it is); "" when the record
+// cannot be written.
 template <class Core>
 std::string RuleTextOf(const Core& core) {
-    serialize_utf8 rule("RULE");
-    core.m_RHData.Generate(rule.add_child("RH"));
-    core.Generate(rule.add_child("CORE"));
-    return rule.generate();
+    Core copy(core);
+    return GenerateRuleText(copy, copy.m_RHData.RULE_ID);
 }

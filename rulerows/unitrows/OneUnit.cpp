@@ -184,8 +184,12 @@ void AppendShortText(std::wstring& out, const YLS& v) {
         out += v.GetText();
 }
 
-bool Within(const ZSRange& inner, const ZSRange& outer) {
-    return inner.m_from >= outer.m_from && inner.m_to <= outer.m_to;
+// Whether the unit's value in base units lies within its target range; throws what
+// BaseBounds throws. The walks ask it for every value, so no range is built.
+bool BaseWithinTarget(const OneUnit& unit) {
+    int64_t from = 0, to = 0;
+    unit.BaseBounds(from, to);
+    return from >= unit.m_TargetRg.m_from && to <= unit.m_TargetRg.m_to;
 }
 
 int64_t FloorDiv(int64_t a, int64_t b) {
@@ -408,7 +412,7 @@ bool OneUnit::FirstValue(UnitSearch& row) {
         return false;
     m_bHasValue = true;
     row.increace();
-    if (Within(GetBaseRange(), m_TargetRg) && row.AcceptValue())
+    if (BaseWithinTarget(*this) && row.AcceptValue())
         return true;
     return NextValue(row);
 }
@@ -436,7 +440,7 @@ bool OneUnit::NextValue(UnitSearch& row) {
             row.decreace();
             return false;
         }
-        if (Within(GetBaseRange(), m_TargetRg) && row.AcceptValue())
+        if (BaseWithinTarget(*this) && row.AcceptValue())
             return true;
     }
 }

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
-#include <numeric>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -599,10 +596,6 @@ wholeamounts::FreeSet UnitRowSearch::UsedUnits(const OneUnit* walking) const {
         if (t.used)
             set.Add(*t.g, t.sign, walking);
     return set;
-}
-
-bool UnitRowSearch::WholeAmountsMeet() const {
-    return wholeamounts::AmountsMeet(UsedUnits(nullptr));
 }
 
 bool UnitRowSearch::CalcDataRR() {

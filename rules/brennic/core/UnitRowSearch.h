@@ -128,19 +128,10 @@ public:
     Step ValueStep(const OneUnit& unit, ValueClasses& classes) override;
 
     // The range step: every free unit must still have a whole value that can close the
-    // equation (WholeAmountsMeet), both sides' ranges must meet, their shared range narrows to
-    // the sums both sides can reach with whole values (a left side of two terms above 0), and
-    // every term is narrowed to what it can still take.
+    // equation (wholeamounts::AmountsMeet), both sides' ranges must meet, their shared range
+    // narrows to the sums both sides can reach with whole values (a left side of two terms above
+    // 0), and every term is narrowed to what it can still take.
     bool CheckRanges();
-    // In a search of whole values and whole rates (every rate divided by the smallest chosen
-    // one), the free units other than u add multiples of the gcd g of their rates, so u needs
-    // a value v in its range with rate × v ≡ −(the valued units' sum) modulo g (equal to it
-    // when no other unit is free); and for every free rate t, the free units of rates t and
-    // above add multiples of the gcd M of their rates, so the valued units and the smaller free
-    // units must reach a multiple of M within the span of their ranges. False when either
-    // fails: then no filling of the free units closes the equation. True when a used unit's
-    // range, value or rate is not whole (the test does not apply).
-    bool WholeAmountsMeet() const;
     // The second right-hand term from the left total and the first right-hand term.
     bool CalcDataRR();
     // Contain of the asked term's amount, as a split (see AcceptValue).

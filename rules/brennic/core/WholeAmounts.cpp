@@ -56,24 +56,23 @@ Wide Quot(Wide a, Wide b) {
     return a / b;
 }
 
-// The inverse of a modulo m (a and m coprime, m >= 1), in 64 bits where m fits.
-Wide Inverse(Wide a, Wide m) {
-    if (Narrow(m)) {
-        int64_t r0 = static_cast<int64_t>(m), r1 = static_cast<int64_t>(Mod(a, m)), s0 = 0, s1 = 1;
-        while (r1 != 0) {
-            const int64_t q = r0 / r1;
-            std::tie(r0, r1) = std::make_pair(r1, r0 - q * r1);
-            std::tie(s0, s1) = std::make_pair(s1, s0 - q * s1);
-        }
-        return Mod(s0, m);
-    }
-    Wide r0 = m, r1 = Mod(a, m), s0 = 0, s1 = 1;
+// The inverse of a modulo m (0 <= a < m, a and m coprime) by the extended Euclid in T.
+template <class T>
+Wide InverseIn(T a, T m) {
+    T r0 = m, r1 = a, s0 = 0, s1 = 1;
     while (r1 != 0) {
-        const Wide q = Quot(r0, r1);
+        const T q = static_cast<T>(Quot(r0, r1));
         std::tie(r0, r1) = std::make_pair(r1, r0 - q * r1);
         std::tie(s0, s1) = std::make_pair(s1, s0 - q * s1);
     }
     return Mod(s0, m);
+}
+
+// The inverse of a modulo m (a and m coprime, m >= 1), in 64 bits where m fits.
+Wide Inverse(Wide a, Wide m) {
+    if (Narrow(m))
+        return InverseIn(static_cast<int64_t>(Mod(a, m)), static_cast<int64_t>(m));
+    return InverseIn(Mod(a, m), m);
 }
 
 // The whole v with rate × v ≡ rest modulo step: v ≡ x modulo m (step 0: rate × v = rest, v = x

@@ -13,6 +13,7 @@
 #include "rules/jelmin/core/GRPCore.h"
 #include "rules/pravik/tests/YuEngineTestSupport.h"
 #include "testsupport/RuleGenRun.h"
+#include "testsupport/RuleTextOf.h"
 #include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -31,10 +32,7 @@ std::string GroupOf(const std::vector<std::string>& instanceTexts, int count) {
         EXPECT_TRUE(ReadStoredHead(SaveRuleTreeToMap(&rule), head));
         group.m_Rows.push_back(head);
     }
-    serialize_utf8 rule("RULE");
-    group.m_RHData.Generate(rule.add_child("RH"));
-    group.Generate(rule.add_child("CORE"));
-    return rule.generate();
+    return RuleTextOf(group);
 }
 
 TEST(JelminRuleGen, RuleGenRunsAGroupFromTheMapStoreOfADataFolder) {
