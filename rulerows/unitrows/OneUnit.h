@@ -69,8 +69,9 @@ public:
     // The value in base units: value × rate (exact).
     YLS GetBaseValue() const;
     // ZSRange(GetBaseValue()) with the same throws, in whole numbers when the value and the
-    // rate are integers (the search asks it for every value it walks).
+    // rate are integers.
     ZSRange GetBaseRange() const;
+    // Its bounds without the range (the search asks them for every value it walks).
     void BaseBounds(int64_t& from, int64_t& to) const;
     // The rate divided by d (a quotient of whole value becomes an integer), and the scaled
     // range updated; throws what the number kinds throw.
