@@ -80,11 +80,6 @@ bool DatabaseGuard::Damaged() const {
     return !findings_.empty();
 }
 
-std::string DatabaseGuard::DamagedCopy() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return copy_;
-}
-
 bool DatabaseGuard::BackUp() {
     if (Damaged()) {
         LogError("Backup of data.db left as it was: this start found data.db damaged");

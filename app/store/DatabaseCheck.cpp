@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "services/tablestore/TableValue.h"
+#include "services/tablestore/Tables.h"
 
 namespace database_check {
 
@@ -139,8 +140,7 @@ void CheckRows(nelvar::idb& db, const TableShape& shape, std::vector<std::string
         findings.push_back(table + " cannot be read to the end: " + db.LastError());
 }
 
-}  // namespace
-
+// The shape of a table of services/tablestore, its rows checked by tablestore::CheckedRow.
 TableShape ShapeOf(const tablestore::Table& table) {
     TableShape shape;
     shape.name = table.name;
@@ -153,6 +153,8 @@ TableShape ShapeOf(const tablestore::Table& table) {
     };
     return shape;
 }
+
+}  // namespace
 
 std::vector<TableShape> StoreTables() {
     return {ShapeOf(tablestore::kGlobalTable), ShapeOf(tablestore::kMapTable),

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "platform/nelvar/Nelvar.h"
-#include "services/tablestore/Tables.h"
 
 namespace database_check {
 
@@ -38,8 +37,6 @@ struct TableShape {
     RowCheck reads;
 };
 
-// The shape of a table of services/tablestore, its rows checked by tablestore::CheckedRow.
-TableShape ShapeOf(const tablestore::Table& table);
 // The tables of services/tablestore: global, map and sample.
 std::vector<TableShape> StoreTables();
 
