@@ -19,20 +19,6 @@ constexpr size_t kShownBytes = 64;
 // A name or key longer than this is told by its size only, never copied.
 constexpr size_t kReadBytes = 1024;
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // Bytes of the file, quoted, for a log line.
 std::string Shown(std::string_view bytes) {
     std::string text = "\"";
@@ -74,7 +60,7 @@ std::string Unnamed(std::string text, const std::string& file) {
 
 const TableShape* FindShape(const std::vector<TableShape>& tables, std::string_view name) {
     for (const TableShape& shape : tables) {
-        if (SameName(shape.name, name))
+        if (nelvar::SameName(shape.name, name))
             return &shape;
     }
     return nullptr;
@@ -101,8 +87,8 @@ bool HasShape(nelvar::idb& db, const TableShape& shape, std::string* why) {
         if (!column)
             continue;
         for (const std::string& wanted : shape.columns)
-            known += SameName(wanted, *column) ? 1 : 0;
-        keyFound = keyFound || (key && SameName(shape.key, *column));
+            known += nelvar::SameName(wanted, *column) ? 1 : 0;
+        keyFound = keyFound || (key && nelvar::SameName(shape.key, *column));
     }
     if (step == nelvar::StepResult::kError) {
         *why = db.LastError();
@@ -187,7 +173,7 @@ std::vector<std::string> Check(const std::string& file, const std::vector<TableS
     nelvar::StepResult step;
     while ((step = db->Step()) == nelvar::StepResult::kRow) {
         const std::optional<std::string> name = ShortColumn(*db, "name");
-        if (name && SameName(name->substr(0, 7), "sqlite_"))
+        if (name && nelvar::SameName(name->substr(0, 7), "sqlite_"))
             continue;
         const TableShape* shape = name ? FindShape(tables, *name) : nullptr;
         if (shape && db->Column("type") == "table") {
