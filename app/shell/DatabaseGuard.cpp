@@ -87,7 +87,9 @@ bool DatabaseGuard::BackUp() {
     }
     return database_backup::CopyDatabase(
         database_backup::kDatabaseName, [this](const std::string& file, std::string* why) {
-            const std::vector<std::string> findings = database_check::Check(file, tables_);
+            // The copy has passed the integrity check already.
+            const std::vector<std::string> findings =
+                database_check::Check(file, tables_, database_check::Integrity::kPassed);
             if (findings.empty())
                 return true;
             *why = findings.front();

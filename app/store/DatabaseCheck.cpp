@@ -147,7 +147,8 @@ std::vector<TableShape> StoreTables() {
             ShapeOf(tablestore::kSampleTable)};
 }
 
-std::vector<std::string> Check(const std::string& file, const std::vector<TableShape>& tables) {
+std::vector<std::string> Check(const std::string& file, const std::vector<TableShape>& tables,
+                               Integrity integrity) {
     std::vector<std::string> findings;
     struct stat info;
     if (lstat(file.c_str(), &info) != 0 && errno == ENOENT)
@@ -160,7 +161,7 @@ std::vector<std::string> Check(const std::string& file, const std::vector<TableS
     // Opening has read the schema (and rolled back what a crashed writer left), so the
     // integrity check sees the file as the stores will.
     std::string error;
-    if (!nelvar::IntegrityCheck(file, &error))
+    if (integrity == Integrity::kCheck && !nelvar::IntegrityCheck(file, &error))
         findings.push_back(Unnamed(error, file));
 
     // Every object of the schema is a table given, in its shape, or SQLite's own.

@@ -40,7 +40,13 @@ struct TableShape {
 // The tables of services/tablestore: global, map and sample.
 std::vector<TableShape> StoreTables();
 
+// Whether Check runs SQLite's integrity check on the file, or leaves it out because the caller
+// has just run it and it passed (as nelvar::Backup has on the copy it hands its verify); the
+// findings are the same either way.
+enum class Integrity { kCheck, kPassed };
+
 // What is wrong with the file: one line per finding, none when it is sound.
-std::vector<std::string> Check(const std::string& file, const std::vector<TableShape>& tables);
+std::vector<std::string> Check(const std::string& file, const std::vector<TableShape>& tables,
+                               Integrity integrity = Integrity::kCheck);
 
 }  // namespace database_check
