@@ -80,11 +80,6 @@ bool DatabaseGuard::Damaged() const {
     return !findings_.empty();
 }
 
-std::string DatabaseGuard::DamagedCopy() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return copy_;
-}
-
 bool DatabaseGuard::BackUp() {
     if (Damaged()) {
         LogError("Backup of data.db left as it was: this start found data.db damaged");
@@ -92,7 +87,9 @@ bool DatabaseGuard::BackUp() {
     }
     return database_backup::CopyDatabase(
         database_backup::kDatabaseName, [this](const std::string& file, std::string* why) {
-            const std::vector<std::string> findings = database_check::Check(file, tables_);
+            // The copy has passed the integrity check already.
+            const std::vector<std::string> findings =
+                database_check::Check(file, tables_, database_check::Integrity::kPassed);
             if (findings.empty())
                 return true;
             *why = findings.front();

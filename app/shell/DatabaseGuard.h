@@ -45,8 +45,6 @@ public:
 
     // Whether the start found anything.
     bool Damaged() const;
-    // The damaged copy that keeps what the start found; "" when none is.
-    std::string DamagedCopy() const;
 
     // The backup at exit (see above): true for a verified copy in db.backup/data.db.
     bool BackUp();

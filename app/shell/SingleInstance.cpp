@@ -70,6 +70,14 @@ private:
     socklen_t length_ = 0;
 };
 
+// Removes the socket file this start made (its device and inode), unless another start has
+// put its own there since.
+void RemoveSocketFile(const ChannelPath& path, dev_t dev, ino_t ino) {
+    struct stat now {};
+    if (path.Ok() && path.Stat(now) && now.st_dev == dev && now.st_ino == ino)
+        unlinkat(path.Dir(), SingleInstance::kSocketName, 0);
+}
+
 // Whether the process at the other end of a connected local socket runs as this process's user
 // (its user in *peer).
 bool PeerIsThisUser(int fd, uid_t* peer) {
@@ -190,11 +198,8 @@ SingleInstance::~SingleInstance() {
     if (wakeFd_ >= 0)
         close(wakeFd_);
     if (listenFd_ >= 0) {
-        // The socket file goes with the listener, unless another start has put its own there.
-        ChannelPath path(folder_);
-        struct stat now {};
-        if (path.Ok() && path.Stat(now) && now.st_dev == socketDev_ && now.st_ino == socketIno_)
-            unlinkat(path.Dir(), kSocketName, 0);
+        // The socket file goes with the listener.
+        RemoveSocketFile(ChannelPath(folder_), socketDev_, socketIno_);
         close(listenFd_);
     }
     if (lockFd_ >= 0)
@@ -247,48 +252,51 @@ bool SingleInstance::Listen(std::function<void()> onShowRequest) {
     }
     // The file takes the socket's mode when it is bound: the user's alone.
     struct stat bound {};
-    if (fd >= 0 && (fchmod(fd, 0600) != 0 || bind(fd, path.Address(), path.Length()) != 0 ||
-                    listen(fd, static_cast<int>(kMaxWaiting)) != 0 || !path.Stat(bound))) {
-        const int error = errno;
-        close(fd);
-        fd = -1;
-        errno = error;
-    }
-    if (fd < 0) {
-        LogError(
-            "Single instance: no channel for later starts in \"%s\" (%s: %s); this start "
-            "runs without it",
-            folder_.c_str(), step, std::strerror(errno));
-        return false;
-    }
-    socketDev_ = bound.st_dev;
-    socketIno_ = bound.st_ino;
-    listenFd_ = fd;
-    auto show = std::make_shared<std::function<void()>>(std::move(onShowRequest));
+    const bool made = fd >= 0 && fchmod(fd, 0600) == 0 &&
+                      bind(fd, path.Address(), path.Length()) == 0 && path.Stat(bound);
     // The listener sleeps until a later start connects, a connection sends or its deadline
     // comes, or the owner writes the wake event. The routine owns duplicates of both
     // descriptors, so an abandoned thread never reads a closed (and perhaps reused) one.
-    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd_ < 0)
-        return false;
-    const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0)
-        return false;
-    const int wake = fcntl(wakeFd_, F_DUPFD_CLOEXEC, 0);
-    if (wake < 0) {
-        close(own);
-        return false;
+    int wake = -1;
+    int own = -1;
+    int ownWake = -1;
+    bool started = false;
+    if (made && listen(fd, static_cast<int>(kMaxWaiting)) == 0) {
+        step = "the listener";
+        wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        own = wake >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+        ownWake = own >= 0 ? fcntl(wake, F_DUPFD_CLOEXEC, 0) : -1;
+        if (ownWake >= 0) {
+            auto show = std::make_shared<std::function<void()>>(std::move(onShowRequest));
+            const std::chrono::milliseconds peerWait = peerWait_;
+            started = listener_.Start(
+                [own, ownWake, peerWait, show](const ThreadHelper::StopSignal& signal) {
+                    Serve(own, ownWake, peerWait, *show, signal);
+                });
+            if (!started)
+                errno = EAGAIN;  // no thread
+        }
     }
-    const std::chrono::milliseconds peerWait = peerWait_;
-    const bool started =
-        listener_.Start([own, wake, peerWait, show](const ThreadHelper::StopSignal& signal) {
-            Serve(own, wake, peerWait, *show, signal);
-        });
-    if (!started) {
-        close(own);
-        close(wake);
+    if (started) {
+        listenFd_ = fd;
+        wakeFd_ = wake;
+        socketDev_ = bound.st_dev;
+        socketIno_ = bound.st_ino;
+        return true;
     }
-    return started;
+    // Nobody would accept what a later start sends: the socket and its file go.
+    const int error = errno;
+    for (const int opened : {ownWake, own, wake, fd}) {
+        if (opened >= 0)
+            close(opened);
+    }
+    if (made)
+        RemoveSocketFile(path, bound.st_dev, bound.st_ino);
+    LogError(
+        "Single instance: no channel for later starts in \"%s\" (%s: %s); this start "
+        "runs without it",
+        folder_.c_str(), step, std::strerror(error));
+    return false;
 }
 
 bool SingleInstance::AskToShow() {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "foundation/bindings/LogBinding.h"
 #include "platform/base/RegularFile.h"
@@ -84,6 +85,22 @@ int CopyBytes(int from, int to) {
     }
 }
 
+// A read transaction on the database file, held while the object lives: a writer commits to
+// a file in rollback-journal mode only under an exclusive lock, so none commits meanwhile.
+// Null when the file does not open as a database (no store writes to it then either) or the
+// lock is not had within the busy timeout (the reason in *why).
+std::unique_ptr<nelvar::idb> ReadLock(const std::string& file, std::string* why) {
+    std::unique_ptr<nelvar::idb> db =
+        nelvar::db_creator::create_db((kConnectionPrefix + file).c_str());
+    if (!db || !db->Open())
+        return nullptr;
+    if (!db->Exec("BEGIN") || !db->Exec("SELECT count(*) FROM sqlite_schema")) {
+        *why = db->LastError();
+        return nullptr;
+    }
+    return db;
+}
+
 }  // namespace
 
 std::string DatabaseFolder() {
@@ -135,8 +152,18 @@ std::string KeepDamagedCopy() {
     const std::string folder = DatabaseFolder();
     if (folder.empty())
         return std::string();
-    const int from = plat::OpenRegularFile(DatabaseFile(), O_RDONLY);
+    const std::string file = DatabaseFile();
+    const int from = plat::OpenRegularFile(file, O_RDONLY);
     int error = from < 0 ? errno : 0;
+    // Another thread's store may commit meanwhile: the bytes are copied under a read lock.
+    std::unique_ptr<nelvar::idb> lock;
+    if (from >= 0) {
+        std::string why;
+        lock = ReadLock(file, &why);
+        if (!lock && !why.empty())
+            LogError("data.db: no read lock for its damaged copy, a store may write meanwhile: %s",
+                     why.c_str());
+    }
     std::string path;
     // A name taken meanwhile (by another start, or by an entry that is no file) moves on to the
     // next number, a few times.
@@ -155,6 +182,7 @@ std::string KeepDamagedCopy() {
             break;
         unlink(path.c_str());
     }
+    lock.reset();
     if (from >= 0)
         close(from);
     if (error != 0) {

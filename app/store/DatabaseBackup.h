@@ -29,8 +29,10 @@ inline constexpr const char* kDamagedPrefix = "data.db.damaged-";
 // The damaged copy with the highest number that is a regular file; "" when there is none.
 std::string NewestDamagedCopy();
 // Copies data.db byte for byte beside it as a damaged copy numbered one above every one there
-// (1 for the first). The copy is created new, so an earlier copy is never overwritten, not even
-// by one made at the same time. Its path; "" when none could be made (logged, nothing left).
+// (1 for the first), holding a read transaction on it meanwhile when it opens as a database, so
+// that no store commits during the copy. The copy is created new, so an earlier copy is never
+// overwritten, not even by one made at the same time. Its path; "" when none could be made (logged,
+// nothing left).
 std::string KeepDamagedCopy();
 
 }  // namespace database_backup

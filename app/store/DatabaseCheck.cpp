@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "services/tablestore/TableValue.h"
+#include "services/tablestore/Tables.h"
 
 namespace database_check {
 
@@ -17,20 +18,6 @@ namespace {
 constexpr size_t kShownBytes = 64;
 // A name or key longer than this is told by its size only, never copied.
 constexpr size_t kReadBytes = 1024;
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 // Bytes of the file, quoted, for a log line.
 std::string Shown(std::string_view bytes) {
@@ -73,7 +60,7 @@ std::string Unnamed(std::string text, const std::string& file) {
 
 const TableShape* FindShape(const std::vector<TableShape>& tables, std::string_view name) {
     for (const TableShape& shape : tables) {
-        if (SameName(shape.name, name))
+        if (nelvar::SameName(shape.name, name))
             return &shape;
     }
     return nullptr;
@@ -100,8 +87,8 @@ bool HasShape(nelvar::idb& db, const TableShape& shape, std::string* why) {
         if (!column)
             continue;
         for (const std::string& wanted : shape.columns)
-            known += SameName(wanted, *column) ? 1 : 0;
-        keyFound = keyFound || (key && SameName(shape.key, *column));
+            known += nelvar::SameName(wanted, *column) ? 1 : 0;
+        keyFound = keyFound || (key && nelvar::SameName(shape.key, *column));
     }
     if (step == nelvar::StepResult::kError) {
         *why = db.LastError();
@@ -139,8 +126,7 @@ void CheckRows(nelvar::idb& db, const TableShape& shape, std::vector<std::string
         findings.push_back(table + " cannot be read to the end: " + db.LastError());
 }
 
-}  // namespace
-
+// The shape of a table of services/tablestore, its rows checked by tablestore::CheckedRow.
 TableShape ShapeOf(const tablestore::Table& table) {
     TableShape shape;
     shape.name = table.name;
@@ -154,12 +140,15 @@ TableShape ShapeOf(const tablestore::Table& table) {
     return shape;
 }
 
+}  // namespace
+
 std::vector<TableShape> StoreTables() {
     return {ShapeOf(tablestore::kGlobalTable), ShapeOf(tablestore::kMapTable),
             ShapeOf(tablestore::kSampleTable)};
 }
 
-std::vector<std::string> Check(const std::string& file, const std::vector<TableShape>& tables) {
+std::vector<std::string> Check(const std::string& file, const std::vector<TableShape>& tables,
+                               Integrity integrity) {
     std::vector<std::string> findings;
     struct stat info;
     if (lstat(file.c_str(), &info) != 0 && errno == ENOENT)
@@ -172,7 +161,7 @@ std::vector<std::string> Check(const std::string& file, const std::vector<TableS
     // Opening has read the schema (and rolled back what a crashed writer left), so the
     // integrity check sees the file as the stores will.
     std::string error;
-    if (!nelvar::IntegrityCheck(file, &error))
+    if (integrity == Integrity::kCheck && !nelvar::IntegrityCheck(file, &error))
         findings.push_back(Unnamed(error, file));
 
     // Every object of the schema is a table given, in its shape, or SQLite's own.
@@ -185,7 +174,7 @@ std::vector<std::string> Check(const std::string& file, const std::vector<TableS
     nelvar::StepResult step;
     while ((step = db->Step()) == nelvar::StepResult::kRow) {
         const std::optional<std::string> name = ShortColumn(*db, "name");
-        if (name && SameName(name->substr(0, 7), "sqlite_"))
+        if (name && nelvar::SameName(name->substr(0, 7), "sqlite_"))
             continue;
         const TableShape* shape = name ? FindShape(tables, *name) : nullptr;
         if (shape && db->Column("type") == "table") {

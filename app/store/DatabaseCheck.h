@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "platform/nelvar/Nelvar.h"
-#include "services/tablestore/Tables.h"
 
 namespace database_check {
 
@@ -38,12 +37,16 @@ struct TableShape {
     RowCheck reads;
 };
 
-// The shape of a table of services/tablestore, its rows checked by tablestore::CheckedRow.
-TableShape ShapeOf(const tablestore::Table& table);
 // The tables of services/tablestore: global, map and sample.
 std::vector<TableShape> StoreTables();
 
+// Whether Check runs SQLite's integrity check on the file, or leaves it out because the caller
+// has just run it and it passed (as nelvar::Backup has on the copy it hands its verify); the
+// findings are the same either way.
+enum class Integrity { kCheck, kPassed };
+
 // What is wrong with the file: one line per finding, none when it is sound.
-std::vector<std::string> Check(const std::string& file, const std::vector<TableShape>& tables);
+std::vector<std::string> Check(const std::string& file, const std::vector<TableShape>& tables,
+                               Integrity integrity = Integrity::kCheck);
 
 }  // namespace database_check

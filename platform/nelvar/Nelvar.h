@@ -141,6 +141,10 @@ bool Backup(const std::string& source, const std::string& copy, std::string* err
             const CopyCheck& verify = {});
 bool IntegrityCheck(const std::string& file, std::string* error = nullptr);
 
+// Whether two names of the database (of tables, columns and other objects) name the same
+// thing, as SQLite compares them: ASCII letters without case, every other byte as it is.
+bool SameName(std::string_view a, std::string_view b);
+
 struct db_creator {
     // The database named by a connection string "SQLITE:" followed by the file's path (UTF-8),
     // not opened yet. nullptr for a null pointer, another prefix or an empty path. The busy

@@ -188,7 +188,8 @@ TEST(SingleInstance, AnotherUserNeitherReachesNorStandsInForTheChannel) {
             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
             if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
                 _exit(2);
-            (void)!write(fd, "SHOW", 4);
+            // The first program may have closed a refused connection already.
+            (void)!send(fd, "SHOW", 4, MSG_NOSIGNAL);
             shutdown(fd, SHUT_WR);
             char answer[2] = {0, 0};
             _exit(read(fd, answer, 2) == 2 && answer[0] == 'O' && answer[1] == 'K' ? 0 : 1);

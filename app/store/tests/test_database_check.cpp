@@ -143,6 +143,7 @@ TEST_F(DatabaseCheck, AFileThatIsNotADatabaseIsOneFindingWithoutItsPath) {
 TEST_F(DatabaseCheck, DamagedCopiesAreNumberedAndNeverOverwriteAnything) {
     const fs::path folder = DbFile().parent_path();
     EXPECT_EQ(database_backup::KeepDamagedCopy(), "") << "no data.db: no copy";
+    EXPECT_FALSE(fs::exists(DbFile())) << "nor a data.db made";
     EXPECT_EQ(database_backup::NewestDamagedCopy(), "");
     WriteWholeFile(DbFile(), "first damage");
     EXPECT_EQ(database_backup::KeepDamagedCopy(), (folder / "data.db.damaged-1").string());
