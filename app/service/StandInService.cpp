@@ -65,7 +65,7 @@ const char* ServiceUsage() {
     return "usage: quorvex-service [--port=N] [--delay=MS] [--no-answer] [--wrong-sequence]\n"
            "       [--svr-tag-no] [--notice=1250|1255|1256|1257]... [--reject] [--push-rule]\n"
            "       [--split=BYTES] [--coalesce] [--oversize] [--close-after=N] [--long-first]\n"
-           "       [--greeting-ms=MS]\n";
+           "       [--greeting-ms=MS] [--silent-ms=MS] [--idle-ms=MS]\n";
 }
 
 bool ParseServiceOptions(int argc, const char* const* argv, ServiceOptions& options,
@@ -112,6 +112,18 @@ bool ParseServiceOptions(int argc, const char* const* argv, ServiceOptions& opti
                 return false;
             }
             options.greetingMs = static_cast<int>(n);
+        } else if ((value = ValueOf(arg, "--silent-ms"))) {
+            if (!ParseNumber(value, 1, 600000, n)) {
+                error = std::string("bad silent time: ") + value;
+                return false;
+            }
+            options.silentMs = static_cast<int>(n);
+        } else if ((value = ValueOf(arg, "--idle-ms"))) {
+            if (!ParseNumber(value, 1, 600000, n)) {
+                error = std::string("bad idle time: ") + value;
+                return false;
+            }
+            options.idleMs = static_cast<int>(n);
         } else if (std::strcmp(arg, "--no-answer") == 0) {
             options.noAnswer = true;
         } else if (std::strcmp(arg, "--wrong-sequence") == 0) {
@@ -151,7 +163,7 @@ struct StandInService::Peer {
     uint64_t heartbeats = 0;  // heartbeats the store has dropped and this side has counted
     int frames = 0;           // frames received
     bool greeted = false;     // a heartbeat or a readable message came under the key
-    uint64_t greetByMs = 0;   // closed when not greeted by then
+    uint64_t heardMs = 0;     // when the last of them came; till the first, when it connected
     std::deque<Chunk> out;
     size_t unread = 0;  // bytes in out
 };
@@ -212,7 +224,16 @@ void StandInService::Run(int stopFd) {
         };
         fds.clear();
         fds.push_back({stopFd, POLLIN, 0});
-        fds.push_back({listenFd_, POLLIN, 0});
+        // With every place taken and no peer silent long enough to give way, new connections
+        // wait in the listening queue.
+        short listenEvents = POLLIN;
+        if (const Peer* quietest = Quietest()) {
+            if (GivesWayAtMs(*quietest) > now) {
+                listenEvents = 0;
+                wakeAt(GivesWayAtMs(*quietest));
+            }
+        }
+        fds.push_back({listenFd_, listenEvents, 0});
         for (const auto& peer : peers_) {
             short events = POLLIN;
             if (!peer->out.empty()) {
@@ -221,19 +242,14 @@ void StandInService::Run(int stopFd) {
                 else
                     wakeAt(peer->out.front().dueMs);
             }
-            if (!peer->greeted)
-                wakeAt(peer->greetByMs);
+            wakeAt(CloseByMs(*peer));
             fds.push_back({peer->fd, events, 0});
         }
         if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
             return;
         if (fds[0].revents)
             return;
-        if (fds[1].revents & POLLIN)
-            Accept();
-        // Peers accepted just now are not in fds yet.
-        const size_t polled = fds.size() - 2;
-        for (size_t i = 0; i < polled && i < peers_.size(); ++i) {
+        for (size_t i = 0; i < peers_.size(); ++i) {
             Peer& peer = *peers_[i];
             const auto id = static_cast<unsigned long long>(peer.id);
             const short revents = fds[i + 2].revents;
@@ -242,8 +258,8 @@ void StandInService::Run(int stopFd) {
                 keep = Receive(peer);
             if (keep)
                 keep = Flush(peer);
-            if (keep && !peer.greeted && NowMs() >= peer.greetByMs) {
-                Event("ungreeted %llu", id);
+            if (keep && NowMs() >= CloseByMs(peer)) {
+                Event(peer.greeted ? "idle %llu" : "ungreeted %llu", id);
                 keep = false;
             }
             if (keep && peer.unread > kMaxUnread) {
@@ -260,17 +276,47 @@ void StandInService::Run(int stopFd) {
         peers_.erase(std::remove_if(peers_.begin(), peers_.end(),
                                     [](const std::unique_ptr<Peer>& p) { return p->fd < 0; }),
                      peers_.end());
+        // After the closings above, so that the places they freed are taken first.
+        if (fds[1].revents & POLLIN)
+            Accept();
     }
+}
+
+StandInService::Peer* StandInService::Quietest() const {
+    if (peers_.size() < kMaxPeers)
+        return nullptr;
+    const auto it =
+        std::min_element(peers_.begin(), peers_.end(),
+                         [](const auto& a, const auto& b) { return a->heardMs < b->heardMs; });
+    return it->get();
+}
+
+uint64_t StandInService::CloseByMs(const Peer& peer) const {
+    return peer.heardMs +
+           static_cast<uint64_t>(peer.greeted ? options_.idleMs : options_.greetingMs);
+}
+
+uint64_t StandInService::GivesWayAtMs(const Peer& peer) const {
+    return peer.heardMs + static_cast<uint64_t>(options_.silentMs);
+}
+
+void StandInService::Heard(Peer& peer) {
+    peer.greeted = true;
+    peer.heardMs = NowMs();
 }
 
 void StandInService::Accept() {
     for (;;) {
+        Peer* quietest = Quietest();
+        if (quietest && NowMs() < GivesWayAtMs(*quietest))
+            return;  // no place: the connection waits in the queue
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return;
-        if (peers_.size() >= kMaxPeers) {
-            close(fd);
-            continue;
+        if (quietest) {
+            Event("replaced %llu", static_cast<unsigned long long>(quietest->id));
+            peers_.erase(std::find_if(peers_.begin(), peers_.end(),
+                                      [&](const auto& p) { return p.get() == quietest; }));
         }
         const int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -278,7 +324,7 @@ void StandInService::Accept() {
         peer->fd = fd;
         peer->id = ++nextPeer_;
         peer->store.Reset(peer->id);
-        peer->greetByMs = NowMs() + static_cast<uint64_t>(options_.greetingMs);
+        peer->heardMs = NowMs();
         Event("connected %llu", static_cast<unsigned long long>(peer->id));
         Greet(*peer);
         peers_.push_back(std::move(peer));
@@ -392,7 +438,7 @@ bool StandInService::Receive(Peer& peer) {
             for (uint64_t seen = peer.store.HeartbeatsDropped(); peer.heartbeats < seen;) {
                 ++peer.heartbeats;
                 ++peer.frames;
-                peer.greeted = true;
+                Heard(peer);
                 Event("heartbeat %llu", static_cast<unsigned long long>(peer.id));
             }
             if (!taken)
@@ -419,7 +465,7 @@ bool StandInService::HandleMessage(Peer& peer, const std::string& text) {
         return true;
     }
     Event("request %llu %lld", id, type);
-    peer.greeted = true;
+    Heard(peer);
     if (type == kHello)
         AnswerHello(peer);
     else if (type == kGeneration)

@@ -12,8 +12,14 @@
 //
 // A local peer cannot make it hold without limit: at most kMaxPeers connections at once, a
 // connection that has not greeted under its key within the greeting time is closed (so idle
-// sockets do not keep the places), and a peer that leaves more than kMaxUnread bytes of answers
-// unread is dropped.
+// sockets do not keep the places), a greeted peer that sends no heartbeat or readable message
+// within the idle time is closed, and a peer that leaves more than kMaxUnread bytes of answers
+// unread is dropped. Only a whole heartbeat or readable message counts as hearing from a peer:
+// stray bytes and unreadable frames do not. With every place taken, a new connection waits in
+// the listening queue until a peer leaves, or takes the place of the peer heard from longest
+// ago once that one has been silent for the silent time; a peer heard from within the silent
+// time never gives its place. The program's client sends a heartbeat every 8 s, well within
+// both times.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -38,12 +44,14 @@ struct ServiceOptions {
     bool longFirst = false;      // a 101-byte message before the key message
     int greetingMs = 5000;       // a connection that sends nothing under its key by then is
                                  // closed (a heartbeat or a readable message greets)
+    int silentMs = 16000;        // a peer not heard from for this long may give its place
+    int idleMs = 30000;          // a greeted peer not heard from for this long is closed
 };
 
 // Reads the command line ("--port=N", "--delay=MS", "--no-answer", "--wrong-sequence",
 // "--svr-tag-no", "--notice=TYPE" (repeatable), "--reject", "--push-rule", "--split=BYTES",
-// "--coalesce", "--oversize", "--close-after=N", "--long-first", "--greeting-ms=MS"). False
-// with a message for anything else.
+// "--coalesce", "--oversize", "--close-after=N", "--long-first", "--greeting-ms=MS",
+// "--silent-ms=MS", "--idle-ms=MS"). False with a message for anything else.
 bool ParseServiceOptions(int argc, const char* const* argv, ServiceOptions& options,
                          std::string& error);
 const char* ServiceUsage();
@@ -67,16 +75,22 @@ public:
     // "incomplete C" (a generation request without "RULE" or "SEQUENCE"), "answered C SEQUENCE",
     // "unanswered C SEQUENCE", "too-large C BYTES", "closing C" (after the frame limit), "closed C"
     // (the peer closed or failed), "ungreeted C" (closed: no greeting within the greeting time),
-    // "unread C BYTES" (dropped: more than kMaxUnread bytes not taken), "shared C RULE UID" (a rule
-    // sent to another user, type 1264: RULE is "export" when the request carries an export tree
-    // with its main rule, else "none"; UID is the receiving user's id with every byte outside '!'
-    // to '~' as '?').
+    // "idle C" (closed: not heard from within the idle time), "replaced C" (closed: silent, its
+    // place taken by a new connection), "unread C BYTES" (dropped: more than kMaxUnread bytes not
+    // taken), "shared C RULE UID" (a rule sent to another user, type 1264: RULE is "export" when
+    // the request carries an export tree with its main rule, else "none"; UID is the receiving
+    // user's id with every byte outside '!' to '~' as '?').
     void Run(int stopFd);
 
 private:
     struct Peer;
     void Accept();
     void Greet(Peer& peer);
+    void Heard(Peer& peer);                         // a heartbeat or a readable message came
+    uint64_t CloseByMs(const Peer& peer) const;     // closed when not heard from by then
+    uint64_t GivesWayAtMs(const Peer& peer) const;  // its place may be taken from then on
+    // With every place taken, the peer heard from longest ago; else none.
+    Peer* Quietest() const;
     bool Receive(Peer& peer);  // false when the connection is to be closed
     bool HandleMessage(Peer& peer, const std::string& text);
     void AnswerHello(Peer& peer);

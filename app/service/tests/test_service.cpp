@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/client/FrameBuffer.h"
+#include "app/client/NetClient.h"
 #include "app/client/TcpIo.h"
 #include "app/service/StandInService.h"
 #include "testsupport/CapturingLog.h"
@@ -112,6 +114,32 @@ private:
 };
 
 const std::string kHeartbeat(reinterpret_cast<const char*>(kHeartbeatMessage), 8);
+
+// Whether the service wrote the event line exactly, waiting for it up to limit.
+bool WaitForLine(ServiceProcess& service, const std::string& line,
+                 std::chrono::milliseconds limit = 20s) {
+    return service.WaitUntil(
+        [&](const ServiceProcess::Lines& lines) {
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        },
+        limit);
+}
+
+// count clients connected one after the other (numbered 1 to count by the service), each
+// greeted with a heartbeat that the service has seen.
+std::vector<std::unique_ptr<RawClient>> GreetedClients(ServiceProcess& service, size_t count) {
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (size_t i = 1; i <= count; ++i) {
+        auto client = std::make_unique<RawClient>(service.Port());
+        if (client->TakeKey() == 0)
+            break;
+        client->SendMessage(kHeartbeat);
+        if (!service.WaitForCount("heartbeat ", i))
+            break;
+        clients.push_back(std::move(client));
+    }
+    return clients;
+}
 
 TEST(StandInService, AnswersAGenerationRequestWithItsRuleAndSequence) {
     CapturingLog log;
@@ -238,6 +266,79 @@ TEST(StandInService, IdleConnectionsDoNotHoldThePlaces) {
     }
 }
 
+// Peers that greet and then fall silent hold every place: a new client takes the place of the
+// one heard from longest ago, without waiting for the idle time. Stray bytes and an
+// unreadable frame are not hearing from a peer; a heartbeat is.
+TEST(StandInService, SilentPeersGiveTheirPlacesToNewClients) {
+    CapturingLog log;
+    ServiceProcess service({"--silent-ms=100", "--idle-ms=600000"});
+    ASSERT_NE(service.Port(), 0);
+    auto peers = GreetedClients(service, StandInService::kMaxPeers);
+    ASSERT_EQ(peers.size(), StandInService::kMaxPeers);
+    peers[0]->SendMessage(kHeartbeat);
+    ASSERT_TRUE(service.WaitForCount("heartbeat ", StandInService::kMaxPeers + 1));
+    peers[1]->SendMessage("not a message");
+    ASSERT_TRUE(service.WaitForCount("unreadable 2 ", 1));
+    peers[1]->SendRaw("stray");
+
+    RawClient client(service.Port());
+    ASSERT_GT(client.TakeKey(), 0u) << "a new client is greeted";
+    client.SendMessage(ServiceRequestText(8981, 9));
+    EXPECT_EQ(ServiceMessageSummary(client.NextText()), "8981 YES seq=9 rule");
+    EXPECT_TRUE(WaitForLine(service, "replaced 2"));
+    EXPECT_EQ(peers[1]->NextText(), "");  // closed
+    EXPECT_EQ(service.Count("replaced "), 1u);
+    EXPECT_EQ(service.Count("idle "), 0u);
+    // The peer heard from again keeps its place and is served.
+    peers[0]->SendMessage(ServiceRequestText(8981, 10));
+    EXPECT_EQ(ServiceMessageSummary(peers[0]->NextText()), "8981 YES seq=10 rule");
+}
+
+// With every place held by peers heard from within the silent time, a new client waits in the
+// listening queue instead of being turned away or taking a place, and is served as soon as a
+// peer leaves.
+TEST(StandInService, ANewClientWaitsWhileEveryPeerIsHeardFrom) {
+    CapturingLog log;
+    ServiceProcess service({"--silent-ms=600000", "--idle-ms=600000"});
+    ASSERT_NE(service.Port(), 0);
+    auto peers = GreetedClients(service, StandInService::kMaxPeers);
+    ASSERT_EQ(peers.size(), StandInService::kMaxPeers);
+
+    RawClient client(service.Port());
+    ASSERT_TRUE(client.Connected());
+    peers.back().reset();
+    ASSERT_GT(client.TakeKey(), 0u) << "the waiting client is greeted";
+    client.SendMessage(ServiceRequestText(8981, 3));
+    EXPECT_EQ(ServiceMessageSummary(client.NextText()), "8981 YES seq=3 rule");
+    EXPECT_EQ(service.Count("closed "), 1u);
+    EXPECT_EQ(service.Count("replaced "), 0u);
+}
+
+// Peers that greet and then fall silent are closed when the idle time is up, one that sends
+// only stray bytes too, and the places they held are free again.
+TEST(StandInService, SilentPeersAreClosedWhenTheIdleTimeIsUp) {
+    CapturingLog log;
+    ServiceProcess service({"--idle-ms=500"});
+    ASSERT_NE(service.Port(), 0);
+    auto peers = GreetedClients(service, StandInService::kMaxPeers);
+    ASSERT_EQ(peers.size(), StandInService::kMaxPeers);
+    // The last peer sends bytes that never make a whole frame, as long as it stays.
+    const std::string last = "idle " + std::to_string(StandInService::kMaxPeers);
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end && !WaitForLine(service, last, 20ms) &&
+           peers.back()->TrySendRaw("x")) {
+    }
+    ASSERT_TRUE(service.WaitForCount("idle ", StandInService::kMaxPeers));
+    for (const auto& peer : peers)
+        EXPECT_EQ(peer->NextText(), "");  // closed
+
+    RawClient client(service.Port());
+    ASSERT_GT(client.TakeKey(), 0u);
+    client.SendMessage(ServiceRequestText(8981, 4));
+    EXPECT_EQ(ServiceMessageSummary(client.NextText()), "8981 YES seq=4 rule");
+    EXPECT_EQ(service.Count("replaced "), 0u);
+}
+
 // A client that sends requests and never reads the answers is dropped once more than
 // kMaxUnread bytes of them wait, instead of making the service grow without limit.
 TEST(StandInService, APeerThatNeverReadsIsDropped) {
@@ -267,9 +368,11 @@ TEST(StandInService, OptionsAreCheckedBeforeAnythingRuns) {
     };
     const Case cases[] = {
         {{"--port=0", "--delay=10", "--notice=1250", "--split=5", "--close-after=3",
-          "--greeting-ms=20"},
+          "--greeting-ms=20", "--silent-ms=30", "--idle-ms=40"},
          true},
         {{"--greeting-ms=0"}, false},
+        {{"--silent-ms=0"}, false},
+        {{"--idle-ms=600001"}, false},
         {{"--notice=1251"}, false},
         {{"--port=70000"}, false},
         {{"--port="}, false},
@@ -288,6 +391,11 @@ TEST(StandInService, OptionsAreCheckedBeforeAnythingRuns) {
             << c.args[0];
         EXPECT_EQ(error.empty(), c.ok) << c.args[0];
     }
+    // The program's client, heartbeating at its period, is never silent long enough to give its
+    // place, let alone to be closed.
+    const ServiceOptions defaults;
+    EXPECT_GE(std::chrono::milliseconds(defaults.silentMs), 2 * NetClientTiming().heartbeat);
+    EXPECT_GT(defaults.idleMs, defaults.silentMs);
 }
 
 }  // namespace
