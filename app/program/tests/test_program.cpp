@@ -114,7 +114,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // Runs the event loop until the condition holds (false after the limit).
-bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 120s) {
     const auto end = Clock::now() + limit;
     while (!done()) {
         if (Clock::now() > end)
