@@ -10,6 +10,12 @@
 // (CheckSettingsFile), before anything opens it through QSettings, against bounds far above
 // what the program ever writes (a few dozen values, the largest a toolbar placement of at
 // most 8 KiB) and far below what is costly to read.
+//
+// QSettings also decodes each value of every group when it reads one: a value "@Variant(...)"
+// or "@DateTime(...)" goes through Qt's data stream, which trusts the counts and the nesting it
+// finds (a list nested some 25,000 deep overflows the stack, a region claiming 2^31 - 1
+// rectangles takes minutes). The program stores texts and byte arrays only, never such a
+// value, so the check refuses a file that holds one, without decoding it.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -36,14 +42,15 @@ inline constexpr const char* kDamagedSettingsSuffix = ".damaged";
 // takes a line end with it, comment lines are passed over); every figure is counted so that it
 // is never below what QSettings makes of the text: each line counts (as a group when it begins
 // with '['), and each '/', '\' and '%' (which may escape a separator) in a name counts as a
-// separator.
+// separator. A value is unescaped and cut into a list as QSettings does, and refused when an
+// item of it may begin with "@Variant(" or "@DateTime(" once QSettings has read it.
 std::string SettingsTextFault(std::string_view text);
 
 struct SettingsFileCheck {
     enum class Outcome {
         kFine,      // no file, one within the bounds, or one that cannot be read at all
-        kSetAside,  // beyond the bounds (or not a file), renamed to keptAs
-        kStuck,     // beyond the bounds, and renaming it failed (error)
+        kSetAside,  // refused (beyond the bounds, or not a file), renamed to keptAs
+        kStuck,     // refused, and renaming it failed (error)
     };
     Outcome outcome = Outcome::kFine;
     std::string fault;   // why it is refused
