@@ -9,6 +9,7 @@
 #include "platform/base/SettingsFile.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/runtime/MessageBox.h"
+#include "platform/settings/ProgramSettings.h"
 
 std::string ShellRegistry::FileName() {
     return plat::SettingsFileName();
@@ -17,8 +18,7 @@ std::string ShellRegistry::FileName() {
 bool ShellRegistry::Write(const char* name, const std::string& value) {
     QSettings settings(QString::fromStdString(FileName()), QSettings::IniFormat);
     settings.setValue(QString::fromUtf8(name), QString::fromStdString(value));
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return plat::SaveSettings(settings);
 }
 
 std::string ShellRegistry::Read(const char* name) {

@@ -10,7 +10,8 @@
 // its own file. Threads: any; QSettings serialises access to the file.
 //
 // The start checks the file (CheckAtStart) once it holds the single instance and before
-// anything reads the file through QSettings.
+// anything reads the file through QSettings. Every write saves through plat::SaveSettings
+// (platform/settings/ProgramSettings.h), which keeps only the program's own keys.
 #include <string>
 
 class ShellRegistry {

@@ -9,7 +9,8 @@
 // gigabytes and minutes before the first value is read. So the start checks the file first
 // (CheckSettingsFile), before anything opens it through QSettings, against bounds far above
 // what the program ever writes (a few dozen values, the largest a toolbar placement of at
-// most 8 KiB) and far below what is costly to read.
+// most 8 KiB; platform/settings/ProgramSettings.h keeps every save to them) and far below what
+// is costly to read.
 //
 // QSettings also decodes each value of every group when it reads one: a value "@Variant(...)"
 // or "@DateTime(...)" goes through Qt's data stream, which trusts the counts and the nesting it

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,23 +29,46 @@ class SettingsStart : public ::testing::Test {
 protected:
     SettingsStart() { setenv("XDG_CONFIG_HOME", (temp.path() / "config").c_str(), 1); }
 
-    fs::path File() const { return ShellRegistry::FileName(); }
+    // The user's file.
+    fs::path File() const { return temp.path() / "config" / "Quorvex" / "Info.ini"; }
 
     TempDir temp{"varnel_settings_start_"};
     CapturingLog log;
     plat::MessageBoxRecorder boxes;
 };
 
-// Every value the program keeps there at its largest: folders of 4096 bytes, ten toolbars of
+std::string Joined(const QStringList& keys) {
+    return keys.join(u'\n').toStdString();
+}
+
+// A text of that many units that costs QSettings' escapes the most: four bytes each.
+QString Costly(qsizetype units) {
+    return QChar(1) + QString(units - 1, QLatin1Char('a'));
+}
+
+// The program's saves keep its own keys with the values it writes, and take away every other
+// key, so that whatever the file held, what the program writes is what its start takes: here
+// every value the program keeps there at its largest (folders of 4096 bytes, ten toolbars of
 // the longest names and the most commands of the longest ids, the placement of ten floating
-// toolbars, and the file dialogs' last folder (platform/ui/FileDialogs.h: "lastFolder", at
-// most 4096 characters).
+// toolbars, the file dialogs' last folder, platform/ui/FileDialogs.h: "lastFolder", at most
+// 4096 characters), then each of its keys at the longest value a save keeps, of the costliest
+// characters.
 TEST_F(SettingsStart, TheLargestFileTheProgramWritesPasses) {
+    const QString profile = QString::fromWCharArray(UserToolbarSet::kProfileKey);
+    {
+        // Keys the program does not keep: one named as the toolbars' group (which must not
+        // take the toolbars along), a deep group with a long key, and kinds it does not write.
+        QSettings settings(QString::fromStdString(File().string()), QSettings::IniFormat);
+        settings.setValue(profile, QStringLiteral("foreign"));
+        settings.setValue(QStringLiteral("a/b/c/d/e/f/g/h/i/j/k/l/m/n/") + QString(200, u'k'), 1);
+        settings.setValue(QStringLiteral("lastFolder"), QStringList{"/a", "/b"});
+        settings.setValue(profile + QStringLiteral("/UserToolbar-10/Name"), QStringLiteral("x"));
+    }
     const std::string folder = '/' + std::string(4094, 'f') + "/";
     ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kPath, folder));
     ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kBackup, folder));
-    ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kGeometry,
-                                     QByteArray(512, '\xff').toBase64().toStdString()));
+    const std::string geometry = QByteArray(512, '\xff').toBase64().toStdString();
+    ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kGeometry, geometry));
     std::vector<int> offered;
     for (int id = 999999; id > 999999 - 2 * int(UserToolbarSet::kMaxCommands); --id)
         offered.push_back(id);
@@ -62,20 +86,62 @@ TEST_F(SettingsStart, TheLargestFileTheProgramWritesPasses) {
         toolbar.SetFloatingRect({i, i, 1000 + i, 40 + i});
         placement.lines.push_back({i % 4, {toolbar}});
     }
-    ASSERT_TRUE(set.Save());
-    ASSERT_TRUE(UserToolbarSet::SavePlacement(placement.Write(), {0, 0, 1920, 1080}));
     {
         QSettings settings(QString::fromStdString(File().string()), QSettings::IniFormat);
         settings.setValue(QStringLiteral("lastFolder"), QString(4096, QChar(0x4E2D)));
     }
+    ASSERT_TRUE(set.Save());
+    ASSERT_TRUE(UserToolbarSet::SavePlacement(placement.Write(), {0, 0, 1920, 1080}));
 
-    const std::string text = ReadWholeFile(File());
+    std::string text = ReadWholeFile(File());
     EXPECT_EQ(plat::SettingsTextFault(text), "");
     EXPECT_LT(text.size(), plat::kMaxSettingsBytes / 4) << "far within the bounds";
+    QStringList keys = {QStringLiteral("backup"), QStringLiteral("geometry"),
+                        QStringLiteral("lastFolder"), QStringLiteral("path"),
+                        profile + QStringLiteral("/ToolbarState")};
+    for (int i = 0; i < UserToolbarSet::kMaxToolbars; ++i)
+        keys << profile + QStringLiteral("/UserToolbar-%1/Commands").arg(i)
+             << profile + QStringLiteral("/UserToolbar-%1/Name").arg(i);
+    keys.sort();
+    {
+        const QSettings settings(QString::fromStdString(File().string()), QSettings::IniFormat);
+        EXPECT_EQ(Joined(settings.allKeys()), Joined(keys));
+        EXPECT_EQ(settings.value(QStringLiteral("lastFolder")).toString(),
+                  QString(4096, QChar(0x4E2D)));
+    }
+    EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kPath), folder);
+    EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kBackup), folder);
+    EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kGeometry), geometry);
+    UserToolbarSet loaded(offered);
+    EXPECT_EQ(loaded.Load().loaded, UserToolbarSet::kMaxToolbars);
+    EXPECT_EQ(loaded.Toolbars(), set.Toolbars());
+    EXPECT_EQ(UserToolbarSet::LoadPlacement({0, 0, 1920, 1080}), placement.Write());
     EXPECT_TRUE(ShellRegistry::CheckAtStart());
     EXPECT_EQ(ReadWholeFile(File()), text);
     EXPECT_TRUE(boxes.Entries().empty());
     EXPECT_TRUE(log.Lines().empty());
+
+    // Each key at the longest value a save keeps; one more unit, and a save drops it.
+    {
+        QSettings settings(QString::fromStdString(File().string()), QSettings::IniFormat);
+        for (const QString& key : keys) {
+            const qsizetype longest = key.endsWith(u"Name")       ? 64
+                                      : key.endsWith(u"Commands") ? 447
+                                                                  : 4096;
+            if (key.endsWith(u"ToolbarState"))
+                settings.setValue(key, Costly(8192).toLatin1());
+            else
+                settings.setValue(key, Costly(longest));
+        }
+        settings.setValue(QStringLiteral("lastFolder"), Costly(4097));
+    }
+    ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kPath, Costly(4096).toStdString()));
+    text = ReadWholeFile(File());
+    EXPECT_EQ(plat::SettingsTextFault(text), "");
+    EXPECT_LT(text.size(), plat::kMaxSettingsBytes / 2) << "far within the bounds";
+    const QSettings settings(QString::fromStdString(File().string()), QSettings::IniFormat);
+    keys.removeOne(QStringLiteral("lastFolder"));
+    EXPECT_EQ(Joined(settings.allKeys()), Joined(keys));
 }
 
 TEST_F(SettingsStart, AFileBeyondItIsSetAsideAndTheProgramStartsWithDefaults) {
