@@ -1,8 +1,13 @@
 #include "platform/base/SettingsFile.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
 
 #include "platform/base/RegularFile.h"
 
@@ -204,9 +209,26 @@ bool DecodedAsData(std::string_view value) {
     return item.Decoded();
 }
 
+// The file of the StandInSettingsFile that lives; "" when none does.
+struct StandIn {
+    std::mutex mutex;
+    std::string file;
+};
+
+StandIn& CurrentStandIn() {
+    static StandIn standIn;
+    return standIn;
+}
+
 }  // namespace
 
 std::string SettingsFileName() {
+    {
+        StandIn& standIn = CurrentStandIn();
+        const std::lock_guard<std::mutex> lock(standIn.mutex);
+        if (!standIn.file.empty())
+            return standIn.file;
+    }
     std::string folder;
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config && config[0] == '/') {
@@ -279,6 +301,32 @@ SettingsFileCheck CheckSettingsFile(const std::string& path) {
         check.outcome = SettingsFileCheck::Outcome::kSetAside;
     }
     return check;
+}
+
+StandInSettingsFile::StandInSettingsFile() {
+    const char* temp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(temp && temp[0] == '/' ? temp : "/tmp") + "/varnel-settings-XXXXXX";
+    if (::mkdtemp(pattern.data())) {
+        folder_ = pattern;
+        file_ = folder_ + "/Info.ini";
+    } else {
+        file_ = "/dev/null/Quorvex/Info.ini";
+    }
+    StandIn& standIn = CurrentStandIn();
+    const std::lock_guard<std::mutex> lock(standIn.mutex);
+    standIn.file = file_;
+}
+
+StandInSettingsFile::~StandInSettingsFile() {
+    {
+        StandIn& standIn = CurrentStandIn();
+        const std::lock_guard<std::mutex> lock(standIn.mutex);
+        standIn.file.clear();
+    }
+    std::error_code ignored;
+    if (!folder_.empty())
+        std::filesystem::remove_all(folder_, ignored);
 }
 
 }  // namespace plat

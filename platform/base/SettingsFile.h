@@ -24,7 +24,7 @@
 namespace plat {
 
 // $XDG_CONFIG_HOME/Quorvex/Info.ini when XDG_CONFIG_HOME is an absolute path, else
-// $HOME/.config/Quorvex/Info.ini (UTF-8).
+// $HOME/.config/Quorvex/Info.ini (UTF-8); while a StandInSettingsFile lives, its file.
 std::string SettingsFileName();
 
 inline constexpr size_t kMaxSettingsBytes = 256 * 1024;
@@ -64,5 +64,26 @@ struct SettingsFileCheck {
 // kDamagedSettingsSuffix (+ "-2", ...), never replacing anything, so that nothing is lost and
 // the start goes on with defaults.
 SettingsFileCheck CheckSettingsFile(const std::string& path);
+
+// The settings of a run that must leave the user's file alone (refused, and it cannot be set
+// aside): while it lives, SettingsFileName() names Info.ini in a private folder of its own
+// under $TMPDIR (or /tmp), so the run keeps its settings there, and the user's file is neither
+// read nor written. Its end removes that folder with all it holds and names the user's file
+// again. Where no folder can be made, it names a file below /dev/null, which nothing can read
+// or make: the run then keeps nothing. One at a time.
+class StandInSettingsFile {
+public:
+    StandInSettingsFile();
+    ~StandInSettingsFile();
+    StandInSettingsFile(const StandInSettingsFile&) = delete;
+    StandInSettingsFile& operator=(const StandInSettingsFile&) = delete;
+
+    // The file that stands in.
+    const std::string& FileName() const { return file_; }
+
+private:
+    std::string folder_;  // "" when none could be made
+    std::string file_;
+};
 
 }  // namespace plat

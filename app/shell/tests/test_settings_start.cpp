@@ -1,14 +1,17 @@
 // The settings file at start: the largest file the program's own writers make passes the
 // check; one beyond it is renamed aside with a log line and a message, and the program goes
-// on with its defaults; one that cannot be renamed stops the start.
+// on with its defaults; one that cannot be renamed is left alone for the run.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,7 @@ class SettingsStart : public ::testing::Test {
 protected:
     SettingsStart() { setenv("XDG_CONFIG_HOME", (temp.path() / "config").c_str(), 1); }
 
-    // The user's file.
+    // The user's file (ShellRegistry::FileName() names a stand-in while one lives).
     fs::path File() const { return temp.path() / "config" / "Quorvex" / "Info.ini"; }
 
     TempDir temp{"varnel_settings_start_"};
@@ -116,7 +119,7 @@ TEST_F(SettingsStart, TheLargestFileTheProgramWritesPasses) {
     EXPECT_EQ(loaded.Load().loaded, UserToolbarSet::kMaxToolbars);
     EXPECT_EQ(loaded.Toolbars(), set.Toolbars());
     EXPECT_EQ(UserToolbarSet::LoadPlacement({0, 0, 1920, 1080}), placement.Write());
-    EXPECT_TRUE(ShellRegistry::CheckAtStart());
+    EXPECT_FALSE(ShellRegistry::CheckAtStart());
     EXPECT_EQ(ReadWholeFile(File()), text);
     EXPECT_TRUE(boxes.Entries().empty());
     EXPECT_TRUE(log.Lines().empty());
@@ -146,7 +149,7 @@ TEST_F(SettingsStart, TheLargestFileTheProgramWritesPasses) {
 
 TEST_F(SettingsStart, AFileBeyondItIsSetAsideAndTheProgramStartsWithDefaults) {
     // No file: nothing to say.
-    EXPECT_TRUE(ShellRegistry::CheckAtStart());
+    EXPECT_FALSE(ShellRegistry::CheckAtStart());
     EXPECT_TRUE(boxes.Entries().empty());
 
     // Keys under a long group, past what the program ever writes, besides the program's own.
@@ -159,7 +162,7 @@ TEST_F(SettingsStart, AFileBeyondItIsSetAsideAndTheProgramStartsWithDefaults) {
         hostile += 'k' + std::to_string(i) + "=1\n";
     WriteWholeFile(File(), hostile);
 
-    EXPECT_TRUE(ShellRegistry::CheckAtStart());
+    EXPECT_FALSE(ShellRegistry::CheckAtStart());
     const fs::path kept = File().string() + ".damaged";
     EXPECT_EQ(ReadWholeFile(kept), hostile);
     EXPECT_FALSE(fs::exists(File()));
@@ -174,26 +177,75 @@ TEST_F(SettingsStart, AFileBeyondItIsSetAsideAndTheProgramStartsWithDefaults) {
 
     // The next damaged file is kept beside the first.
     WriteWholeFile(File(), hostile + "x=1\n");
-    EXPECT_TRUE(ShellRegistry::CheckAtStart());
+    EXPECT_FALSE(ShellRegistry::CheckAtStart());
     EXPECT_EQ(ReadWholeFile(kept), hostile);
     EXPECT_EQ(ReadWholeFile(File().string() + ".damaged-2"), hostile + "x=1\n");
     EXPECT_EQ(boxes.Entries().size(), 2u);
 }
 
-// Where it cannot be set aside (every name beside it taken), reading it would cost without
-// bound: the start stops, and the user is told which file to move.
-TEST_F(SettingsStart, AFileThatCannotBeSetAsideStopsTheStart) {
-    const std::string hostile(plat::kMaxSettingsBytes + 1, '\n');
+// Where it cannot be set aside (every name beside it taken, a folder the user may not write),
+// reading it would cost without bound, and writing it would lose it: the run leaves it alone,
+// keeps its settings in a stand-in of its own, which its end removes, and the user is told.
+TEST_F(SettingsStart, AFileThatCannotBeSetAsideIsLeftAloneForTheRun) {
+    const std::string hostile = "path=/mine/\n" + std::string(plat::kMaxSettingsBytes, '\n');
+    const fs::path folder = File().parent_path();
+    const auto aside = [&](int i) {
+        return File().string() + ".damaged" + (i == 1 ? "" : '-' + std::to_string(i));
+    };
+    const struct {
+        const char* what;
+        bool needsUser;  // the file system does not hold root back
+        std::function<void()> block, unblock;
+    } cases[] = {
+        {"every name beside it taken", false,
+         [&] {
+             for (int i = 1; i <= plat::kMaxAsideNames; ++i)
+                 WriteWholeFile(aside(i), "kept");
+         },
+         [&] {
+             for (int i = 1; i <= plat::kMaxAsideNames; ++i)
+                 fs::remove(aside(i));
+         }},
+        {"a folder the user may not write", true, [&] { chmod(folder.c_str(), 0555); },
+         [&] { chmod(folder.c_str(), 0755); }},
+    };
+    size_t told = 0;
+    for (const auto& c : cases) {
+        if (c.needsUser && geteuid() == 0)
+            continue;  // root writes anyway
+        WriteWholeFile(File(), hostile);
+        c.block();
+        fs::path standIn;
+        {
+            const auto run = ShellRegistry::CheckAtStart();
+            ASSERT_TRUE(run) << c.what;
+            standIn = ShellRegistry::FileName();
+            EXPECT_NE(standIn, File()) << c.what;
+            EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kPath), "") << "the defaults";
+            EXPECT_TRUE(ShellRegistry::Write(ShellRegistry::kPath, "/run/"));
+            EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kPath), "/run/") << c.what;
+            EXPECT_TRUE(fs::exists(standIn)) << c.what;
+        }
+        EXPECT_FALSE(fs::exists(standIn.parent_path())) << c.what;
+        EXPECT_EQ(fs::path(ShellRegistry::FileName()), File());
+        c.unblock();
+        EXPECT_EQ(ReadWholeFile(File()), hostile) << c.what;
+        ASSERT_EQ(boxes.Entries().size(), ++told) << c.what;
+        const std::wstring text = boxes.Entries().back().text;
+        EXPECT_NE(text.find(File().wstring()), std::wstring::npos) << c.what;
+        EXPECT_NE(text.find(L"不保存"), std::wstring::npos) << c.what;
+        EXPECT_EQ(boxes.Entries().back().type, plat::MB_OK | plat::MB_ICONWARNING);
+        EXPECT_EQ(log.CountContaining("cannot be set aside"), told) << c.what;
+    }
+
+    // A file the user may not write in a folder the user may: it is renamed as any other.
     WriteWholeFile(File(), hostile);
-    for (int i = 1; i <= plat::kMaxAsideNames; ++i)
-        WriteWholeFile(File().string() + ".damaged" + (i == 1 ? "" : '-' + std::to_string(i)),
-                       "kept");
+    chmod(File().c_str(), 0444);
     EXPECT_FALSE(ShellRegistry::CheckAtStart());
-    EXPECT_EQ(ReadWholeFile(File()), hostile);
-    ASSERT_EQ(boxes.Entries().size(), 1u);
-    EXPECT_NE(boxes.Entries()[0].text.find(File().wstring()), std::wstring::npos);
-    EXPECT_EQ(boxes.Entries()[0].type, plat::MB_OK | plat::MB_ICONERROR);
-    EXPECT_EQ(log.CountContaining("cannot be set aside"), 1u);
+    EXPECT_FALSE(fs::exists(File()));
+    EXPECT_EQ(ReadWholeFile(aside(1)), hostile);
+    EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kPath), "") << "the defaults";
+    EXPECT_TRUE(ShellRegistry::Write(ShellRegistry::kPath, "/new/"));
 }
 
 }  // namespace
