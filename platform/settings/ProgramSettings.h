@@ -23,7 +23,9 @@
 namespace plat {
 
 // Takes away every key of the file that the program does not keep (above), whatever group the
-// settings are in, and writes the file; false when it cannot be written.
+// settings are in, and writes the file; false when it cannot be written, or when QSettings
+// found a malformed line in it (its status keeps the first fault; the file is written then,
+// well formed).
 bool SaveSettings(QSettings& settings);
 
 }  // namespace plat
