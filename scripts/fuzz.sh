@@ -3,6 +3,7 @@
 # time. Not part of the test command.
 #   bash scripts/fuzz.sh [seconds]    seconds per target, 60 by default
 #   FUZZ_JOBS=n                       targets run at once (half the processors by default)
+# A target's own libFuzzer options, one a line, are in fuzz/<target>.options when it has any.
 # Seeds are written by the project's own writers (fuzz_seeds, fuzz_page_seeds); the inputs kept under
 # fuzz/regressions/<target>/ are replayed first. Corpora grow in build-fuzz/corpus/<target>/;
 # what a target finds (a crash, a leak, undefined behaviour, a slow or memory-hungry input)
@@ -48,10 +49,14 @@ run_target() {
     local inputs=("$corpus")
     [ -d "$build/seeds/$target" ] && inputs+=("$build/seeds/$target")
     [ -d "fuzz/regressions/$target" ] && inputs+=("fuzz/regressions/$target")
+    # A target's own options (fuzz/<target>.options, one a line), such as a longer input.
+    local options=()
+    [ -f "fuzz/$target.options" ] && mapfile -t options <"fuzz/$target.options"
     # Any single block above 128 MiB, 2 GiB in all or 10 s for one input is a finding.
     local status=0
     "$binary" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=128 -rss_limit_mb=2048 \
-        -artifact_prefix="$findings/" -print_final_stats=1 "${inputs[@]}" >"$log" 2>&1 || status=$?
+        "${options[@]}" -artifact_prefix="$findings/" -print_final_stats=1 "${inputs[@]}" \
+        >"$log" 2>&1 || status=$?
     local runs
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
     if ((status == 0)); then

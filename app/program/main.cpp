@@ -68,9 +68,9 @@ int main(int argc, char** argv) {
     if (!StartProgramInstance(instance, &frame))
         return 0;
     // Before anything reads the settings file (never by a start that found another running:
-    // the file is that program's).
-    if (!ShellRegistry::CheckAtStart())
-        return 1;
+    // the file is that program's). A stand-in, when the file is refused and stays, keeps the
+    // run's settings until the window is gone.
+    const auto settingsStandIn = ShellRegistry::CheckAtStart();
 
     // Every later step needs the service library; its binding has told the user why it could
     // not be loaded.

@@ -9,6 +9,7 @@
 #include "platform/base/SettingsFile.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/runtime/MessageBox.h"
+#include "platform/settings/ProgramSettings.h"
 
 std::string ShellRegistry::FileName() {
     return plat::SettingsFileName();
@@ -17,8 +18,7 @@ std::string ShellRegistry::FileName() {
 bool ShellRegistry::Write(const char* name, const std::string& value) {
     QSettings settings(QString::fromStdString(FileName()), QSettings::IniFormat);
     settings.setValue(QString::fromUtf8(name), QString::fromStdString(value));
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return plat::SaveSettings(settings);
 }
 
 std::string ShellRegistry::Read(const char* name) {
@@ -33,12 +33,12 @@ bool ShellRegistry::Write2Register(const std::string& programDir) {
     return false;
 }
 
-bool ShellRegistry::CheckAtStart() {
+std::unique_ptr<plat::StandInSettingsFile> ShellRegistry::CheckAtStart() {
     const std::string file = FileName();
     const plat::SettingsFileCheck check = plat::CheckSettingsFile(file);
     switch (check.outcome) {
         case plat::SettingsFileCheck::Outcome::kFine:
-            return true;
+            return nullptr;
         case plat::SettingsFileCheck::Outcome::kSetAside:
             LogError(
                 "The settings file %s is refused (%s): kept as %s; the program starts with its "
@@ -47,14 +47,20 @@ bool ShellRegistry::CheckAtStart() {
             plat::MessageBox(L"设置文件已损坏，程序将使用默认设置启动。\n损坏的文件已保留为：\n" +
                                  Utf8ToWide(check.keptAs),
                              L"Varnel", plat::MB_OK | plat::MB_ICONWARNING);
-            return true;
+            return nullptr;
         case plat::SettingsFileCheck::Outcome::kStuck:
             break;
     }
-    LogError("The settings file %s is refused (%s) and cannot be set aside: %s", file.c_str(),
-             check.fault.c_str(), std::strerror(check.error));
+    auto standIn = std::make_unique<plat::StandInSettingsFile>();
+    LogError(
+        "The settings file %s is refused (%s) and cannot be set aside: %s; the program starts "
+        "with its defaults, neither reads nor writes that file, and keeps this run's settings "
+        "in %s, which it removes at exit",
+        file.c_str(), check.fault.c_str(), std::strerror(check.error), standIn->FileName().c_str());
     plat::MessageBox(L"设置文件已损坏，且无法改名保留（" + Utf8ToWide(std::strerror(check.error)) +
-                         L"）：\n" + Utf8ToWide(file) + L"\n请移走该文件后再启动程序。",
-                     L"Varnel", plat::MB_OK | plat::MB_ICONERROR);
-    return false;
+                         L"）：\n" + Utf8ToWide(file) +
+                         L"\n程序将使用默认设置启动，本次运行不读取也不改写该文件，"
+                         L"退出时不保存本次的设置。",
+                     L"Varnel", plat::MB_OK | plat::MB_ICONWARNING);
+    return standIn;
 }

@@ -10,8 +10,12 @@
 // its own file. Threads: any; QSettings serialises access to the file.
 //
 // The start checks the file (CheckAtStart) once it holds the single instance and before
-// anything reads the file through QSettings.
+// anything reads the file through QSettings. Every write saves through plat::SaveSettings
+// (platform/settings/ProgramSettings.h), which keeps only the program's own keys.
+#include <memory>
 #include <string>
+
+#include "platform/base/SettingsFile.h"
 
 class ShellRegistry {
 public:
@@ -30,9 +34,11 @@ public:
 
     // A settings file beyond what the program writes (platform/base/SettingsFile.h) is renamed
     // to Info.ini.damaged (or the next free name), which the log and a message tell; the
-    // program then starts with its defaults. false when it could not be renamed: the user is
-    // told, and the start cannot go on (reading the file would cost without bound).
-    static bool CheckAtStart();
+    // program then starts with its defaults. Where it cannot be renamed (a folder the user
+    // may not write), reading it would cost without bound, and writing it would lose it: the
+    // run keeps its settings in a stand-in of its own, which it returns (the log and a
+    // message tell). Null when the user's file is used.
+    static std::unique_ptr<plat::StandInSettingsFile> CheckAtStart();
 
     // At start: "path" = the program folder; a failure is reported as a diagnostic
     // (MSG_DIAGNOSTIC_TEXT) and start-up goes on.

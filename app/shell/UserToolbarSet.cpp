@@ -10,6 +10,7 @@
 #include "app/shell/ShellRegistry.h"
 #include "app/shell/ToolbarPlacement.h"
 #include "foundation/bindings/LogBinding.h"
+#include "platform/settings/ProgramSettings.h"
 
 namespace {
 
@@ -242,8 +243,7 @@ bool UserToolbarSet::Save() const {
         profile.settings.setValue(Key(toolbar.index, "Commands"),
                                   QString::fromStdString(CommandsText(toolbar.commands)));
     }
-    profile.settings.sync();
-    return profile.settings.status() == QSettings::NoError;
+    return plat::SaveSettings(profile.settings);
 }
 
 std::optional<std::string> UserToolbarSet::FitPlacement(std::string_view bytes,
@@ -266,8 +266,7 @@ bool UserToolbarSet::SavePlacement(std::string_view bytes, const CRect& screen) 
         LogError("User toolbars: the window's placement is not of its known shape; not stored");
         profile.settings.remove(QStringLiteral("ToolbarState"));
     }
-    profile.settings.sync();
-    return fitted && profile.settings.status() == QSettings::NoError;
+    return plat::SaveSettings(profile.settings) && fitted;
 }
 
 std::string UserToolbarSet::LoadPlacement(const CRect& screen) {

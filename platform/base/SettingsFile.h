@@ -9,7 +9,14 @@
 // gigabytes and minutes before the first value is read. So the start checks the file first
 // (CheckSettingsFile), before anything opens it through QSettings, against bounds far above
 // what the program ever writes (a few dozen values, the largest a toolbar placement of at
-// most 8 KiB) and far below what is costly to read.
+// most 8 KiB; platform/settings/ProgramSettings.h keeps every save to them) and far below what
+// is costly to read.
+//
+// QSettings also decodes each value of every group when it reads one: a value "@Variant(...)"
+// or "@DateTime(...)" goes through Qt's data stream, which trusts the counts and the nesting it
+// finds (a list nested some 25,000 deep overflows the stack, a region claiming 2^31 - 1
+// rectangles takes minutes). The program stores texts and byte arrays only, never such a
+// value, so the check refuses a file that holds one, without decoding it.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,7 +24,7 @@
 namespace plat {
 
 // $XDG_CONFIG_HOME/Quorvex/Info.ini when XDG_CONFIG_HOME is an absolute path, else
-// $HOME/.config/Quorvex/Info.ini (UTF-8).
+// $HOME/.config/Quorvex/Info.ini (UTF-8); while a StandInSettingsFile lives, its file.
 std::string SettingsFileName();
 
 inline constexpr size_t kMaxSettingsBytes = 256 * 1024;
@@ -36,14 +43,15 @@ inline constexpr const char* kDamagedSettingsSuffix = ".damaged";
 // takes a line end with it, comment lines are passed over); every figure is counted so that it
 // is never below what QSettings makes of the text: each line counts (as a group when it begins
 // with '['), and each '/', '\' and '%' (which may escape a separator) in a name counts as a
-// separator.
+// separator. A value is unescaped and cut into a list as QSettings does, and refused when an
+// item of it may begin with "@Variant(" or "@DateTime(" once QSettings has read it.
 std::string SettingsTextFault(std::string_view text);
 
 struct SettingsFileCheck {
     enum class Outcome {
         kFine,      // no file, one within the bounds, or one that cannot be read at all
-        kSetAside,  // beyond the bounds (or not a file), renamed to keptAs
-        kStuck,     // beyond the bounds, and renaming it failed (error)
+        kSetAside,  // refused (beyond the bounds, or not a file), renamed to keptAs
+        kStuck,     // refused, and renaming it failed (error)
     };
     Outcome outcome = Outcome::kFine;
     std::string fault;   // why it is refused
@@ -56,5 +64,26 @@ struct SettingsFileCheck {
 // kDamagedSettingsSuffix (+ "-2", ...), never replacing anything, so that nothing is lost and
 // the start goes on with defaults.
 SettingsFileCheck CheckSettingsFile(const std::string& path);
+
+// The settings of a run that must leave the user's file alone (refused, and it cannot be set
+// aside): while it lives, SettingsFileName() names Info.ini in a private folder of its own
+// under $TMPDIR (or /tmp), so the run keeps its settings there, and the user's file is neither
+// read nor written. Its end removes that folder with all it holds and names the user's file
+// again. Where no folder can be made, it names a file below /dev/null, which nothing can read
+// or make: the run then keeps nothing. One at a time.
+class StandInSettingsFile {
+public:
+    StandInSettingsFile();
+    ~StandInSettingsFile();
+    StandInSettingsFile(const StandInSettingsFile&) = delete;
+    StandInSettingsFile& operator=(const StandInSettingsFile&) = delete;
+
+    // The file that stands in.
+    const std::string& FileName() const { return file_; }
+
+private:
+    std::string folder_;  // "" when none could be made
+    std::string file_;
+};
 
 }  // namespace plat

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QSettings>
+#include <QString>
+#include <QVariant>
 #include <cerrno>
 #include <filesystem>
 #include <string>
 
 #include "platform/base/RegularFile.h"
 #include "platform/base/SettingsFile.h"
+#include "testsupport/DataStreamValues.h"
 #include "testsupport/KeptInputs.h"
 #include "testsupport/TempDir.h"
 
@@ -102,6 +106,74 @@ TEST(SettingsFile, TextsBeyondWhatTheProgramWritesAreRefused) {
         EXPECT_EQ(plat::SettingsTextFault(c.text).empty(), c.fits) << c.what;
 }
 
+// Whether QSettings, reading the text, hands a value to Qt's data stream: it then holds what
+// no text, list of texts or byte array is.
+bool QtDecodesAsData(const std::string& text) {
+    static int files = 0;
+    const TempDir temp("varnel_settings_value_");
+    const fs::path file = temp.path() / ("Info-" + std::to_string(++files) + ".ini");
+    WriteWholeFile(file, text);
+    const QSettings settings(QString::fromStdString(file.string()), QSettings::IniFormat);
+    const auto plain = [](const QVariant& value) {
+        const int type = value.typeId();
+        return type == QMetaType::QString || type == QMetaType::QByteArray ||
+               type == QMetaType::QStringList;
+    };
+    for (const QString& key : settings.allKeys()) {
+        const QVariant value = settings.value(key);
+        if (value.typeId() == QMetaType::QVariantList) {
+            for (const QVariant& item : value.toList())
+                if (!plain(item))
+                    return true;
+        } else if (!plain(value)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A value QSettings would hand to Qt's data stream is refused however it is spelt, read
+// beside what QSettings itself makes of it; what the program writes is not.
+TEST(SettingsFile, ValuesForQtsDataStreamAreRefused) {
+    const std::string number = "\\0\\0\\0\\x2\\0\\0\\0\\x5";  // an int, 5
+    const struct {
+        const char* what;
+        std::string value;
+        bool decoded;  // by QSettings
+        bool refused;
+    } cases[] = {
+        {"as Qt writes one", "@Variant(" + number + ")", true, true},
+        {"a date", "@DateTime(" + number + ")", true, true},
+        {"after spaces", " \t @Variant(" + number + ")", true, true},
+        {"'@' escaped", "\\x40Variant(" + number + ")", true, true},
+        {"'@' in an escape that wraps", "\\x10040Variant(" + number + ")", true, true},
+        {"'@' in octal", "\\100Variant(" + number + ")", true, true},
+        {"quotes within", "\"@Var\"iant(" + number + ")", true, true},
+        {"an unknown escape within", "@Var\\qiant(" + number + ")", true, true},
+        {"the line going on", "\\\n@Variant(" + number + ")", true, true},
+        {"an item of a list", "a, @Variant(" + number + ")", true, true},
+        {"a nested list", NestedListVariant(3), true, true},
+        // What the program writes: a text beginning with '@', one with ',' (quoted), bytes, a
+        // text holding a zero, texts of other characters before it.
+        {"a text beginning with '@'", "@@Variant(" + number + ")", false, false},
+        {"a quoted text", "\"a, @Variant(" + number + ")\"", false, false},
+        {"bytes", "@ByteArray(\\0\\x1\\xff)", false, false},
+        {"a text holding a zero", "@String(\\0x)", false, false},
+        {"after a character", "x@Variant(" + number + ")", false, false},
+        {"after Chinese", "\xE4\xB8\xAD@Variant(" + number + ")", false, false},
+        {"after a comment's ';'", "1 ;@Variant(" + number + ")", false, false},
+        // QSettings may keep a cut UTF-8 sequence for its next stretch: refused.
+        {"a cut sequence before an escaped '@'", "\xE4\\x40Variant(" + number + ")", false, true},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "[g]\nk=" + c.value + "\n";
+        EXPECT_EQ(!plat::SettingsTextFault(text).empty(), c.refused) << c.what;
+        EXPECT_EQ(QtDecodesAsData(text), c.decoded) << c.what;
+    }
+    // Names are not decoded.
+    EXPECT_EQ(plat::SettingsTextFault("[@Variant(x)]\n@Variant(x)=1\n"), "");
+}
+
 TEST(SettingsFile, ARefusedFileIsRenamedAsideNeverReplacingOne) {
     const TempDir temp("varnel_settings_file_");
     const fs::path file = temp.path() / "Info.ini";
@@ -159,12 +231,18 @@ TEST(SettingsFile, ARefusedFileIsRenamedAsideNeverReplacingOne) {
     EXPECT_EQ(ReadWholeFile(temp.path() / "Info.ini.damaged-100"), "kept");
 }
 
-// The files kept under fuzz/regressions/settings_file/ are refused.
+// The files kept under fuzz/regressions/settings_file/ are refused: besides the two above, a
+// toolbar placement of a list nested 25,000 deep (Qt's reading overflows the stack) and a
+// region claiming 2^31 - 1 rectangles (Qt's reading takes minutes).
 TEST(SettingsFile, KeptInputsAreRefused) {
     ExpectKeptInput("settings_file", "long-group-many-keys.ini", LongGroupManyKeys());
     ExpectKeptInput("settings_file", "deep-group-path.ini", DeepGroupPath());
+    ExpectKeptInput("settings_file", "nested-list-placement.ini",
+                    "[Quorvex%U8F6F%U4EF6]\nToolbarState=" + NestedListVariant(25000) + "\n");
+    ExpectKeptInput("settings_file", "region-of-many-rectangles.ini",
+                    "[General]\nregion=" + RegionVariant(0x7fffffff) + "\n");
     const auto kept = KeptInputs("settings_file");
-    EXPECT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept.size(), 4u);
     for (const auto& [name, text] : kept)
         EXPECT_FALSE(plat::SettingsTextFault(text).empty()) << name;
 }

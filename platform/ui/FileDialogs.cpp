@@ -8,6 +8,7 @@
 
 #include "platform/base/SettingsFile.h"
 #include "platform/runtime/ModalDialog.h"
+#include "platform/settings/ProgramSettings.h"
 
 namespace plat {
 
@@ -44,8 +45,7 @@ bool KeepFileDialogFolder(const QString& chosenFile) {
         return false;
     QSettings settings(SettingsFile(), QSettings::IniFormat);
     settings.setValue(QString::fromLatin1(kLastFolderKey), folder);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return SaveSettings(settings);
 }
 
 int RunFileDialog(QFileDialog& dialog, const QString& proposedName) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,8 @@
 #include "page/model/SubjectRecords.h"
 #include "page/paint/BmpDc.h"
 #include "page/widgets/PageCtrl.h"
+#include "platform/base/RegularFile.h"
+#include "platform/base/SettingsFile.h"
 #include "platform/crindle/CPrintSettings.h"
 #include "platform/crindle/CRuleSetting.h"
 #include "platform/crindle/CUsrIDDlg.h"
@@ -103,6 +106,7 @@
 #include "rules/yestra/core/ZZSBiCore.h"
 #include "services/tablestore/db_global.h"
 #include "testsupport/DataHome.h"
+#include "testsupport/DataStreamValues.h"
 #include "testsupport/ServiceProcess.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WaitFor.h"
@@ -2428,6 +2432,149 @@ TEST_F(OfflineTest, TheWindowsOwnPlacementComesBackAndStaysSo) {
     expectPlaces();
     frame.reset();
     EXPECT_EQ(StoredPlacement(), stored);
+}
+
+// The settings file as a start finds it, before anything reads it, with a user toolbar "mine"
+// stored in it.
+class SettingsAtStartTest : public OfflineTest {
+protected:
+    static std::string Mine() {
+        return "[Quorvex%U8F6F%U4EF6]\nUserToolbar-0\\Commands=" +
+               std::to_string(CMainFrame::ID_APP_ABOUT) + "\nUserToolbar-0\\Name=mine\n";
+    }
+    // The user's file (ShellRegistry::FileName() names a stand-in while one lives).
+    const fs::path& File() const { return file_; }
+    bool MineShown() {
+        const QToolBar* bar = frame->UserToolbars()->Bar(0);
+        return bar && bar->windowTitle() == QStringLiteral("mine");
+    }
+
+private:
+    const fs::path file_ = ShellRegistry::FileName();
+};
+
+// A value for Qt's data stream, which the program never writes, ended every start: a list
+// nested 25,000 deep overflowed the stack, a region claiming 2^31 - 1 rectangles held the
+// start for minutes. Made small here: each file is set aside before anything reads it, the
+// user is told, and the program starts with its defaults.
+TEST_F(SettingsAtStartTest, ValuesForQtsDataStreamAreSetAside) {
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a nested list as the placement",
+         Mine() + "ToolbarState=" + NestedListVariant(1000) + "\n"},
+        {"a region of many rectangles",
+         "[General]\nregion=" + RegionVariant(100000) + "\n" + Mine()},
+    };
+    const std::string kept = File().string() + ".damaged";
+    for (const auto& c : cases) {
+        WriteWholeFile(File(), c.text);
+        ShellRegistry::CheckAtStart();
+        StartOffline();
+        EXPECT_FALSE(MineShown()) << c.what;
+        frame.reset();
+        EXPECT_EQ(ReadWholeFile(kept), c.text) << c.what;
+        fs::remove(kept);
+    }
+    ASSERT_EQ(boxes.Entries().size(), 2u);
+    for (const auto& box : boxes.Entries())
+        EXPECT_NE(box.text.find(fs::path(kept).wstring()), std::wstring::npos);
+}
+
+// What the program writes, its next start takes. A file just within the start's bounds came
+// back from the exit beyond them, written so by QSettings: one of 262,144 bytes got a
+// "[General]" line; one of 64 groups of 15-part names and 1,010 keys (203 KB) came back as
+// 443 KB, each group written as its first part with the rest before each of its keys. The
+// next start set it aside, and the toolbar "mine" with it. A save keeps the program's own.
+TEST_F(SettingsAtStartTest, TheProgramsOwnSaveComesBackAtTheNextStart) {
+    std::string deep;
+    for (int g = 0; g < 63; ++g) {
+        std::string group = "g" + std::to_string(g);
+        for (int part = 1; part < 15; ++part)
+            group += "/" + std::string(16, static_cast<char>('a' + part));
+        group.resize(plat::kMaxSettingsNameBytes, 'p');
+        deep += "[" + group + "]\n";
+        for (int k = 0; k < 16; ++k)
+            deep += "k" + std::to_string(k) + std::string(180, 'k') + "=1\n";
+    }
+    std::string full = "k=\n" + Mine();
+    full.insert(2, plat::kMaxSettingsBytes - full.size(), 'v');
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {{"a file of the largest size", full}, {"many deep groups", deep + Mine()}};
+    for (const auto& c : cases) {
+        WriteWholeFile(File(), c.text);
+        ASSERT_EQ(plat::SettingsTextFault(c.text), "") << c.what;
+        ShellRegistry::CheckAtStart();
+        StartOffline();
+        EXPECT_TRUE(MineShown()) << c.what;
+        frame.reset();
+        const std::string written = ReadWholeFile(File());
+        EXPECT_EQ(plat::SettingsTextFault(written), "") << c.what;
+        EXPECT_LT(written.size(), 4096u) << c.what << ": the program's own keys";
+
+        ShellRegistry::CheckAtStart();
+        EXPECT_TRUE(fs::exists(File())) << c.what;
+        StartOffline();
+        EXPECT_TRUE(MineShown()) << c.what;
+        frame.reset();
+    }
+    EXPECT_TRUE(boxes.Entries().empty());
+}
+
+// A refused file that cannot be set aside (a folder the user may not write; every name beside
+// it taken) ended the start with a request to move it, which a teacher on a locked profile
+// cannot do. The program starts with its defaults, neither reads nor writes that file, and
+// says so; the run's settings live until it ends.
+TEST_F(SettingsAtStartTest, ARefusedFileThatCannotBeSetAsideIsLeftAlone) {
+    const std::string text = Mine() + std::string(plat::kMaxSettingsBytes, '\n');
+    const fs::path folder = File().parent_path();
+    const auto aside = [&](int i) {
+        return File().string() + ".damaged" + (i == 1 ? "" : '-' + std::to_string(i));
+    };
+    const struct {
+        const char* what;
+        bool needsUser;  // the file system does not hold root back
+        std::function<void()> block, unblock;
+    } cases[] = {
+        {"a folder the user may not write", true, [&] { chmod(folder.c_str(), 0555); },
+         [&] { chmod(folder.c_str(), 0755); }},
+        {"every name beside it taken", false,
+         [&] {
+             for (int i = 1; i <= plat::kMaxAsideNames; ++i)
+                 WriteWholeFile(aside(i), "kept");
+         },
+         [&] {
+             for (int i = 1; i <= plat::kMaxAsideNames; ++i)
+                 fs::remove(aside(i));
+         }},
+    };
+    size_t told = 0;
+    for (const auto& c : cases) {
+        if (c.needsUser && geteuid() == 0)
+            continue;  // root writes anyway
+        WriteWholeFile(File(), text);
+        SetModified(File(), 1000000000);
+        c.block();
+        fs::path standIn;
+        {
+            const auto run = ShellRegistry::CheckAtStart();
+            ASSERT_TRUE(run) << c.what;
+            standIn = ShellRegistry::FileName();
+            StartOffline();
+            EXPECT_FALSE(MineShown()) << c.what;
+            frame.reset();
+            EXPECT_TRUE(fs::exists(standIn)) << c.what << ": the run's settings";
+        }
+        EXPECT_FALSE(fs::exists(standIn.parent_path())) << c.what;
+        c.unblock();
+        EXPECT_EQ(ReadWholeFile(File()), text) << c.what;
+        EXPECT_EQ(ModifiedAt(File()), 1000000000) << c.what;
+        ASSERT_EQ(boxes.Entries().size(), ++told) << c.what;
+        EXPECT_NE(boxes.Entries().back().text.find(File().wstring()), std::wstring::npos);
+    }
 }
 
 // A second start in the same data folder finds the first, has its window shown maximised and

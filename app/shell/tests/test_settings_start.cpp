@@ -1,13 +1,17 @@
 // The settings file at start: the largest file the program's own writers make passes the
 // check; one beyond it is renamed aside with a log line and a message, and the program goes
-// on with its defaults; one that cannot be renamed stops the start.
+// on with its defaults; one that cannot be renamed is left alone for the run.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,23 +32,46 @@ class SettingsStart : public ::testing::Test {
 protected:
     SettingsStart() { setenv("XDG_CONFIG_HOME", (temp.path() / "config").c_str(), 1); }
 
-    fs::path File() const { return ShellRegistry::FileName(); }
+    // The user's file (ShellRegistry::FileName() names a stand-in while one lives).
+    fs::path File() const { return temp.path() / "config" / "Quorvex" / "Info.ini"; }
 
     TempDir temp{"varnel_settings_start_"};
     CapturingLog log;
     plat::MessageBoxRecorder boxes;
 };
 
-// Every value the program keeps there at its largest: folders of 4096 bytes, ten toolbars of
+std::string Joined(const QStringList& keys) {
+    return keys.join(u'\n').toStdString();
+}
+
+// A text of that many units that costs QSettings' escapes the most: four bytes each.
+QString Costly(qsizetype units) {
+    return QChar(1) + QString(units - 1, QLatin1Char('a'));
+}
+
+// The program's saves keep its own keys with the values it writes, and take away every other
+// key, so that whatever the file held, what the program writes is what its start takes: here
+// every value the program keeps there at its largest (folders of 4096 bytes, ten toolbars of
 // the longest names and the most commands of the longest ids, the placement of ten floating
-// toolbars, and the file dialogs' last folder (platform/ui/FileDialogs.h: "lastFolder", at
-// most 4096 characters).
+// toolbars, the file dialogs' last folder, platform/ui/FileDialogs.h: "lastFolder", at most
+// 4096 characters), then each of its keys at the longest value a save keeps, of the costliest
+// characters.
 TEST_F(SettingsStart, TheLargestFileTheProgramWritesPasses) {
+    const QString profile = QString::fromWCharArray(UserToolbarSet::kProfileKey);
+    {
+        // Keys the program does not keep: one named as the toolbars' group (which must not
+        // take the toolbars along), a deep group with a long key, and kinds it does not write.
+        QSettings settings(QString::fromStdString(File().string()), QSettings::IniFormat);
+        settings.setValue(profile, QStringLiteral("foreign"));
+        settings.setValue(QStringLiteral("a/b/c/d/e/f/g/h/i/j/k/l/m/n/") + QString(200, u'k'), 1);
+        settings.setValue(QStringLiteral("lastFolder"), QStringList{"/a", "/b"});
+        settings.setValue(profile + QStringLiteral("/UserToolbar-10/Name"), QStringLiteral("x"));
+    }
     const std::string folder = '/' + std::string(4094, 'f') + "/";
     ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kPath, folder));
     ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kBackup, folder));
-    ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kGeometry,
-                                     QByteArray(512, '\xff').toBase64().toStdString()));
+    const std::string geometry = QByteArray(512, '\xff').toBase64().toStdString();
+    ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kGeometry, geometry));
     std::vector<int> offered;
     for (int id = 999999; id > 999999 - 2 * int(UserToolbarSet::kMaxCommands); --id)
         offered.push_back(id);
@@ -62,25 +89,67 @@ TEST_F(SettingsStart, TheLargestFileTheProgramWritesPasses) {
         toolbar.SetFloatingRect({i, i, 1000 + i, 40 + i});
         placement.lines.push_back({i % 4, {toolbar}});
     }
-    ASSERT_TRUE(set.Save());
-    ASSERT_TRUE(UserToolbarSet::SavePlacement(placement.Write(), {0, 0, 1920, 1080}));
     {
         QSettings settings(QString::fromStdString(File().string()), QSettings::IniFormat);
         settings.setValue(QStringLiteral("lastFolder"), QString(4096, QChar(0x4E2D)));
     }
+    ASSERT_TRUE(set.Save());
+    ASSERT_TRUE(UserToolbarSet::SavePlacement(placement.Write(), {0, 0, 1920, 1080}));
 
-    const std::string text = ReadWholeFile(File());
+    std::string text = ReadWholeFile(File());
     EXPECT_EQ(plat::SettingsTextFault(text), "");
     EXPECT_LT(text.size(), plat::kMaxSettingsBytes / 4) << "far within the bounds";
-    EXPECT_TRUE(ShellRegistry::CheckAtStart());
+    QStringList keys = {QStringLiteral("backup"), QStringLiteral("geometry"),
+                        QStringLiteral("lastFolder"), QStringLiteral("path"),
+                        profile + QStringLiteral("/ToolbarState")};
+    for (int i = 0; i < UserToolbarSet::kMaxToolbars; ++i)
+        keys << profile + QStringLiteral("/UserToolbar-%1/Commands").arg(i)
+             << profile + QStringLiteral("/UserToolbar-%1/Name").arg(i);
+    keys.sort();
+    {
+        const QSettings settings(QString::fromStdString(File().string()), QSettings::IniFormat);
+        EXPECT_EQ(Joined(settings.allKeys()), Joined(keys));
+        EXPECT_EQ(settings.value(QStringLiteral("lastFolder")).toString(),
+                  QString(4096, QChar(0x4E2D)));
+    }
+    EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kPath), folder);
+    EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kBackup), folder);
+    EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kGeometry), geometry);
+    UserToolbarSet loaded(offered);
+    EXPECT_EQ(loaded.Load().loaded, UserToolbarSet::kMaxToolbars);
+    EXPECT_EQ(loaded.Toolbars(), set.Toolbars());
+    EXPECT_EQ(UserToolbarSet::LoadPlacement({0, 0, 1920, 1080}), placement.Write());
+    EXPECT_FALSE(ShellRegistry::CheckAtStart());
     EXPECT_EQ(ReadWholeFile(File()), text);
     EXPECT_TRUE(boxes.Entries().empty());
     EXPECT_TRUE(log.Lines().empty());
+
+    // Each key at the longest value a save keeps; one more unit, and a save drops it.
+    {
+        QSettings settings(QString::fromStdString(File().string()), QSettings::IniFormat);
+        for (const QString& key : keys) {
+            const qsizetype longest = key.endsWith(u"Name")       ? 64
+                                      : key.endsWith(u"Commands") ? 447
+                                                                  : 4096;
+            if (key.endsWith(u"ToolbarState"))
+                settings.setValue(key, Costly(8192).toLatin1());
+            else
+                settings.setValue(key, Costly(longest));
+        }
+        settings.setValue(QStringLiteral("lastFolder"), Costly(4097));
+    }
+    ASSERT_TRUE(ShellRegistry::Write(ShellRegistry::kPath, Costly(4096).toStdString()));
+    text = ReadWholeFile(File());
+    EXPECT_EQ(plat::SettingsTextFault(text), "");
+    EXPECT_LT(text.size(), plat::kMaxSettingsBytes / 2) << "far within the bounds";
+    const QSettings settings(QString::fromStdString(File().string()), QSettings::IniFormat);
+    keys.removeOne(QStringLiteral("lastFolder"));
+    EXPECT_EQ(Joined(settings.allKeys()), Joined(keys));
 }
 
 TEST_F(SettingsStart, AFileBeyondItIsSetAsideAndTheProgramStartsWithDefaults) {
     // No file: nothing to say.
-    EXPECT_TRUE(ShellRegistry::CheckAtStart());
+    EXPECT_FALSE(ShellRegistry::CheckAtStart());
     EXPECT_TRUE(boxes.Entries().empty());
 
     // Keys under a long group, past what the program ever writes, besides the program's own.
@@ -93,7 +162,7 @@ TEST_F(SettingsStart, AFileBeyondItIsSetAsideAndTheProgramStartsWithDefaults) {
         hostile += 'k' + std::to_string(i) + "=1\n";
     WriteWholeFile(File(), hostile);
 
-    EXPECT_TRUE(ShellRegistry::CheckAtStart());
+    EXPECT_FALSE(ShellRegistry::CheckAtStart());
     const fs::path kept = File().string() + ".damaged";
     EXPECT_EQ(ReadWholeFile(kept), hostile);
     EXPECT_FALSE(fs::exists(File()));
@@ -108,26 +177,75 @@ TEST_F(SettingsStart, AFileBeyondItIsSetAsideAndTheProgramStartsWithDefaults) {
 
     // The next damaged file is kept beside the first.
     WriteWholeFile(File(), hostile + "x=1\n");
-    EXPECT_TRUE(ShellRegistry::CheckAtStart());
+    EXPECT_FALSE(ShellRegistry::CheckAtStart());
     EXPECT_EQ(ReadWholeFile(kept), hostile);
     EXPECT_EQ(ReadWholeFile(File().string() + ".damaged-2"), hostile + "x=1\n");
     EXPECT_EQ(boxes.Entries().size(), 2u);
 }
 
-// Where it cannot be set aside (every name beside it taken), reading it would cost without
-// bound: the start stops, and the user is told which file to move.
-TEST_F(SettingsStart, AFileThatCannotBeSetAsideStopsTheStart) {
-    const std::string hostile(plat::kMaxSettingsBytes + 1, '\n');
+// Where it cannot be set aside (every name beside it taken, a folder the user may not write),
+// reading it would cost without bound, and writing it would lose it: the run leaves it alone,
+// keeps its settings in a stand-in of its own, which its end removes, and the user is told.
+TEST_F(SettingsStart, AFileThatCannotBeSetAsideIsLeftAloneForTheRun) {
+    const std::string hostile = "path=/mine/\n" + std::string(plat::kMaxSettingsBytes, '\n');
+    const fs::path folder = File().parent_path();
+    const auto aside = [&](int i) {
+        return File().string() + ".damaged" + (i == 1 ? "" : '-' + std::to_string(i));
+    };
+    const struct {
+        const char* what;
+        bool needsUser;  // the file system does not hold root back
+        std::function<void()> block, unblock;
+    } cases[] = {
+        {"every name beside it taken", false,
+         [&] {
+             for (int i = 1; i <= plat::kMaxAsideNames; ++i)
+                 WriteWholeFile(aside(i), "kept");
+         },
+         [&] {
+             for (int i = 1; i <= plat::kMaxAsideNames; ++i)
+                 fs::remove(aside(i));
+         }},
+        {"a folder the user may not write", true, [&] { chmod(folder.c_str(), 0555); },
+         [&] { chmod(folder.c_str(), 0755); }},
+    };
+    size_t told = 0;
+    for (const auto& c : cases) {
+        if (c.needsUser && geteuid() == 0)
+            continue;  // root writes anyway
+        WriteWholeFile(File(), hostile);
+        c.block();
+        fs::path standIn;
+        {
+            const auto run = ShellRegistry::CheckAtStart();
+            ASSERT_TRUE(run) << c.what;
+            standIn = ShellRegistry::FileName();
+            EXPECT_NE(standIn, File()) << c.what;
+            EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kPath), "") << "the defaults";
+            EXPECT_TRUE(ShellRegistry::Write(ShellRegistry::kPath, "/run/"));
+            EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kPath), "/run/") << c.what;
+            EXPECT_TRUE(fs::exists(standIn)) << c.what;
+        }
+        EXPECT_FALSE(fs::exists(standIn.parent_path())) << c.what;
+        EXPECT_EQ(fs::path(ShellRegistry::FileName()), File());
+        c.unblock();
+        EXPECT_EQ(ReadWholeFile(File()), hostile) << c.what;
+        ASSERT_EQ(boxes.Entries().size(), ++told) << c.what;
+        const std::wstring text = boxes.Entries().back().text;
+        EXPECT_NE(text.find(File().wstring()), std::wstring::npos) << c.what;
+        EXPECT_NE(text.find(L"不保存"), std::wstring::npos) << c.what;
+        EXPECT_EQ(boxes.Entries().back().type, plat::MB_OK | plat::MB_ICONWARNING);
+        EXPECT_EQ(log.CountContaining("cannot be set aside"), told) << c.what;
+    }
+
+    // A file the user may not write in a folder the user may: it is renamed as any other.
     WriteWholeFile(File(), hostile);
-    for (int i = 1; i <= plat::kMaxAsideNames; ++i)
-        WriteWholeFile(File().string() + ".damaged" + (i == 1 ? "" : '-' + std::to_string(i)),
-                       "kept");
+    chmod(File().c_str(), 0444);
     EXPECT_FALSE(ShellRegistry::CheckAtStart());
-    EXPECT_EQ(ReadWholeFile(File()), hostile);
-    ASSERT_EQ(boxes.Entries().size(), 1u);
-    EXPECT_NE(boxes.Entries()[0].text.find(File().wstring()), std::wstring::npos);
-    EXPECT_EQ(boxes.Entries()[0].type, plat::MB_OK | plat::MB_ICONERROR);
-    EXPECT_EQ(log.CountContaining("cannot be set aside"), 1u);
+    EXPECT_FALSE(fs::exists(File()));
+    EXPECT_EQ(ReadWholeFile(aside(1)), hostile);
+    EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kPath), "") << "the defaults";
+    EXPECT_TRUE(ShellRegistry::Write(ShellRegistry::kPath, "/new/"));
 }
 
 }  // namespace
