@@ -63,8 +63,9 @@ bool StartProgramInstance(std::unique_ptr<SingleInstance>& instance,
     instance = std::make_unique<SingleInstance>(UserDataDir());
     if (AcquireProgramInstance(*instance, frame) != SingleInstance::Result::kAlreadyRunning)
         return true;
-    if (instance->Signalled())
-        plat::MessageBox(kAlreadyRunningText, L"Varnel", plat::MB_OK | plat::MB_ICONINFORMATION);
+    // Whether or not the running program could be asked to show its window, the user learns
+    // why no window of this start opens.
+    plat::MessageBox(kAlreadyRunningText, L"Varnel", plat::MB_OK | plat::MB_ICONINFORMATION);
     instance.reset();
     return false;
 }

@@ -10,7 +10,7 @@
 
 class CMainFrame;
 
-// What a later start tells the user once the running program answered.
+// What a later start tells the user when the program already runs in its data folder.
 inline constexpr const wchar_t* kAlreadyRunningText = L"程序已经在运行。";
 
 // frame: the main frame once it exists (read on the user-interface thread; the caller keeps
@@ -19,9 +19,9 @@ SingleInstance::Result AcquireProgramInstance(SingleInstance& instance,
                                               const QPointer<CMainFrame>* frame);
 
 // The start of the program in the user's data folder (made when missing): true when this start
-// goes on, holding *instance. false when another start runs in that folder: when its window
-// answered, the user is told kAlreadyRunningText (its window is already in front); when none
-// answered, the start ends silently.
+// goes on, holding *instance. false when another start runs in that folder: the user is told
+// kAlreadyRunningText, when its window answered with that window already in front; when it
+// could not be asked (its lock is held, its channel is unreachable), the log says why.
 bool StartProgramInstance(std::unique_ptr<SingleInstance>& instance,
                           const QPointer<CMainFrame>* frame);
 

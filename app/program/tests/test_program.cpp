@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +38,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -102,6 +105,7 @@
 #include "rules/wendak/core/SudokuCore.h"
 #include "rules/yestra/core/ZZSBiCore.h"
 #include "services/tablestore/db_global.h"
+#include "testsupport/CapturingLog.h"
 #include "testsupport/DataHome.h"
 #include "testsupport/ServiceProcess.h"
 #include "testsupport/TempDir.h"
@@ -2431,8 +2435,9 @@ TEST_F(OfflineTest, TheWindowsOwnPlacementComesBackAndStaysSo) {
 }
 
 // A second start in the same data folder finds the first, has its window shown maximised and
-// says that the program runs; a start with another data folder never meets it; a start whose
-// first program does not answer (the lock held, nobody listening) ends without a word.
+// says that the program runs; a start with another data folder never meets it. A start whose
+// first program holds the lock but cannot be reached (no channel, a folder in the socket's
+// place, a socket file nobody listens on) says so all the same, and the log says why.
 TEST_F(ProgramTest, ASecondStartShowsTheFirstWindow) {
     Start();
     QPointer<CMainFrame> pointer(frame.get());
@@ -2456,13 +2461,37 @@ TEST_F(ProgramTest, ASecondStartShowsTheFirstWindow) {
     }
 
     first.reset();
+    const fs::path socketFile = home.Dir() / SingleInstance::kSocketName;
+    ASSERT_FALSE(fs::exists(socketFile));
     const int held = ::open((home.Dir() / SingleInstance::kLockFileName).c_str(), O_RDWR);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);  // a first start that does not listen
-    std::unique_ptr<SingleInstance> silent;
-    EXPECT_FALSE(StartProgramInstance(silent, &pointer));
+    const auto socketOfNobody = [&] {
+        fs::remove(socketFile);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketFile.c_str(), sizeof address.sun_path - 1);
+        EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    };
+    const std::vector<std::pair<std::function<void()>, std::string>> channels = {
+        {[] {}, "\"" + std::string(SingleInstance::kSocketName) + "\" cannot be found"},
+        {[&] { fs::create_directory(socketFile); }, "is not a socket of this user"},
+        {socketOfNobody, "cannot be reached: Connection refused"},
+    };
+    CapturingLog log;
+    for (size_t i = 0; i < channels.size(); ++i) {
+        SCOPED_TRACE(channels[i].second);
+        channels[i].first();
+        std::unique_ptr<SingleInstance> unreached;
+        EXPECT_FALSE(StartProgramInstance(unreached, &pointer));
+        ASSERT_EQ(boxes.Entries().size(), i + 2);
+        EXPECT_EQ(boxes.Entries().back().text, kAlreadyRunningText);
+        EXPECT_EQ(log.CountContaining("cannot be asked to show itself: "), i + 1);
+        EXPECT_EQ(log.CountContaining(channels[i].second), 1u);
+    }
     ::close(held);
-    EXPECT_EQ(boxes.Entries().size(), 1u) << "nobody answered: nothing is said";
 }
 
 // The program itself, with every plug-in of its folder loaded, connected to the service: once
