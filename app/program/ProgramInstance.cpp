@@ -8,12 +8,16 @@
 #include <QEvent>
 #include <QObject>
 #include <QSocketNotifier>
+#include <QThread>
 #include <memory>
 #include <mutex>
 
 #include "app/program/MainFrame.h"
 #include "foundation/dirs/UserDataDir.h"
 #include "platform/runtime/MessageBox.h"
+#include "platform/runtime/ModalDialog.h"
+#include "platform/runtime/PopupMenu.h"
+#include "platform/ui/QtDialogs.h"
 
 namespace {
 
@@ -63,8 +67,9 @@ bool StartProgramInstance(std::unique_ptr<SingleInstance>& instance,
     instance = std::make_unique<SingleInstance>(UserDataDir());
     if (AcquireProgramInstance(*instance, frame) != SingleInstance::Result::kAlreadyRunning)
         return true;
-    if (instance->Signalled())
-        plat::MessageBox(kAlreadyRunningText, L"Varnel", plat::MB_OK | plat::MB_ICONINFORMATION);
+    // Whether or not the running program could be asked to show its window, the user learns
+    // why no window of this start opens.
+    plat::MessageBox(kAlreadyRunningText, L"Varnel", plat::MB_OK | plat::MB_ICONINFORMATION);
     instance.reset();
     return false;
 }
@@ -78,19 +83,22 @@ void OnTerminate(int) {
     [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &byte, 1);
 }
 
+// Installs the handler that a stop took away again, unless another one has been installed
+// since (it is then kept). Meanwhile there is none for a moment, which only means the cautious
+// answer.
+template <class Handler>
+void GiveBack(Handler* (*install)(Handler*), Handler* handler) {
+    Handler* now = install(nullptr);
+    install(now ? now : handler);
+}
+
 }  // namespace
 
-TerminationSignals::TerminationSignals(const QPointer<CMainFrame>* frame) {
+TerminationSignals::TerminationSignals(const QPointer<CMainFrame>* frame) : frame_(frame) {
     if (g_signalPipe[0] >= 0 || pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     notifier_ = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [frame] {
-        char byte;
-        while (read(g_signalPipe[0], &byte, 1) > 0) {
-        }
-        if (frame && *frame)
-            (*frame)->CloseWithoutQuestion();
-    });
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnSignal(); });
     previousTerm_ = signal(SIGTERM, OnTerminate);
     previousInt_ = signal(SIGINT, OnTerminate);
 }
@@ -100,8 +108,56 @@ TerminationSignals::~TerminationSignals() {
         return;
     signal(SIGTERM, previousTerm_ == SIG_ERR ? SIG_DFL : previousTerm_);
     signal(SIGINT, previousInt_ == SIG_ERR ? SIG_DFL : previousInt_);
-    notifier_.reset();
+    notifier_.reset();  // and with it a close still waiting for its turn
     close(g_signalPipe[0]);
     close(g_signalPipe[1]);
     g_signalPipe[0] = g_signalPipe[1] = -1;
+    if (stopping_) {
+        GiveBack(&plat::SetMessageBoxHandler, boxes_);
+        GiveBack(&plat::SetModalRunner, dialogs_);
+        GiveBack(&plat::SetMenuHandler, menus_);
+    }
+}
+
+void TerminationSignals::OnSignal() {
+    char byte;
+    while (read(g_signalPipe[0], &byte, 1) > 0) {
+    }
+    if (!stopping_) {
+        stopping_ = true;
+        boxes_ = plat::SetMessageBoxHandler(nullptr);
+        dialogs_ = plat::SetModalRunner(nullptr);
+        menus_ = plat::SetMenuHandler(nullptr);
+    }
+    if (closePending_)
+        return;
+    if (plat::EndModalWindows() == 0 && frame_ && *frame_) {
+        (*frame_)->CloseWithoutQuestion();
+        return;
+    }
+    // This runs inside the loop of a window just ended, or before the frame exists.
+    closePending_ = true;
+    CloseLater(-1);
+}
+
+void TerminationSignals::CloseLater(int depth) {
+    // Each turn is a posted call, taken in a later turn of whichever loop runs: the loop of an
+    // ended window returns at the end of its turn, so two turns at one depth mean that none
+    // of them is left.
+    QMetaObject::invokeMethod(
+        notifier_.get(),
+        [this, depth] {
+            const int now = QThread::currentThread()->loopLevel();
+            if (plat::EndModalWindows() > 0) {
+                CloseLater(-1);
+                return;
+            }
+            if (now != depth || !frame_ || !*frame_) {
+                CloseLater(now);
+                return;
+            }
+            closePending_ = false;
+            (*frame_)->CloseWithoutQuestion();
+        },
+        Qt::QueuedConnection);
 }

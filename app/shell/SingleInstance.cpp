@@ -220,19 +220,26 @@ SingleInstance::Result SingleInstance::Acquire(std::function<void()> onShowReque
         close(lockFd_);
         lockFd_ = -1;
         if (error == EWOULDBLOCK) {
-            signalled_ = AskToShow();
+            // Another start of this folder runs: the lock says so, whether or not it answers.
+            std::string why;
+            signalled_ = AskToShow(&why);
             if (!signalled_)
-                LogError("Single instance: another start holds \"%s%s\" and does not answer",
-                         folder_.c_str(), kLockFileName);
+                LogError(
+                    "Single instance: another start holds \"%s%s\" and cannot be asked to show "
+                    "itself: %s",
+                    folder_.c_str(), kLockFileName, why.c_str());
             return Result::kAlreadyRunning;
         }
     }
     LogError("Single instance: the lock file in \"%s\" cannot be used: %s", folder_.c_str(),
              std::strerror(errno));
-    if (AskToShow()) {
+    std::string why;
+    if (AskToShow(&why)) {
         signalled_ = true;
         return Result::kAlreadyRunning;
     }
+    LogError("Single instance: no running program answers in \"%s\": %s", folder_.c_str(),
+             why.c_str());
     Listen(std::move(onShowRequest));
     return Result::kUnlocked;
 }
@@ -299,21 +306,23 @@ bool SingleInstance::Listen(std::function<void()> onShowRequest) {
     return false;
 }
 
-bool SingleInstance::AskToShow() {
-    ChannelPath path(folder_);
-    struct stat st {};
-    if (!path.Ok() || !path.Stat(st))
-        return false;  // nobody listens
-    if (!S_ISSOCK(st.st_mode) || st.st_uid != geteuid()) {
-        LogError(
-            "Single instance: \"%s%s\" is not a socket of this user; the running program "
-            "is not asked",
-            folder_.c_str(), kSocketName);
+bool SingleInstance::AskToShow(std::string* why) {
+    const std::string socketFile = std::string("\"") + kSocketName + "\"";
+    const auto failed = [why](std::string text) {
+        *why = std::move(text);
         return false;
-    }
+    };
+    ChannelPath path(folder_);
+    if (!path.Ok())
+        return failed(std::string("the folder cannot be opened: ") + std::strerror(errno));
+    struct stat st {};
+    if (!path.Stat(st))
+        return failed(socketFile + " cannot be found: " + std::strerror(errno));
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != geteuid())
+        return failed(socketFile + " is not a socket of this user");
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return failed(std::string("no socket: ") + std::strerror(errno));
     // A connect to a listener whose queue is full waits at most the peer wait.
     timeval wait{};
     wait.tv_sec = static_cast<time_t>(peerWait_.count() / 1000);
@@ -323,34 +332,36 @@ bool SingleInstance::AskToShow() {
     uid_t user = 0;
     std::string answer;
     if (connect(fd, path.Address(), path.Length()) != 0) {
+        const int error = errno;
         close(fd);
-        return false;
+        return failed(socketFile + " cannot be reached: " + std::strerror(error));
     }
     if (!PeerIsThisUser(fd, &user)) {
-        LogError(
-            "Single instance: \"%s%s\" is served by user %u; the running program is not "
-            "asked",
-            folder_.c_str(), kSocketName, static_cast<unsigned>(user));
         close(fd);
-        return false;
+        return failed(socketFile + " is served by user " + std::to_string(user));
     }
-    if (send(fd, kShowRequest, sizeof kShowRequest - 1, MSG_NOSIGNAL) ==
+    if (send(fd, kShowRequest, sizeof kShowRequest - 1, MSG_NOSIGNAL) !=
         static_cast<ssize_t>(sizeof kShowRequest - 1)) {
-        shutdown(fd, SHUT_WR);
-        // The answer, up to the listener's close.
-        while (answer.size() < sizeof kShown) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            pollfd p{fd, POLLIN, 0};
-            if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
-                break;
-            char bytes[sizeof kShown];
-            const ssize_t n = read(fd, bytes, sizeof bytes);
-            if (n <= 0)
-                break;
-            answer.append(bytes, static_cast<size_t>(n));
-        }
+        const int error = errno;
+        close(fd);
+        return failed(std::string("the request cannot be sent: ") + std::strerror(error));
+    }
+    shutdown(fd, SHUT_WR);
+    // The answer, up to the listener's close.
+    while (answer.size() < sizeof kShown) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
+            break;
+        char bytes[sizeof kShown];
+        const ssize_t n = read(fd, bytes, sizeof bytes);
+        if (n <= 0)
+            break;
+        answer.append(bytes, static_cast<size_t>(n));
     }
     close(fd);
-    return answer == kShown;
+    if (answer != kShown)
+        return failed("no answer (waited at most " + std::to_string(peerWait_.count()) + " ms)");
+    return true;
 }

@@ -13,8 +13,9 @@
 // on a socket file of that user (never one reached through a symbolic link). A socket file left
 // by a program that ended without removing it is replaced by the next first start: that start
 // holds the lock, so nobody else serves there. When the channel cannot be made, the start goes
-// on without it and the log says why; a later start that cannot reach the running program (or
-// finds the channel in another user's hands) logs why and tells nobody that one runs.
+// on without it and the log says why. A later start that finds the lock held but cannot reach
+// the running program (no channel, the channel in another user's hands, no answer) logs why
+// and still ends as kAlreadyRunning: the lock proves that the program runs in this folder.
 //
 // Threads: Acquire and the destructor on the owner's thread. The listener thread serves every
 // connection at once, each with its own deadline (the peer wait), at most kMaxWaiting at a time
@@ -41,7 +42,8 @@ public:
 
     enum class Result {
         kFirst,           // this start holds the lock (and listens, unless Listening() is false)
-        kAlreadyRunning,  // another start holds the lock; Signalled() says whether it answered
+        kAlreadyRunning,  // another start holds the lock (or, without a lock, answered);
+                          // Signalled() says whether it answered
         kUnlocked,        // the lock file cannot be made (the folder is not writable) and no
                           // other start answers: this start goes on without the lock
     };
@@ -63,7 +65,9 @@ public:
 
 private:
     bool Listen(std::function<void()> onShowRequest);
-    bool AskToShow();
+    // Asks the running program to show itself; false with the reason in *why when it did not
+    // take the request.
+    bool AskToShow(std::string* why);
 
     std::string folder_;
     std::chrono::milliseconds peerWait_;

@@ -1,8 +1,9 @@
 #include "platform/ui/QtDialogs.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThread>
 
 namespace plat {
@@ -72,6 +73,28 @@ void UseDialogFrame(QWidget& dialog) {
     const Qt::WindowFlags framed = (flags & ~Qt::WindowMinMaxButtonsHint) | kDialogFrameFlags;
     if (framed != flags)
         dialog.setWindowFlags(framed);
+}
+
+int EndModalWindows() {
+    // Each pass ends one window, which is then neither a popup nor modal any more; the bound
+    // only guards against windows that open others as they end.
+    constexpr int kMaxPasses = 64;
+    int ended = 0;
+    for (; ended < kMaxPasses; ++ended) {
+        QWidget* top = QApplication::activePopupWidget();
+        if (!top)
+            top = QApplication::activeModalWidget();
+        if (!top)
+            break;
+        QPointer<QWidget> window(top);
+        if (auto* dialog = qobject_cast<QDialog*>(top))
+            dialog->reject();
+        else
+            top->close();
+        if (window && window->isVisible())
+            window->hide();
+    }
+    return ended;
 }
 
 QtMessageBoxHandler::QtMessageBoxHandler() : previous_(SetMessageBoxHandler(this)) {}

@@ -7,6 +7,7 @@
 // - A modal dialog runs with QDialog::exec (user-interface thread only; from another thread
 //   the dialog is not run and the answer is IDCANCEL); a rejected dialog answers IDCANCEL.
 // - Boxes and dialogs get the program's dialog frame first (UseDialogFrame).
+// - EndModalWindows ends what is open of them (and of popup menus) at once, as a Cancel would.
 #include <Qt>
 
 #include "platform/runtime/MessageBox.h"
@@ -24,6 +25,13 @@ inline constexpr Qt::WindowFlags kDialogFrameFlags = Qt::CustomizeWindowHint | Q
                                                      Qt::WindowCloseButtonHint;
 // Gives the dialog (a top-level window not shown yet) that title bar; its other flags stay.
 void UseDialogFrame(QWidget& dialog);
+
+// Ends every popup (a menu's run then answers no command) and every modal window, the topmost
+// first, as a Cancel does: a dialog is rejected (a box then gives the cautious answer of
+// DefaultAnswer, a modal run IDCANCEL), another window closed, and one that stays open after
+// that is hidden. Their nested event loops return once control is back in them. Returns how
+// many were ended. User-interface thread.
+int EndModalWindows();
 
 class QtMessageBoxHandler final : public iMessageBoxHandler {
 public:

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -32,11 +35,13 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -93,6 +98,7 @@
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
 #include "platform/runtime/PopupMenu.h"
+#include "platform/ui/QtDialogs.h"
 #include "platform/ui/QtIconTheme.h"
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/ostrel/RuleHead.h"
@@ -105,6 +111,7 @@
 #include "rules/wendak/core/SudokuCore.h"
 #include "rules/yestra/core/ZZSBiCore.h"
 #include "services/tablestore/db_global.h"
+#include "testsupport/CapturingLog.h"
 #include "testsupport/DataHome.h"
 #include "testsupport/DataStreamValues.h"
 #include "testsupport/ServiceProcess.h"
@@ -1548,6 +1555,69 @@ TEST_F(OfflineTest, ClosingWithAChangedRuleAsksButASignalDoesNot) {
     }
 }
 
+// A stop from the system while a question is open (the one that closing the window with a
+// changed rule asks, in a real box) ends the program as the window's close would, without
+// anyone answering: the question ends as its Cancel would, so the rule is not stored; the
+// frame closes once the question's loop has returned, and the exit sequence runs.
+TEST_F(OfflineTest, ASignalEndsTheProgramWithAQuestionOpen) {
+    StartOffline();
+    frame->show();
+    NameRule(QStringLiteral("[二年级]停止前"));
+    QPointer<CMainFrame> pointer(frame.get());
+    TerminationSignals ending(&pointer);
+    ASSERT_TRUE(ending.Installed());
+    plat::QtMessageBoxHandler shown;
+    fs::remove_all(home.Dir() / "db.backup");
+
+    // The depth of the event loops at each close of the window.
+    class CloseDepths final : public QObject {
+    public:
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Close)
+                depths.push_back(QThread::currentThread()->loopLevel());
+            return false;
+        }
+        std::vector<int> depths;
+    } closes;
+    frame->installEventFilter(&closes);
+
+    // The program's own event loop; the user closes the window, and once the question is up
+    // the system asks the program to stop. Nobody touches the box.
+    QEventLoop program;
+    QString asked;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && asked.isEmpty()) {
+            asked = box->text();
+            raise(SIGTERM);
+        }
+        if (frame->Exited() && !QApplication::activeModalWidget())
+            program.quit();
+    });
+    watch.start(1);
+    QTimer::singleShot(0, frame.get(), [&] { frame->close(); });
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&] {
+        ADD_FAILURE() << "the program did not end";
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->hide();  // ends every loop left, as a click would
+        program.quit();
+    });
+    bound.start(20s);
+    program.exec();
+    watch.stop();
+    EXPECT_EQ(asked.toStdWString(), L"该规则已修改，是否需要保存？");
+    EXPECT_TRUE(frame->Exited());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(closes.depths, (std::vector<int>{1, 1})) << "the user's close, then the stop's";
+    EXPECT_TRUE(fs::exists(home.Dir() / "db.backup" / "data.db"));
+    frame.reset();
+    StartOffline();
+    EXPECT_EQ(RuleItem(*frame, L"停止前"), nullptr) << "a question ended by the stop is no Yes";
+}
+
 // A teacher's hour with a rule in a folder of the teacher's own ("二年级练习", which the grade
 // box cannot hold): every way of saving the rule shown (保存规则, Yes at the question on a click
 // and on closing) stores it in the item it was opened from; a save without change and a double
@@ -2578,8 +2648,9 @@ TEST_F(SettingsAtStartTest, ARefusedFileThatCannotBeSetAsideIsLeftAlone) {
 }
 
 // A second start in the same data folder finds the first, has its window shown maximised and
-// says that the program runs; a start with another data folder never meets it; a start whose
-// first program does not answer (the lock held, nobody listening) ends without a word.
+// says that the program runs; a start with another data folder never meets it. A start whose
+// first program holds the lock but cannot be reached (no channel, a folder in the socket's
+// place, a socket file nobody listens on) says so all the same, and the log says why.
 TEST_F(ProgramTest, ASecondStartShowsTheFirstWindow) {
     Start();
     QPointer<CMainFrame> pointer(frame.get());
@@ -2603,13 +2674,106 @@ TEST_F(ProgramTest, ASecondStartShowsTheFirstWindow) {
     }
 
     first.reset();
+    const fs::path socketFile = home.Dir() / SingleInstance::kSocketName;
+    ASSERT_FALSE(fs::exists(socketFile));
     const int held = ::open((home.Dir() / SingleInstance::kLockFileName).c_str(), O_RDWR);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);  // a first start that does not listen
-    std::unique_ptr<SingleInstance> silent;
-    EXPECT_FALSE(StartProgramInstance(silent, &pointer));
+    const auto socketOfNobody = [&] {
+        fs::remove(socketFile);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketFile.c_str(), sizeof address.sun_path - 1);
+        EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    };
+    const std::vector<std::pair<std::function<void()>, std::string>> channels = {
+        {[] {}, "\"" + std::string(SingleInstance::kSocketName) + "\" cannot be found"},
+        {[&] { fs::create_directory(socketFile); }, "is not a socket of this user"},
+        {socketOfNobody, "cannot be reached: Connection refused"},
+    };
+    CapturingLog log;
+    for (size_t i = 0; i < channels.size(); ++i) {
+        SCOPED_TRACE(channels[i].second);
+        channels[i].first();
+        std::unique_ptr<SingleInstance> unreached;
+        EXPECT_FALSE(StartProgramInstance(unreached, &pointer));
+        ASSERT_EQ(boxes.Entries().size(), i + 2);
+        EXPECT_EQ(boxes.Entries().back().text, kAlreadyRunningText);
+        EXPECT_EQ(log.CountContaining("cannot be asked to show itself: "), i + 1);
+        EXPECT_EQ(log.CountContaining(channels[i].second), 1u);
+    }
     ::close(held);
-    EXPECT_EQ(boxes.Entries().size(), 1u) << "nobody answered: nothing is said";
+}
+
+// The program Varnel as a process of its own: a copy in the folder beside links to the modules
+// it loads, with its settings (config/), data (data/) and standard error (output.txt) there,
+// connected to the service at the port.
+class ProgramRun {
+public:
+    ProgramRun(const fs::path& dir, uint16_t port) : output_((dir / "output.txt").string()) {
+        fs::copy_file(fs::path(VARNEL_BIN_DIR) / "Varnel", dir / "Varnel");
+        for (const char* name :
+             {"libTivolk.so", "libFossan.so", "libTalvery.so", "libKaldur.so", "fonts.conf"})
+            fs::create_symlink(fs::path(VARNEL_BIN_DIR) / name, dir / name);
+        const std::string program = (dir / "Varnel").string();
+        const std::string portOption = "--port=" + std::to_string(port);
+        const std::string config = (dir / "config").string();
+        const std::string data = (dir / "data").string();
+        pid_ = fork();
+        if (pid_ == 0) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            setenv("XDG_DATA_HOME", data.c_str(), 1);
+            freopen(output_.c_str(), "w", stderr);
+            execl(program.c_str(), program.c_str(), portOption.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~ProgramRun() {
+        if (pid_ > 0 && status_ == -1)
+            Wait(0s);
+    }
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    // Waits for the program's end, at most the limit (then it is killed); its wait status.
+    int Wait(std::chrono::seconds limit = 30s) {
+        const auto end = Clock::now() + limit;
+        while (waitpid(pid_, &status_, WNOHANG) == 0) {
+            if (Clock::now() > end) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status_, 0);
+                break;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return status_;
+    }
+    // What it wrote to standard error.
+    std::string Output() const {
+        std::ifstream in(output_);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::string output_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+// The text of every log file in the folder.
+std::string LogText(const fs::path& folder) {
+    std::string text;
+    std::error_code noLog;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, noLog)) {
+        std::ifstream in(entry.path());
+        text.append((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return text;
 }
 
 // The program itself, with every plug-in of its folder loaded, connected to the service: once
@@ -2619,50 +2783,18 @@ TEST_F(ProgramTest, ASecondStartShowsTheFirstWindow) {
 TEST(Program, EndsCleanlyWhenItsWindowCloses) {
     TempDir folder("varnel_run_");
     const fs::path dir = folder.path();
-    fs::copy_file(fs::path(VARNEL_BIN_DIR) / "Varnel", dir / "Varnel");
-    for (const char* name :
-         {"libTivolk.so", "libFossan.so", "libTalvery.so", "libKaldur.so", "fonts.conf"})
-        fs::create_symlink(fs::path(VARNEL_BIN_DIR) / name, dir / name);
     ServiceProcess service;
     ASSERT_NE(service.Port(), 0);
-    const std::string program = (dir / "Varnel").string();
-    const std::string port = "--port=" + std::to_string(service.Port());
-    const std::string config = (dir / "config").string();
-    const std::string data = (dir / "data").string();
-    const std::string output = (dir / "output.txt").string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-        freopen(output.c_str(), "w", stderr);
-        execl(program.c_str(), program.c_str(), port.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(pid, 0);
+    ProgramRun run(dir, service.Port());
+    ASSERT_GT(run.Pid(), 0);
     const bool up = service.WaitForCount("request 1 1251", 1);
-    kill(pid, SIGTERM);
-    const auto closed = Clock::now();
-    int status = -1;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() - closed > 30s) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
+    kill(run.Pid(), SIGTERM);
+    const int status = run.Wait();
     ASSERT_TRUE(up);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     std::string error;
     const fs::path kept = dir / "data" / "Varnel";
-    std::error_code noLog;
-    for (const auto& entry : fs::recursive_directory_iterator(kept / "log", noLog)) {
-        std::ifstream in(entry.path());
-        const std::string text((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-        EXPECT_EQ(text.find("abandoned"), std::string::npos) << entry.path();
-    }
+    EXPECT_EQ(LogText(kept / "log").find("abandoned"), std::string::npos);
     EXPECT_TRUE(nelvar::IntegrityCheck((kept / "db.backup" / "data.db").string(), &error)) << error;
     EXPECT_TRUE(fs::is_directory(kept / "log"));
     for (const char* name : {"data.db", "db.backup", "log"})
@@ -2671,10 +2803,37 @@ TEST(Program, EndsCleanlyWhenItsWindowCloses) {
     EXPECT_FALSE(fs::exists(kept / RunMarker::kFileName)) << "the run ended normally";
     EXPECT_FALSE(fs::exists(dir / SingleInstance::kLockFileName));
     EXPECT_TRUE(fs::exists(kept / SingleInstance::kLockFileName));
-    if (HasFailure()) {
-        std::ifstream in(output);
-        std::cerr << in.rdbuf();
-    }
+    if (HasFailure())
+        std::cerr << run.Output();
+}
+
+// A stop from the system while a box is open ends the program as its window's close would,
+// without anyone closing the box: here the warning about a run that did not end normally,
+// shown while the window is being built (so the stop comes before the window exists and is
+// kept until it does). The program ends with exit code 0, a verified backup and no marker.
+TEST(Program, EndsOnASignalWhileABoxIsOpen) {
+    TempDir folder("varnel_run_");
+    const fs::path dir = folder.path();
+    const fs::path kept = dir / "data" / "Varnel";
+    fs::create_directories(kept);
+    fs::permissions(kept, fs::perms::owner_all);
+    std::ofstream(kept / RunMarker::kFileName).put('x');
+    ServiceProcess service;
+    ASSERT_NE(service.Port(), 0);
+    ProgramRun run(dir, service.Port());
+    ASSERT_GT(run.Pid(), 0);
+    // The warning is logged right before its box opens.
+    const bool warned = WaitFor(
+        [&] { return LogText(kept / "log").find("left by an earlier run") != std::string::npos; });
+    kill(run.Pid(), SIGTERM);
+    const int status = run.Wait();
+    ASSERT_TRUE(warned);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::string error;
+    EXPECT_TRUE(nelvar::IntegrityCheck((kept / "db.backup" / "data.db").string(), &error)) << error;
+    EXPECT_FALSE(fs::exists(kept / RunMarker::kFileName));
+    if (HasFailure())
+        std::cerr << run.Output();
 }
 
 }  // namespace

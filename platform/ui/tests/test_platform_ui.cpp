@@ -1,9 +1,10 @@
 // The Qt key table, the Qt menu made from menu items, the menu answer filter, the Qt modal
-// runner and message boxes with the dialogs' title bar, the folder of the file dialogs, Qt's
-// texts in Chinese and the icon theme.
+// runner and message boxes with the dialogs' title bar and their end at once, the folder of the
+// file dialogs, Qt's texts in Chinese and the icon theme.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -52,6 +53,40 @@ TEST(QtDialogs, ModalRunsAndBoxesFromOtherThreads) {
     plat::QtMessageBoxHandler boxes;
     std::thread([&] { answer = plat::MessageBox(L"继续？", L"Varnel", plat::MB_YESNO); }).join();
     EXPECT_EQ(answer, plat::IDNO);
+}
+
+// What is open of modal windows and menus, nested in each other's loops, ends at once as a
+// Cancel would: the menu chooses nothing, the question answers No (never Yes), the dialog
+// IDCANCEL; each run returns once control is back in its loop.
+TEST(QtDialogs, EndModalWindowsCancelsWhatIsOpen) {
+    plat::QtModalRunner runner;
+    plat::QtMessageBoxHandler boxes;
+    plat::QtMenuHandler menus;
+    QDialog dialog;
+    int ended = -1;
+    int box = -1;
+    int menu = -1;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] { ended = plat::EndModalWindows(); });
+            menu = plat::TrackPopupMenu({{7, L"删除"}}, 10, 10);
+        });
+        box = plat::MessageBox(L"保存吗？", L"Varnel", plat::MB_YESNO | plat::MB_ICONQUESTION);
+    });
+    // Should they stay open, they are hidden after a while, which ends their loops too.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] {
+        ADD_FAILURE() << "left open";
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->hide();
+    });
+    bound.start(std::chrono::seconds(20));
+    EXPECT_EQ(plat::RunModal(dialog), plat::IDCANCEL);
+    EXPECT_EQ(ended, 3);
+    EXPECT_EQ(menu, 0);
+    EXPECT_EQ(box, plat::IDNO);
+    EXPECT_EQ(plat::EndModalWindows(), 0);
 }
 
 // A dialog run by the program shows a title and a close button only, whatever it asked for;
