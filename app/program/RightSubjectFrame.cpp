@@ -255,6 +255,9 @@ bool CRightSubjectFrame::OpenStoredSet(const std::string& storedText) {
     std::wstring name;
     if (!problemset::ReadStoredSet(storedText, &pageText, &name))
         return false;
+    // The sheet on the page goes only with the user's consent, as when it is cleared.
+    if (!Page()->ConfirmClear())
+        return false;
     std::vector<CellDataOneSet*> blocks;
     if (!Page()->Load_str(pageText, blocks))
         return false;

@@ -87,7 +87,10 @@ public:
     void RunCommand(int command);
 
     // Opens a stored set (the problem-set list's text) into the page; true when the page now
-    // shows it, with its name as the title.
+    // shows it, with its name as the title. A page that holds a data block is replaced only
+    // after the clearing question (CPageCtrl::ConfirmClear) was answered Yes; No, or a text
+    // that is no stored set (which asks nothing), leaves the page, the title and the
+    // questions/answers switch as they were.
     bool OpenStoredSet(const std::string& storedText);
 
     intptr_t f_MSG_IDLE();

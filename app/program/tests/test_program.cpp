@@ -61,6 +61,7 @@
 #include "app/program/RightSubjectFrame.h"
 #include "app/program/ToolbarCustomizeDlg.h"
 #include "app/program/UserToolbarHost.h"
+#include "app/shell/ProblemSetText.h"
 #include "app/shell/RunMarker.h"
 #include "app/shell/ServiceMessages.h"
 #include "app/shell/ShellRegistry.h"
@@ -953,6 +954,7 @@ TEST_F(OfflineTest, TheProblemSetFrame) {
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].second, L"第一课");
 
+    boxes.SetAnswer(plat::IDYES);  // clear the page
     Page()->DeleteAllOS();
     subject->SetTitle(L"");
     ASSERT_TRUE(subject->OpenStoredSet(saved[0].first));
@@ -1159,6 +1161,65 @@ TEST_F(OfflineTest, ASavedProblemSetOpensInTheNextRun) {
     ASSERT_EQ(Page()->GetDataOSSize(), 1);
     EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 4);
     EXPECT_EQ(boxes.Entries().size(), 1u);
+}
+
+// Opening a saved set over a sheet that holds problems asks the clearing question first: No
+// leaves the sheet, its title and the questions/answers switch as they were; Yes shows the
+// set. Over an empty sheet, or for a text that is no stored set, nothing is asked.
+TEST_F(OfflineTest, OpeningASavedSetAsksBeforeTheSheetGoes) {
+    StartOffline();
+    CRightSubjectFrame* subject = frame->SubjectFrame();
+    CLeftSubjectView* list = frame->SubjectView();
+    CellDataOneSet lesson;
+    FillSet(lesson, 4);
+    Page()->AddNewSubjects(&lesson, nullptr);
+    ASSERT_TRUE(list->SaveSubject(problemset::StoredSetText(Page()->Generate_str(), L"第二课")));
+    QTreeWidgetItem* item = SetItem(*list, L"第二课");
+    ASSERT_NE(item, nullptr);
+    boxes.SetAnswer(plat::IDYES);
+    Page()->DeleteAllOS();
+    ASSERT_EQ(Page()->GetDataOSSize(), 0);
+    const auto questions = [&] { return boxes.Entries().size(); };
+    size_t asked = questions();
+    list->OnClickItem(item);
+    EXPECT_EQ(questions(), asked);
+    EXPECT_EQ(subject->Title(), L"第二课");
+    ASSERT_EQ(Page()->GetDataOSSize(), 1);
+    EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 4);
+
+    // Forty problems generated and not saved, shown with their answers.
+    Page()->DeleteAllOS();
+    CellDataOneSet generated;
+    FillSet(generated, 40);
+    BusSend<MSG_SUBJECTS_READY>(GetTivolkPtr(), &generated);
+    subject->SetTitle(L"比较");
+    QAction* show = subject->Action(CRightSubjectFrame::ID_SHOW_ANSWERS);
+    subject->UpdateCommands(false);
+    show->trigger();
+    ASSERT_TRUE(show->isChecked());
+    const std::string sheet = Page()->Generate_str();
+    asked = questions();
+
+    boxes.SetAnswer(plat::IDNO);
+    list->OnClickItem(item);
+    ASSERT_EQ(questions(), asked + 1);
+    EXPECT_EQ(boxes.Entries().back().text, L"是否 清空 已生成的题目？");
+    EXPECT_EQ(boxes.Entries().back().caption, L"清空确认!!");
+    EXPECT_EQ(Page()->Generate_str(), sheet);
+    EXPECT_EQ(subject->Title(), L"比较");
+    EXPECT_TRUE(show->isChecked());
+    EXPECT_EQ(show->text(), QStringLiteral("显示题目"));
+    EXPECT_EQ(Page()->GetPageData().GetAllSet().GetShowTimu(), 0);
+    EXPECT_FALSE(subject->OpenStoredSet("not a stored set"));
+    EXPECT_EQ(questions(), asked + 1);
+    EXPECT_EQ(Page()->Generate_str(), sheet);
+
+    boxes.SetAnswer(plat::IDYES);
+    list->OnClickItem(item);
+    EXPECT_EQ(questions(), asked + 2);
+    EXPECT_EQ(subject->Title(), L"第二课");
+    ASSERT_EQ(Page()->GetDataOSSize(), 1);
+    EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 4);
 }
 
 // A first start lists the built-in textbook with the integer rule in its template folder; a
