@@ -1862,6 +1862,74 @@ TEST_F(ProgramTest, AReceivedRuleIsStoredAndListed) {
     EXPECT_EQ(boxes.Entries()[1].text, L"接收成功！");
 }
 
+// "生成题目" over a sheet, with "是" to the clearing, for a run that gives no problem: the
+// integer rule as it starts (no operation) and a request the service never answers. Once the
+// run is over the sheet is back with its title and its questions/answers switch, under the
+// run's notice. A run that gives problems (they come in one set at its end) replaces it.
+TEST_F(ProgramTest, ARunWithoutProblemsGivesTheClearedSheetBack) {
+    struct Case {
+        const char* service;
+        bool operation;  // the rule has an addition row
+        std::wstring notice;
+    };
+    const Case cases[] = {
+        {"--no-answer", true, ServiceMessages::kNoAnswerNotice},
+        {nullptr, false, L"此规则最多只有0道不同的题目可生成!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.service ? c.service : "no problem");
+        frame.reset();
+        Start(c.service ? std::vector<std::string>{c.service} : std::vector<std::string>{});
+        if (c.operation)
+            AddAdditionRow();
+        CellDataOneSet sheet;
+        for (int i = 0; i < 12; ++i) {
+            CellBaseData cell;
+            cell.SetText(std::to_wstring(i) + L" ＋ 1 ＝", std::to_wstring(i + 1));
+            sheet.PushData_OS(cell);
+        }
+        Page()->AddNewSubjects(&sheet, nullptr);
+        CRightSubjectFrame* subject = frame->SubjectFrame();
+        subject->SetTitle(L"我的题目");
+        QAction* show = subject->Action(CRightSubjectFrame::ID_SHOW_ANSWERS);
+        subject->UpdateCommands(false);
+        show->trigger();
+        ASSERT_TRUE(show->isChecked());
+        const std::string before = Page()->Generate_str();
+        boxes.SetAnswer(plat::IDYES);
+        const size_t shown = boxes.Entries().size();
+
+        ClickGenerate();
+        EXPECT_TRUE(Blocks().empty());
+        EXPECT_NE(subject->Title(), L"我的题目");
+        if (c.service) {
+            ASSERT_TRUE(service->WaitForCount("unanswered 1 ", 1));
+            now += 6;
+        }
+        ASSERT_TRUE(Pump([&] { return !Blocks().empty(); }));
+        EXPECT_EQ(Page()->Generate_str(), before);
+        EXPECT_EQ(subject->Title(), L"我的题目");
+        EXPECT_TRUE(show->isChecked());
+        EXPECT_EQ(show->text(), QStringLiteral("显示题目"));
+        EXPECT_EQ(Page()->GetPageData().GetAllSet().GetShowTimu(), 0);
+        ASSERT_TRUE(Pump([&] { return boxes.Entries().size() == shown + 2; }));
+        EXPECT_EQ(boxes.Entries()[shown].text, L"是否 清空 已生成的题目？");
+        EXPECT_EQ(boxes.Entries()[shown + 1].text, c.notice);
+    }
+
+    Arrivals arrivals;
+    AddAdditionRow();
+    ClickGenerate();
+    ASSERT_TRUE(Pump([&] { return !arrivals.done.empty(); }));
+    for (int tick = 0; tick < 3; ++tick)
+        frame->OnProgressTick();
+    ASSERT_EQ(arrivals.cells.size(), 1u);
+    ASSERT_EQ(Blocks().size(), 1u);
+    EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), arrivals.cells[0]);
+    EXPECT_GT(arrivals.cells[0], 0);
+    EXPECT_NE(frame->SubjectFrame()->Title(), L"我的题目");
+}
+
 // "发送规则" is offered under "导出规则" only while Ctrl is held down and the service is ready.
 // It sends the rule's export tree with the typed id once and tells the user; a cancel or a
 // blank id sends nothing.
