@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "app/library/RuleFiles.h"
 #include "app/program/RightRuleView.h"
@@ -85,6 +86,11 @@ QAction* CRightRuleFrame::Action(int command) const {
 }
 
 void CRightRuleFrame::UpdateCommands() {
+    // Before the commands are enabled again: a sheet that 32771 cleared for a run that is over
+    // without a problem is shown again.
+    if (std::optional<ClearedSheet> back =
+            generation_.TakeBackClearedSheet([this] { return subject_.HoldsProblems(); }))
+        subject_.RestoreSheet(*back);
     CRuleHead* head = Head();
     RuleCommandInputs inputs = generation_.ReadInputs(head);
     inputs.exporter = static_cast<bool>(hooks_.exportRule);
@@ -121,10 +127,12 @@ bool CRightRuleFrame::Generate(bool fresh) {
         return false;
     CPageCtrl* page = subject_.Page();
     if (fresh) {
-        if (page) {
-            page->DeleteAllOS();
+        // The sheet that goes (after the clearing question) comes back when the run gives
+        // nothing (UpdateCommands).
+        if (std::optional<ClearedSheet> cleared = subject_.ClearSheet())
+            generation_.KeepClearedSheet(std::move(*cleared));
+        if (page)
             page->LoadSettingsData();
-        }
         if (head)
             subject_.SetTitle(head->GetRuleName());
     } else if (subject_.Title().empty() && head) {

@@ -2,7 +2,9 @@
 // The rule frame: the generation toolbar over the rule view.
 //   32771 "生成题目"  reads the rule (its check may refuse: then nothing else happens),
 //                     clears the page, reloads its settings, titles the set with the rule's
-//                     name and requests a generation          (rule can start one, allowed)
+//                     name and requests a generation          (rule can start one, allowed);
+//                     the sheet it cleared comes back, with its title and switch, when the
+//                     run ends without a problem (GenerationRequest, on the tick)
 //   32772 "增加题目"  the same without clearing the page; the title is set only when empty;
 //                     never for a rule that cannot add (CanRuleAdd 0: the section combiner);
 //                     its menu: 32836 "规则设置" (always enabled), the rule settings dialog,

@@ -13,6 +13,7 @@
 #include "foundation/bindings/TivolkBinding.h"
 #include "foundation/records/RuleText.h"
 #include "interfaces/BusSend.h"
+#include "page/model/CellDataAllSet.h"
 #include "page/model/CellDataOneSet.h"
 #include "page/model/PageData.h"
 #include "page/model/PageSettings.h"
@@ -255,12 +256,48 @@ bool CRightSubjectFrame::OpenStoredSet(const std::string& storedText) {
     std::wstring name;
     if (!problemset::ReadStoredSet(storedText, &pageText, &name))
         return false;
+    // The sheet on the page goes only with the user's consent, as when it is cleared.
+    if (!Page()->ConfirmClear())
+        return false;
     std::vector<CellDataOneSet*> blocks;
     if (!Page()->Load_str(pageText, blocks))
         return false;
     title_ = name;
     ApplyShowSwitch();
     return true;
+}
+
+std::optional<ClearedSheet> CRightSubjectFrame::ClearSheet() {
+    CPageCtrl* page = Page();
+    if (!page)
+        return std::nullopt;
+    const bool held = page->GetDataOSSize() > 0;
+    ClearedSheet sheet;
+    if (held)
+        sheet = {page->Generate_str(), title_, Action(ID_SHOW_ANSWERS)->isChecked()};
+    page->DeleteAllOS();
+    if (!held || page->GetDataOSSize() > 0)
+        return std::nullopt;
+    return sheet;
+}
+
+void CRightSubjectFrame::RestoreSheet(const ClearedSheet& sheet) {
+    std::vector<CellDataOneSet*> blocks;
+    if (!Page() || !Page()->Load_str(sheet.pageText, blocks))
+        return;
+    title_ = sheet.title;
+    Action(ID_SHOW_ANSWERS)->setChecked(sheet.showAnswers);
+    ApplyShowSwitch();
+}
+
+bool CRightSubjectFrame::HoldsProblems() const {
+    CPageCtrl* page = Page();
+    if (!page)
+        return false;
+    for (CellDataOneSet* block : page->GetPageData().GetAllSet().GetDataBlocks())
+        if (block->GetDataSize_OS() > 0)
+            return true;
+    return false;
 }
 
 intptr_t CRightSubjectFrame::f_MSG_IDLE() {

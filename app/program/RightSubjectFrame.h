@@ -29,9 +29,11 @@
 // told so.
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/shell/CommandEnabling.h"
+#include "app/shell/GenerationRequest.h"
 #include "foundation/bindings/Msg.h"
 
 class BmpDcArray;
@@ -87,8 +89,21 @@ public:
     void RunCommand(int command);
 
     // Opens a stored set (the problem-set list's text) into the page; true when the page now
-    // shows it, with its name as the title.
+    // shows it, with its name as the title. A page that holds a data block is replaced only
+    // after the clearing question (CPageCtrl::ConfirmClear) was answered Yes; No, or a text
+    // that is no stored set (which asks nothing), leaves the page, the title and the
+    // questions/answers switch as they were.
     bool OpenStoredSet(const std::string& storedText);
+
+    // Clears the page for a new run (CPageCtrl::DeleteAllOS, which asks when it holds a data
+    // block); what went (page text, title, switch), or nothing when nothing went (an empty
+    // page, or No).
+    std::optional<ClearedSheet> ClearSheet();
+    // Shows a sheet that ClearSheet took again, with its title and the questions/answers
+    // switch as they were.
+    void RestoreSheet(const ClearedSheet& sheet);
+    // Whether a cell stands in a data block of the page.
+    bool HoldsProblems() const;
 
     intptr_t f_MSG_IDLE();
     intptr_t f_MSG_SUBJECTS_READY(CellDataOneSet* set);

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <exception>
@@ -96,6 +97,7 @@ struct CoreQueue::State {
     const Options options;
     SafeList<std::string> texts;
     std::atomic<bool> busy{false};
+    std::atomic<uint64_t> handled{0};  // answers whose handling ended
 
     std::mutex endMutex;
     std::condition_variable endChanged;  // the worker's end, for Stop's pumped wait
@@ -176,6 +178,7 @@ bool CoreQueue::State::Run(const std::string& text) {
             state.current = nullptr;
             state.handling = false;
             state.stopAsked = false;
+            state.handled.fetch_add(1);
         }
     } endHandling{*this};
 
@@ -282,6 +285,10 @@ void CoreQueue::Post(std::string text) {
 
 bool CoreQueue::IsBusy() const {
     return state_->busy.load();
+}
+
+uint64_t CoreQueue::Handled() const {
+    return state_->handled.load();
 }
 
 size_t CoreQueue::Waiting() const {

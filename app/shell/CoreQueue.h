@@ -23,11 +23,12 @@
 // output may wait for the UI thread. A stop asked for while an answer is being handled but
 // before its engine exists reaches the engine as soon as it is made.
 //
-// Threads: Post from any thread (the service client's work thread); IsBusy, Waiting,
+// Threads: Post from any thread (the service client's work thread); IsBusy, Handled, Waiting,
 // Progress, StopCurrent and WithCurrentEngine from any thread (the UI's); Stop and the
 // destructor on the owner's thread. The worker's state is shared with the worker thread, so a
 // worker abandoned after the stop wait touches nothing of a destroyed queue.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,6 +69,10 @@ public:
 
     // True while an answer is being handled.
     bool IsBusy() const;
+    // Answers whose handling has ended, whatever came of them (a set, none, no engine, a
+    // refused answer); the set of an answer that output one has reached its receivers before
+    // the answer counts.
+    uint64_t Handled() const;
     // Texts waiting to be handled.
     size_t Waiting() const;
 

@@ -47,7 +47,10 @@ bool GenerationRequest::MakeRequest(iRule* head, std::string& body) {
 }
 
 bool GenerationRequest::SendRequest(const std::string& body) {
-    return body.empty() || messages_.SendRequest(ServiceMessages::kGeneration, body);
+    const bool sent = !body.empty() && messages_.SendRequest(ServiceMessages::kGeneration, body);
+    if (!sent && kept_)
+        kept_->unsent = true;
+    return sent || body.empty();
 }
 
 bool GenerationRequest::RequestGeneration(iRule* head) {
@@ -57,4 +60,29 @@ bool GenerationRequest::RequestGeneration(iRule* head) {
 
 bool GenerationRequest::StopGeneration() {
     return core_.StopCurrent();
+}
+
+void GenerationRequest::KeepClearedSheet(ClearedSheet sheet) {
+    kept_ = KeptSheet{std::move(sheet), core_.Handled(), pending_.Expired(), false};
+}
+
+bool GenerationRequest::KeptRunOver() const {
+    if (kept_->unsent)
+        return true;
+    // While the request waits, its run has not begun; once it has left the table, either it
+    // expired or its answer is counted by the core queue when its handling has ended.
+    if (pending_.Size() != 0)
+        return false;
+    return core_.Handled() > kept_->handled || pending_.Expired() > kept_->expired;
+}
+
+std::optional<ClearedSheet> GenerationRequest::TakeBackClearedSheet(
+    const std::function<bool()>& pageHoldsProblems) {
+    if (!kept_ || !KeptRunOver())
+        return std::nullopt;
+    ClearedSheet sheet = std::move(kept_->sheet);
+    kept_.reset();
+    if (pageHoldsProblems && pageHoldsProblems())
+        return std::nullopt;
+    return sheet;
 }

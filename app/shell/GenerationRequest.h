@@ -6,7 +6,20 @@
 // and 32772 (clearing the page, the title) only when a request was made, and then sends it
 // (SendRequest).
 //
+// The sheet that 32771 clears is not lost to a run that gives nothing: the frame keeps it
+// here (KeepClearedSheet) before it sends the request, and asks on its tick for it back
+// (TakeBackClearedSheet). Once that run is over the kept sheet is let go, and handed back to be
+// shown again when the run left no problem on the page. The run is over when its request was
+// not sent, or when no request is pending any more and either the core queue has handled an
+// answer since the sheet was kept (whatever came of it: a set of problems or of none, a run
+// stopped early, an answer refused or an engine that could not be made) or a request has
+// expired since. A set that an answer output has reached the page before the core queue
+// counts the answer, so a run's problems, also when they come late, are on the page by then.
+//
 // Threads: UI thread (the pending table and the core queue lock themselves).
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "app/shell/CommandEnabling.h"
@@ -15,6 +28,14 @@ class CoreQueue;
 class PendingRequests;
 class ServiceMessages;
 class iRule;
+
+// What 32771 cleared for its run: the page text (CPageCtrl::Generate_str), the set's title
+// and whether the questions/answers switch showed the answers.
+struct ClearedSheet {
+    std::string pageText;
+    std::wstring title;
+    bool showAnswers = false;
+};
 
 class GenerationRequest {
 public:
@@ -33,7 +54,8 @@ public:
     // nothing shown here.
     bool MakeRequest(iRule* head, std::string& body);
     // Sends a body made by MakeRequest; an empty body sends nothing and answers true.
-    // Otherwise the result of ServiceMessages::SendRequest.
+    // Otherwise the result of ServiceMessages::SendRequest. A kept sheet whose run is not sent
+    // (an empty body, a refused send) is due back at once.
     bool SendRequest(const std::string& body);
     // MakeRequest, then SendRequest.
     bool RequestGeneration(iRule* head);
@@ -41,8 +63,25 @@ public:
     // Stops the running generation; false when none runs.
     bool StopGeneration();
 
+    // Keeps the sheet that 32771 cleared until the run it requests next is over (above); it
+    // takes the place of a sheet kept before.
+    void KeepClearedSheet(ClearedSheet sheet);
+    // Nothing while no sheet is kept or its run is not over. Then the kept sheet is let go and
+    // returned when pageHoldsProblems() says that no problem stands on the page, else nothing.
+    std::optional<ClearedSheet> TakeBackClearedSheet(
+        const std::function<bool()>& pageHoldsProblems);
+
 private:
+    struct KeptSheet {
+        ClearedSheet sheet;
+        uint64_t handled = 0;  // the core queue's handled answers when the sheet was kept
+        uint64_t expired = 0;  // the pending table's expired requests then
+        bool unsent = false;   // the run's request was not sent
+    };
+    bool KeptRunOver() const;
+
     ServiceMessages& messages_;
     PendingRequests& pending_;
     CoreQueue& core_;
+    std::optional<KeptSheet> kept_;
 };

@@ -47,8 +47,14 @@ bool PendingRequests::ExpireOne(int64_t* sequence) {
             if (sequence)
                 *sequence = it->first;
             sent_.erase(it);
+            ++expired_;
             return true;
         }
     }
     return false;
+}
+
+uint64_t PendingRequests::Expired() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return expired_;
 }

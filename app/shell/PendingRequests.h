@@ -39,6 +39,8 @@ public:
     // Drops the first request (in sequence order) older than kExpirySeconds; true, with its
     // number in *sequence when given, when one was dropped.
     bool ExpireOne(int64_t* sequence = nullptr);
+    // Requests dropped by ExpireOne so far.
+    uint64_t Expired() const;
 
 private:
     Clock clock_;
@@ -46,4 +48,5 @@ private:
     std::map<int64_t, int64_t> sent_;  // sequence -> seconds
     int64_t counter_ = 0;
     bool counting_ = false;
+    uint64_t expired_ = 0;
 };

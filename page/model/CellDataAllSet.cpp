@@ -138,10 +138,14 @@ void CellDataAllSet::RandOrderBlocks() {
         control->UpdateView();
 }
 
+bool CellDataAllSet::ConfirmClear() {
+    return m_DataBlocks.empty() ||
+           plat::MessageBox(L"是否 清空 已生成的题目？", L"清空确认!!",
+                            plat::MB_YESNO | plat::MB_ICONQUESTION) == plat::IDYES;
+}
+
 void CellDataAllSet::ClearPage() {
-    if (!m_DataBlocks.empty() &&
-        plat::MessageBox(L"是否 清空 已生成的题目？", L"清空确认!!",
-                         plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+    if (!ConfirmClear())
         return;
     for (CellDataOneSet* block : m_DataBlocks) {
         m_Plane.Remove(block);

@@ -60,7 +60,10 @@ public:
     void ShowTimuAll(int mode, int noRedraw);
     // Shuffles the cells of every data block.
     void RandOrderBlocks();
-    // After asking (when there is a data block), deletes every data block.
+    // Asks whether the sheet's data blocks may go ("是否 清空 已生成的题目？"), only when there
+    // is one; true when there is none or the answer was Yes.
+    bool ConfirmClear();
+    // After asking (ConfirmClear), deletes every data block.
     void ClearPage();
     // After asking, deletes the data block (or hides the title block) and packs the rest up.
     void DeleteBlock(CellDataOneSet* block);

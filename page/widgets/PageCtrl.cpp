@@ -217,6 +217,10 @@ int CPageCtrl::DeleteSelectItems() {
     return block->DeleteSelectCells_OS();
 }
 
+bool CPageCtrl::ConfirmClear() {
+    return m_pPage->GetAllSet().ConfirmClear();
+}
+
 void CPageCtrl::DeleteAllOS() {
     m_pPage->GetAllSet().ClearPage();
 }

@@ -122,6 +122,9 @@ public:
     // The laid-out sheet: the paper width with the side gaps, the document height.
     CSize GetPageSize();
     int DeleteSelectItems();
+    // Whether the sheet may be replaced: asks the clearing question when it holds a data
+    // block (CellDataAllSet::ConfirmClear). DeleteAllOS asks it too.
+    bool ConfirmClear();
     void DeleteAllOS();
     void RandOrder();
     // Questions (1) or answers (0) on the whole sheet.

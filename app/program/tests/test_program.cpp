@@ -67,6 +67,7 @@
 #include "app/program/RightSubjectFrame.h"
 #include "app/program/ToolbarCustomizeDlg.h"
 #include "app/program/UserToolbarHost.h"
+#include "app/shell/ProblemSetText.h"
 #include "app/shell/RunMarker.h"
 #include "app/shell/ServiceMessages.h"
 #include "app/shell/ShellRegistry.h"
@@ -964,6 +965,7 @@ TEST_F(OfflineTest, TheProblemSetFrame) {
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].second, L"第一课");
 
+    boxes.SetAnswer(plat::IDYES);  // clear the page
     Page()->DeleteAllOS();
     subject->SetTitle(L"");
     ASSERT_TRUE(subject->OpenStoredSet(saved[0].first));
@@ -1170,6 +1172,65 @@ TEST_F(OfflineTest, ASavedProblemSetOpensInTheNextRun) {
     ASSERT_EQ(Page()->GetDataOSSize(), 1);
     EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 4);
     EXPECT_EQ(boxes.Entries().size(), 1u);
+}
+
+// Opening a saved set over a sheet that holds problems asks the clearing question first: No
+// leaves the sheet, its title and the questions/answers switch as they were; Yes shows the
+// set. Over an empty sheet, or for a text that is no stored set, nothing is asked.
+TEST_F(OfflineTest, OpeningASavedSetAsksBeforeTheSheetGoes) {
+    StartOffline();
+    CRightSubjectFrame* subject = frame->SubjectFrame();
+    CLeftSubjectView* list = frame->SubjectView();
+    CellDataOneSet lesson;
+    FillSet(lesson, 4);
+    Page()->AddNewSubjects(&lesson, nullptr);
+    ASSERT_TRUE(list->SaveSubject(problemset::StoredSetText(Page()->Generate_str(), L"第二课")));
+    QTreeWidgetItem* item = SetItem(*list, L"第二课");
+    ASSERT_NE(item, nullptr);
+    boxes.SetAnswer(plat::IDYES);
+    Page()->DeleteAllOS();
+    ASSERT_EQ(Page()->GetDataOSSize(), 0);
+    const auto questions = [&] { return boxes.Entries().size(); };
+    size_t asked = questions();
+    list->OnClickItem(item);
+    EXPECT_EQ(questions(), asked);
+    EXPECT_EQ(subject->Title(), L"第二课");
+    ASSERT_EQ(Page()->GetDataOSSize(), 1);
+    EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 4);
+
+    // Forty problems generated and not saved, shown with their answers.
+    Page()->DeleteAllOS();
+    CellDataOneSet generated;
+    FillSet(generated, 40);
+    BusSend<MSG_SUBJECTS_READY>(GetTivolkPtr(), &generated);
+    subject->SetTitle(L"比较");
+    QAction* show = subject->Action(CRightSubjectFrame::ID_SHOW_ANSWERS);
+    subject->UpdateCommands(false);
+    show->trigger();
+    ASSERT_TRUE(show->isChecked());
+    const std::string sheet = Page()->Generate_str();
+    asked = questions();
+
+    boxes.SetAnswer(plat::IDNO);
+    list->OnClickItem(item);
+    ASSERT_EQ(questions(), asked + 1);
+    EXPECT_EQ(boxes.Entries().back().text, L"是否 清空 已生成的题目？");
+    EXPECT_EQ(boxes.Entries().back().caption, L"清空确认!!");
+    EXPECT_EQ(Page()->Generate_str(), sheet);
+    EXPECT_EQ(subject->Title(), L"比较");
+    EXPECT_TRUE(show->isChecked());
+    EXPECT_EQ(show->text(), QStringLiteral("显示题目"));
+    EXPECT_EQ(Page()->GetPageData().GetAllSet().GetShowTimu(), 0);
+    EXPECT_FALSE(subject->OpenStoredSet("not a stored set"));
+    EXPECT_EQ(questions(), asked + 1);
+    EXPECT_EQ(Page()->Generate_str(), sheet);
+
+    boxes.SetAnswer(plat::IDYES);
+    list->OnClickItem(item);
+    EXPECT_EQ(questions(), asked + 2);
+    EXPECT_EQ(subject->Title(), L"第二课");
+    ASSERT_EQ(Page()->GetDataOSSize(), 1);
+    EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 4);
 }
 
 // A first start lists the built-in textbook with the integer rule in its template folder; a
@@ -1873,6 +1934,74 @@ TEST_F(ProgramTest, AReceivedRuleIsStoredAndListed) {
     ASSERT_TRUE(Pump([&] { return boxes.Entries().size() == 2; }));
     EXPECT_EQ(boxes.Entries()[0].text, L"规则 Pushed rule 是否确认接收？");
     EXPECT_EQ(boxes.Entries()[1].text, L"接收成功！");
+}
+
+// "生成题目" over a sheet, with "是" to the clearing, for a run that gives no problem: the
+// integer rule as it starts (no operation) and a request the service never answers. Once the
+// run is over the sheet is back with its title and its questions/answers switch, under the
+// run's notice. A run that gives problems (they come in one set at its end) replaces it.
+TEST_F(ProgramTest, ARunWithoutProblemsGivesTheClearedSheetBack) {
+    struct Case {
+        const char* service;
+        bool operation;  // the rule has an addition row
+        std::wstring notice;
+    };
+    const Case cases[] = {
+        {"--no-answer", true, ServiceMessages::kNoAnswerNotice},
+        {nullptr, false, L"此规则最多只有0道不同的题目可生成!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.service ? c.service : "no problem");
+        frame.reset();
+        Start(c.service ? std::vector<std::string>{c.service} : std::vector<std::string>{});
+        if (c.operation)
+            AddAdditionRow();
+        CellDataOneSet sheet;
+        for (int i = 0; i < 12; ++i) {
+            CellBaseData cell;
+            cell.SetText(std::to_wstring(i) + L" ＋ 1 ＝", std::to_wstring(i + 1));
+            sheet.PushData_OS(cell);
+        }
+        Page()->AddNewSubjects(&sheet, nullptr);
+        CRightSubjectFrame* subject = frame->SubjectFrame();
+        subject->SetTitle(L"我的题目");
+        QAction* show = subject->Action(CRightSubjectFrame::ID_SHOW_ANSWERS);
+        subject->UpdateCommands(false);
+        show->trigger();
+        ASSERT_TRUE(show->isChecked());
+        const std::string before = Page()->Generate_str();
+        boxes.SetAnswer(plat::IDYES);
+        const size_t shown = boxes.Entries().size();
+
+        ClickGenerate();
+        EXPECT_TRUE(Blocks().empty());
+        EXPECT_NE(subject->Title(), L"我的题目");
+        if (c.service) {
+            ASSERT_TRUE(service->WaitForCount("unanswered 1 ", 1));
+            now += 6;
+        }
+        ASSERT_TRUE(Pump([&] { return !Blocks().empty(); }));
+        EXPECT_EQ(Page()->Generate_str(), before);
+        EXPECT_EQ(subject->Title(), L"我的题目");
+        EXPECT_TRUE(show->isChecked());
+        EXPECT_EQ(show->text(), QStringLiteral("显示题目"));
+        EXPECT_EQ(Page()->GetPageData().GetAllSet().GetShowTimu(), 0);
+        ASSERT_TRUE(Pump([&] { return boxes.Entries().size() == shown + 2; }));
+        EXPECT_EQ(boxes.Entries()[shown].text, L"是否 清空 已生成的题目？");
+        EXPECT_EQ(boxes.Entries()[shown + 1].text, c.notice);
+    }
+
+    Arrivals arrivals;
+    AddAdditionRow();
+    ClickGenerate();
+    ASSERT_TRUE(Pump([&] { return !arrivals.done.empty(); }));
+    for (int tick = 0; tick < 3; ++tick)
+        frame->OnProgressTick();
+    ASSERT_EQ(arrivals.cells.size(), 1u);
+    ASSERT_EQ(Blocks().size(), 1u);
+    EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), arrivals.cells[0]);
+    EXPECT_GT(arrivals.cells[0], 0);
+    EXPECT_NE(frame->SubjectFrame()->Title(), L"我的题目");
 }
 
 // "发送规则" is offered under "导出规则" only while Ctrl is held down and the service is ready.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/shell/GenerationRequest.h"
 #include "app/shell/ReceivedRule.h"
 #include "app/shell/ShellServices.h"
 #include "app/shell/tests/ShellTestKit.h"
@@ -180,6 +182,64 @@ TEST_F(GenerationTest, AnswersThatStartNoGeneration) {
         observer = std::make_unique<BusObserver>();
     }
     EXPECT_EQ(log.CountContaining("naming rule 77, which is not loaded"), 1u);
+}
+
+// A sheet that 32771 cleared is kept until its run is over: not while the request waits; then
+// it comes back when the run left no problem on the page (an answer naming a rule that is not
+// loaded, a request that expires, a request that is not sent) and is let go when it did.
+TEST_F(GenerationTest, AClearedSheetComesBackOnceItsRunIsOverWithoutProblems) {
+    struct Case {
+        const char* what;
+        const char* option;
+        long ruleId;
+        bool sent;      // the client takes the request
+        bool problems;  // the run's set reached the page
+    };
+    const Case cases[] = {
+        {"a set of problems", nullptr, 1, true, true},
+        {"a rule that is not loaded", nullptr, 77, true, false},
+        {"no answer", "--no-answer", 1, true, false},
+        {"not sent", nullptr, 1, false, false},
+    };
+    const ClearedSheet cleared{"sheet", L"我的题目", true};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> options;
+        if (c.option)
+            options.push_back(c.option);
+        Start(options);
+        GenerationRequest& generation = services->Generation();
+        const auto back = [&] {
+            return generation.TakeBackClearedSheet([&] { return c.problems; });
+        };
+        EXPECT_FALSE(back());  // nothing kept yet
+        rule.SetText(RuleText(c.ruleId, L"Sums", 12));
+        std::string body;
+        ASSERT_TRUE(generation.MakeRequest(&rule, body));
+        generation.KeepClearedSheet(cleared);
+        if (!c.sent)
+            services->StopClient();
+        EXPECT_EQ(generation.SendRequest(body), c.sent);
+        if (c.option) {
+            ASSERT_TRUE(service->WaitForCount("unanswered 1 ", 1));
+            EXPECT_FALSE(back());
+            now += 6;
+            ASSERT_TRUE(services->Messages().ExpirePending());
+        } else if (c.sent) {
+            ASSERT_TRUE(WaitFor([&] { return services->Core().Handled() == 1; }));
+        }
+        const std::optional<ClearedSheet> sheet = back();
+        ASSERT_EQ(sheet.has_value(), !c.problems);
+        if (sheet) {
+            EXPECT_EQ(sheet->pageText, cleared.pageText);
+            EXPECT_EQ(sheet->title, cleared.title);
+            EXPECT_TRUE(sheet->showAnswers);
+        }
+        EXPECT_FALSE(generation.TakeBackClearedSheet([] { return false; }));  // let go
+        EXPECT_EQ(observer->SetCount(), c.problems ? 1u : 0u);
+        services.reset();
+        observer = std::make_unique<BusObserver>();
+    }
 }
 
 // The service closes the connection while the engine runs: the client connects again and says
