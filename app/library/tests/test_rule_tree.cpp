@@ -195,9 +195,18 @@ TEST_F(RuleTree, ImportedReceivedAndSavedRulesArePlacedStoredAndShown) {
     EXPECT_EQ(Names(templates), (std::vector<std::wstring>{L"Sums", L"Sums(2)"}));
     EXPECT_EQ(db_global::ReadGlobalData("BOOK"), tree._GenerateTree("BOOK"));
 
-    // A text without a readable head adds nothing and shows nothing.
+    // A text without a readable head adds nothing and shows nothing; nor does a name whose
+    // groups make no folder path, which a save is told.
     EXPECT_FALSE(view->OnRuleArrived("not a rule", 1));
     EXPECT_EQ(boxes.Entries().size(), boxCount);
+    const std::string bracketed = MakeRuleText(RULE_INTEGER, L"[二年级][a[b]Mine", "bad");
+    const std::string bookBefore = tree._GenerateTree("BOOK");
+    EXPECT_FALSE(view->OnRuleArrived(bracketed, 1));
+    EXPECT_EQ(boxes.Entries().size(), boxCount);
+    EXPECT_FALSE(view->OnRuleArrived(bracketed, 0));
+    ASSERT_EQ(boxes.Entries().size(), boxCount + 1);
+    EXPECT_EQ(boxes.Entries().back().text, CLeftRuleView::kNoFolderPathText);
+    EXPECT_EQ(tree._GenerateTree("BOOK"), bookBefore);
 
     // The next run shows the same trees.
     const std::string builtInText = tree._GenerateTree(kBuiltIn);
