@@ -106,9 +106,11 @@ void CLeftRuleView::LoadAllJiaoCai() {
             m_tmpltNames.clear();
             m_Tree->GetAllTmpltRuleNames(m_tmpltNames);
             AddDefaultRules();
-            if (m_Tree->_GenerateTree(ref.m_key) != stored)  // written only when it changed
-                SaveTreeByKey(ref.m_key);
         }
+        const bool placed = PlaceStoredNames(ref.m_key);
+        // Written only when it changed.
+        if (builtIn ? m_Tree->_GenerateTree(ref.m_key) != stored : placed)
+            SaveTreeByKey(ref.m_key);
     }
     m_Tree->LoadDirOpenStatus(root);
 }
@@ -123,6 +125,31 @@ void CLeftRuleView::OwnTemplateRules() {
         if (!defaults.insert(CIconCtreeCtrl::ItemName(item)).second)
             m_Tree->SetItemFlag(item, true);
     }
+}
+
+bool CLeftRuleView::PlaceStoredNames(const std::string& treeKey) {
+    std::vector<QTreeWidgetItem*> named;
+    m_Tree->ForEachRuleItem([&](QTreeWidgetItem* item) {
+        if (CIconCtreeCtrl::ItemFlag(item) && m_Tree->_GetTreeKey(item) == treeKey)
+            named.push_back(item);
+    });
+    bool placed = false;
+    for (QTreeWidgetItem* item : named) {
+        rule_placement::NamePath place;
+        QTreeWidgetItem* folder = item->parent();
+        if (!rule_placement::StoredNamePlace(CIconCtreeCtrl::FolderNames(item),
+                                             CIconCtreeCtrl::ItemName(item), kNameFolders, &place))
+            continue;
+        QTreeWidgetItem* target = m_Tree->FolderPath(folder, place.folders);
+        if (!target)
+            continue;
+        const std::string key = CIconCtreeCtrl::ItemKey(item);
+        const std::vector<std::string> subKeys = CIconCtreeCtrl::SubKeys(item);
+        delete item;
+        m_Tree->AddDataItem(place.name, key, true, target, subKeys);
+        placed = true;
+    }
+    return placed;
 }
 
 void CLeftRuleView::AddDefaultRules() {
@@ -151,20 +178,14 @@ QTreeWidgetItem* CLeftRuleView::AddRuleItem(const std::string& ruleText, bool fl
 }
 
 QTreeWidgetItem* CLeftRuleView::PlaceRule(const std::string& ruleText, bool flag, bool fromShown,
-                                          bool opening) {
+                                          bool opening, bool* noPath) {
     RHData head;
     serialize_utf8 root;
     // Without a textbook no rule has a place: nothing is stored.
     if (!m_Tree->_GetActiveTree() || !LoadRuleHead(ruleText, head) || !root.load(ruleText))
         return nullptr;
     rule_placement::Origin origin;
-    QTreeWidgetItem* shown = fromShown ? ShownItem() : nullptr;
-    if (shown) {
-        origin.own = CIconCtreeCtrl::ItemFlag(shown);
-        origin.inTemplateFolder = shown->parent() && shown->parent() == m_Tree->_GetTmpltItem();
-        origin.key = CIconCtreeCtrl::ItemKey(shown);
-        origin.shownName = m_shownName;
-    }
+    QTreeWidgetItem* shown = fromShown ? ShownOrigin(&origin) : nullptr;
     const std::string key = SaveRuleTreeToMap(&root);
     if (key.empty())
         return nullptr;
@@ -175,21 +196,71 @@ QTreeWidgetItem* CLeftRuleView::PlaceRule(const std::string& ruleText, bool flag
             return shown;
         case rule_placement::Action::kUpdate:
             return m_Tree->SetItemKey(shown, key) ? shown : nullptr;
+        case rule_placement::Action::kRefused:
+            if (noPath)
+                *noPath = true;
+            return nullptr;
         case rule_placement::Action::kAdd:
             break;
     }
     QTreeWidgetItem* parent = nullptr;
     if (placement.folder == rule_placement::Folder::kOrigin)
-        parent = shown->parent();
+        parent = m_Tree->FolderPath(shown->parent(), placement.groups);
     else if (placement.folder == rule_placement::Folder::kTemplate)
         parent = m_Tree->_GetTmpltItem();
-    if (!parent)
+    else
         parent = m_Tree->FolderPath(m_Tree->_GetActiveTree(), placement.groups);
+    if (!parent && placement.folder == rule_placement::Folder::kTemplate)
+        parent = m_Tree->_GetActiveTree();
+    if (!parent && noPath)
+        *noPath = true;  // folders nested too deep
     return m_Tree->AddDataItem(placement.name, key, flag, parent);
 }
 
+QTreeWidgetItem* CLeftRuleView::ShownOrigin(rule_placement::Origin* origin) const {
+    QTreeWidgetItem* shown = ShownItem();
+    if (shown) {
+        origin->own = CIconCtreeCtrl::ItemFlag(shown);
+        origin->inTemplateFolder = shown->parent() && shown->parent() == m_Tree->_GetTmpltItem();
+        origin->key = CIconCtreeCtrl::ItemKey(shown);
+        origin->shownName = m_shownName;
+    }
+    return shown;
+}
+
 bool CLeftRuleView::OnRuleArrived(const std::string& ruleText, int kind) {
-    return Arrived(PlaceRule(ruleText, true, kind == 0, false), kind);
+    bool noPath = false;
+    QTreeWidgetItem* item = PlaceRule(ruleText, true, kind == 0, false, &noPath);
+    if (!item && noPath && kind == 0)
+        plat::MessageBox(kNoFolderPathText, L"保存规则", plat::MB_OK | plat::MB_ICONWARNING);
+    return Arrived(item, kind);
+}
+
+std::wstring CLeftRuleView::ExportName(const std::wstring& ruleName) const {
+    rule_placement::Origin origin;
+    QTreeWidgetItem* shown = ShownOrigin(&origin);
+    // Where a save under this name would put the rule (the key of no stored rule: a save that
+    // changed the rule).
+    const rule_placement::Placement placement = rule_placement::Place(
+        ruleName, std::string(), shown ? &origin : nullptr, false, m_tmpltNames, kNameFolders);
+    std::vector<std::wstring> folders;
+    switch (placement.action) {
+        case rule_placement::Action::kNone:
+        case rule_placement::Action::kUpdate:
+            return rule_placement::JoinName(CIconCtreeCtrl::FolderNames(shown),
+                                            CIconCtreeCtrl::ItemName(shown));
+        case rule_placement::Action::kRefused:
+            return ruleName;
+        case rule_placement::Action::kAdd:
+            break;
+    }
+    if (placement.folder == rule_placement::Folder::kOrigin) {
+        folders = CIconCtreeCtrl::FolderNames(shown);
+        folders.insert(folders.end(), placement.groups.begin(), placement.groups.end());
+    } else if (placement.folder == rule_placement::Folder::kNamed) {
+        folders = placement.groups;
+    }
+    return rule_placement::JoinName(folders, placement.name);
 }
 
 bool CLeftRuleView::Arrived(QTreeWidgetItem* item, int kind) {
@@ -209,7 +280,8 @@ bool CLeftRuleView::Arrived(QTreeWidgetItem* item, int kind) {
 void CLeftRuleView::ShowRule(QTreeWidgetItem* item) {
     if (!item || CIconCtreeCtrl::IsFolder(item) || !hooks_.loadRuleHeadKey)
         return;
-    const std::wstring name = m_Tree->GetFullRuleName(item);
+    const std::wstring name = rule_placement::HeadName(
+        CIconCtreeCtrl::FolderNames(item), CIconCtreeCtrl::ItemName(item), kNameFolders);
     if (hooks_.loadRuleHeadKey(CIconCtreeCtrl::ItemKey(item), name) && OwnItem(item)) {
         m_shown = QPersistentModelIndex(m_Tree->indexFromItem(item));
         m_shownName = hooks_.shownRuleName ? hooks_.shownRuleName() : name;

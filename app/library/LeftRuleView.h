@@ -12,10 +12,14 @@
 // its tree and shown in the rule head. A save of the rule shown updates the rule item it was
 // opened from where it stands (the item shown last: ShowRule marks it, ForgetShownItem forgets
 // it when the head loads a rule from elsewhere); a rule opened and saved under another name is
-// a new rule beside it. Other rules are placed by their names: a rule name begins with the grade
-// and class the teacher chose in the rule head ("[一年级][上册]Sums"): the rule goes into the
-// textbook's folders of those names ("一年级", inside it "上册"; made where missing), so that
-// its full name, and with it grade and class, comes back whenever it is shown. A rule without
+// a new rule beside it. Other rules are placed by their names: a rule name begins with its
+// folders in square brackets, from the rule head the grade and class the teacher chose
+// ("[一年级][上册]Sums"), from a rule file or the service the whole path the rule was exported
+// from ("[一年级][上册][我的练习]Sums", ExportName): the rule goes into the textbook's folders of
+// those names (made where missing) under the rest of the name. The head is given an item's
+// name after its first two folders, so that grade and class come back whenever it is shown;
+// deeper folders stay the tree's, and an item's name never holds groups (items that earlier
+// builds named so are placed by their groups when the tree loads). A rule without
 // such groups named like a template rule goes to the template folder; there the built-in
 // default rules are fixed, the teacher's rules (with their flag) are the teacher's to rename,
 // move and delete like any other. A rule placed anew takes a name its folder does not hold
@@ -65,6 +69,9 @@
 class BmpDcArray;
 class QTreeWidgetItem;
 struct RuleItemData;
+namespace rule_placement {
+struct Origin;
+}
 
 // The rule tree's requests to open and to show a rule: the rule's item.
 template <>
@@ -73,7 +80,8 @@ template <>
 struct BusPayload<MSG_CLEFT_RULE_VIEW_SHOW_RULE> : BusArgs<QTreeWidgetItem*> {};
 
 struct RuleViewHooks {
-    // Loads a stored rule into the rule head (the rule frame's LoadRuleHeadKey: key, full name).
+    // Loads a stored rule into the rule head (the rule frame's LoadRuleHeadKey: key, and the
+    // item's name after its first two folders).
     std::function<bool(const std::string& key, const std::wstring& name)> loadRuleHeadKey;
     // The shown rule's text (the rule head's GenerateStr).
     std::function<std::string()> currentRuleText;
@@ -101,8 +109,11 @@ public:
     static constexpr const char* kMsgClassName = "CLeftRuleView";
     static constexpr const char* KEY_ALLJIAOCAI = "ALLTEACHINGMATERIALS";
     static constexpr const char* kBuiltInKey = "00000000000000000000";
-    // The leading groups of a rule name that become folders: grade and class.
+    // The leading groups of a rule name that the rule head reads: grade and class.
     static constexpr size_t kNameFolders = 2;
+    // A save whose name begins with groups that make no folder path (RulePlacement.h).
+    static constexpr const wchar_t* kNoFolderPathText =
+        L"规则名称开头方括号“[…]”中的文字不能用作文件夹名称，规则没有保存。请换一个名称。";
 
     explicit CLeftRuleView(RuleViewHooks hooks, QWidget* parent = nullptr);
     ~CLeftRuleView() override;
@@ -116,8 +127,13 @@ public:
     bool SaveTreeByKey(const std::string& key);
     // Places a rule without origin (by its name); null when it has no place.
     QTreeWidgetItem* AddRuleItem(const std::string& ruleText, bool flag);
-    // kind 0: a save of the shown rule (it updates the item the rule was opened from).
+    // kind 0: a save of the shown rule (it updates the item the rule was opened from); a save
+    // whose name makes no folder path is refused with kNoFolderPathText.
     bool OnRuleArrived(const std::string& ruleText, int kind);
+    // The name a rule of this name carries out of the program (rule files, rules sent): the
+    // whole folder path of where a save of the shown rule under it would put it, then its item
+    // name ("[一年级][上册][我的练习]加法"); placed by that name, it lands there again.
+    std::wstring ExportName(const std::wstring& ruleName) const;
     void ShowRule(QTreeWidgetItem* item);
     // The rule head loaded a rule by itself: the rule shown comes from no item until ShowRule
     // shows one again (which loads the head too: forget first, then mark).
@@ -170,9 +186,16 @@ private:
 
     void AddDefaultRules();
     // Places the rule as RulePlacement.h decides (the shown item as the origin when asked);
-    // the item that holds it, null when it has none.
-    QTreeWidgetItem* PlaceRule(const std::string& ruleText, bool flag, bool fromShown,
-                               bool opening);
+    // the item that holds it, null when it has none (*noPath set when its name makes no folder
+    // path the tree may hold).
+    QTreeWidgetItem* PlaceRule(const std::string& ruleText, bool flag, bool fromShown, bool opening,
+                               bool* noPath = nullptr);
+    // The shown item, described as the origin of a save; null when none.
+    QTreeWidgetItem* ShownOrigin(rule_placement::Origin* origin) const;
+    // The teacher's rule items of the tree that earlier builds stored under names with groups
+    // go where the groups say, under the rest of their names (RulePlacement.h); true when one
+    // moved or was renamed.
+    bool PlaceStoredNames(const std::string& treeKey);
     // Select, mark as the current rule, store the tree and show the rule (and the message of
     // an import or a receipt).
     bool Arrived(QTreeWidgetItem* item, int kind);

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "app/library/RulePlacement.h"
 #include "app/shell/ReceivedRule.h"
 #include "foundation/bindings/TivolkBinding.h"
 #include "foundation/codec/Blowfish.h"
@@ -62,13 +63,23 @@ std::unique_ptr<iRuleFileChooser> MakeDialogRuleFileChooser() {
 RuleFiles::RuleFiles(std::unique_ptr<iRuleFileChooser> chooser, AddToTree addToTree)
     : chooser_(std::move(chooser)), addToTree_(std::move(addToTree)) {}
 
-bool RuleFiles::BuildRuleExport(iRule& ruleHead, std::string* exportText, std::wstring* ruleName) {
-    const std::string text = ruleHead.GenerateStr();
+bool RuleFiles::BuildRuleExport(iRule& ruleHead, std::string* exportText, std::wstring* ruleName,
+                                const ExportName& exportName) {
+    std::string text = ruleHead.GenerateStr();
     if (text.empty())
         return false;
     RHData head;
     if (!LoadRuleHead(text, head) || head.RULE_NAME.empty())
         return false;
+    if (exportName) {
+        const std::wstring named = exportName(head.RULE_NAME);
+        if (!named.empty() && named != head.RULE_NAME) {
+            head.RULE_NAME = named;
+            text = StoredRuleText(head);
+            if (text.empty())
+                return false;
+        }
+    }
     std::set<std::string> keys;
     ruleHead.TouchKey(head.COREMD6, keys);
     serialize_utf8 root("ExportRule");
@@ -111,6 +122,11 @@ bool RuleFiles::ImportExport(const std::string& exportText, std::string* mainRul
             *failure = L"主规则 (MainRule) 无法读取";
         return false;
     }
+    if (!rule_placement::SplitName(head.RULE_NAME, nullptr)) {
+        if (failure)
+            *failure = L"主规则 (MainRule) 名称中的文件夹无法建立";
+        return false;
+    }
     // Every sub-rule is checked before one is stored.
     std::vector<std::string> subs;
     for (size_t i = 0;; ++i) {
@@ -140,10 +156,10 @@ bool RuleFiles::ImportRuleExport(const std::string& exportText, std::string* mai
     return ImportExport(exportText, mainRuleText, nullptr);
 }
 
-bool RuleFiles::ExportCommand(iRule& ruleHead) {
+bool RuleFiles::ExportCommand(iRule& ruleHead, const ExportName& exportName) {
     std::string exportText;
     std::wstring name;
-    if (!BuildRuleExport(ruleHead, &exportText, &name))
+    if (!BuildRuleExport(ruleHead, &exportText, &name, exportName))
         return false;
     std::wstring proposed = name;
     for (wchar_t& c : proposed) {

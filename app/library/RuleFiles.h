@@ -14,9 +14,13 @@
 // with the rule file key (EncryptRuleText); no header. Reading deciphers the whole file and
 // ends the text at its first zero byte.
 //
+// The main rule's name is the rule's whole folder path and its name, as the rule tree gives it
+// (CLeftRuleView::ExportName), so that the import puts it where it was.
+//
 // Import (ImportRuleExport) reads an export text, or a received rule node "RULE" (a rule text,
 // or one holding an export; see app/shell/ReceivedRule.h). Every part is checked before
-// anything is stored: the main rule's head must load, each sub-rule must decode to a text the
+// anything is stored: the main rule's head must load with a name whose groups make a folder
+// path (app/library/RulePlacement.h, SplitName), each sub-rule must decode to a text the
 // map store takes (kMinSubRule to kMaxSubRule bytes); sub-rules after a gap in the numbering
 // are ignored. A sub-rule the store refuses ends the import with the part named. Each stored
 // sub-rule lands under the key it had at export (the store keys a text by its bytes).
@@ -55,12 +59,16 @@ public:
 
     // Where an imported main rule goes: the rule tree's OnRuleArrived(text, 1).
     using AddToTree = std::function<bool(const std::string& ruleText, int kind)>;
+    // The name an exported rule carries for the name the rule head gives it (the rule tree's
+    // ExportName); missing: the head's name.
+    using ExportName = std::function<std::wstring(const std::wstring& ruleName)>;
 
     RuleFiles(std::unique_ptr<iRuleFileChooser> chooser, AddToTree addToTree);
 
     // The current rule's export text and name; false for an empty rule text, a head that does
     // not load or an empty rule name.
-    static bool BuildRuleExport(iRule& ruleHead, std::string* exportText, std::wstring* ruleName);
+    static bool BuildRuleExport(iRule& ruleHead, std::string* exportText, std::wstring* ruleName,
+                                const ExportName& exportName = {});
     // Stores the sub-rules and gives the main rule text; false (with the failed part in
     // *failure, when given) when the text is not an export or a part could not be stored.
     static bool ImportExport(const std::string& exportText, std::string* mainRuleText,
@@ -70,7 +78,7 @@ public:
     bool ImportRuleExport(const std::string& exportText, std::string* mainRuleText) override;
 
     // Command 32825 on the current rule; true when a file was written.
-    bool ExportCommand(iRule& ruleHead);
+    bool ExportCommand(iRule& ruleHead, const ExportName& exportName = {});
     // Command 32826; true when a rule was imported and added to the tree.
     bool ImportCommand();
 

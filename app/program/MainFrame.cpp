@@ -379,9 +379,13 @@ void CMainFrame::CreateLeftViews() {
     ruleHooks.saveRule = [this](const std::string& ruleText) {
         return ruleView_ && ruleView_->OnRuleArrived(ruleText, 0);
     };
-    ruleHooks.exportRule = [this] {
+    // A rule leaves the program with the whole folder path of its place in the rule tree.
+    ruleHooks.exportName = [this](const std::wstring& ruleName) {
+        return ruleView_ ? ruleView_->ExportName(ruleName) : ruleName;
+    };
+    ruleHooks.exportRule = [this, exportName = ruleHooks.exportName] {
         if (CRuleHead* head = ruleFrame_ ? ruleFrame_->Head() : nullptr)
-            ruleFiles_->ExportCommand(*head);
+            ruleFiles_->ExportCommand(*head, exportName);
     };
     ruleHooks.importRule = [this] {
         if (ruleFrame_->ConfirmLeave())  // the imported rule takes the head's place

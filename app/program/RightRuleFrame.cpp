@@ -166,7 +166,8 @@ bool CRightRuleFrame::SendRuleToUser() {
     std::string exportText;
     std::wstring name;
     serialize_utf8 exported;
-    if (!RuleFiles::BuildRuleExport(*head, &exportText, &name) || !exported.load(exportText))
+    if (!RuleFiles::BuildRuleExport(*head, &exportText, &name, hooks_.exportName) ||
+        !exported.load(exportText))
         return false;
     std::wstring id;
     {

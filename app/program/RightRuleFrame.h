@@ -46,6 +46,8 @@ struct RuleFrameHooks {
     std::function<bool(const std::string& ruleText)> saveRule;
     std::function<void()> exportRule;
     std::function<void()> importRule;
+    // The name a rule sent to another user carries (RuleFiles::ExportName).
+    std::function<std::wstring(const std::wstring& ruleName)> exportName;
 };
 
 class CRightRuleFrame final : public QWidget {

@@ -298,6 +298,14 @@ QTreeWidgetItem* CIconCtreeCtrl::FolderPath(QTreeWidgetItem* parent,
                                             const std::vector<std::wstring>& names) {
     if (!parent || !IsFolder(parent))
         return nullptr;
+    // A stored tree reads a folder's items one level below it, at most kMaxDepth levels below
+    // the textbook: a folder nests at most kMaxDepth - 1 levels deep.
+    size_t deeper = 0;
+    for (const std::wstring& name : names)
+        deeper += name.empty() ? 0 : 1;
+    const size_t depth = FolderNames(parent).size() + (TextbookOf(parent) != parent ? 1 : 0);
+    if (deeper > 0 && depth + deeper >= static_cast<size_t>(kMaxDepth))
+        return nullptr;
     for (const std::wstring& name : names) {
         if (name.empty())
             continue;
@@ -433,14 +441,21 @@ void CIconCtreeCtrl::GetAllTmpltRuleNames(std::set<std::wstring>& names) const {
     }
 }
 
+std::vector<std::wstring> CIconCtreeCtrl::FolderNames(const QTreeWidgetItem* item) {
+    std::vector<std::wstring> names;
+    for (const QTreeWidgetItem* folder = item ? item->parent() : nullptr;
+         folder && FolderTypeOf(folder) != kFolderTextbook && FolderTypeOf(folder) != kFolderRoot;
+         folder = folder->parent())
+        names.insert(names.begin(), ItemName(folder));
+    return names;
+}
+
 std::wstring CIconCtreeCtrl::GetFullRuleName(QTreeWidgetItem* item) const {
     if (!item)
         return std::wstring();
     std::wstring groups;
-    for (QTreeWidgetItem* folder = item->parent();
-         folder && FolderTypeOf(folder) != kFolderTextbook && FolderTypeOf(folder) != kFolderRoot;
-         folder = folder->parent())
-        groups = L"[" + ItemName(folder) + L"]" + groups;
+    for (const std::wstring& folder : FolderNames(item))
+        groups += L"[" + folder + L"]";
     return groups + ItemName(item);
 }
 

@@ -130,7 +130,9 @@ public:
     QTreeWidgetItem* RootItem() const;
     // The folder reached from the parent folder through child folders of these names in turn,
     // each made as a user folder where the one before holds none of that name; empty names are
-    // passed over. The parent itself for no names; null for a null or non-folder parent.
+    // passed over. The parent itself for no names; null for a null or non-folder parent, and
+    // (nothing made) for a path whose folders would nest deeper below their textbook than a
+    // stored tree may (kMaxDepth).
     QTreeWidgetItem* FolderPath(QTreeWidgetItem* parent, const std::vector<std::wstring>& names);
 
     // The textbook holding the item; null for the root and items outside textbooks.
@@ -143,6 +145,8 @@ public:
     QTreeWidgetItem* _GetTmpltItem() const;
     // The names of the rule items in the template folder.
     void GetAllTmpltRuleNames(std::set<std::wstring>& names) const;
+    // The names of the folders between the item's textbook and the item, outermost first.
+    static std::vector<std::wstring> FolderNames(const QTreeWidgetItem* item);
     // "[folder][folder]name": the item's name after the names of the folders between its
     // textbook and itself.
     std::wstring GetFullRuleName(QTreeWidgetItem* item) const;

@@ -10,11 +10,11 @@ bool Taken(const std::wstring& name, const std::vector<std::wstring>& others) {
     return std::find(others.begin(), others.end(), name) != others.end();
 }
 
-bool Blank(const std::wstring& name) {
+}  // namespace
+
+bool IsBlank(const std::wstring& name) {
     return name.find_first_not_of(L" \t\u3000") == std::wstring::npos;
 }
-
-}  // namespace
 
 bool MayEdit(const Node& item) {
     return item.folder ? item.folderType == kFolderUser : item.flag;
@@ -30,7 +30,7 @@ Verdict CheckRename(const Node& item, const std::wstring& name,
                     const std::vector<std::wstring>& others) {
     if (!MayEdit(item))
         return Verdict::kFixed;
-    if (Blank(name))
+    if (IsBlank(name))
         return Verdict::kEmptyName;
     if (name.find_first_of(L"[]") != std::wstring::npos)
         return Verdict::kBracket;

@@ -46,6 +46,8 @@ enum class Verdict {
 };
 
 bool MayEdit(const Node& item);
+// No name, or blanks only (full-width ones too).
+bool IsBlank(const std::wstring& name);
 bool TakesItems(const Node& folder);
 
 // others: the names of the folder's other items (not the renamed one's).

@@ -213,12 +213,24 @@ TEST_F(RuleFileTest, AFailedPartIsNamedAndNothingOfTheRuleIsStored) {
         EXPECT_EQ(boxes.Entries()[0].text.rfind(L"导入失败：子规则 SubRule_0 无法保存。", 0), 0u);
     }
     map.refuseSaves = false;
-    // A main rule whose head does not load.
-    tree.find_child("MainRule")->set_attr("data", OwnBase64Encode("no rule"));
+    // A main rule whose head does not load, and ones whose names make no folder path: too
+    // many groups, too long a folder name, a bracket in a group. Nothing is stored.
     std::string main;
     std::wstring failure;
+    tree.find_child("MainRule")->set_attr("data", OwnBase64Encode("no rule"));
     EXPECT_FALSE(RuleFiles::ImportExport(tree.generate(true), &main, &failure));
     EXPECT_EQ(failure, L"主规则 (MainRule) 无法读取");
+    std::wstring deep;
+    for (int i = 0; i < 17; ++i)
+        deep += L"[a]";
+    for (const std::wstring& name :
+         {deep + L"Sums", L"[" + std::wstring(256, L'x') + L"]Sums", std::wstring(L"[a[b]Sums")}) {
+        tree.find_child("MainRule")
+            ->set_attr("data", OwnBase64Encode(MakeRuleText(RULE_INTEGER, name, "x")));
+        EXPECT_FALSE(RuleFiles::ImportExport(tree.generate(true), &main, &failure));
+        EXPECT_EQ(failure, L"主规则 (MainRule) 名称中的文件夹无法建立");
+        EXPECT_EQ(map.Entries().size(), before);
+    }
     EXPECT_TRUE(added.empty());
 }
 

@@ -27,6 +27,9 @@ TEST(RulePlacement, SavesUpdateTheirOriginAndOtherRulesGoByTheirNames) {
     const Origin graded{true, false, kOld, L"[二年级]加法"};
     const Origin fixed{false, true, kOld, L"Sums"};
     const Origin ownTemplate{true, true, kOld, L"Sums(2)"};
+    // A teacher's rule in 一年级/上册/我的练习, and one an earlier build named with a group.
+    const Origin deeper{true, false, kOld, L"[一年级][上册]加A"};
+    const Origin odd{true, false, kOld, L"[a[b]x"};
     struct Case {
         const char* what;
         std::wstring name;
@@ -34,9 +37,9 @@ TEST(RulePlacement, SavesUpdateTheirOriginAndOtherRulesGoByTheirNames) {
         const Origin* origin;
         bool opening;
         Action action;
-        Folder folder;
-        std::vector<std::wstring> groups;
-        std::wstring itemName;
+        Folder folder = Folder::kNamed;
+        std::vector<std::wstring> groups = {};
+        std::wstring itemName = {};
     };
     const std::vector<Case> cases = {
         {"unchanged", L"三步混合运算", kOld, &own, false, Action::kNone, Folder::kNamed, {}, L""},
@@ -118,15 +121,56 @@ TEST(RulePlacement, SavesUpdateTheirOriginAndOtherRulesGoByTheirNames) {
          {},
          L"Mine"},
         {"no origin", L"Mine", kNew, nullptr, false, Action::kAdd, Folder::kNamed, {}, L"Mine"},
-        {"no origin, graded",
+        {"no origin, a whole path",
          L"[二年级][上册][x]Mine",
          kNew,
          nullptr,
          false,
          Action::kAdd,
          Folder::kNamed,
-         {L"二年级", L"上册"},
-         L"[x]Mine"},
+         {L"二年级", L"上册", L"x"},
+         L"Mine"},
+        {"no origin, empty and blank groups",
+         L"[][上册][ ][\u3000]Mine",
+         kNew,
+         nullptr,
+         false,
+         Action::kAdd,
+         Folder::kNamed,
+         {L"上册"},
+         L"Mine"},
+        {"retitled below grade and term",
+         L"[一年级][上册]加B",
+         kNew,
+         &deeper,
+         false,
+         Action::kAdd,
+         Folder::kOrigin,
+         {},
+         L"加B"},
+        {"retitled, a group typed first",
+         L"[一年级][上册][复习]加B",
+         kNew,
+         &deeper,
+         false,
+         Action::kAdd,
+         Folder::kOrigin,
+         {L"复习"},
+         L"加B"},
+        {"a group typed in a title without grade",
+         L"[复习]三步",
+         kNew,
+         &own,
+         false,
+         Action::kAdd,
+         Folder::kNamed,
+         {L"复习"},
+         L"三步"},
+        {"a bracket in a group", L"[a[b]Mine", kNew, nullptr, false, Action::kRefused},
+        {"a bracket in a typed group", L"[一年级][上册][a[b]加B", kNew, &deeper, false,
+         Action::kRefused},
+        {"as opened, never refused", L"[a[b]x", kNew, &odd, false, Action::kUpdate},
+        {"opened, never refused", L"[a[b]y", kNew, &odd, true, Action::kNone},
         {"no origin, a template's name",
          L"Sums",
          kOld,
@@ -158,6 +202,83 @@ TEST(RulePlacement, SavesUpdateTheirOriginAndOtherRulesGoByTheirNames) {
         EXPECT_EQ(placement.folder, c.folder);
         EXPECT_EQ(placement.groups, c.groups);
         EXPECT_EQ(QString::fromStdWString(placement.name), QString::fromStdWString(c.itemName));
+    }
+}
+
+// A rule name as folders and a name, bounded as names from outside must be; the name the head
+// is given for an item; and where items that earlier builds named with groups belong.
+TEST(RulePlacement, NamesAreFolderPathsAndItemNamesHoldNone) {
+    using rule_placement::NamePath;
+    const std::wstring longest(rule_placement::kMaxFolderName, L'长');
+    std::wstring deepest, tooDeep;
+    std::vector<std::wstring> deepFolders;
+    for (size_t i = 0; i < rule_placement::kMaxPathFolders; ++i) {
+        deepest += L"[" + std::to_wstring(i) + L"]";
+        deepFolders.push_back(std::to_wstring(i));
+    }
+    tooDeep = deepest + L"[x]";
+    struct Split {
+        std::wstring name;
+        bool ok;
+        std::vector<std::wstring> folders;
+        std::wstring itemName;
+    };
+    const std::vector<Split> splits = {
+        {L"[一年级][上册][我的练习]加法", true, {L"一年级", L"上册", L"我的练习"}, L"加法"},
+        {L"加法[20以内]", true, {}, L"加法[20以内]"},
+        {L"[abc", true, {}, L"[abc"},
+        {L"[" + longest + L"]x", true, {longest}, L"x"},
+        {deepest + L"x", true, deepFolders, L"x"},
+        {L"[" + longest + L"长]x", false, {}, L""},
+        {tooDeep + L"x", false, {}, L""},
+        {L"[[x]]y", false, {}, L""},
+    };
+    for (const Split& c : splits) {
+        SCOPED_TRACE(QString::fromStdWString(c.name).left(40).toStdString());
+        NamePath path;
+        ASSERT_EQ(rule_placement::SplitName(c.name, &path), c.ok);
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(path.folders, c.folders);
+        EXPECT_EQ(path.name, c.itemName);
+        EXPECT_EQ(rule_placement::JoinName(path.folders, path.name), c.name);
+    }
+
+    EXPECT_EQ(rule_placement::HeadName({L"一年级", L"上册", L"我的练习"}, L"加A", 2),
+              L"[一年级][上册]加A");
+    EXPECT_EQ(rule_placement::HeadName({L"我的练习"}, L"加A", 2), L"[我的练习]加A");
+    EXPECT_EQ(rule_placement::HeadName({}, L"加A", 2), L"加A");
+
+    struct Stored {
+        std::vector<std::wstring> folders;
+        std::wstring name;
+        bool placed;
+        std::vector<std::wstring> below;  // folders below the item's own
+        std::wstring itemName;
+    };
+    const std::vector<std::wstring> mine = {L"一年级", L"上册", L"我的练习"};
+    const std::vector<Stored> stored = {
+        {mine, L"[我的练习]加B", true, {}, L"加B"},
+        {mine, L"[我的练习][我的练习]加C", true, {}, L"加C"},
+        {mine, L"[复习]加D", true, {L"复习"}, L"加D"},
+        {mine, L"[我的练习][复习]加E", true, {L"复习"}, L"加E"},
+        {{L"一年级", L"上册", L"A", L"B"}, L"[A][B]加F", true, {}, L"加F"},
+        {{L"一年级", L"上册"}, L"[我的练习]加A", true, {L"我的练习"}, L"加A"},
+        {{L"A", L"B", L"C"}, L"[C]加A", true, {}, L"加A"},
+        {{L"练习"}, L"[练习]x", true, {L"练习"}, L"x"},
+        {mine, L"加A", false, {}, L""},
+        {mine, L"[abc", false, {}, L""},
+        {mine, L"[a[b]x", false, {}, L""},
+        {mine, L"[我的练习] ", false, {}, L""},
+    };
+    for (const Stored& c : stored) {
+        SCOPED_TRACE(QString::fromStdWString(c.name).toStdString());
+        NamePath place;
+        ASSERT_EQ(rule_placement::StoredNamePlace(c.folders, c.name, 2, &place), c.placed);
+        if (!c.placed)
+            continue;
+        EXPECT_EQ(place.folders, c.below);
+        EXPECT_EQ(place.name, c.itemName);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <set>
+#include <tuple>
 
 #include "app/library/LeftRuleView.h"
 #include "app/library/RuleFiles.h"
@@ -161,16 +162,17 @@ TEST_F(RuleTree, ImportedReceivedAndSavedRulesArePlacedStoredAndShown) {
 
     // Saved under other grades and classes: new rules, in folders of the textbook (found or
     // made); a template rule's name with a grade is the teacher's own rule, kept with its
-    // grade; only two groups are folders.
+    // grade; every group is a folder, and the head is shown grade and class only.
     struct Saved {
         std::wstring name;
         std::vector<std::wstring> path;  // folders below the textbook, then the item
+        std::wstring shownName;
     };
     const std::vector<Saved> saves = {
-        {L"[二年级][上册]Mine", {L"二年级", L"上册", L"Mine"}},
-        {L"[二年级]Sums", {L"二年级", L"Sums"}},
-        {L"[二年级][上册][x]Mine", {L"二年级", L"上册", L"[x]Mine"}},
-        {L"[][上册]Mine", {L"上册", L"Mine"}},
+        {L"[二年级][上册]Mine", {L"二年级", L"上册", L"Mine"}, L"[二年级][上册]Mine"},
+        {L"[二年级]Sums", {L"二年级", L"Sums"}, L"[二年级]Sums"},
+        {L"[二年级][上册][x]Mine", {L"二年级", L"上册", L"x", L"Mine"}, L"[二年级][上册]Mine"},
+        {L"[][上册]Mine", {L"上册", L"Mine"}, L"[上册]Mine"},
     };
     for (size_t i = 0; i < saves.size(); ++i) {
         const Saved& save = saves[i];
@@ -186,16 +188,25 @@ TEST_F(RuleTree, ImportedReceivedAndSavedRulesArePlacedStoredAndShown) {
         EXPECT_EQ(path, save.path);
         EXPECT_EQ(tree.TextbookOf(at), book);
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].second, tree.GetFullRuleName(at));
+        EXPECT_EQ(shown[0].second, save.shownName);
     }
     EXPECT_EQ(Names(book), (std::vector<std::wstring>{L"二年级", L"上册"}));
     EXPECT_EQ(Names(grade), (std::vector<std::wstring>{L"Mine", L"上册", L"Sums"}));
     EXPECT_EQ(Names(templates), (std::vector<std::wstring>{L"Sums", L"Sums(2)"}));
     EXPECT_EQ(db_global::ReadGlobalData("BOOK"), tree._GenerateTree("BOOK"));
 
-    // A text without a readable head adds nothing and shows nothing.
+    // A text without a readable head adds nothing and shows nothing; nor does a name whose
+    // groups make no folder path, which a save is told.
     EXPECT_FALSE(view->OnRuleArrived("not a rule", 1));
     EXPECT_EQ(boxes.Entries().size(), boxCount);
+    const std::string bracketed = MakeRuleText(RULE_INTEGER, L"[二年级][a[b]Mine", "bad");
+    const std::string bookBefore = tree._GenerateTree("BOOK");
+    EXPECT_FALSE(view->OnRuleArrived(bracketed, 1));
+    EXPECT_EQ(boxes.Entries().size(), boxCount);
+    EXPECT_FALSE(view->OnRuleArrived(bracketed, 0));
+    ASSERT_EQ(boxes.Entries().size(), boxCount + 1);
+    EXPECT_EQ(boxes.Entries().back().text, CLeftRuleView::kNoFolderPathText);
+    EXPECT_EQ(tree._GenerateTree("BOOK"), bookBefore);
 
     // The next run shows the same trees.
     const std::string builtInText = tree._GenerateTree(kBuiltIn);
@@ -291,6 +302,59 @@ TEST_F(RuleTree, ASaveUpdatesTheItemItWasOpenedFromAndArrivalsTakeFreeNames) {
     ASSERT_TRUE(view->OnRuleArrived(ruleText(L"Three", "3"), 0));
     EXPECT_EQ(Names(book),
               (std::vector<std::wstring>{L"练习", L"Three", L"Three(2)", L"Three(3)"}));
+}
+
+// Earlier builds named the teacher's rules with groups: a save from a rule in 一年级/上册/我的练习
+// made "[我的练习]加B" there, an import of "[一年级][上册][我的练习]加D" made "[我的练习]加D" in
+// 一年级/上册. Loaded, such items go where their groups say under the rest of their names, and
+// the tree is stored so; fixed items and names that make no folder path stay as they are. A
+// rule shown from there leaves the program (ExportName) with its whole path.
+TEST_F(RuleTree, RulesNamedWithGroupsByEarlierBuildsArePlacedByThem) {
+    StoreTextbooks({{L"Book", "BOOK", 3}});
+    {
+        CIconCtreeCtrl old;
+        ASSERT_TRUE(old._LoadTree("", 3, "BOOK", L"Book"));
+        QTreeWidgetItem* term = old.FolderPath(old._GetActiveTree(), {L"一年级", L"上册"});
+        QTreeWidgetItem* mine = old.AddFolder(L"我的练习", CIconCtreeCtrl::kFolderUser, term);
+        const std::vector<std::tuple<QTreeWidgetItem*, std::string, bool, const char*>> items = {
+            {mine, "KA", true, "加A"},
+            {mine, "KB", true, "[我的练习]加B"},
+            {mine, "KC", true, "[我的练习][我的练习]加C"},
+            {mine, "KA2", true, "[我的练习]加A"},
+            {mine, "KX", true, "[a[b]x"},
+            {mine, "KF", false, "[我的练习]fixed"},
+            {term, "KD", true, "[我的练习]加D"},
+        };
+        for (const auto& [folder, key, flag, name] : items) {
+            QTreeWidgetItem* item = old.AddDataItem(L"", key, flag, folder, {"SUB"});
+            ASSERT_TRUE(item);
+            item->setText(0, QString::fromUtf8(name));  // as an earlier build stored it
+        }
+        ASSERT_TRUE(db_global::SaveGlobalData("BOOK", old._GenerateTree("BOOK")));
+    }
+    auto view = Start();
+    CIconCtreeCtrl& tree = view->Tree();
+    QTreeWidgetItem* term = tree.FolderPath(tree._GetActiveTree(), {L"一年级", L"上册"});
+    ASSERT_EQ(Names(term), std::vector<std::wstring>{L"我的练习"});
+    QTreeWidgetItem* mine = term->child(0);
+    EXPECT_EQ(Names(mine), (std::vector<std::wstring>{L"加A", L"[a[b]x", L"[我的练习]fixed", L"加B",
+                                                      L"加C", L"加A(2)", L"加D"}));
+    EXPECT_EQ(CIconCtreeCtrl::ItemKey(mine->child(5)), "KA2");
+    EXPECT_EQ(CIconCtreeCtrl::ItemKey(mine->child(6)), "KD");
+    EXPECT_EQ(CIconCtreeCtrl::SubKeys(mine->child(6)), std::vector<std::string>{"SUB"});
+    EXPECT_TRUE(CIconCtreeCtrl::ItemFlag(mine->child(6)));
+    const std::string stored = db_global::ReadGlobalData("BOOK");
+    EXPECT_EQ(stored, tree._GenerateTree("BOOK"));
+    view.reset();
+    view = Start();
+    EXPECT_EQ(view->Tree()._GenerateTree("BOOK"), stored);
+
+    QTreeWidgetItem* b = view->Tree()._GetActiveTree()->child(0)->child(0)->child(0)->child(3);
+    view->ShowRule(b);
+    ASSERT_EQ(shown.back().second, L"[一年级][上册]加B");
+    EXPECT_EQ(view->ExportName(L"[一年级][上册]加B"), L"[一年级][上册][我的练习]加B");
+    EXPECT_EQ(view->ExportName(L"[一年级][上册][复习]新"), L"[一年级][上册][我的练习][复习]新");
+    EXPECT_EQ(view->ExportName(L"[二年级]新"), L"[二年级]新");
 }
 
 // The project's strip has a drawing on every tile that a rule kind, a folder type or a rule item

@@ -1682,8 +1682,8 @@ TEST_F(OfflineTest, ASignalEndsTheProgramWithAQuestionOpen) {
 // A teacher's hour with a rule in a folder of the teacher's own ("二年级练习", which the grade
 // box cannot hold): every way of saving the rule shown (保存规则, Yes at the question on a click
 // and on closing) stores it in the item it was opened from; a save without change and a double
-// click add nothing; importing the same file twice adds it once, and a second import after the
-// imported rule changed takes a free name; a changed built-in template is kept beside it as
+// click add nothing; importing its file into its folder adds nothing, and an import after the
+// rule changed takes a free name; a changed built-in template is kept beside it as
 // the teacher's under a free name, which later saves update. No folder ever holds two items
 // of one name, and each item holds what was saved last.
 TEST_F(OfflineTest, SavesUpdateTheRuleItemTheyCameFrom) {
@@ -1788,8 +1788,9 @@ TEST_F(OfflineTest, SavesUpdateTheRuleItemTheyCameFrom) {
     onlyInFolder(5, "Yes on closing, next run");
     mine = folder->child(0);
 
-    // The rule exported, then imported twice: one item at the textbook's top (no folder
-    // comes with a file). Changed there and imported once more: the file's rule beside it.
+    // The rule exported, then imported twice: into the folder it came from, where the same
+    // rule stands already (no item is added). Changed there and imported once more: the file's
+    // rule beside it.
     boxes.SetAnswer(plat::IDOK);
     const QString ruleFile = QString::fromStdString((temp.path() / "three.rule").string());
     plat::ModalRunnerStub files([&](QDialog& dialog) {
@@ -1801,22 +1802,19 @@ TEST_F(OfflineTest, SavesUpdateTheRuleItemTheyCameFrom) {
     ASSERT_TRUE(fs::exists(ruleFile.toStdString()));
     for (int import = 0; import < 2; ++import)
         frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
-    EXPECT_EQ(count_of(book, kRule), 1);
-    QTreeWidgetItem* imported = tree->CurRuleItem();
-    ASSERT_TRUE(imported && imported->parent() == book);
-    EXPECT_EQ(wanted(imported), 5);
+    onlyInFolder(5, "imported twice");
+    EXPECT_EQ(tree->CurRuleItem(), mine);
     count->setValue(3);
     save();
-    EXPECT_EQ(wanted(imported), 3);
+    EXPECT_EQ(wanted(mine), 3);
     frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
-    EXPECT_EQ(count_of(book, kRule), 1);
+    EXPECT_EQ(count_of(book, kRule), 0);
     QTreeWidgetItem* second = tree->CurRuleItem();
-    ASSERT_TRUE(second && second->parent() == book);
+    ASSERT_TRUE(second && second->parent() == folder);
     EXPECT_EQ(CIconCtreeCtrl::ItemName(second), kRule + L"(2)");
     EXPECT_EQ(wanted(second), 5);
-    EXPECT_EQ(wanted(imported), 3);
-    EXPECT_EQ(names(folder), std::vector<std::wstring>{kRule});
-    EXPECT_EQ(wanted(mine), 5);
+    EXPECT_EQ(names(folder), (std::vector<std::wstring>{kRule, kRule + L"(2)"}));
+    EXPECT_EQ(wanted(mine), 3);
     tidy();
 
     // A built-in template changed and saved twice: kept beside the template under a free name,
@@ -1849,7 +1847,7 @@ TEST_F(OfflineTest, SavesUpdateTheRuleItemTheyCameFrom) {
     emit tree->itemDoubleClicked(integer, 0);
     EXPECT_EQ(templates->childCount(), 9);
     EXPECT_EQ(CIconCtreeCtrl::ItemKey(integer), templateKey);
-    EXPECT_EQ(RuleItems(*frame).size(), startRules + 4);
+    EXPECT_EQ(RuleItems(*frame).size(), startRules + 3);
 
     // A rule the sheet loads comes from no item: saved, it goes by its name and leaves the
     // item it was first saved from as it was.
@@ -1860,8 +1858,105 @@ TEST_F(OfflineTest, SavesUpdateTheRuleItemTheyCameFrom) {
     save();
     EXPECT_EQ(wanted(copy), 4);
     EXPECT_EQ(count_of(book, templateName + L"(2)"), 1);
-    EXPECT_EQ(RuleItems(*frame).size(), startRules + 5);
+    EXPECT_EQ(RuleItems(*frame).size(), startRules + 4);
     tidy();
+}
+
+// A rule in a folder of the teacher's own below grade and term (一年级 / 上册 / 我的练习): the
+// title box shows the item's name alone, with grade and term in their boxes; a save under a new
+// title puts the rule into the same folder under the title typed, and saving it again keeps
+// that name. A group typed at the start of the title is a folder below. The rule exported and
+// imported into a fresh data folder lands in the same folders (made there) under its own name.
+TEST_F(OfflineTest, ARuleKeepsItsFolderPathThroughSavesAndFiles) {
+    StartOffline();
+    CIconCtreeCtrl* tree = &frame->RuleView()->Tree();
+    auto* grade = Head()->findChild<QComboBox*>(QString::number(IDC_RH_GRADE));
+    auto* term = Head()->findChild<QComboBox*>(QString::number(IDC_RH_CLASS));
+    auto* title = Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE));
+    auto* count = Head()->findChild<QSpinBox*>(QString::number(IDC_RH_COUNT));
+    ASSERT_TRUE(grade && term && title && count);
+    const auto save = [&] { frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_SAVE_RULE); };
+    const auto click = [&](QTreeWidgetItem* item) {
+        tree->setCurrentItem(item);
+        emit tree->itemClicked(item, 0);
+    };
+    const auto names = [](QTreeWidgetItem* folder) {
+        std::vector<std::wstring> list;
+        for (int i = 0; i < folder->childCount(); ++i)
+            list.push_back(CIconCtreeCtrl::ItemName(folder->child(i)));
+        return list;
+    };
+    const auto shows = [&](const QString& text) {
+        EXPECT_EQ(grade->currentText(), QStringLiteral("[一年级]"));
+        EXPECT_EQ(term->currentText(), QStringLiteral("[上册]"));
+        EXPECT_EQ(title->text(), text);
+    };
+    // 加A saved with grade and term, then moved into the teacher's folder below them.
+    grade->setCurrentIndex(0);
+    emit grade->activated(0);  // as a user's choice
+    term->setCurrentIndex(0);
+    NameRule(QStringLiteral("加A"));
+    save();
+    QTreeWidgetItem* a = RuleItem(*frame, L"加A");
+    ASSERT_NE(a, nullptr);
+    QTreeWidgetItem* mine = tree->NewFolder(a->parent());
+    ASSERT_TRUE(tree->RenameItem(mine, L"我的练习"));
+    ASSERT_TRUE(tree->MoveItem(a, mine, -1));
+    ASSERT_EQ(tree->GetFullRuleName(a), L"[一年级][上册][我的练习]加A");
+
+    // Shown, retitled and saved: 加B beside 加A; shown and saved again: the same item.
+    click(a);
+    shows(QStringLiteral("加A"));
+    title->setText(title->text().chopped(1) + QStringLiteral("B"));  // the last character
+    save();
+    EXPECT_EQ(names(mine), (std::vector<std::wstring>{L"加A", L"加B"}));
+    QTreeWidgetItem* b = mine->child(1);
+    click(b);
+    shows(QStringLiteral("加B"));
+    count->setValue(7);
+    save();
+    click(b);
+    shows(QStringLiteral("加B"));
+    EXPECT_EQ(names(mine), (std::vector<std::wstring>{L"加A", L"加B"}));
+    NameRule(QStringLiteral("[复习]加C"));
+    save();
+    EXPECT_EQ(names(mine), (std::vector<std::wstring>{L"加A", L"加B", L"复习"}));
+    QTreeWidgetItem* c = RuleItem(*frame, L"加C");
+    EXPECT_EQ(c ? tree->GetFullRuleName(c) : L"", L"[一年级][上册][我的练习][复习]加C");
+    EXPECT_TRUE(boxes.Entries().empty());
+
+    // Exported with its whole path; imported where the rule stands, it is the item there.
+    const QString ruleFile = QString::fromStdString((temp.path() / "b.rule").string());
+    plat::ModalRunnerStub files([&](QDialog& dialog) {
+        dynamic_cast<QFileDialog&>(dialog).selectFile(ruleFile);
+        return plat::IDOK;
+    });
+    click(b);
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_EXPORT_RULE);
+    ASSERT_TRUE(Pump([&] { return !boxes.Entries().empty(); }));
+    EXPECT_EQ(boxes.Entries()[0].text.rfind(L"规则 [一年级][上册][我的练习]加B 已导出到 ", 0), 0u)
+        << boxes.Entries()[0].text;
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
+    EXPECT_EQ(tree->CurRuleItem(), b);
+    EXPECT_EQ(names(mine), (std::vector<std::wstring>{L"加A", L"加B", L"复习"}));
+
+    // In a fresh data folder the folders are made.
+    frame.reset();
+    TempDir freshHome("varnel_program_fresh_");
+    ScopedDataHome fresh(freshHome.path(), false);
+    StartOffline();
+    tree = &frame->RuleView()->Tree();
+    grade = Head()->findChild<QComboBox*>(QString::number(IDC_RH_GRADE));
+    term = Head()->findChild<QComboBox*>(QString::number(IDC_RH_CLASS));
+    title = Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE));
+    ASSERT_EQ(RuleItem(*frame, L"加B"), nullptr);
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
+    QTreeWidgetItem* imported = tree->CurRuleItem();
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(tree->GetFullRuleName(imported), L"[一年级][上册][我的练习]加B");
+    shows(QStringLiteral("加B"));
+    EXPECT_EQ(boxes.Entries().back().text, L"导入成功！");
+    frame.reset();  // while its data folder is the fresh one
 }
 
 // "规则设置" in the drop-down of "增加题目" shows the duplicate setting that the rule engines

@@ -168,6 +168,35 @@ TEST_F(IconTree, RefusedTextsAddNothing) {
     }
 }
 
+// Folder paths are found or made, and never nest deeper than a stored tree may: the deepest
+// folder FolderPath makes (with a rule in it) loads back, one level more is refused and makes
+// nothing.
+TEST_F(IconTree, FolderPathsStayWithinWhatAStoredTreeHolds) {
+    CIconCtreeCtrl tree;
+    ASSERT_TRUE(tree._LoadTree(Sample(), 3, "BOOK", L""));
+    QTreeWidgetItem* book = tree._GetActiveTree();
+    QTreeWidgetItem* unit = book->child(0);
+    EXPECT_EQ(tree.FolderPath(book, {L"第一单元", L"", L"第1课"}), unit->child(0));
+    EXPECT_EQ(tree.FolderPath(book, {}), book);
+    EXPECT_EQ(tree.FolderPath(book->child(1), {L"x"}), nullptr);  // a rule item
+
+    std::vector<std::wstring> names(CIconCtreeCtrl::kMaxDepth - 2, L"f");
+    QTreeWidgetItem* deep = tree.FolderPath(unit, names);
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(CIconCtreeCtrl::FolderNames(deep).size() + 1, size_t(CIconCtreeCtrl::kMaxDepth - 1));
+    ASSERT_TRUE(tree.AddDataItem(L"deep", kKeyA, true, deep));
+    const std::string text = tree._GenerateTree("BOOK");
+    EXPECT_EQ(tree.FolderPath(deep, {L"g"}), nullptr);
+    EXPECT_NE(tree.FolderPath(unit, {L"f", L"g"}), nullptr);  // found, then made
+    EXPECT_EQ(tree.FolderPath(book, std::vector<std::wstring>(CIconCtreeCtrl::kMaxDepth, L"h")),
+              nullptr);
+    EXPECT_EQ(book->childCount(), 2);
+    EXPECT_EQ(deep->childCount(), 1);
+    CIconCtreeCtrl again;
+    ASSERT_TRUE(again._LoadTree(text, 3, "BOOK", L""));
+    EXPECT_EQ(again._GenerateTree("BOOK"), text);
+}
+
 TEST_F(IconTree, UserItemsAreRenamedAndDeletedAfterTheQuestion) {
     struct Owner : iIconTreeOwner {
         void OnTreeChanged(const std::string& key) override { changed.push_back(key); }
