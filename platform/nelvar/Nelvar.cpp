@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <sqlite3.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,6 +36,24 @@ bool OnlyBlanks(const char* from, const char* end) {
         }
     }
     return true;
+}
+
+// Why the database file, or its rollback journal beside it, is something SQLite must not open:
+// what is there is not a regular file (a symbolic link, which SQLite would follow and make its
+// target anywhere; a folder; a device; a pipe, on which a read waits forever). "" when both are
+// regular files or missing.
+std::string NotAFile(const std::string& file) {
+    for (const std::string& path : {file, file + "-journal"}) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode))
+            continue;
+        const char* kind = S_ISLNK(info.st_mode)                            ? "a symbolic link"
+                           : S_ISDIR(info.st_mode)                          ? "a folder"
+                           : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                                                                            : "a pipe or socket";
+        return "open " + path + ": not a regular file but " + kind;
+    }
+    return std::string();
 }
 
 struct StatementCloser {
@@ -166,6 +185,9 @@ bool idb::Open() {
     Connection& c = *connection_;
     if (c.db) {
         return true;
+    }
+    if (std::string why = NotAFile(c.path); !why.empty()) {
+        return Fail(std::move(why));
     }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(c.path.c_str(), &c.db, flags, nullptr);
@@ -305,6 +327,8 @@ bool Report(std::string* error, std::string reason) {
 
 // Opens a file as it stands (never made by this): read-only or read-write.
 bool OpenFile(RawDb& raw, const std::string& file, int flags, std::string* error) {
+    if (std::string why = NotAFile(file); !why.empty())
+        return Report(error, std::move(why));
     if (sqlite3_open_v2(file.c_str(), &raw.db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         return Report(error, raw.Reason(("open " + file).c_str()));
     sqlite3_extended_result_codes(raw.db, 1);

@@ -36,6 +36,10 @@
 // - data.db is read as outside input: a file that is not a database fails Open; values are
 //   returned as bytes that the caller checks. ColumnBytes tells a value's size before Column
 //   copies it, so a caller can refuse an oversized value without reading it.
+// - Open, Backup and IntegrityCheck refuse a database file, or a rollback journal beside it
+//   ("<file>-journal"), that is there but is not a regular file: a symbolic link is never
+//   followed (SQLite would write through it, or make a dangling link's target wherever it
+//   points), and a folder, a device or a pipe is never opened.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
