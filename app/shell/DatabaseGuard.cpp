@@ -10,6 +10,7 @@
 #include "foundation/bindings/LogBinding.h"
 #include "platform/base/RegularFile.h"
 #include "platform/base/Utf8Codec.h"
+#include "platform/nelvar/Nelvar.h"
 #include "platform/runtime/MessageBox.h"
 
 namespace {
@@ -57,8 +58,7 @@ DatabaseGuard::DatabaseGuard(std::vector<database_check::TableShape> moreTables)
 void DatabaseGuard::Decide(const std::string& file) {
     // A rollback journal that is not a regular file would be written through: it goes first.
     const std::string journal = file + "-journal";
-    struct stat info;
-    if (lstat(journal.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (nelvar::NotARegularFile(journal)) {
         const std::string aside = plat::MoveAside(journal, ".damaged");
         LogError("data.db: its journal is not a regular file; %s",
                  aside.empty() ? "it cannot be moved aside" : ("moved to " + aside).c_str());

@@ -69,20 +69,6 @@ const TableShape* FindShape(const std::vector<TableShape>& tables, std::string_v
     return nullptr;
 }
 
-// What is at the path when it is there but not a regular file; null otherwise.
-const char* NotAFileKind(const std::string& path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode))
-        return nullptr;
-    if (S_ISLNK(info.st_mode))
-        return "a symbolic link";
-    if (S_ISDIR(info.st_mode))
-        return "a folder";
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        return "a device";
-    return "a pipe or socket";
-}
-
 // A name of the database in a statement.
 std::string Quoted(std::string_view name) {
     std::string text = "\"";
@@ -223,7 +209,7 @@ Inspection Inspect(const std::string& file, const std::vector<TableShape>& table
     struct stat info;
     if (lstat(file.c_str(), &info) != 0 && errno == ENOENT)
         return result;
-    if (const char* kind = NotAFileKind(file)) {
+    if (const char* kind = nelvar::NotARegularFile(file)) {
         result.state = FileState::kNotAFile;
         findings.push_back(std::string("the file is not a regular file but ") + kind);
         return result;
@@ -318,7 +304,7 @@ Mended Mend(const std::string& file, const std::vector<TableShape>& tables,
         failed.error = std::move(why);
         return failed;
     };
-    if (NotAFileKind(file))
+    if (nelvar::NotARegularFile(file))
         return fail("not a regular file");
     std::unique_ptr<nelvar::idb> db = nelvar::db_creator::create_db(("SQLITE:" + file).c_str());
     if (!db || !db->Open())

@@ -38,20 +38,13 @@ bool OnlyBlanks(const char* from, const char* end) {
     return true;
 }
 
-// Why the database file, or its rollback journal beside it, is something SQLite must not open:
-// what is there is not a regular file (a symbolic link, which SQLite would follow and make its
-// target anywhere; a folder; a device; a pipe, on which a read waits forever). "" when both are
-// regular files or missing.
+// Why the database file, or its rollback journal beside it, is something SQLite must not open
+// (see NotARegularFile); "" when both are regular files or missing.
 std::string NotAFile(const std::string& file) {
     for (const std::string& path : {file, file + "-journal"}) {
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode))
-            continue;
-        const char* kind = S_ISLNK(info.st_mode)                            ? "a symbolic link"
-                           : S_ISDIR(info.st_mode)                          ? "a folder"
-                           : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
-                                                                            : "a pipe or socket";
-        return "open " + path + ": not a regular file but " + kind;
+        if (const char* kind = NotARegularFile(path)) {
+            return "open " + path + ": not a regular file but " + kind;
+        }
     }
     return std::string();
 }
@@ -62,6 +55,23 @@ struct StatementCloser {
 using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
 }  // namespace
+
+const char* NotARegularFile(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
+        return nullptr;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return "a symbolic link";
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return "a folder";
+    }
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+        return "a device";
+    }
+    return "a pipe or socket";
+}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {

@@ -145,6 +145,11 @@ bool Backup(const std::string& source, const std::string& copy, std::string* err
             const CopyCheck& verify = {});
 bool IntegrityCheck(const std::string& file, std::string* error = nullptr);
 
+// What is at the path when it is there but is not a regular file ("a symbolic link", "a
+// folder", "a device", "a pipe or socket"; the name itself, never what a link points to); null
+// for a regular file or nothing.
+const char* NotARegularFile(const std::string& path);
+
 // Whether two names of the database (of tables, columns and other objects) name the same
 // thing, as SQLite compares them: ASCII letters without case, every other byte as it is.
 bool SameName(std::string_view a, std::string_view b);
