@@ -8,10 +8,13 @@
 // The check: a byte copy of the file shows the same findings; and a file it finds sound stays
 // sound once the stores have written their round trips into it (what the program writes, the
 // check accepts).
+// The mend: a file the check finds wanting, once mended, is one it finds sound, and every
+// setting that read before reads the same.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/library/SubjectTable.h"
@@ -39,11 +42,19 @@ std::string Connection(const std::filesystem::path& folder) {
     return "SQLITE:" + (folder / "data.db").string();
 }
 
+// Every table of data.db, as the start checks it.
+const std::vector<database_check::TableShape>& Tables() {
+    static const std::vector<database_check::TableShape> tables = [] {
+        std::vector<database_check::TableShape> all = database_check::StoreTables();
+        all.push_back(subject_table::Shape());
+        return all;
+    }();
+    return tables;
+}
+
 // What the check of data.db at start finds in the file.
 std::vector<std::string> Findings(const std::filesystem::path& file) {
-    std::vector<database_check::TableShape> tables = database_check::StoreTables();
-    tables.push_back(subject_table::Shape());
-    return database_check::Check(file.string(), tables);
+    return database_check::Check(file.string(), Tables());
 }
 
 }  // namespace
@@ -111,11 +122,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The settings tree, read and written back whole.
     { LocalDataHelper settings; }
 
-    if (findings.empty()) {
-        const std::vector<std::string> after = Findings(folder / "data.db");
-        if (!after.empty())
-            fuzz::Fault("data_db",
-                        "the stores' own writes made a sound data.db unsound: " + after.front());
+    const std::vector<std::string> after = Findings(folder / "data.db");
+    if (findings.empty() && !after.empty())
+        fuzz::Fault("data_db",
+                    "the stores' own writes made a sound data.db unsound: " + after.front());
+
+    // The mend, of a file whose rows and objects the check read.
+    if (!after.empty() && database_check::Inspect((folder / "data.db").string(), Tables()).state ==
+                              database_check::FileState::kReadable) {
+        std::vector<std::pair<std::string, std::string>> settings;
+        for (const std::string& name : names)
+            settings.emplace_back(name, db_global::ReadGlobalData(name));
+        const database_check::Mended mended =
+            database_check::Mend((folder / "data.db").string(), Tables());
+        const std::vector<std::string> mendedFindings = Findings(folder / "data.db");
+        if (mended.done && !mendedFindings.empty())
+            fuzz::Fault("data_db", "a mended data.db is not sound: " + mendedFindings.front());
+        for (const auto& [name, value] : settings) {
+            if (mended.done && db_global::ReadGlobalData(name) != value)
+                fuzz::Fault("data_db", "a setting reads otherwise once data.db is mended");
+        }
     }
     return 0;
 }

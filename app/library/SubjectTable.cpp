@@ -81,6 +81,7 @@ database_check::TableShape Shape() {
     shape.reads = [cipher](const nelvar::idb& row, std::string* why) {
         return ReadRow(*cipher, row, why).has_value();
     };
+    shape.create = kCreateTable;
     return shape;
 }
 

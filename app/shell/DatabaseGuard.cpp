@@ -1,19 +1,47 @@
 #include "app/shell/DatabaseGuard.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
 #include <utility>
 
 #include "app/store/DatabaseBackup.h"
 #include "foundation/bindings/LogBinding.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/Utf8Codec.h"
+#include "platform/nelvar/Nelvar.h"
 #include "platform/runtime/MessageBox.h"
 
 namespace {
+
+using database_check::FileState;
+using database_check::Inspection;
 
 std::vector<database_check::TableShape> AllTables(std::vector<database_check::TableShape> more) {
     std::vector<database_check::TableShape> tables = database_check::StoreTables();
     for (database_check::TableShape& shape : more)
         tables.push_back(std::move(shape));
     return tables;
+}
+
+// When the file was last written, in local time ("2024-05-01 18:30"); "" when unknown.
+std::wstring LocalTimeOf(const std::string& file) {
+    struct stat info;
+    struct tm local;
+    char text[32];
+    if (stat(file.c_str(), &info) != 0 || !localtime_r(&info.st_mtime, &local) ||
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) == 0)
+        return std::wstring();
+    return Utf8ToWide(text);
+}
+
+const Inspection::Table* FindTable(const Inspection& inspection, const std::string& name) {
+    for (const Inspection::Table& table : inspection.tables) {
+        if (table.name == name)
+            return &table;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -23,20 +51,166 @@ DatabaseGuard::DatabaseGuard(std::vector<database_check::TableShape> moreTables)
     const std::string file = database_backup::DatabaseFile();
     if (file.empty())
         return;
-    std::vector<std::string> findings = database_check::Check(file, tables_);
-    if (findings.empty())
-        return;
-    for (const std::string& finding : findings)
-        LogError("data.db: %s", finding.c_str());
     std::lock_guard<std::mutex> lock(mutex_);
-    findings_ = std::move(findings);
-    const std::string newest = database_backup::NewestDamagedCopy();
-    if (!newest.empty() && database_check::Check(newest, tables_) == findings_) {
-        copy_ = newest;
-        LogError("data.db: the same damage is kept in %s", newest.c_str());
+    Decide(file);
+}
+
+void DatabaseGuard::Decide(const std::string& file) {
+    // A rollback journal that is not a regular file would be written through: it goes first.
+    const std::string journal = file + "-journal";
+    if (nelvar::NotARegularFile(journal)) {
+        const std::string aside = plat::MoveAside(journal, ".damaged");
+        LogError("data.db: its journal is not a regular file; %s",
+                 aside.empty() ? "it cannot be moved aside" : ("moved to " + aside).c_str());
+    }
+    const Inspection found = database_check::Inspect(file, tables_);
+    switch (found.state) {
+        case FileState::kMissing:
+            StartFromBackup();
+            return;
+        case FileState::kNotAFile:
+            for (const std::string& finding : found.findings)
+                LogError("data.db: %s", finding.c_str());
+            findings_ = found.findings;
+            what_ = Told::kNotAFile;
+            start_ = Start::kDamaged;
+            tell_ = true;
+            movedTo_ = database_backup::MoveDamagedAside();
+            if (movedTo_.empty())
+                return;
+            LogError("data.db: moved aside to %s", movedTo_.c_str());
+            StartFromBackup();
+            return;
+        case FileState::kReadable:
+            if (found.findings.empty() && found.tables.empty()) {
+                StartFromBackup();  // nothing stored yet
+                return;
+            }
+            break;
+        case FileState::kUnreadable:
+            break;
+    }
+    Damaged(file, found);
+}
+
+const Inspection& DatabaseGuard::Backup() {
+    if (!backup_)
+        backup_ = database_check::Inspect(database_backup::CopyPath(database_backup::kDatabaseName),
+                                          tables_);
+    return *backup_;
+}
+
+std::vector<std::string> DatabaseGuard::FindingsOf(Inspection found) {
+    if (found.state != FileState::kReadable)
+        return found.findings;
+    // A table the file lacks while the backup holds rows of it: the file has lost them.
+    bool lacking = false;
+    for (const database_check::TableShape& shape : tables_)
+        lacking = lacking || !FindTable(found, shape.name);
+    if (!lacking || Backup().state != FileState::kReadable || !Backup().findings.empty())
+        return found.findings;
+    for (const Inspection::Table& table : Backup().tables) {
+        if (table.rows > 0 && !FindTable(found, table.name))
+            found.findings.push_back("schema: table \"" + table.name +
+                                     "\" is missing; the backup holds rows of it");
+    }
+    return found.findings;
+}
+
+void DatabaseGuard::StartFromBackup() {
+    const std::string backup = database_backup::CopyPath(database_backup::kDatabaseName);
+    const Inspection& kept = Backup();
+    if (kept.state == FileState::kMissing || (kept.findings.empty() && kept.tables.empty())) {
+        start_ = Start::kFresh;  // nothing to lose
         return;
     }
-    KeepCopyLocked();
+    if (kept.state == FileState::kReadable && kept.findings.empty()) {
+        const bool restored =
+            database_backup::RestoreFromBackup([this](const std::string& copy, std::string* why) {
+                const std::vector<std::string> findings =
+                    database_check::Check(copy, tables_, database_check::Integrity::kPassed);
+                if (findings.empty())
+                    return true;
+                *why = findings.front();
+                return false;
+            });
+        tell_ = true;
+        if (!restored) {
+            if (what_ == Told::kNothing)
+                what_ = Told::kRestoreFailed;
+            start_ = Start::kDamaged;
+            return;
+        }
+        start_ = Start::kRestored;
+        copyMade_ = false;  // data.db is another file now
+        restoredFrom_ = LocalTimeOf(backup);
+        LogError("data.db: made from its backup %s of %s", backup.c_str(),
+                 WideToUtf8(restoredFrom_).c_str());
+        return;
+    }
+    // A backup that cannot be used is kept before an exit may replace it (what is not a regular
+    // file is replaced as a name only).
+    for (const std::string& finding : kept.findings)
+        LogError("data.db: its backup %s: %s", backup.c_str(), finding.c_str());
+    std::string copy;
+    if (kept.state != FileState::kNotAFile) {
+        copy = database_backup::KeepDamagedCopy(backup);
+        if (!copy.empty())
+            LogError("data.db: its backup is kept as it was found in %s", copy.c_str());
+    }
+    start_ = kept.state == FileState::kNotAFile || !copy.empty() ? Start::kFresh : Start::kDamaged;
+    if (what_ != Told::kNothing)
+        return;
+    what_ = Told::kBackupDamaged;
+    findings_ = kept.findings;
+    copy_ = copy;
+    tell_ = true;
+}
+
+void DatabaseGuard::Damaged(const std::string& file, const Inspection& found) {
+    std::vector<std::string> findings = FindingsOf(found);
+    if (findings.empty())
+        return;  // sound
+    for (const std::string& finding : findings)
+        LogError("data.db: %s", finding.c_str());
+    findings_ = std::move(findings);
+    what_ = Told::kDamaged;
+    start_ = Start::kDamaged;
+
+    // The same damage kept at an earlier start: that copy is this one's, and it was told then.
+    const std::string newest = database_backup::NewestDamagedCopy();
+    const bool same =
+        !newest.empty() && FindingsOf(database_check::Inspect(newest, tables_)) == findings_;
+    if (same) {
+        copy_ = newest;
+        copyMade_ = database_backup::SameBytes(newest, file);
+        LogError("data.db: the same damage is kept in %s%s", newest.c_str(),
+                 copyMade_ ? "" : " (data.db has changed since)");
+    }
+    // Nothing is taken out of data.db that no copy holds.
+    const bool usableBackup = Backup().state == FileState::kReadable && Backup().findings.empty() &&
+                              !Backup().tables.empty();
+    const bool mendable = found.state == FileState::kReadable || usableBackup;
+    if (!copyMade_ && (!same || mendable))
+        tell_ = KeepCopyLocked() || !same;
+    if (!copyMade_ || !mendable)
+        return;
+    const std::string backup =
+        usableBackup ? database_backup::CopyPath(database_backup::kDatabaseName) : std::string();
+    if (found.state != FileState::kReadable) {
+        StartFromBackup();
+        return;
+    }
+    mended_ = database_check::Mend(file, tables_, backup);
+    if (!mended_.done) {
+        LogError("data.db: what the start found cannot be taken out: %s", mended_.error.c_str());
+        return;
+    }
+    tell_ = tell_ || mended_.rows + mended_.objects + mended_.putBack > 0;
+    LogError(
+        "data.db: took out %zu rows and %zu objects (kept in %s); put back %zu rows from "
+        "the backup",
+        mended_.rows, mended_.objects, copy_.c_str(), mended_.putBack);
 }
 
 bool DatabaseGuard::KeepCopyLocked() {
@@ -55,35 +229,77 @@ bool DatabaseGuard::Found(const std::string& what) {
     LogError("data.db: %s", what.c_str());
     std::lock_guard<std::mutex> lock(mutex_);
     findings_.push_back(what);
-    // A copy kept at an earlier start does not hold what was found now.
-    return KeepCopyLocked();
+    foundLater_ = true;
+    if (what_ == Told::kNothing)
+        what_ = Told::kDamaged;
+    // A copy kept at an earlier start holds what was found now only when it holds data.db as
+    // it is.
+    if (copyMade_)
+        return true;
+    const bool kept = KeepCopyLocked();
+    tell_ = true;
+    return kept;
 }
 
 void DatabaseGuard::Tell() {
     std::wstring text;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (told_ || findings_.empty())
+        if (!tell_) {
+            if (!findings_.empty())
+                LogError("data.db: %zu findings at start, as told when %s was kept",
+                         findings_.size(), copy_.c_str());
             return;
-        told_ = true;
-        text = std::wstring(kDamagedText) +
-               (copy_.empty() ? std::wstring(kNoCopyText) : kCopyText + Utf8ToWide(copy_) + L"\n") +
-               kBackupKeptText;
-        LogError("data.db: %zu findings at start; the backup stays as it is until they are gone",
-                 findings_.size());
+        }
+        tell_ = false;
+        switch (what_) {
+            case Told::kNothing:
+                break;
+            case Told::kDamaged:
+                text = kDamagedText;
+                break;
+            case Told::kNotAFile:
+                text = kNotAFileText;
+                break;
+            case Told::kBackupDamaged:
+                text = kBackupDamagedText;
+                break;
+            case Told::kRestoreFailed:
+                text = kRestoreFailedText;
+                break;
+        }
+        if (what_ == Told::kNotAFile)
+            text += movedTo_.empty() ? std::wstring(kNoCopyText)
+                                     : kMovedText + Utf8ToWide(movedTo_) + L"\n";
+        else if (what_ != Told::kNothing && what_ != Told::kRestoreFailed)
+            text +=
+                copy_.empty() ? std::wstring(kNoCopyText) : kCopyText + Utf8ToWide(copy_) + L"\n";
+        if (mended_.done && mended_.rows + mended_.objects > 0)
+            text +=
+                kTakenOutText + std::to_wstring(mended_.rows + mended_.objects) + kTakenOutEndText;
+        if (mended_.done && mended_.putBack > 0)
+            text += kPutBackText + std::to_wstring(mended_.putBack) + kPutBackEndText;
+        const bool restored = start_ == Start::kRestored;
+        if (restored)
+            text += (text.empty() ? kRestoredText : kRestoredFromText) + restoredFrom_ +
+                    kRestoredEndText;
+        if (start_ == Start::kDamaged || foundLater_)
+            text += (restored ? L"\n" : L"") + std::wstring(kBackupKeptText);
+        else if (start_ == Start::kFresh && what_ != Told::kNothing)
+            text += kFreshText;
+        LogError("data.db: told at start: %s", WideToUtf8(text).c_str());
     }
     plat::MessageBox(text, kCaption, plat::MB_OK | plat::MB_ICONWARNING);
 }
 
-bool DatabaseGuard::Damaged() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return !findings_.empty();
-}
-
 bool DatabaseGuard::BackUp() {
-    if (Damaged()) {
-        LogError("Backup of data.db left as it was: this start found data.db damaged");
-        return false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (start_ == Start::kDamaged || foundLater_) {
+            LogError("Backup of data.db left as it was: this start %s",
+                     foundLater_ ? "found data.db damaged" : "did not find data.db sound");
+            return false;
+        }
     }
     return database_backup::CopyDatabase(
         database_backup::kDatabaseName, [this](const std::string& file, std::string* why) {

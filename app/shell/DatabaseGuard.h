@@ -1,23 +1,41 @@
 #pragma once
-// What a start finds wrong with data.db, and the backup at exit that depends on it.
+// What a start finds at data.db, what it makes of it, and the backup at exit that depends on it.
 //
-// Start: made before any store opens data.db, the guard checks the file
-// (database_check::Check, with the stores' tables and the tables given). When it is not sound,
-// each finding is logged and the file is kept as it was found, in a damaged copy beside it
-// (database_backup::KeepDamagedCopy), unless the newest damaged copy there shows the same
-// findings: then the same damage was found at an earlier start and is kept already. Found adds
-// what the start finds later (the settings service's damaged tree) and keeps a copy when none
-// is kept yet. Tell then says so once: a log line and one message box (kDamagedText, the copy,
-// kBackupKeptText).
+// Start: made before any store opens data.db, the guard decides in one place, with the check of
+// database_check (the stores' tables and the tables given), what the run begins on:
+// - data.db missing, or a database that holds nothing: when db.backup/data.db passes the same
+//   check, data.db is made a copy of it (database_backup::RestoreFromBackup: written under a
+//   temporary name, renamed once whole and checked) and Tell says so with the backup's date;
+//   with no backup the stores make a fresh file. A backup that fails the check is kept as a
+//   damaged copy (below) before anything may replace it, and the stores make a fresh file.
+// - data.db that is not a regular file (a link, a folder, a device): damage. The entry itself
+//   is moved to the next damaged copy's name (a link is never followed), and the start goes on
+//   as for a missing data.db. Where it cannot be moved, nelvar refuses to open it.
+// - data.db sound: the run begins on it.
+// - data.db damaged (rows or objects the check finds, a table of the program that the backup
+//   holds rows of but data.db lacks, or a file that does not read as a database): each finding
+//   is logged, and data.db is kept as it was found in a damaged copy beside it
+//   (database_backup::KeepDamagedCopy). The newest damaged copy is used instead when it shows
+//   the same findings: the same damage was found and told at an earlier start. Once a copy holds
+//   data.db as it is now, what was found is taken out of data.db (database_check::Mend, one
+//   transaction: rows, foreign objects, tables in another shape) and what the sound backup holds
+//   under those keys, and of the tables data.db lacks, is put back; a file that does not read as
+//   a database is made a copy of the sound backup instead. So the next start finds data.db
+//   sound, and the same damage neither asks again nor stops the backup for good.
+// Found adds what the start finds later (the settings service's damaged tree) and keeps a copy
+// when none holds data.db as it is. Tell then says what happened once: a log line and one
+// message box. A damage that a kept copy already showed, where nothing could be taken out
+// (data.db not writable), is logged only: it was told at the start that kept the copy.
 //
-// Exit: BackUp replaces db.backup/data.db only when this start found nothing and the new copy is
-// sound by the same check (the verify of nelvar::Backup), so a backup is never replaced by the
-// copy of a damaged file, nor by the copy of a run that began on one. A damage that stays in
-// data.db (a row nobody writes again) is found at every start, and the backup stays as it was
-// until the damage is gone.
+// Exit: BackUp replaces db.backup/data.db only when this start found data.db sound, made it
+// from that backup, or began a fresh file with no backup to lose (none, or a damaged one kept),
+// and nothing was found later; and only with a copy that is sound by the same check (the verify
+// of nelvar::Backup). So a backup is never replaced by the copy of a damaged file, nor by the
+// copy of a run that began on one.
 //
 // Threads: Found may be called on any thread; the rest on the thread that made the guard.
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,34 +46,76 @@ public:
     static constexpr const wchar_t* kCaption = L"Varnel";
     static constexpr const wchar_t* kDamagedText =
         L"数据文件 data.db 中有程序无法读取的内容，详见日志。\n";
+    static constexpr const wchar_t* kNotAFileText =
+        L"数据文件 data.db "
+        L"不是普通文件（而是链接、文件夹或设备），程序不会经由它读写，详见日志。\n";
+    static constexpr const wchar_t* kBackupDamagedText =
+        L"数据文件 data.db 不存在或为空，备份 db.backup/data.db "
+        L"中有程序无法读取的内容，详见日志。\n";
+    static constexpr const wchar_t* kRestoreFailedText =
+        L"数据文件 data.db 不存在或为空，从备份 db.backup/data.db 恢复失败，详见日志。\n";
     static constexpr const wchar_t* kCopyText = L"出错的文件已另存为：\n";
+    static constexpr const wchar_t* kMovedText = L"它已改名为：\n";
     static constexpr const wchar_t* kNoCopyText = L"出错的文件未能另存。\n";
+    // Followed by the number of rows and objects taken out, then kTakenOutEndText.
+    static constexpr const wchar_t* kTakenOutText = L"程序已从 data.db 中取出无法读取的内容 ";
+    static constexpr const wchar_t* kTakenOutEndText = L" 处，另存的文件中仍保留着它们。\n";
+    // Followed by the number of rows put back, then kPutBackEndText.
+    static constexpr const wchar_t* kPutBackText = L"并从备份 db.backup/data.db 中取回了 ";
+    static constexpr const wchar_t* kPutBackEndText = L" 条记录。\n";
     static constexpr const wchar_t* kBackupKeptText = L"退出时不会用它替换备份 db.backup/data.db。";
+    // data.db missing or empty: followed by the backup's date and kRestoredEndText.
+    static constexpr const wchar_t* kRestoredText =
+        L"数据文件 data.db 不存在或为空，程序已从备份 db.backup/data.db 恢复（备份时间：";
+    // After damage: followed by the backup's date and kRestoredEndText.
+    static constexpr const wchar_t* kRestoredFromText =
+        L"程序已从备份 db.backup/data.db 恢复数据文件（备份时间：";
+    static constexpr const wchar_t* kRestoredEndText = L"）。";
+    static constexpr const wchar_t* kFreshText = L"程序以空的数据文件开始。";
 
     // Checks data.db with the stores' tables and moreTables (tables kept above the shell).
     explicit DatabaseGuard(std::vector<database_check::TableShape> moreTables = {});
     DatabaseGuard(const DatabaseGuard&) = delete;
     DatabaseGuard& operator=(const DatabaseGuard&) = delete;
 
-    // Adds a finding (logged); keeps a copy of data.db when none is kept yet. True when a copy
-    // is kept.
+    // Adds a finding (logged); keeps a copy of data.db when none holds it as it is. True when a
+    // copy holds it.
     bool Found(const std::string& what);
-    // Tells the user what the start found, once; nothing when it found nothing.
+    // Tells the user what the start found or did, once; nothing when there is nothing new.
     void Tell();
-
-    // Whether the start found anything.
-    bool Damaged() const;
 
     // The backup at exit (see above): true for a verified copy in db.backup/data.db.
     bool BackUp();
 
 private:
+    // What the run began on.
+    enum class Start {
+        kSound,     // data.db as it was found, sound
+        kRestored,  // a copy of the backup
+        kFresh,     // nothing (the stores make it); no sound backup to lose
+        kDamaged,   // data.db damaged, or no copy of what the backup would lose: no backup
+    };
+    // What Tell says first.
+    enum class Told { kNothing, kDamaged, kNotAFile, kBackupDamaged, kRestoreFailed };
+
+    void Decide(const std::string& file);  // mutex_ held
+    void StartFromBackup();                // mutex_ held
+    void Damaged(const std::string& file, const database_check::Inspection& found);
+    const database_check::Inspection& Backup();  // the backup's, inspected once
+    std::vector<std::string> FindingsOf(database_check::Inspection found);
     bool KeepCopyLocked();  // mutex_ held
 
     const std::vector<database_check::TableShape> tables_;
+    std::optional<database_check::Inspection> backup_;
     mutable std::mutex mutex_;
+    Start start_ = Start::kSound;
+    Told what_ = Told::kNothing;
     std::vector<std::string> findings_;
     std::string copy_;
-    bool copyMade_ = false;  // copy_ was made by this start
-    bool told_ = false;
+    bool copyMade_ = false;  // copy_ holds data.db as it is now (made by this start, or the same)
+    std::string movedTo_;    // where what was not a regular file went
+    database_check::Mended mended_;
+    std::wstring restoredFrom_;  // the backup's date when the run began on a copy of it
+    bool tell_ = false;          // something to tell
+    bool foundLater_ = false;    // Found was called
 };

@@ -148,11 +148,11 @@ std::string NewestDamagedCopy() {
     return path;
 }
 
-std::string KeepDamagedCopy() {
+std::string KeepDamagedCopy(const std::string& source) {
     const std::string folder = DatabaseFolder();
     if (folder.empty())
         return std::string();
-    const std::string file = DatabaseFile();
+    const std::string file = source.empty() ? DatabaseFile() : source;
     const int from = plat::OpenRegularFile(file, O_RDONLY);
     int error = from < 0 ? errno : 0;
     // Another thread's store may commit meanwhile: the bytes are copied under a read lock.
@@ -186,11 +186,70 @@ std::string KeepDamagedCopy() {
     if (from >= 0)
         close(from);
     if (error != 0) {
-        LogError("data.db cannot be kept as a damaged copy in %s: %s", folder.c_str(),
+        LogError("%s cannot be kept as a damaged copy in %s: %s", file.c_str(), folder.c_str(),
                  std::strerror(error));
         return std::string();
     }
     return path;
+}
+
+std::string MoveDamagedAside() {
+    const std::string folder = DatabaseFolder();
+    if (folder.empty())
+        return std::string();
+    // The name one above every damaged copy; a name taken meanwhile gets MoveAside's "-2"...
+    const unsigned long number = HighestDamaged(folder, false, nullptr) + 1;
+    const std::string path =
+        plat::MoveAside(DatabaseFile(), std::string(kDamagedPrefix + std::strlen(kDatabaseName)) +
+                                            std::to_string(number));
+    if (path.empty())
+        LogError("data.db cannot be moved aside in %s: %s", folder.c_str(), std::strerror(errno));
+    return path;
+}
+
+bool SameBytes(const std::string& file, const std::string& other) {
+    const int a = plat::OpenRegularFile(file, O_RDONLY);
+    const int b = a < 0 ? -1 : plat::OpenRegularFile(other, O_RDONLY);
+    bool same = a >= 0 && b >= 0;
+    struct stat infoA;
+    struct stat infoB;
+    same = same && fstat(a, &infoA) == 0 && fstat(b, &infoB) == 0 && infoA.st_size == infoB.st_size;
+    char bufferA[1 << 15];
+    char bufferB[1 << 15];
+    while (same) {
+        const ssize_t got = read(a, bufferA, sizeof bufferA);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            same = got == 0 && read(b, bufferB, 1) == 0;
+            break;
+        }
+        for (ssize_t done = 0; same && done < got;) {
+            const ssize_t n = read(b, bufferB + done, static_cast<size_t>(got - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            same = n > 0;
+            done += n > 0 ? n : 0;
+        }
+        same = same && std::memcmp(bufferA, bufferB, static_cast<size_t>(got)) == 0;
+    }
+    if (a >= 0)
+        close(a);
+    if (b >= 0)
+        close(b);
+    return same;
+}
+
+bool RestoreFromBackup(const nelvar::CopyCheck& verify) {
+    const std::string file = DatabaseFile();
+    if (file.empty())
+        return false;
+    std::string error;
+    if (!nelvar::Backup(CopyPath(kDatabaseName), file, &error, verify)) {
+        LogError("data.db cannot be made from its backup: %s", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace database_backup

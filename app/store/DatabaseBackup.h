@@ -3,8 +3,11 @@
 // - in db.backup/ beside it, the copy the shell makes at exit: SQLite's online backup,
 //   verified by an integrity check and the caller's check of the whole copy (nelvar::Backup),
 //   so the enciphered rows are kept as they are;
+// - data.db made again from that copy (RestoreFromBackup) when the start finds data.db missing,
+//   empty or unreadable;
 // - beside it, the copies of a data.db found damaged ("data.db.damaged-1", "-2", ...): the file
-//   byte for byte as it was found, each under a name of its own.
+//   byte for byte as it was found, each under a name of its own (or, for what is not a regular
+//   file, the entry itself moved to that name).
 #include <string>
 
 #include "platform/nelvar/Nelvar.h"
@@ -28,11 +31,22 @@ bool CopyDatabase(const std::string& name, const nelvar::CopyCheck& verify = {})
 inline constexpr const char* kDamagedPrefix = "data.db.damaged-";
 // The damaged copy with the highest number that is a regular file; "" when there is none.
 std::string NewestDamagedCopy();
-// Copies data.db byte for byte beside it as a damaged copy numbered one above every one there
-// (1 for the first), holding a read transaction on it meanwhile when it opens as a database, so
-// that no store commits during the copy. The copy is created new, so an earlier copy is never
-// overwritten, not even by one made at the same time. Its path; "" when none could be made (logged,
-// nothing left).
-std::string KeepDamagedCopy();
+// Copies the file (data.db when none is named) byte for byte beside data.db as a damaged copy
+// numbered one above every one there (1 for the first), holding a read transaction on it
+// meanwhile when it opens as a database, so that no store commits during the copy. The copy is
+// created new, so an earlier copy is never overwritten, not even by one made at the same time.
+// Its path; "" when none could be made (logged, nothing left).
+std::string KeepDamagedCopy(const std::string& source = std::string());
+// Renames what is at data.db's name (a link, a folder, a device: the entry itself, never what
+// it points to) to the next damaged copy's name, never replacing anything. Its new path; ""
+// when it could not be moved (logged).
+std::string MoveDamagedAside();
+// Whether the two regular files hold the same bytes.
+bool SameBytes(const std::string& file, const std::string& other);
+
+// Makes data.db a copy of db.backup/data.db: written beside it under a temporary name and renamed
+// onto data.db only once it is whole and passed the integrity check and verify (nelvar::Backup),
+// so data.db is never half written. False with the reason logged; data.db is then as it was.
+bool RestoreFromBackup(const nelvar::CopyCheck& verify);
 
 }  // namespace database_backup

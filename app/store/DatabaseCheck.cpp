@@ -3,7 +3,10 @@
 #include <errno.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -66,6 +69,54 @@ const TableShape* FindShape(const std::vector<TableShape>& tables, std::string_v
     return nullptr;
 }
 
+// A name of the database in a statement.
+std::string Quoted(std::string_view name) {
+    std::string text = "\"";
+    for (const char c : name) {
+        text += c;
+        if (c == '"')
+            text += '"';
+    }
+    return text + '"';
+}
+
+// An object of the schema that is not SQLite's own.
+struct SchemaObject {
+    std::optional<std::string> type;  // nullopt: too long to be a name
+    std::optional<std::string> name;
+    std::string shownType;
+    std::string shownName;
+    const TableShape* shape = nullptr;  // a table of a name given (its shape not yet checked)
+};
+
+// The objects of the file's schema that are not SQLite's own, in the schema's order; false
+// with the reason in *why when it cannot be read to the end.
+bool ReadSchema(nelvar::idb& db, const std::vector<TableShape>& tables,
+                std::vector<SchemaObject>* schema, std::string* why) {
+    if (!db.Prepare("SELECT type, name FROM main.sqlite_schema")) {
+        *why = "the schema cannot be read: " + db.LastError();
+        return false;
+    }
+    nelvar::StepResult step;
+    while ((step = db.Step()) == nelvar::StepResult::kRow) {
+        SchemaObject object;
+        object.name = ShortColumn(db, "name");
+        if (object.name && nelvar::SameName(object.name->substr(0, 7), "sqlite_"))
+            continue;
+        object.type = ShortColumn(db, "type");
+        object.shownType = ShownColumn(db, "type");
+        object.shownName = ShownColumn(db, "name");
+        if (object.name && object.type == "table")
+            object.shape = FindShape(tables, *object.name);
+        schema->push_back(std::move(object));
+    }
+    if (step == nelvar::StepResult::kError) {
+        *why = "the schema cannot be read to the end: " + db.LastError();
+        return false;
+    }
+    return true;
+}
+
 // Whether the table has the shape's columns, and its key as its one primary-key column; what
 // it has instead in *why.
 bool HasShape(nelvar::idb& db, const TableShape& shape, std::string* why) {
@@ -103,16 +154,18 @@ bool HasShape(nelvar::idb& db, const TableShape& shape, std::string* why) {
     return false;
 }
 
-// Lists the rows of the table that do not read back.
-void CheckRows(nelvar::idb& db, const TableShape& shape, std::vector<std::string>& findings) {
+// Lists the rows of the table that do not read back; the number of rows read.
+size_t CheckRows(nelvar::idb& db, const TableShape& shape, std::vector<std::string>& findings) {
     const std::string table = "table " + shape.name;
     if (!db.Prepare("SELECT * FROM \"" + shape.name + "\"")) {
         findings.push_back(table + " cannot be read: " + db.LastError());
-        return;
+        return 0;
     }
+    size_t rows = 0;
     size_t refused = 0;
     nelvar::StepResult step;
     while ((step = db.Step()) == nelvar::StepResult::kRow) {
+        ++rows;
         std::string why;
         if (shape.reads(db, &why))
             continue;
@@ -124,6 +177,7 @@ void CheckRows(nelvar::idb& db, const TableShape& shape, std::vector<std::string
                            " more rows do not read back");
     if (step == nelvar::StepResult::kError)
         findings.push_back(table + " cannot be read to the end: " + db.LastError());
+    return rows;
 }
 
 // The shape of a table of services/tablestore, its rows checked by tablestore::CheckedRow.
@@ -137,6 +191,7 @@ TableShape ShapeOf(const tablestore::Table& table) {
     shape.reads = [&table](const nelvar::idb& row, std::string* why) {
         return tablestore::CheckedRow(table, row, why).has_value();
     };
+    shape.create = table.create;
     return shape;
 }
 
@@ -147,59 +202,225 @@ std::vector<TableShape> StoreTables() {
             ShapeOf(tablestore::kSampleTable)};
 }
 
-std::vector<std::string> Check(const std::string& file, const std::vector<TableShape>& tables,
-                               Integrity integrity) {
-    std::vector<std::string> findings;
+Inspection Inspect(const std::string& file, const std::vector<TableShape>& tables,
+                   Integrity integrity) {
+    Inspection result;
+    std::vector<std::string>& findings = result.findings;
     struct stat info;
     if (lstat(file.c_str(), &info) != 0 && errno == ENOENT)
-        return findings;
+        return result;
+    if (const char* kind = nelvar::NotARegularFile(file)) {
+        result.state = FileState::kNotAFile;
+        findings.push_back(std::string("the file is not a regular file but ") + kind);
+        return result;
+    }
+    result.state = FileState::kUnreadable;
     std::unique_ptr<nelvar::idb> db = nelvar::db_creator::create_db(("SQLITE:" + file).c_str());
     if (!db || !db->Open()) {
         findings.push_back(Unnamed(db ? db->LastError() : "no database: " + file, file));
-        return findings;
+        return result;
     }
     // Opening has read the schema (and rolled back what a crashed writer left), so the
     // integrity check sees the file as the stores will.
     std::string error;
     if (integrity == Integrity::kCheck && !nelvar::IntegrityCheck(file, &error))
         findings.push_back(Unnamed(error, file));
+    const bool intact = findings.empty();
 
     // Every object of the schema is a table given, in its shape, or SQLite's own.
-    if (!db->Prepare("SELECT type, name FROM sqlite_schema")) {
-        findings.push_back("the schema cannot be read: " + db->LastError());
-        return findings;
+    std::vector<SchemaObject> schema;
+    if (!ReadSchema(*db, tables, &schema, &error)) {
+        findings.push_back(error);
+        return result;
     }
-    std::vector<const TableShape*> present;
     size_t foreign = 0;
-    nelvar::StepResult step;
-    while ((step = db->Step()) == nelvar::StepResult::kRow) {
-        const std::optional<std::string> name = ShortColumn(*db, "name");
-        if (name && nelvar::SameName(name->substr(0, 7), "sqlite_"))
+    for (const SchemaObject& object : schema) {
+        if (object.shape || ++foreign > kListedRows)
             continue;
-        const TableShape* shape = name ? FindShape(tables, *name) : nullptr;
-        if (shape && db->Column("type") == "table") {
-            present.push_back(shape);
-        } else if (++foreign <= kListedRows) {
-            findings.push_back("schema: " + ShownColumn(*db, "type") + " " +
-                               ShownColumn(*db, "name") + " is not the program's");
-        }
+        findings.push_back("schema: " + object.shownType + " " + object.shownName +
+                           " is not the program's");
     }
     if (foreign > kListedRows)
         findings.push_back("schema: " + std::to_string(foreign - kListedRows) +
                            " more objects are not the program's");
-    if (step == nelvar::StepResult::kError) {
-        findings.push_back("the schema cannot be read to the end: " + db->LastError());
-        return findings;
-    }
-    for (const TableShape* shape : present) {
+    if (intact)
+        result.state = FileState::kReadable;
+    for (const SchemaObject& object : schema) {
+        if (!object.shape)
+            continue;
         std::string why;
-        if (HasShape(*db, *shape, &why))
-            CheckRows(*db, *shape, findings);
+        Inspection::Table& table = result.tables.emplace_back();
+        table.name = object.shape->name;
+        table.shaped = HasShape(*db, *object.shape, &why);
+        if (table.shaped)
+            table.rows = CheckRows(*db, *object.shape, findings);
         else
-            findings.push_back("schema: table " + Shown(shape->name) +
+            findings.push_back("schema: table " + Shown(object.shape->name) +
                                " is not the program's: " + why);
     }
-    return findings;
+    return result;
+}
+
+std::vector<std::string> Check(const std::string& file, const std::vector<TableShape>& tables,
+                               Integrity integrity) {
+    return Inspect(file, tables, integrity).findings;
+}
+
+namespace {
+
+// A count of a query "SELECT count(*) AS n ..."; nullopt when it fails.
+std::optional<size_t> Count(nelvar::idb& db, const std::string& sql,
+                            std::initializer_list<nelvar::Param> params = {}) {
+    if (!db.Prepare(sql, params) || db.Step() != nelvar::StepResult::kRow)
+        return std::nullopt;
+    const std::string text = db.Column("n").value_or("");
+    size_t n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return n;
+}
+
+// The statement that takes an object of the schema out; "" for a type that is none of SQLite's.
+// Triggers and views go first (they name tables), then indexes, then tables.
+std::string DropStatement(const std::string& type, const std::string& name, int* rank) {
+    static constexpr const char* kTypes[][2] = {
+        {"trigger", "TRIGGER"}, {"view", "VIEW"}, {"index", "INDEX"}, {"table", "TABLE"}};
+    for (int i = 0; i < 4; ++i) {
+        if (type == kTypes[i][0]) {
+            *rank = i < 2 ? 0 : i - 1;
+            return std::string("DROP ") + kTypes[i][1] + " IF EXISTS main." + Quoted(name);
+        }
+    }
+    return std::string();
+}
+
+}  // namespace
+
+Mended Mend(const std::string& file, const std::vector<TableShape>& tables,
+            const std::string& backup) {
+    const auto fail = [](std::string why) {
+        Mended failed;
+        failed.error = std::move(why);
+        return failed;
+    };
+    if (nelvar::NotARegularFile(file))
+        return fail("not a regular file");
+    std::unique_ptr<nelvar::idb> db = nelvar::db_creator::create_db(("SQLITE:" + file).c_str());
+    if (!db || !db->Open())
+        return fail(Unnamed(db ? db->LastError() : "no database", file));
+    if (!backup.empty() && !db->Exec("ATTACH DATABASE ? AS kept", {nelvar::Param::Text(backup)}))
+        return fail("the backup cannot be attached: " + db->LastError());
+    // Everything below is one transaction: closing the connection without COMMIT rolls it back.
+    if (!db->Exec("BEGIN IMMEDIATE"))
+        return fail(db->LastError());
+    Mended mended;
+    std::vector<SchemaObject> schema;
+    std::string why;
+    if (!ReadSchema(*db, tables, &schema, &why))
+        return fail(why);
+
+    // The objects that are not the program's, and the tables given in another shape.
+    std::vector<const TableShape*> present;
+    std::vector<std::string> drops[3];
+    for (const SchemaObject& object : schema) {
+        if (object.shape && HasShape(*db, *object.shape, &why)) {
+            present.push_back(object.shape);
+            continue;
+        }
+        int rank = 0;
+        const std::string drop =
+            object.type && object.name ? DropStatement(*object.type, *object.name, &rank) : "";
+        if (drop.empty())
+            return fail("schema: " + object.shownType + " " + object.shownName +
+                        " cannot be taken out");
+        drops[rank].push_back(drop);
+    }
+    for (const std::vector<std::string>& statements : drops) {
+        for (const std::string& drop : statements) {
+            if (!db->Exec(drop))
+                return fail(db->LastError());
+            ++mended.objects;
+        }
+    }
+
+    // The rows that do not read back, their keys noted for the backup.
+    if (!db->Exec("CREATE TEMP TABLE taken(tbl TEXT, k)"))
+        return fail(db->LastError());
+    std::vector<const TableShape*> touched;
+    for (const TableShape* shape : present) {
+        const std::string table = "main." + Quoted(shape->name);
+        if (!db->Prepare("SELECT _rowid_ AS \"mend rowid\", * FROM " + table))
+            return fail("table " + shape->name + " cannot be read: " + db->LastError());
+        std::vector<int64_t> failing;
+        nelvar::StepResult step;
+        while ((step = db->Step()) == nelvar::StepResult::kRow) {
+            std::string ignored;
+            if (shape->reads(*db, &ignored))
+                continue;
+            const std::string text = db->Column("mend rowid").value_or("");
+            int64_t rowid = 0;
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), rowid);
+            if (error != std::errc() || end != text.data() + text.size())
+                return fail("table " + shape->name + ": a row without a row number");
+            failing.push_back(rowid);
+        }
+        if (step == nelvar::StepResult::kError)
+            return fail("table " + shape->name + " cannot be read to the end: " + db->LastError());
+        for (const int64_t rowid : failing) {
+            if (!db->Exec("INSERT INTO temp.taken(tbl, k) SELECT ?, " + Quoted(shape->key) +
+                              " FROM " + table + " WHERE _rowid_ = ?",
+                          {nelvar::Param::Text(shape->name), nelvar::Param::Int(rowid)}) ||
+                !db->Exec("DELETE FROM " + table + " WHERE _rowid_ = ?",
+                          {nelvar::Param::Int(rowid)}))
+                return fail(db->LastError());
+            ++mended.rows;
+        }
+        if (!failing.empty())
+            touched.push_back(shape);
+    }
+
+    // What the backup holds of it: the rows under the keys taken out, and the tables the file
+    // lacks now.
+    for (const TableShape& shape : tables) {
+        if (backup.empty())
+            break;
+        const std::optional<size_t> inBackup =
+            Count(*db,
+                  "SELECT count(*) AS n FROM kept.sqlite_schema WHERE type = 'table' AND "
+                  "name = ? COLLATE NOCASE",
+                  {nelvar::Param::Text(shape.name)});
+        if (!inBackup)
+            return fail("the backup's schema cannot be read: " + db->LastError());
+        const bool isPresent = std::find(present.begin(), present.end(), &shape) != present.end();
+        const bool wasTouched = std::find(touched.begin(), touched.end(), &shape) != touched.end();
+        if (*inBackup == 0 || (isPresent && !wasTouched) || (!isPresent && shape.create.empty()))
+            continue;
+        if (!isPresent && !db->Exec(shape.create))
+            return fail(db->LastError());
+        std::string columns;
+        for (const std::string& column : shape.columns)
+            columns += (columns.empty() ? "" : ", ") + Quoted(column);
+        const std::string table = "main." + Quoted(shape.name);
+        const std::optional<size_t> before = Count(*db, "SELECT count(*) AS n FROM " + table);
+        const std::string insert = "INSERT OR IGNORE INTO " + table + " (" + columns + ") SELECT " +
+                                   columns + " FROM kept." + Quoted(shape.name);
+        const bool inserted = isPresent
+                                  ? db->Exec(insert + " WHERE " + Quoted(shape.key) +
+                                                 " IN (SELECT k FROM temp.taken WHERE tbl = ?)",
+                                             {nelvar::Param::Text(shape.name)})
+                                  : db->Exec(insert);
+        const std::optional<size_t> after =
+            inserted ? Count(*db, "SELECT count(*) AS n FROM " + table) : std::nullopt;
+        if (!before || !after)
+            return fail(db->LastError());
+        mended.putBack += *after - *before;
+    }
+    if (!db->Exec("COMMIT"))
+        return fail(db->LastError());
+    mended.done = true;
+    return mended;
 }
 
 }  // namespace database_check

@@ -1,16 +1,19 @@
 #pragma once
 // Whether a data.db file is the program's own and every row of it reads back: the check of
-// data.db at start, before any store opens it, and of the copy that is to become its backup.
+// data.db at start, before any store opens it, and of the copy that is to become its backup;
+// and the mend of a file the check found wanting.
 //
-// A file is sound when it is missing (nothing is stored yet), or when it opens as a database,
-// SQLite's integrity check passes, its schema is the program's own and every row of every table
-// given passes that table's row check, the one its store reads with.
+// A file is sound when it is missing (nothing is stored yet), or when it is a regular file that
+// opens as a database, SQLite's integrity check passes, its schema is the program's own and
+// every row of every table given passes that table's row check, the one its store reads with.
+// Anything else at its name (a symbolic link, a folder, a device, a pipe) is never opened.
 //
 // The schema is the program's own when every object in it is one of the tables given, in its
 // shape, or SQLite's own (a name beginning "sqlite_", such as the automatic index of a key). A
-// table given that is missing is fine: its store makes it. A view, a trigger, an index or a
-// table of another name is foreign, and so is a table given with other columns or another
-// primary key; the rows of a foreign table are not read.
+// table given that is missing is fine here: its store makes it (whether the file lost a table
+// that its backup holds is the start's question, see Inspection::tables). A view, a trigger, an
+// index or a table of another name is foreign, and so is a table given with other columns or
+// another primary key; the rows of a foreign table are not read.
 //
 // Findings are lines for the log, the same for the same damage (a byte copy of a file gives the
 // same lines): a row is named by its key (printable ASCII, other bytes as \xHH, cut after 64
@@ -35,6 +38,7 @@ struct TableShape {
     std::vector<std::string> columns;  // every column, in any order (ASCII case ignored)
     std::string key;                   // the one primary-key column, one of them
     RowCheck reads;
+    std::string create;  // the statement that makes the table ("CREATE TABLE IF NOT EXISTS")
 };
 
 // The tables of services/tablestore: global, map and sample.
@@ -45,8 +49,50 @@ std::vector<TableShape> StoreTables();
 // findings are the same either way.
 enum class Integrity { kCheck, kPassed };
 
+// What is at the file's name, as far as the check got.
+enum class FileState {
+    kMissing,     // nothing: sound
+    kNotAFile,    // a link, a folder, a device, a pipe or a socket: one finding, never opened
+    kUnreadable,  // it does not open as a database, fails the integrity check, or its schema
+                  // cannot be read: what its tables hold is not known
+    kReadable,    // the check read it through: its findings (if any) are of objects and rows
+};
+
+struct Inspection {
+    FileState state = FileState::kMissing;
+    std::vector<std::string> findings;  // as Check gives them
+    // The tables given that the schema of a readable file names, in its order.
+    struct Table {
+        std::string name;
+        bool shaped = false;  // in its shape (else a finding)
+        size_t rows = 0;      // rows read (0 when not in its shape)
+    };
+    std::vector<Table> tables;
+};
+
+Inspection Inspect(const std::string& file, const std::vector<TableShape>& tables,
+                   Integrity integrity = Integrity::kCheck);
+
 // What is wrong with the file: one line per finding, none when it is sound.
 std::vector<std::string> Check(const std::string& file, const std::vector<TableShape>& tables,
                                Integrity integrity = Integrity::kCheck);
+
+// What Mend did.
+struct Mended {
+    bool done = false;   // committed (false: the file is as it was, error says why)
+    size_t rows = 0;     // rows taken out
+    size_t objects = 0;  // schema objects taken out (with what they held)
+    size_t putBack = 0;  // rows put back from the backup
+    std::string error;
+};
+
+// Takes out of a readable file what the check finds in it, in one transaction: the rows that do
+// not read back, the objects that are not the program's and the tables given in another shape.
+// With `backup` (a file the check finds sound, or ""), puts back from it the rows under the keys
+// taken out and, for a table given that the file lacks (or whose other shape went) and the
+// backup holds, the table (made by its create statement) with the backup's rows. The caller
+// keeps a copy of the file first: what is taken out is only in that copy afterwards.
+Mended Mend(const std::string& file, const std::vector<TableShape>& tables,
+            const std::string& backup = std::string());
 
 }  // namespace database_check

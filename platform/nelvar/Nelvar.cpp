@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <sqlite3.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -37,12 +38,40 @@ bool OnlyBlanks(const char* from, const char* end) {
     return true;
 }
 
+// Why the database file, or its rollback journal beside it, is something SQLite must not open
+// (see NotARegularFile); "" when both are regular files or missing.
+std::string NotAFile(const std::string& file) {
+    for (const std::string& path : {file, file + "-journal"}) {
+        if (const char* kind = NotARegularFile(path)) {
+            return "open " + path + ": not a regular file but " + kind;
+        }
+    }
+    return std::string();
+}
+
 struct StatementCloser {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
 }  // namespace
+
+const char* NotARegularFile(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
+        return nullptr;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return "a symbolic link";
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return "a folder";
+    }
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+        return "a device";
+    }
+    return "a pipe or socket";
+}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
@@ -166,6 +195,9 @@ bool idb::Open() {
     Connection& c = *connection_;
     if (c.db) {
         return true;
+    }
+    if (std::string why = NotAFile(c.path); !why.empty()) {
+        return Fail(std::move(why));
     }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(c.path.c_str(), &c.db, flags, nullptr);
@@ -305,6 +337,8 @@ bool Report(std::string* error, std::string reason) {
 
 // Opens a file as it stands (never made by this): read-only or read-write.
 bool OpenFile(RawDb& raw, const std::string& file, int flags, std::string* error) {
+    if (std::string why = NotAFile(file); !why.empty())
+        return Report(error, std::move(why));
     if (sqlite3_open_v2(file.c_str(), &raw.db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         return Report(error, raw.Reason(("open " + file).c_str()));
     sqlite3_extended_result_codes(raw.db, 1);

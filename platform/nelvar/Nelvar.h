@@ -36,6 +36,10 @@
 // - data.db is read as outside input: a file that is not a database fails Open; values are
 //   returned as bytes that the caller checks. ColumnBytes tells a value's size before Column
 //   copies it, so a caller can refuse an oversized value without reading it.
+// - Open, Backup and IntegrityCheck refuse a database file, or a rollback journal beside it
+//   ("<file>-journal"), that is there but is not a regular file: a symbolic link is never
+//   followed (SQLite would write through it, or make a dangling link's target wherever it
+//   points), and a folder, a device or a pipe is never opened.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -140,6 +144,11 @@ using CopyCheck = std::function<bool(const std::string& file, std::string* why)>
 bool Backup(const std::string& source, const std::string& copy, std::string* error = nullptr,
             const CopyCheck& verify = {});
 bool IntegrityCheck(const std::string& file, std::string* error = nullptr);
+
+// What is at the path when it is there but is not a regular file ("a symbolic link", "a
+// folder", "a device", "a pipe or socket"; the name itself, never what a link points to); null
+// for a regular file or nothing.
+const char* NotARegularFile(const std::string& path);
 
 // Whether two names of the database (of tables, columns and other objects) name the same
 // thing, as SQLite compares them: ASCII letters without case, every other byte as it is.

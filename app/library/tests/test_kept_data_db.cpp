@@ -1,13 +1,15 @@
 // The inputs of the fuzz target data_db kept under fuzz/regressions/data_db/ (hostile data.db
 // files that the program once ran on without a word, and whose backup they then replaced), as
 // the program's writers make them, replayed into data.db: the check of data.db at start, with
-// every table of the program (the problem sets' among them), finds each damage, and a setting
-// that reads from such a file is written back as it reads.
+// every table of the program (the problem sets' among them), finds each damage; the mend takes
+// it out, leaving a file the check finds sound in which every setting reads as before; and a
+// setting that reads from such a file is written back as it reads.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/library/SubjectTable.h"
@@ -20,6 +22,7 @@
 #include "testsupport/FolderBus.h"
 #include "testsupport/GlobalTableTest.h"
 #include "testsupport/KeptInputs.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
@@ -57,6 +60,18 @@ TEST_F(KeptDataDb, TheCheckAtStartFindsEachKeptDamage) {
         {"trigger-empties-global.bin",
          fuzz::DbRecord(0, 3, "ALLLOCALDATA", "a settings tree") + fuzz::DbRecord(3, 5, "", ""),
          {"schema: \"trigger\" \"global_gone\" is not the program's"}},
+        {"rows-and-objects-to-take-out.bin",
+         fuzz::DbRecord(0, 3, "ALLLOCALDATA", "a settings tree") +
+             fuzz::DbRecord(0, 1, "ALLTEACHINGMATERIALS", "a textbook list", "not its digest") +
+             fuzz::DbRecord(1, 1, "", "a stored rule text", "not the digest") +
+             fuzz::DbRecord(2, 4, "a set", "not enciphered", "x") + fuzz::DbRecord(3, 3, "", "") +
+             fuzz::DbRecord(3, 4, "", "") + fuzz::DbRecord(3, 5, "", ""),
+         {"schema: \"table\" \"other\" is not the program's",
+          "schema: \"index\" \"global_value\" is not the program's",
+          "schema: \"trigger\" \"global_gone\" is not the program's",
+          "table global: row \"ALLTEACHINGMATERIALS\": check digest size",
+          "table map: row \"not the digest\": key size",
+          "table subject: row \"gcqf0V3Z\": DecryptValue: not an own base64 text"}},
     };
     std::vector<database_check::TableShape> tables = database_check::StoreTables();
     tables.push_back(subject_table::Shape());
@@ -70,6 +85,16 @@ TEST_F(KeptDataDb, TheCheckAtStartFindsEachKeptDamage) {
         std::vector<std::string> names;
         fuzz::PutDbRecords(DbFile().parent_path(), input, &names);
         EXPECT_EQ(database_check::Check(DbFile().string(), tables), c.findings);
+        std::vector<std::pair<std::string, std::string>> settings;
+        for (const std::string& name : names)
+            settings.emplace_back(name, db_global::ReadGlobalData(name));
+        const std::string found = ReadWholeFile(DbFile());
+        const database_check::Mended mended = database_check::Mend(DbFile().string(), tables);
+        EXPECT_TRUE(mended.done) << mended.error;
+        EXPECT_EQ(database_check::Check(DbFile().string(), tables), std::vector<std::string>{});
+        for (const auto& [name, value] : settings)
+            EXPECT_EQ(db_global::ReadGlobalData(name), value) << name;
+        WriteWholeFile(DbFile(), found);
         // Whatever the file holds besides, a setting that reads is written back as it reads.
         for (const std::string& name : names) {
             const std::string value = db_global::ReadGlobalData(name);

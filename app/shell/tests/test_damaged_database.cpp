@@ -1,8 +1,15 @@
 // Starts over a data.db that the start cannot read (a row that fails its check, a schema that
-// is not the program's): the user is told once, the file is kept as it was found beside data.db,
-// and the backup made at exit is replaced only by the copy of a sound run.
+// is not the program's, a lost table, a link), or that is missing or empty: the user is told
+// once, the file is kept as it was found beside data.db, what the backup holds is what the run
+// begins with, and the backup made at exit is replaced only by the copy of a sound run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -16,6 +23,8 @@
 #include "platform/base/Utf8Codec.h"
 #include "platform/nelvar/Nelvar.h"
 #include "platform/runtime/MessageBox.h"
+#include "services/tablestore/TableValue.h"
+#include "services/tablestore/Tables.h"
 
 namespace {
 
@@ -32,10 +41,14 @@ protected:
         std::string setting;  // APP\N as the start read it
     };
 
-    fs::path Db() const { return temp.path() / "data.db"; }
-    fs::path Backup() const { return temp.path() / "db.backup" / "data.db"; }
-    fs::path Copy(int number) const {
-        return temp.path() / ("data.db.damaged-" + std::to_string(number));
+    fs::path Db() const { return dir / "data.db"; }
+    fs::path Backup() const { return dir / "db.backup" / "data.db"; }
+    fs::path Copy(int number) const { return dir / ("data.db.damaged-" + std::to_string(number)); }
+    // data.db's folder from now on.
+    void UseFolder(const fs::path& folder) {
+        dir = folder;
+        fs::create_directories(dir);
+        db_global::SetDatabaseFolder(dir.string());
     }
 
     // One run of the shell: the start, what `during` does, the exit.
@@ -88,7 +101,52 @@ protected:
             << WideToUtf8(run.boxes[0].text);
         EXPECT_NE(run.boxes[0].text.find(L"db.backup/data.db"), std::wstring::npos);
     }
+    static bool Says(const Run& run, const std::wstring& text) {
+        return run.boxes.size() == 1 && run.boxes[0].text.find(text) != std::wstring::npos;
+    }
+    // The backup's date as a message gives it.
+    std::wstring BackupDate() const {
+        struct stat info;
+        struct tm local;
+        char text[32];
+        if (stat(Backup().c_str(), &info) != 0 || !localtime_r(&info.st_mtime, &local))
+            return L"?";
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+        return Utf8ToWide(text);
+    }
+    // A first run that leaves the user's setting, a textbook list and a table beside "global" in
+    // data.db, and a backup of them.
+    void FirstRun() {
+        ASSERT_TRUE(RunOnce([&] {
+                        WriteSetting("7");
+                        std::string error;
+                        ASSERT_TRUE(tablestore::OpenTable("SQLITE:" + Db().string(),
+                                                          tablestore::kMapTable, &error))
+                            << error;
+                        ASSERT_TRUE(db_global::SaveGlobalData("ALLTEACHINGMATERIALS", kTextbooks));
+                    }).backedUp);
+        ASSERT_TRUE(ValueIn(Backup(), "ALLTEACHINGMATERIALS"));
+    }
+
+    fs::path dir = temp.path();
 };
+
+// What a test does to make data.db not writable, and undoes: read-only permissions, and for a
+// user whom they do not stop, the immutable flag. False when neither is possible.
+bool SetWritable(const fs::path& file, bool writable) {
+    if (chmod(file.c_str(), writable ? 0644 : 0444) != 0)
+        return false;
+    if (geteuid() != 0)
+        return true;
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = writable ? flags & ~FS_IMMUTABLE_FL : flags | FS_IMMUTABLE_FL;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        close(fd);
+    return done;
+}
 
 TEST_F(DamagedDatabase, AGoodStartRefreshesTheBackupAndTellsNothing) {
     Run run = RunOnce([&] { WriteSetting("1"); });
@@ -107,45 +165,218 @@ TEST_F(DamagedDatabase, AGoodStartRefreshesTheBackupAndTellsNothing) {
     EXPECT_EQ(log.CountContaining("data.db: "), 0u);
 }
 
-// One flipped byte in a stored row: the row stays as it is (nobody writes it), so every start
-// tells of it, and the backup keeps the good row until the row is written again. The same damage
-// found again is kept once.
-TEST_F(DamagedDatabase, AFlippedByteInAGlobalRowKeepsTheBackupUntilTheRowIsWrittenAgain) {
+// A flipped byte in a stored row that nothing writes again, and objects that are not the
+// program's: the first start tells, keeps the file as it was found, takes them out of data.db
+// and puts the row back from the backup; the later starts find data.db sound, say nothing and
+// back it up again.
+TEST_F(DamagedDatabase, TheSameDamageIsToldOnceAndTheBackupGoesOn) {
     ASSERT_TRUE(db_global::SaveGlobalData("ALLTEACHINGMATERIALS", kTextbooks));
     ASSERT_TRUE(RunOnce().backedUp);
     const std::optional<std::string> good = ValueIn(Db(), "ALLTEACHINGMATERIALS");
     ASSERT_TRUE(good);
     std::string flipped = *good;
     flipped[5] ^= 0x10;
-    ASSERT_TRUE(Open(Db())->Exec(
-        "UPDATE global SET value = ? WHERE name = ?",
-        {nelvar::Param::Blob(flipped), nelvar::Param::Text("ALLTEACHINGMATERIALS")}));
+    {
+        auto db = Open(Db());
+        ASSERT_TRUE(
+            db->Exec("UPDATE global SET value = ? WHERE name = ?",
+                     {nelvar::Param::Blob(flipped), nelvar::Param::Text("ALLTEACHINGMATERIALS")}));
+        ASSERT_TRUE(db->Exec("CREATE INDEX by_value ON global(value)"));
+        ASSERT_TRUE(
+            db->Exec("CREATE TRIGGER gone AFTER INSERT ON global BEGIN DELETE FROM global; END"));
+    }
     const std::string found = ReadWholeFile(Db());
 
     Run run = RunOnce();
     ExpectToldOnce(run, Copy(1));
+    EXPECT_TRUE(Says(
+        run, DatabaseGuard::kTakenOutText + std::wstring(L"3") + DatabaseGuard::kTakenOutEndText));
+    EXPECT_TRUE(Says(
+        run, DatabaseGuard::kPutBackText + std::wstring(L"1") + DatabaseGuard::kPutBackEndText));
     EXPECT_EQ(ReadWholeFile(Copy(1)), found);
     EXPECT_FALSE(run.backedUp);
     EXPECT_EQ(ValueIn(Backup(), "ALLTEACHINGMATERIALS"), good);
+    EXPECT_EQ(ValueIn(Db(), "ALLTEACHINGMATERIALS"), good);
     EXPECT_EQ(log.CountContaining("data.db: table global: row \"ALLTEACHINGMATERIALS\": "
                                   "check digest"),
               1u);
 
-    run = RunOnce();
-    ExpectToldOnce(run, Copy(1));
-    EXPECT_FALSE(fs::exists(Copy(2)));
-    EXPECT_FALSE(run.backedUp);
+    for (int start = 2; start <= 4; ++start) {
+        run = RunOnce([&] { WriteSetting(std::to_string(start)); });
+        EXPECT_TRUE(run.boxes.empty()) << start;
+        EXPECT_TRUE(run.backedUp) << start;
+        EXPECT_EQ(ValueIn(Backup(), "ALLLOCALDATA"), ValueIn(Db(), "ALLLOCALDATA")) << start;
+    }
     EXPECT_EQ(ValueIn(Backup(), "ALLTEACHINGMATERIALS"), good);
+    EXPECT_FALSE(fs::exists(Copy(2)));
+    EXPECT_EQ(ReadWholeFile(Copy(1)), found);
+}
 
-    ASSERT_TRUE(db_global::SaveGlobalData("ALLTEACHINGMATERIALS", kTextbooks));
+// A damaged settings row in a data.db that cannot be written: nothing can be taken out, so the
+// damage stays; it is told and kept once, not at every start, and the backup stays as it was.
+TEST_F(DamagedDatabase, DamageInAFileThatCannotBeWrittenIsToldAndKeptOnce) {
+    ASSERT_TRUE(RunOnce([&] { WriteSetting("5"); }).backedUp);
+    const std::string backup = ReadWholeFile(Backup());
+    PutRow("ALLLOCALDATA", "12345678", "not its digest");
+    struct ReadOnly {
+        fs::path file;
+        bool made;
+        ~ReadOnly() { SetWritable(file, true); }
+    } readOnly{Db(), SetWritable(Db(), false)};
+    if (!readOnly.made)
+        GTEST_SKIP() << "data.db cannot be made read-only here";
+    std::vector<Run> runs;
+    for (int start = 1; start <= 4; ++start)
+        runs.push_back(RunOnce([&] { WriteSetting(std::to_string(start)); }));
+    ExpectToldOnce(runs[0], Copy(1));
+    for (const Run& run : runs) {
+        EXPECT_FALSE(run.backedUp);
+        if (&run != &runs[0]) {
+            EXPECT_TRUE(run.boxes.empty());
+        }
+    }
+    EXPECT_FALSE(fs::exists(Copy(2)));
+    EXPECT_EQ(ReadWholeFile(Backup()), backup);
+}
+
+// data.db missing, empty, or not a regular file (which is moved aside as it is, never followed):
+// the run begins on a copy of the sound backup and says so once, with the backup's date; its
+// exit backs up again. Nothing is written through a link out of the data folder.
+TEST_F(DamagedDatabase, AMissingOrEmptyDataDbStartsFromTheBackup) {
+    const fs::path outside = temp.path() / "outside";
+    fs::create_directories(outside);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& db)> make;
+        bool notAFile;
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path& db) { fs::remove(db); }, false},
+        {"empty", [](const fs::path& db) { WriteWholeFile(db, ""); }, false},
+        {"a database without tables",
+         [&](const fs::path& db) {
+             fs::remove(db);
+             Open(db)->Exec("PRAGMA user_version = 1");
+         },
+         false},
+        {"a dangling link",
+         [&](const fs::path& db) {
+             fs::remove(db);
+             fs::create_symlink(outside / "made.db", db);
+         },
+         true},
+        {"a link to /dev/zero",
+         [](const fs::path& db) {
+             fs::remove(db);
+             fs::create_symlink("/dev/zero", db);
+         },
+         true},
+        {"a link to a database outside",
+         [&](const fs::path& db) {
+             fs::rename(db, outside / "real.db");
+             fs::create_symlink(outside / "real.db", db);
+         },
+         true},
+        {"a folder",
+         [](const fs::path& db) {
+             fs::remove(db);
+             fs::create_directory(db);
+             WriteWholeFile(db / "inside", "kept");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseFolder(temp.path() / c.name);
+        FirstRun();
+        const std::optional<std::string> textbooks = ValueIn(Backup(), "ALLTEACHINGMATERIALS");
+        c.make(Db());
+        const std::string real =
+            fs::exists(outside / "real.db") ? ReadWholeFile(outside / "real.db") : "";
+        const std::wstring date = BackupDate();
+
+        Run run = RunOnce();
+        EXPECT_EQ(run.setting, "7");
+        EXPECT_EQ(ValueIn(Db(), "ALLTEACHINGMATERIALS"), textbooks);
+        ASSERT_EQ(run.boxes.size(), 1u);
+        const std::wstring& text = run.boxes[0].text;
+        EXPECT_NE(text.find(date + DatabaseGuard::kRestoredEndText), std::wstring::npos)
+            << WideToUtf8(text);
+        if (c.notAFile) {
+            EXPECT_EQ(text.find(DatabaseGuard::kNotAFileText), 0u) << WideToUtf8(text);
+            EXPECT_NE(text.find(DatabaseGuard::kMovedText + Utf8ToWide(Copy(1).string())),
+                      std::wstring::npos)
+                << WideToUtf8(text);
+            EXPECT_NE(text.find(DatabaseGuard::kRestoredFromText), std::wstring::npos);
+            EXPECT_TRUE(fs::is_symlink(Copy(1)) || fs::is_directory(Copy(1)));
+        } else {
+            EXPECT_EQ(text.find(DatabaseGuard::kRestoredText), 0u) << WideToUtf8(text);
+            EXPECT_FALSE(fs::exists(Copy(1)));
+        }
+        EXPECT_TRUE(run.backedUp);
+        EXPECT_FALSE(fs::exists(outside / "made.db"));
+        if (!real.empty()) {
+            EXPECT_EQ(ReadWholeFile(outside / "real.db"), real);
+        }
+        EXPECT_FALSE(fs::exists(Db().string() + ".part"));
+
+        run = RunOnce([&] { WriteSetting("8"); });
+        EXPECT_TRUE(run.boxes.empty());
+        EXPECT_TRUE(run.backedUp);
+        EXPECT_EQ(ValueIn(Backup(), "ALLTEACHINGMATERIALS"), textbooks);
+        fs::remove(outside / "real.db");
+    }
+}
+
+// A table of the program lost from a data.db that has others, while the backup holds rows of
+// it: damage, told once; the file is kept as it was found, the table comes back from the backup,
+// and the backup is replaced only after a start that finds data.db sound.
+TEST_F(DamagedDatabase, ALostTableComesBackFromTheBackup) {
+    FirstRun();
+    const std::string backup = ReadWholeFile(Backup());
+    const std::optional<std::string> textbooks = ValueIn(Backup(), "ALLTEACHINGMATERIALS");
+    ASSERT_TRUE(Open(Db())->Exec("DROP TABLE global"));
+    const std::string found = ReadWholeFile(Db());
+
+    Run run = RunOnce();
+    ExpectToldOnce(run, Copy(1));
+    EXPECT_TRUE(Says(run, DatabaseGuard::kPutBackText));
+    EXPECT_EQ(run.setting, "7");
+    EXPECT_EQ(ReadWholeFile(Copy(1)), found);
+    EXPECT_FALSE(run.backedUp);
+    EXPECT_EQ(ReadWholeFile(Backup()), backup);
+    EXPECT_EQ(log.CountContaining("table \"global\" is missing; the backup holds rows of it"), 1u);
+
     run = RunOnce();
     EXPECT_TRUE(run.boxes.empty());
     EXPECT_TRUE(run.backedUp);
-    EXPECT_EQ(ValueIn(Backup(), "ALLTEACHINGMATERIALS"), good);
+    EXPECT_EQ(ValueIn(Backup(), "ALLTEACHINGMATERIALS"), textbooks);
+    EXPECT_FALSE(fs::exists(Copy(2)));
 }
 
-// Random values in the stored rows, the settings among them: the settings start empty, the file
-// is kept once as it was found, and the backup keeps the user's settings.
+// data.db missing and a backup that does not pass the check: the backup is kept as a damaged
+// copy before the fresh run's exit replaces it, and the start says so.
+TEST_F(DamagedDatabase, ADamagedBackupIsKeptBeforeAFreshStartReplacesIt) {
+    FirstRun();
+    {
+        auto db = Open(Backup());
+        ASSERT_TRUE(db->Exec("CREATE VIEW other AS SELECT 1"));
+    }
+    const std::string backup = ReadWholeFile(Backup());
+    fs::remove(Db());
+
+    const Run run = RunOnce();
+    EXPECT_EQ(run.setting, "");
+    ASSERT_TRUE(Says(run, DatabaseGuard::kBackupDamagedText));
+    ExpectToldOnce(run, Copy(1));
+    EXPECT_TRUE(Says(run, DatabaseGuard::kFreshText));
+    EXPECT_EQ(ReadWholeFile(Copy(1)), backup);
+    EXPECT_TRUE(run.backedUp);
+    EXPECT_TRUE(RunOnce().boxes.empty());
+}
+
+// Random values in the stored rows, the settings among them: the file is kept once as it was
+// found, the settings come back from the backup, and the backup stays as it was.
 TEST_F(DamagedDatabase, RandomGlobalValuesKeepTheBackupAndTheFileAsFound) {
     ASSERT_TRUE(db_global::SaveGlobalData("ALLTEACHINGMATERIALS", kTextbooks));
     ASSERT_TRUE(RunOnce([&] { WriteSetting("5"); }).backedUp);
@@ -156,8 +387,9 @@ TEST_F(DamagedDatabase, RandomGlobalValuesKeepTheBackupAndTheFileAsFound) {
     PutRow("ALLTEACHINGMATERIALS", std::string("\x00\xFF\x10\x20\x30\x40\x50\x60", 8), "x");
     const std::string found = ReadWholeFile(Db());
 
+    // The rows are taken out of data.db and put back from the backup.
     const Run run = RunOnce();
-    EXPECT_EQ(run.setting, "");
+    EXPECT_EQ(run.setting, "5");
     ExpectToldOnce(run, Copy(1));
     EXPECT_EQ(ReadWholeFile(Copy(1)), found);
     EXPECT_FALSE(fs::exists(Copy(2)));

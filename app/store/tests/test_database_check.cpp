@@ -1,6 +1,7 @@
 // The check of a whole data.db file (its schema and every row, by each table's own row check),
 // and the damaged copies kept beside data.db.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -112,10 +113,14 @@ TEST_F(DatabaseCheck, RowsThatDoNotReadBackAreNamedByTheirKeys) {
                               nelvar::Param::Text(std::string(32, 'C'))}));
     }
     std::vector<database_check::TableShape> tables = database_check::StoreTables();
-    tables.push_back({"extra", {"word", "ID"}, "id", [](const nelvar::idb& row, std::string* why) {
+    tables.push_back({"extra",
+                      {"word", "ID"},
+                      "id",
+                      [](const nelvar::idb& row, std::string* why) {
                           *why = "not good";
                           return row.Column("word") == "good";
-                      }});
+                      },
+                      ""});
     const std::vector<std::string> findings = Check(File(), tables);
     std::vector<std::string> expected = {
         "table global: row \"ALLTEACHINGMATERIALS\": check digest",
@@ -136,6 +141,103 @@ TEST_F(DatabaseCheck, AFileThatIsNotADatabaseIsOneFindingWithoutItsPath) {
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_NE(findings[0].find("not a database"), std::string::npos) << findings[0];
     EXPECT_EQ(findings[0].find(File()), std::string::npos) << findings[0];
+}
+
+// What is at data.db's name and is not a regular file is one finding and never opened; a file
+// that does not read as a database is told apart from one whose rows and objects were read.
+TEST_F(DatabaseCheck, WhatIsAtTheNameIsToldApart) {
+    using database_check::FileState;
+    const auto inspect = [&] {
+        return database_check::Inspect(File(), database_check::StoreTables());
+    };
+    EXPECT_EQ(inspect().state, FileState::kMissing);
+    const fs::path outside = temp.path() / "outside.db";
+    fs::create_symlink(outside, DbFile());
+    database_check::Inspection found = inspect();
+    EXPECT_EQ(found.state, FileState::kNotAFile);
+    EXPECT_EQ(found.findings,
+              std::vector<std::string>{"the file is not a regular file but a symbolic link"});
+    EXPECT_FALSE(fs::exists(outside)) << "the link is not followed";
+    fs::remove(DbFile());
+    ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+    EXPECT_EQ(inspect().findings,
+              std::vector<std::string>{"the file is not a regular file but a pipe or socket"});
+    fs::remove(DbFile());
+    fs::create_directory(DbFile());
+    EXPECT_EQ(inspect().state, FileState::kNotAFile);
+    fs::remove(DbFile());
+
+    WriteWholeFile(DbFile(), std::string(4096, 'j'));
+    EXPECT_EQ(inspect().state, FileState::kUnreadable);
+    fs::remove(DbFile());
+    StoreSoundRows();
+    Exec({"CREATE TABLE other(a)"});
+    found = inspect();
+    EXPECT_EQ(found.state, FileState::kReadable);
+    ASSERT_EQ(found.tables.size(), 3u);
+    EXPECT_EQ(found.tables[0].name, "global");
+    EXPECT_TRUE(found.tables[0].shaped);
+    EXPECT_EQ(found.tables[0].rows, 2u);
+}
+
+// The mend takes out of data.db, in one transaction, what the check finds: rows that do not read
+// back, objects that are not the program's, a table in another shape. From a sound backup it puts
+// back the rows under the keys taken out and the tables data.db lacks. Afterwards the check finds
+// nothing, and every row that read before reads the same.
+TEST_F(DatabaseCheck, TheMendTakesOutWhatTheCheckFindsAndPutsBackWhatTheBackupHolds) {
+    StoreSoundRows();
+    ASSERT_TRUE(db_global::SaveGlobalData("OTHER", "another setting"));
+    const std::string backup = (temp.path() / "backup.db").string();
+    ASSERT_TRUE(nelvar::Backup(File(), backup));
+    auto row = GetRow("ALLTEACHINGMATERIALS");
+    ASSERT_TRUE(row);
+    std::string flipped = row->value;
+    flipped[3] ^= 0x01;
+    PutRow("ALLTEACHINGMATERIALS", flipped, row->crc);
+    PutRow("NOT IN THE BACKUP", "12345678", "no digest");
+    Exec({"DROP TABLE sample", "CREATE TABLE sample(key TEXT, value BLOB, crc TEXT)",
+          "REPLACE INTO map (key,value) VALUES('not the digest', x'0001020304050607')",
+          "CREATE INDEX by_value ON global(value)",
+          "CREATE TRIGGER \"a \"\"quoted\"\" name\" AFTER INSERT ON global BEGIN SELECT 1; END",
+          "CREATE VIEW seen AS SELECT * FROM global", "CREATE TABLE other(a)"});
+    ASSERT_EQ(Findings().size(), 8u);
+
+    // Without the backup: taken out only. 3 rows, 4 objects and the table in another shape.
+    const std::string before = ReadWholeFile(DbFile());
+    database_check::Mended mended = database_check::Mend(File(), database_check::StoreTables());
+    ASSERT_TRUE(mended.done) << mended.error;
+    EXPECT_EQ(mended.rows, 3u);
+    EXPECT_EQ(mended.objects, 5u);
+    EXPECT_EQ(mended.putBack, 0u);
+    EXPECT_EQ(Findings(), std::vector<std::string>{});
+    EXPECT_EQ(db_global::ReadGlobalData("ALLLOCALDATA"), "a settings tree");
+    EXPECT_EQ(db_global::ReadGlobalData("ALLTEACHINGMATERIALS"), "");
+
+    // With it: the textbook row under its key and the table "sample" come back; the rows the
+    // backup does not hold stay out.
+    WriteWholeFile(DbFile(), before);
+    mended = database_check::Mend(File(), database_check::StoreTables(), backup);
+    ASSERT_TRUE(mended.done) << mended.error;
+    EXPECT_EQ(mended.rows, 3u);
+    EXPECT_EQ(mended.objects, 5u);
+    EXPECT_EQ(mended.putBack, 2u);  // the textbooks and the sample
+    EXPECT_EQ(Findings(), std::vector<std::string>{});
+    EXPECT_EQ(db_global::ReadGlobalData("ALLTEACHINGMATERIALS"), "a textbook list");
+    EXPECT_EQ(db_global::ReadGlobalData("OTHER"), "another setting");
+    EXPECT_FALSE(GetRow("NOT IN THE BACKUP"));
+    tablestore::CachedTable sample(tablestore::kSampleTable, "SQLITE:" + File());
+    sample.LoadAll();
+    EXPECT_EQ(sample.Read(std::string(32, 'S')), "a stored sample");
+
+    // What cannot be taken out leaves the file as it was.
+    WriteWholeFile(DbFile(), before);
+    const std::string longName = "CREATE TABLE \"" + std::string(2000, 'n') + "\"(a)";
+    Exec({longName.c_str()});
+    const std::string unmendable = ReadWholeFile(DbFile());
+    mended = database_check::Mend(File(), database_check::StoreTables(), backup);
+    EXPECT_FALSE(mended.done);
+    EXPECT_NE(mended.error.find("cannot be taken out"), std::string::npos) << mended.error;
+    EXPECT_EQ(ReadWholeFile(DbFile()), unmendable);
 }
 
 // Damaged copies are numbered above every entry of their name, made new, and never written

@@ -245,6 +245,51 @@ TEST_F(Nelvar, OpenFailsOnAFileItCannotUse) {
     EXPECT_EQ(ReadWholeFile(junk), junkBytes);
 }
 
+// What is at the file's name, or at its journal's, and is not a regular file is never opened:
+// a link is not followed (a dangling one would have its target made, one to /dev/zero would
+// take every write and keep none), a pipe is not read (the read would wait forever).
+TEST_F(Nelvar, NothingButARegularFileIsOpened) {
+    namespace fs = std::filesystem;
+    const fs::path outside = temp_.path() / "outside";
+    fs::create_directory(outside);
+    const fs::path regular = outside / "regular.db";
+    {
+        auto db = db_creator::create_db(("SQLITE:" + regular.string()).c_str());
+        ASSERT_TRUE(db && db->Open() && db->Exec(kTables[1]));
+    }
+    const std::string before = ReadWholeFile(regular);
+    const std::string copy = (temp_.path() / "copy.db").string();
+    const auto refused = [&](const std::string& what) {
+        auto db = db_creator::create_db(Connection().c_str());
+        ASSERT_TRUE(db);
+        EXPECT_FALSE(db->Open()) << what;
+        EXPECT_NE(db->LastError().find("not a regular file"), std::string::npos) << db->LastError();
+        EXPECT_FALSE(db->Exec(kTables[1])) << what;
+        std::string error;
+        EXPECT_FALSE(nelvar::IntegrityCheck(File(), &error)) << what;
+        EXPECT_FALSE(nelvar::Backup(File(), copy, &error)) << what;
+        EXPECT_FALSE(fs::exists(copy)) << what;
+    };
+    fs::create_symlink(outside / "made.db", File());
+    refused("a dangling link");
+    EXPECT_FALSE(fs::exists(outside / "made.db"));
+    fs::remove(File());
+    fs::create_symlink(regular, File());
+    refused("a link to a database");
+    fs::remove(File());
+    fs::create_symlink("/dev/zero", File());
+    refused("a link to /dev/zero");
+    fs::remove(File());
+    ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+    refused("a pipe");
+    fs::remove(File());
+    fs::copy_file(regular, File());
+    fs::create_symlink(outside / "journal", File() + "-journal");
+    refused("a journal that is a link");
+    EXPECT_FALSE(fs::exists(outside / "journal"));
+    EXPECT_EQ(ReadWholeFile(regular), before);
+}
+
 TEST_F(Nelvar, AFailedWriteIsReported) {
     const char* replace = "REPLACE INTO sample (key,value,crc) VALUES(?, ?, ?) ";
     {
