@@ -358,6 +358,11 @@ TEST_F(ProgramTest, GenerateOnePage) {
     show->trigger();
     EXPECT_EQ(show->text(), QStringLiteral("显示题目"));
     EXPECT_EQ(block->GetShowTimu_OS(), 0);
+    // The bar between the rule and the sheet dragged down, as the README's first steps do, so
+    // that the rule's row shows.
+    auto* split = qobject_cast<QSplitter*>(frame->RuleFrame()->parentWidget());
+    ASSERT_NE(split, nullptr);
+    split->setSizes({split->height() * 2 / 5, split->height() - split->height() * 2 / 5});
     QCoreApplication::processEvents();
     const char* shot = std::getenv("VARNEL_SHOT");
     const std::string file = shot ? shot : ProgramDir() + "generated_sheet.png";
