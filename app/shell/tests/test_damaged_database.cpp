@@ -25,6 +25,7 @@
 #include "platform/runtime/MessageBox.h"
 #include "services/tablestore/TableValue.h"
 #include "services/tablestore/Tables.h"
+#include "testsupport/LeftJournal.h"
 
 namespace {
 
@@ -241,7 +242,8 @@ TEST_F(DamagedDatabase, DamageInAFileThatCannotBeWrittenIsToldAndKeptOnce) {
 
 // data.db missing, empty, or not a regular file (which is moved aside as it is, never followed):
 // the run begins on a copy of the sound backup and says so once, with the backup's date; its
-// exit backs up again. Nothing is written through a link out of the data folder.
+// exit backs up again. Nothing is written through a link out of the data folder, and a journal
+// left at data.db's name is never played back into the copy.
 TEST_F(DamagedDatabase, AMissingOrEmptyDataDbStartsFromTheBackup) {
     const fs::path outside = temp.path() / "outside";
     fs::create_directories(outside);
@@ -252,6 +254,15 @@ TEST_F(DamagedDatabase, AMissingOrEmptyDataDbStartsFromTheBackup) {
     };
     const Case cases[] = {
         {"missing", [](const fs::path& db) { fs::remove(db); }, false},
+        {"missing, and the journal of a writer stopped on an earlier data.db",
+         [&](const fs::path& db) {
+             fs::remove(db);
+             const fs::path earlier = db.string() + ".earlier";
+             ASSERT_TRUE(Open(earlier)->Exec("CREATE TABLE other (x)"));
+             LeaveJournal(earlier, db.string() + "-journal");
+             fs::remove(earlier);
+         },
+         false},
         {"empty", [](const fs::path& db) { WriteWholeFile(db, ""); }, false},
         {"a database without tables",
          [&](const fs::path& db) {
