@@ -339,6 +339,31 @@ TEST_F(DamagedDatabase, AMissingOrEmptyDataDbStartsFromTheBackup) {
     }
 }
 
+// data.db missing and no copy of the sound backup can be written (here a folder holds the
+// copy's temporary name; a full disk does the same): the backup itself becomes data.db, rather
+// than a fresh file that the next start would find sound and back up in the backup's place.
+TEST_F(DamagedDatabase, ABackupThatCannotBeCopiedBecomesDataDb) {
+    FirstRun();
+    const std::optional<std::string> textbooks = ValueIn(Backup(), "ALLTEACHINGMATERIALS");
+    const std::wstring date = BackupDate();
+    fs::remove(Db());
+    fs::create_directories(Db().string() + ".part");
+    WriteWholeFile(Db().string() + ".part/inside", "kept");
+
+    Run run = RunOnce();
+    EXPECT_EQ(run.setting, "7");
+    EXPECT_EQ(ValueIn(Db(), "ALLTEACHINGMATERIALS"), textbooks);
+    EXPECT_TRUE(Says(run, DatabaseGuard::kRestoredText + date + DatabaseGuard::kRestoredEndText));
+    EXPECT_TRUE(run.backedUp);
+    EXPECT_FALSE(fs::exists(Copy(1)));
+
+    run = RunOnce([&] { WriteSetting("8"); });
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_TRUE(run.backedUp);
+    EXPECT_EQ(ValueIn(Backup(), "ALLTEACHINGMATERIALS"), textbooks);
+    EXPECT_EQ(ReadWholeFile(Db().string() + ".part/inside"), "kept");
+}
+
 // A table of the program lost from a data.db that has others, while the backup holds rows of
 // it: damage, told once; the file is kept as it was found, the table comes back from the backup,
 // and the backup is replaced only after a start that finds data.db sound.
