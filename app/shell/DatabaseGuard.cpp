@@ -125,6 +125,8 @@ void DatabaseGuard::StartFromBackup() {
         return;
     }
     if (kept.state == FileState::kReadable && kept.findings.empty()) {
+        // Before the restore, which may move the backup.
+        const std::wstring date = LocalTimeOf(backup);
         const bool restored =
             database_backup::RestoreFromBackup([this](const std::string& copy, std::string* why) {
                 const std::vector<std::string> findings =
@@ -143,7 +145,7 @@ void DatabaseGuard::StartFromBackup() {
         }
         start_ = Start::kRestored;
         copyMade_ = false;  // data.db is another file now
-        restoredFrom_ = LocalTimeOf(backup);
+        restoredFrom_ = date;
         LogError("data.db: made from its backup %s of %s", backup.c_str(),
                  WideToUtf8(restoredFrom_).c_str());
         return;

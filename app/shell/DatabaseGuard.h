@@ -5,7 +5,8 @@
 // database_check (the stores' tables and the tables given), what the run begins on:
 // - data.db missing, or a database that holds nothing: when db.backup/data.db passes the same
 //   check, data.db is made a copy of it (database_backup::RestoreFromBackup: written under a
-//   temporary name, renamed once whole and checked) and Tell says so with the backup's date;
+//   temporary name, renamed once whole and checked; where no copy can be written, the backup
+//   itself is moved there) and Tell says so with the backup's date;
 //   with no backup the stores make a fresh file. A backup that fails the check is kept as a
 //   damaged copy (below) before anything may replace it, and the stores make a fresh file.
 // - data.db that is not a regular file (a link, a folder, a device): damage. The entry itself

@@ -244,11 +244,28 @@ bool RestoreFromBackup(const nelvar::CopyCheck& verify) {
     const std::string file = DatabaseFile();
     if (file.empty())
         return false;
+    const std::string backup = CopyPath(kDatabaseName);
     std::string error;
-    if (!nelvar::Backup(CopyPath(kDatabaseName), file, &error, verify)) {
-        LogError("data.db cannot be made from its backup: %s", error.c_str());
+    if (nelvar::Backup(backup, file, &error, verify))
+        return true;
+    LogError("data.db cannot be made from its backup: %s", error.c_str());
+    // No copy can be written (a full disk): the backup itself, when it still passes verify,
+    // becomes data.db. Else the stores would make a fresh file that the next start finds sound
+    // and its exit backs up in the backup's place.
+    struct stat folder;
+    if (lstat((DatabaseFolder() + kFolder).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+        return false;
+    std::string why;
+    if (verify && !verify(backup, &why)) {
+        LogError("data.db: its backup is not moved in its place: %s", why.c_str());
         return false;
     }
+    if (!nelvar::MoveDatabase(backup, file, &error)) {
+        LogError("data.db: its backup cannot be moved in its place: %s", error.c_str());
+        return false;
+    }
+    LogError("data.db: its backup %s is moved in its place; the exit makes the backup again",
+             backup.c_str());
     return true;
 }
 

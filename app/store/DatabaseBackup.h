@@ -4,7 +4,7 @@
 //   verified by an integrity check and the caller's check of the whole copy (nelvar::Backup),
 //   so the enciphered rows are kept as they are;
 // - data.db made again from that copy (RestoreFromBackup) when the start finds data.db missing,
-//   empty or unreadable;
+//   empty or unreadable (the copy itself moved there when no other can be written);
 // - beside it, the copies of a data.db found damaged ("data.db.damaged-1", "-2", ...): the file
 //   byte for byte as it was found, each under a name of its own (or, for what is not a regular
 //   file, the entry itself moved to that name).
@@ -46,7 +46,9 @@ bool SameBytes(const std::string& file, const std::string& other);
 
 // Makes data.db a copy of db.backup/data.db: written beside it under a temporary name and renamed
 // onto data.db only once it is whole and passed the integrity check and verify (nelvar::Backup),
-// so data.db is never half written. False with the reason logged; data.db is then as it was.
+// so data.db is never half written. Where no copy can be made (a full disk), the backup itself,
+// when verify still accepts it, is renamed onto data.db: db.backup/ then holds no copy until
+// the exit makes one. False with the reason logged; data.db is then as it was.
 bool RestoreFromBackup(const nelvar::CopyCheck& verify);
 
 }  // namespace database_backup

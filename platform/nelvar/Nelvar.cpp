@@ -427,11 +427,20 @@ bool Backup(const std::string& source, const std::string& copy, std::string* err
             return Report(error, "backup: the copy was refused: " + why);
         }
     }
-    if (rename(part.c_str(), copy.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
+    std::string why;
+    if (!MoveDatabase(part, copy, &why)) {
         unlink(part.c_str());
-        return Report(error, "backup: cannot replace " + copy + ": " + reason);
+        return Report(error, "backup: " + why);
     }
+    return true;
+}
+
+bool MoveDatabase(const std::string& from, const std::string& to, std::string* error) {
+    const std::string journal = to + "-journal";
+    if (unlink(journal.c_str()) != 0 && errno != ENOENT)
+        return Report(error, "cannot remove " + journal + ": " + std::strerror(errno));
+    if (rename(from.c_str(), to.c_str()) != 0)
+        return Report(error, "cannot replace " + to + ": " + std::strerror(errno));
     return true;
 }
 

@@ -134,15 +134,20 @@ private:
 //   use the file is consistent. The copy is first written to `copy` + ".part" beside it and
 //   replaces `copy` only once it is whole, IntegrityCheck passes on it and `verify` (when
 //   given) accepts it; until then, and whenever it fails, `copy` stays as it was. The folder
-//   of `copy` must exist.
+//   of `copy` must exist. It is put in place as MoveDatabase puts a file.
+// - MoveDatabase renames the database file `from` to `to`, replacing what is there, once the
+//   rollback journal beside `to` ("<to>-journal") is gone: that journal belongs to the file
+//   replaced, and SQLite would play it back into the new one. On failure `to` is as it was,
+//   at most without that journal.
 // - IntegrityCheck: "PRAGMA integrity_check" on the file answers "ok".
-// Both return false with the reason in *error (when given); they may run on any thread.
+// They return false with the reason in *error (when given); they may run on any thread.
 //
 // A check of a whole copy: given the path of the finished ".part" file, true when it may
 // become the copy; false with the reason in *why.
 using CopyCheck = std::function<bool(const std::string& file, std::string* why)>;
 bool Backup(const std::string& source, const std::string& copy, std::string* error = nullptr,
             const CopyCheck& verify = {});
+bool MoveDatabase(const std::string& from, const std::string& to, std::string* error = nullptr);
 bool IntegrityCheck(const std::string& file, std::string* error = nullptr);
 
 // What is at the path when it is there but is not a regular file ("a symbolic link", "a

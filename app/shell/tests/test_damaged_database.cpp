@@ -25,6 +25,7 @@
 #include "platform/runtime/MessageBox.h"
 #include "services/tablestore/TableValue.h"
 #include "services/tablestore/Tables.h"
+#include "testsupport/LeftJournal.h"
 
 namespace {
 
@@ -241,7 +242,8 @@ TEST_F(DamagedDatabase, DamageInAFileThatCannotBeWrittenIsToldAndKeptOnce) {
 
 // data.db missing, empty, or not a regular file (which is moved aside as it is, never followed):
 // the run begins on a copy of the sound backup and says so once, with the backup's date; its
-// exit backs up again. Nothing is written through a link out of the data folder.
+// exit backs up again. Nothing is written through a link out of the data folder, and a journal
+// left at data.db's name is never played back into the copy.
 TEST_F(DamagedDatabase, AMissingOrEmptyDataDbStartsFromTheBackup) {
     const fs::path outside = temp.path() / "outside";
     fs::create_directories(outside);
@@ -252,6 +254,15 @@ TEST_F(DamagedDatabase, AMissingOrEmptyDataDbStartsFromTheBackup) {
     };
     const Case cases[] = {
         {"missing", [](const fs::path& db) { fs::remove(db); }, false},
+        {"missing, and the journal of a writer stopped on an earlier data.db",
+         [&](const fs::path& db) {
+             fs::remove(db);
+             const fs::path earlier = db.string() + ".earlier";
+             ASSERT_TRUE(Open(earlier)->Exec("CREATE TABLE other (x)"));
+             LeaveJournal(earlier, db.string() + "-journal");
+             fs::remove(earlier);
+         },
+         false},
         {"empty", [](const fs::path& db) { WriteWholeFile(db, ""); }, false},
         {"a database without tables",
          [&](const fs::path& db) {
@@ -326,6 +337,31 @@ TEST_F(DamagedDatabase, AMissingOrEmptyDataDbStartsFromTheBackup) {
         EXPECT_EQ(ValueIn(Backup(), "ALLTEACHINGMATERIALS"), textbooks);
         fs::remove(outside / "real.db");
     }
+}
+
+// data.db missing and no copy of the sound backup can be written (here a folder holds the
+// copy's temporary name; a full disk does the same): the backup itself becomes data.db, rather
+// than a fresh file that the next start would find sound and back up in the backup's place.
+TEST_F(DamagedDatabase, ABackupThatCannotBeCopiedBecomesDataDb) {
+    FirstRun();
+    const std::optional<std::string> textbooks = ValueIn(Backup(), "ALLTEACHINGMATERIALS");
+    const std::wstring date = BackupDate();
+    fs::remove(Db());
+    fs::create_directories(Db().string() + ".part");
+    WriteWholeFile(Db().string() + ".part/inside", "kept");
+
+    Run run = RunOnce();
+    EXPECT_EQ(run.setting, "7");
+    EXPECT_EQ(ValueIn(Db(), "ALLTEACHINGMATERIALS"), textbooks);
+    EXPECT_TRUE(Says(run, DatabaseGuard::kRestoredText + date + DatabaseGuard::kRestoredEndText));
+    EXPECT_TRUE(run.backedUp);
+    EXPECT_FALSE(fs::exists(Copy(1)));
+
+    run = RunOnce([&] { WriteSetting("8"); });
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_TRUE(run.backedUp);
+    EXPECT_EQ(ValueIn(Backup(), "ALLTEACHINGMATERIALS"), textbooks);
+    EXPECT_EQ(ReadWholeFile(Db().string() + ".part/inside"), "kept");
 }
 
 // A table of the program lost from a data.db that has others, while the backup holds rows of

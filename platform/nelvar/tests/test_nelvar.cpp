@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/nelvar/Nelvar.h"
+#include "testsupport/LeftJournal.h"
 #include "testsupport/TempDir.h"
 
 using nelvar::db_creator;
@@ -481,6 +482,34 @@ TEST_F(Nelvar, BackupReplacesTheCopyOnlyWithAVerifiedOne) {
                                [](const std::string&, std::string*) { return true; }));
     EXPECT_EQ(read(copy), "second");
     ASSERT_TRUE(nelvar::Backup(File(), copy));
+}
+
+// A journal left at the copy's name belongs to the file the copy replaces, which a writer
+// stopped in the middle of a transaction: it is never played back into the copy.
+TEST_F(Nelvar, AJournalLeftAtTheCopysNameIsNotPlayedBackIntoIt) {
+    {
+        auto db = OpenDb();
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_TRUE(db && db->Exec("REPLACE INTO map (key,value) VALUES(?, zeroblob(900))",
+                                       {Param::Text("K" + std::to_string(i))}));
+        }
+    }
+    const std::string copy = (temp_.path() / "copy.db").string();
+    const std::string earlier = (temp_.path() / "earlier.db").string();
+    {
+        auto db = db_creator::create_db(("SQLITE:" + earlier).c_str());
+        ASSERT_TRUE(db && db->Open() && db->Exec("CREATE TABLE other (x)"));
+    }
+    LeaveJournal(earlier, copy + "-journal");
+    std::filesystem::rename(earlier, copy);
+
+    std::string error;
+    ASSERT_TRUE(nelvar::Backup(File(), copy, &error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(copy + "-journal"));
+    auto db = db_creator::create_db(("SQLITE:" + copy).c_str());
+    ASSERT_TRUE(db && db->Open());
+    EXPECT_EQ(One(*db, "SELECT count(*) AS n FROM map", {}, "n"), "50");
+    EXPECT_TRUE(nelvar::IntegrityCheck(copy, &error)) << error;
 }
 
 }  // namespace

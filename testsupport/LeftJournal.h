@@ -1,0 +1,34 @@
+#pragma once
+// The rollback journal that a writer stopped in the middle of a transaction leaves beside its
+// database: synced, so SQLite plays it back into whatever file it next opens under that
+// database's name. A test that includes this links nelvar (platform/nelvar).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/nelvar/Nelvar.h"
+
+// Writes at `journal` the journal of a transaction on the database `file` (one the test may
+// write), and leaves `file` as it was.
+inline void LeaveJournal(const std::filesystem::path& file, const std::filesystem::path& journal) {
+    auto db = nelvar::db_creator::create_db(("SQLITE:" + file.string()).c_str());
+    ASSERT_TRUE(db && db->Open()) << file;
+    // A page cache far too small for the transaction: SQLite syncs the journal, and so makes it
+    // one to play back, before it writes the first changed page into the file.
+    ASSERT_TRUE(db->Exec("PRAGMA cache_size = 10")) << db->LastError();
+    ASSERT_TRUE(db->Exec("BEGIN")) << db->LastError();
+    ASSERT_TRUE(db->Exec("CREATE TABLE IF NOT EXISTS filler (x BLOB)")) << db->LastError();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(db->Exec("INSERT INTO filler VALUES (zeroblob(2000))")) << db->LastError();
+    std::filesystem::copy_file(file.string() + "-journal", journal,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(db->Exec("ROLLBACK")) << db->LastError();
+    // Synced: it begins with the journal's magic (an unsynced one begins with zeros and is
+    // never played back).
+    std::ifstream in(journal, std::ios::binary);
+    std::string magic(8, '\0');
+    in.read(magic.data(), 8);
+    ASSERT_EQ(magic, std::string("\xD9\xD5\x05\xF9\x20\xA1\x63\xD7", 8)) << journal;
+}
