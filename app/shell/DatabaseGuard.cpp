@@ -1,8 +1,11 @@
 #include "app/shell/DatabaseGuard.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -192,7 +195,10 @@ void DatabaseGuard::Damaged(const std::string& file, const Inspection& found) {
     // Nothing is taken out of data.db that no copy holds.
     const bool usableBackup = Backup().state == FileState::kReadable && Backup().findings.empty() &&
                               !Backup().tables.empty();
-    const bool mendable = found.state == FileState::kReadable || usableBackup;
+    // A file of which nothing reads (no database, no schema) holds nothing a store could use:
+    // once a copy holds it, the run begins on the backup or on a fresh file and loses nothing.
+    const bool nothingReads = found.state == FileState::kUnreadable && found.tables.empty();
+    const bool mendable = found.state == FileState::kReadable || usableBackup || nothingReads;
     if (!copyMade_ && (!same || mendable))
         tell_ = KeepCopyLocked() || !same;
     if (!copyMade_ || !mendable)
@@ -200,7 +206,8 @@ void DatabaseGuard::Damaged(const std::string& file, const Inspection& found) {
     const std::string backup =
         usableBackup ? database_backup::CopyPath(database_backup::kDatabaseName) : std::string();
     if (found.state != FileState::kReadable) {
-        StartFromBackup();
+        if (usableBackup || TakeAway(file))
+            StartFromBackup();
         return;
     }
     mended_ = database_check::Mend(file, tables_, backup);
@@ -213,6 +220,27 @@ void DatabaseGuard::Damaged(const std::string& file, const Inspection& found) {
         "data.db: took out %zu rows and %zu objects (kept in %s); put back %zu rows from "
         "the backup",
         mended_.rows, mended_.objects, copy_.c_str(), mended_.putBack);
+}
+
+bool DatabaseGuard::TakeAway(const std::string& file) {
+    // Its journal goes too, so that the fresh file never plays it back.
+    const std::string journal = file + "-journal";
+    struct stat info;
+    if (lstat(journal.c_str(), &info) == 0) {
+        const std::string aside = plat::MoveAside(journal, ".damaged");
+        if (aside.empty()) {
+            LogError("data.db: its journal cannot be moved aside: %s", std::strerror(errno));
+            return false;
+        }
+        LogError("data.db: its journal moved to %s", aside.c_str());
+    }
+    if (unlink(file.c_str()) != 0) {
+        LogError("data.db: cannot be taken away for a fresh file: %s", std::strerror(errno));
+        return false;
+    }
+    LogError("data.db: taken away (%s holds it) for a fresh file", copy_.c_str());
+    copyMade_ = false;  // data.db is another file now
+    return true;
 }
 
 bool DatabaseGuard::KeepCopyLocked() {

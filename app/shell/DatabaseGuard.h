@@ -20,9 +20,11 @@
 //   the same findings: the same damage was found and told at an earlier start. Once a copy holds
 //   data.db as it is now, what was found is taken out of data.db (database_check::Mend, one
 //   transaction: rows, foreign objects, tables in another shape) and what the sound backup holds
-//   under those keys, and of the tables data.db lacks, is put back; a file that does not read as
-//   a database is made a copy of the sound backup instead. So the next start finds data.db
-//   sound, and the same damage neither asks again nor stops the backup for good.
+//   under those keys, and of the tables data.db lacks, is put back; a file of which nothing
+//   reads (it does not open as a database, or its schema cannot be read) is made a copy of the
+//   sound backup instead, or, with no sound backup, removed with its journal for a fresh file
+//   (a run on it would keep nothing). So the next start finds data.db sound, and the same
+//   damage neither asks again nor stops the backup for good.
 // Found adds what the start finds later (the settings service's damaged tree) and keeps a copy
 // when none holds data.db as it is. Tell then says what happened once: a log line and one
 // message box. A damage that a kept copy already showed, where nothing could be taken out
@@ -105,6 +107,8 @@ private:
     const database_check::Inspection& Backup();  // the backup's, inspected once
     std::vector<std::string> FindingsOf(database_check::Inspection found);
     bool KeepCopyLocked();  // mutex_ held
+    // Removes data.db, which copy_ holds, and moves its journal aside; false when it stays.
+    bool TakeAway(const std::string& file);  // mutex_ held
 
     const std::vector<database_check::TableShape> tables_;
     std::optional<database_check::Inspection> backup_;

@@ -240,6 +240,27 @@ TEST_F(DamagedDatabase, DamageInAFileThatCannotBeWrittenIsToldAndKeptOnce) {
     EXPECT_EQ(ReadWholeFile(Backup()), backup);
 }
 
+// A data.db of which nothing reads (bytes that are no database at all) and no backup to begin
+// on: the run would write into nothing. Once a copy holds the file, the start begins on a
+// fresh one, says so once, and what the run saves is there at the next start and in the backup.
+TEST_F(DamagedDatabase, AFileOfWhichNothingReadsIsKeptAndTheRunBeginsFresh) {
+    const std::string garbage(4096, '\x5A');
+    WriteWholeFile(Db(), garbage);
+    WriteWholeFile(dir / "data.db-journal", std::string(512, '\x33'));
+
+    const Run first = RunOnce([&] { WriteSetting("8"); });
+    EXPECT_TRUE(Says(first, Utf8ToWide(Copy(1).string())));
+    EXPECT_TRUE(Says(first, DatabaseGuard::kFreshText));
+    EXPECT_EQ(ReadWholeFile(Copy(1)), garbage);
+    EXPECT_TRUE(first.backedUp);
+
+    const Run second = RunOnce();
+    EXPECT_EQ(second.setting, "8");
+    EXPECT_TRUE(second.boxes.empty());
+    EXPECT_TRUE(second.backedUp);
+    EXPECT_FALSE(fs::exists(Copy(2)));
+}
+
 // data.db missing, empty, or not a regular file (which is moved aside as it is, never followed):
 // the run begins on a copy of the sound backup and says so once, with the backup's date; its
 // exit backs up again. Nothing is written through a link out of the data folder, and a journal
