@@ -129,7 +129,12 @@ bool CRightRuleFrame::Generate(bool fresh) {
     if (fresh) {
         // The sheet that goes (after the clearing question) comes back when the run gives
         // nothing (UpdateCommands).
-        if (std::optional<ClearedSheet> cleared = subject_.ClearSheet())
+        std::optional<ClearedSheet> cleared = subject_.ClearSheet();
+        // A rule that cannot add to a sheet (the section combiner) lays out a page of its own
+        // over whatever is there: a sheet the user chose to keep stops it.
+        if (!cleared && page && page->GetDataOSSize() > 0 && head && head->CanRuleAdd() == 0)
+            return false;
+        if (cleared)
             generation_.KeepClearedSheet(std::move(*cleared));
         if (page)
             page->LoadSettingsData();

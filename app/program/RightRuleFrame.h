@@ -4,7 +4,9 @@
 //                     clears the page, reloads its settings, titles the set with the rule's
 //                     name and requests a generation          (rule can start one, allowed);
 //                     the sheet it cleared comes back, with its title and switch, when the
-//                     run ends without a problem (GenerationRequest, on the tick)
+//                     run ends without a problem (GenerationRequest, on the tick); for a
+//                     rule that cannot add (its run lays out a page of its own) a No to the
+//                     clearing question ends the command: nothing is requested
 //   32772 "增加题目"  the same without clearing the page; the title is set only when empty;
 //                     never for a rule that cannot add (CanRuleAdd 0: the section combiner);
 //                     its menu: 32836 "规则设置" (always enabled), the rule settings dialog,

@@ -1,5 +1,7 @@
 #include "app/shell/GenerationRequest.h"
 
+#include <algorithm>
+
 #include "app/shell/CoreQueue.h"
 #include "app/shell/PendingRequests.h"
 #include "app/shell/ServiceMessages.h"
@@ -48,7 +50,9 @@ bool GenerationRequest::MakeRequest(iRule* head, std::string& body) {
 
 bool GenerationRequest::SendRequest(const std::string& body) {
     const bool sent = !body.empty() && messages_.SendRequest(ServiceMessages::kGeneration, body);
-    if (!sent && kept_)
+    if (kept_ && sent)
+        ++kept_->sent;
+    else if (kept_ && kept_->sent == 0)
         kept_->unsent = true;
     return sent || body.empty();
 }
@@ -63,17 +67,20 @@ bool GenerationRequest::StopGeneration() {
 }
 
 void GenerationRequest::KeepClearedSheet(ClearedSheet sheet) {
-    kept_ = KeptSheet{std::move(sheet), core_.Handled(), pending_.Expired(), false};
+    kept_ = KeptSheet{std::move(sheet), core_.Handled(), pending_.Expired(), 0, false};
 }
 
 bool GenerationRequest::KeptRunOver() const {
     if (kept_->unsent)
         return true;
-    // While the request waits, its run has not begun; once it has left the table, either it
-    // expired or its answer is counted by the core queue when its handling has ended.
-    if (pending_.Size() != 0)
+    // While a request waits or an answer is in the core queue, a run may still bring problems,
+    // also one requested after the kept run (a rule opened from the tree, the sudoku's solve).
+    // An answer that has left the table but not yet reached the queue is one not yet counted.
+    if (pending_.Size() != 0 || core_.IsBusy() || core_.Waiting() != 0)
         return false;
-    return core_.Handled() > kept_->handled || pending_.Expired() > kept_->expired;
+    // At least the kept run's own request, also before it is sent.
+    return (core_.Handled() - kept_->handled) + (pending_.Expired() - kept_->expired) >=
+           std::max<uint64_t>(kept_->sent, 1);
 }
 
 std::optional<ClearedSheet> GenerationRequest::TakeBackClearedSheet(

@@ -10,11 +10,13 @@
 // here (KeepClearedSheet) before it sends the request, and asks on its tick for it back
 // (TakeBackClearedSheet). Once that run is over the kept sheet is let go, and handed back to be
 // shown again when the run left no problem on the page. The run is over when its request was
-// not sent, or when no request is pending any more and either the core queue has handled an
-// answer since the sheet was kept (whatever came of it: a set of problems or of none, a run
-// stopped early, an answer refused or an engine that could not be made) or a request has
-// expired since. A set that an answer output has reached the page before the core queue
-// counts the answer, so a run's problems, also when they come late, are on the page by then.
+// not sent, or when no request is pending any more, the core queue is idle with no answer
+// waiting, and every request sent since the sheet was kept has ended: its answer handled by
+// the core queue (whatever came of it: a set of problems or of none, a run stopped early, an
+// answer refused or an engine that could not be made) or the request expired. So a run asked
+// for before the sheet came back (a rule opened from the tree over the cleared page) is waited
+// for too. A set that an answer output has reached the page before the core queue counts the
+// answer, so a run's problems, also when they come late, are on the page by then.
 //
 // Threads: UI thread (the pending table and the core queue lock themselves).
 #include <cstdint>
@@ -76,6 +78,7 @@ private:
         ClearedSheet sheet;
         uint64_t handled = 0;  // the core queue's handled answers when the sheet was kept
         uint64_t expired = 0;  // the pending table's expired requests then
+        uint64_t sent = 0;     // requests sent since
         bool unsent = false;   // the run's request was not sent
     };
     bool KeptRunOver() const;

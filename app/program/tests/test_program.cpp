@@ -783,7 +783,8 @@ TEST_F(ProgramTest, GenerateASheetOfSections) {
 }
 
 // 增加题目 never drops the sheet: with a sheet of sections shown (its sections lay out a whole
-// result page) the command is off and adds nothing, and 生成题目 makes a new sheet of them.
+// result page) the command is off and adds nothing; nor does 生成题目 answered No at the
+// clearing question, and answered Yes it makes a new sheet of them.
 TEST_F(ProgramTest, AddingProblemsWithSectionsShownKeepsTheSheet) {
     Arrivals arrivals;
     Start();
@@ -816,6 +817,16 @@ TEST_F(ProgramTest, AddingProblemsWithSectionsShownKeepsTheSheet) {
     QCoreApplication::processEvents();
     sheetKept("added");
 
+    // 生成题目 asks first: No keeps the sheet, which the sections' page would replace, and asks
+    // the service for nothing; Yes makes a new sheet of them.
+    boxes.SetAnswer(plat::IDNO);
+    const size_t asked = boxes.Entries().size();
+    ClickGenerate();
+    ASSERT_EQ(boxes.Entries().size(), asked + 1);
+    EXPECT_EQ(boxes.Entries().back().text, L"是否 清空 已生成的题目？");
+    EXPECT_EQ(frame->Services().Pending().Size(), 0u);
+    sheetKept("not cleared");
+    boxes.SetAnswer(plat::IDYES);
     ClickGenerate();
     ASSERT_TRUE(Pump([&] { return arrivals.done.size() == 2; }));
     ASSERT_EQ(Blocks().size(), 1u);

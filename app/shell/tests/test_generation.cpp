@@ -2,6 +2,7 @@
 // service messages, the core queue and a rule's engine; and the ways it can go wrong.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -226,7 +227,7 @@ TEST_F(GenerationTest, AClearedSheetComesBackOnceItsRunIsOverWithoutProblems) {
             now += 6;
             ASSERT_TRUE(services->Messages().ExpirePending());
         } else if (c.sent) {
-            ASSERT_TRUE(WaitFor([&] { return services->Core().Handled() == 1; }));
+            ASSERT_TRUE(WaitFor([&] { return services->Core().Handled() == 1 && CoreIdle(); }));
         }
         const std::optional<ClearedSheet> sheet = back();
         ASSERT_EQ(sheet.has_value(), !c.problems);
@@ -237,6 +238,48 @@ TEST_F(GenerationTest, AClearedSheetComesBackOnceItsRunIsOverWithoutProblems) {
         }
         EXPECT_FALSE(generation.TakeBackClearedSheet([] { return false; }));  // let go
         EXPECT_EQ(observer->SetCount(), c.problems ? 1u : 0u);
+        services.reset();
+        observer = std::make_unique<BusObserver>();
+    }
+}
+
+// A second 生成题目 over the page that the first cleared (nothing to clear: no sheet kept) before
+// the frame took the first run's sheet back: the first run left no problem, the second's answer
+// is in the core queue. The kept sheet waits for the second run too: given back now, the second
+// run's problems would land on it. Once that run is over the sheet comes back only when it left
+// no problem either.
+TEST_F(GenerationTest, AClearedSheetWaitsForARunStartedBeforeItCameBack) {
+    for (const bool problems : {true, false}) {
+        SCOPED_TRACE(problems ? "the second run leaves problems" : "neither run leaves one");
+        Start({});
+        auto gate = std::make_shared<std::atomic<bool>>(false);
+        rule.createGate = gate;
+        GenerationRequest& generation = services->Generation();
+        const ClearedSheet cleared{"sheet", L"我的题目", false};
+
+        rule.SetText(RuleText(77, L"Sums", 12));  // a rule that is not loaded: no problem
+        std::string body;
+        ASSERT_TRUE(generation.MakeRequest(&rule, body));
+        generation.KeepClearedSheet(cleared);
+        ASSERT_TRUE(generation.SendRequest(body));
+        ASSERT_TRUE(WaitFor([&] { return services->Core().Handled() == 1; }));
+
+        rule.SetText(RuleText(1, L"Sums", 12));
+        ASSERT_TRUE(generation.RequestGeneration(&rule));
+        ASSERT_TRUE(
+            WaitFor([&] { return services->Pending().Size() == 0 && services->Core().IsBusy(); }));
+        EXPECT_FALSE(generation.TakeBackClearedSheet([] { return false; }));
+
+        gate->store(true);
+        ASSERT_TRUE(WaitFor([&] { return services->Core().Handled() == 2 && CoreIdle(); }));
+        const std::optional<ClearedSheet> sheet =
+            generation.TakeBackClearedSheet([&] { return problems; });
+        ASSERT_EQ(sheet.has_value(), !problems);
+        if (sheet) {
+            EXPECT_EQ(sheet->title, cleared.title);
+        }
+        EXPECT_FALSE(generation.TakeBackClearedSheet([] { return false; }));  // let go
+        EXPECT_EQ(observer->SetCount(), 1u);
         services.reset();
         observer = std::make_unique<BusObserver>();
     }
