@@ -113,6 +113,7 @@
 #include "rules/wendak/core/SudokuCore.h"
 #include "rules/yestra/core/ZZSBiCore.h"
 #include "services/tablestore/db_global.h"
+#include "testsupport/BlockedSettingsAside.h"
 #include "testsupport/CapturingLog.h"
 #include "testsupport/DataHome.h"
 #include "testsupport/DataStreamValues.h"
@@ -185,6 +186,20 @@ QTreeWidgetItem* RuleItem(CMainFrame& frame, const std::wstring& name) {
         if (CIconCtreeCtrl::ItemName(item) == name)
             return item;
     return nullptr;
+}
+
+// The names of a folder's items, in tree order.
+std::vector<std::wstring> ItemNames(QTreeWidgetItem* folder) {
+    std::vector<std::wstring> list;
+    for (int i = 0; i < folder->childCount(); ++i)
+        list.push_back(CIconCtreeCtrl::ItemName(folder->child(i)));
+    return list;
+}
+
+// A click on the item, as the mouse makes it: the item becomes current before the click arrives.
+void ClickItem(CIconCtreeCtrl& tree, QTreeWidgetItem* item) {
+    tree.setCurrentItem(item);
+    emit tree.itemClicked(item, 0);
 }
 
 // The stored placement of the user toolbars, as the window last saved it.
@@ -1498,10 +1513,7 @@ TEST_F(OfflineTest, AChangedRuleAsksBeforeAnotherIsShown) {
     CIconCtreeCtrl& tree = frame->RuleView()->Tree();
     auto* title = Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE));
     ASSERT_NE(title, nullptr);
-    const auto click = [&](QTreeWidgetItem* item) {
-        tree.setCurrentItem(item);  // as the mouse does before the click arrives
-        emit tree.itemClicked(item, 0);
-    };
+    const auto click = [&](QTreeWidgetItem* item) { ClickItem(tree, item); };
     const auto questions = [&] {
         size_t asked = 0;
         for (const auto& entry : boxes.Entries())
@@ -1709,16 +1721,8 @@ TEST_F(OfflineTest, SavesUpdateTheRuleItemTheyCameFrom) {
     auto* count = Head()->findChild<QSpinBox*>(QString::number(IDC_RH_COUNT));
     ASSERT_NE(count, nullptr);
     const auto save = [&] { frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_SAVE_RULE); };
-    const auto click = [&](QTreeWidgetItem* item) {
-        tree->setCurrentItem(item);
-        emit tree->itemClicked(item, 0);
-    };
-    const auto names = [](QTreeWidgetItem* folder) {
-        std::vector<std::wstring> list;
-        for (int i = 0; i < folder->childCount(); ++i)
-            list.push_back(CIconCtreeCtrl::ItemName(folder->child(i)));
-        return list;
-    };
+    const auto click = [&](QTreeWidgetItem* item) { ClickItem(*tree, item); };
+    const auto names = ItemNames;
     const auto wanted = [](QTreeWidgetItem* item) {
         RHData head;
         return item && ReadStoredHead(CIconCtreeCtrl::ItemKey(item), head) ? head.wanted.load()
@@ -1893,16 +1897,8 @@ TEST_F(OfflineTest, ARuleKeepsItsFolderPathThroughSavesAndFiles) {
     auto* count = Head()->findChild<QSpinBox*>(QString::number(IDC_RH_COUNT));
     ASSERT_TRUE(grade && term && title && count);
     const auto save = [&] { frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_SAVE_RULE); };
-    const auto click = [&](QTreeWidgetItem* item) {
-        tree->setCurrentItem(item);
-        emit tree->itemClicked(item, 0);
-    };
-    const auto names = [](QTreeWidgetItem* folder) {
-        std::vector<std::wstring> list;
-        for (int i = 0; i < folder->childCount(); ++i)
-            list.push_back(CIconCtreeCtrl::ItemName(folder->child(i)));
-        return list;
-    };
+    const auto click = [&](QTreeWidgetItem* item) { ClickItem(*tree, item); };
+    const auto names = ItemNames;
     const auto shows = [&](const QString& text) {
         EXPECT_EQ(grade->currentText(), QStringLiteral("[一年级]"));
         EXPECT_EQ(term->currentText(), QStringLiteral("[上册]"));
@@ -2907,27 +2903,7 @@ TEST_F(SettingsAtStartTest, TheProgramsOwnSaveComesBackAtTheNextStart) {
 // says so; the run's settings live until it ends.
 TEST_F(SettingsAtStartTest, ARefusedFileThatCannotBeSetAsideIsLeftAlone) {
     const std::string text = Mine() + std::string(plat::kMaxSettingsBytes, '\n');
-    const fs::path folder = File().parent_path();
-    const auto aside = [&](int i) {
-        return File().string() + ".damaged" + (i == 1 ? "" : '-' + std::to_string(i));
-    };
-    const struct {
-        const char* what;
-        bool needsUser;  // the file system does not hold root back
-        std::function<void()> block, unblock;
-    } cases[] = {
-        {"a folder the user may not write", true, [&] { chmod(folder.c_str(), 0555); },
-         [&] { chmod(folder.c_str(), 0755); }},
-        {"every name beside it taken", false,
-         [&] {
-             for (int i = 1; i <= plat::kMaxAsideNames; ++i)
-                 WriteWholeFile(aside(i), "kept");
-         },
-         [&] {
-             for (int i = 1; i <= plat::kMaxAsideNames; ++i)
-                 fs::remove(aside(i));
-         }},
-    };
+    const std::vector<BlockedAside> cases = WaysToBlockAside(File());
     size_t told = 0;
     for (const auto& c : cases) {
         if (c.needsUser && geteuid() == 0)

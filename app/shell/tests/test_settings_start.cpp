@@ -21,6 +21,7 @@
 #include "platform/base/RegularFile.h"
 #include "platform/base/SettingsFile.h"
 #include "platform/runtime/MessageBox.h"
+#include "testsupport/BlockedSettingsAside.h"
 #include "testsupport/CapturingLog.h"
 #include "testsupport/TempDir.h"
 
@@ -188,27 +189,7 @@ TEST_F(SettingsStart, AFileBeyondItIsSetAsideAndTheProgramStartsWithDefaults) {
 // keeps its settings in a stand-in of its own, which its end removes, and the user is told.
 TEST_F(SettingsStart, AFileThatCannotBeSetAsideIsLeftAloneForTheRun) {
     const std::string hostile = "path=/mine/\n" + std::string(plat::kMaxSettingsBytes, '\n');
-    const fs::path folder = File().parent_path();
-    const auto aside = [&](int i) {
-        return File().string() + ".damaged" + (i == 1 ? "" : '-' + std::to_string(i));
-    };
-    const struct {
-        const char* what;
-        bool needsUser;  // the file system does not hold root back
-        std::function<void()> block, unblock;
-    } cases[] = {
-        {"every name beside it taken", false,
-         [&] {
-             for (int i = 1; i <= plat::kMaxAsideNames; ++i)
-                 WriteWholeFile(aside(i), "kept");
-         },
-         [&] {
-             for (int i = 1; i <= plat::kMaxAsideNames; ++i)
-                 fs::remove(aside(i));
-         }},
-        {"a folder the user may not write", true, [&] { chmod(folder.c_str(), 0555); },
-         [&] { chmod(folder.c_str(), 0755); }},
-    };
+    const std::vector<BlockedAside> cases = WaysToBlockAside(File());
     size_t told = 0;
     for (const auto& c : cases) {
         if (c.needsUser && geteuid() == 0)
@@ -243,7 +224,7 @@ TEST_F(SettingsStart, AFileThatCannotBeSetAsideIsLeftAloneForTheRun) {
     chmod(File().c_str(), 0444);
     EXPECT_FALSE(ShellRegistry::CheckAtStart());
     EXPECT_FALSE(fs::exists(File()));
-    EXPECT_EQ(ReadWholeFile(aside(1)), hostile);
+    EXPECT_EQ(ReadWholeFile(SettingsAsideName(File(), 1)), hostile);
     EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kPath), "") << "the defaults";
     EXPECT_TRUE(ShellRegistry::Write(ShellRegistry::kPath, "/new/"));
 }
