@@ -247,8 +247,7 @@ std::wstring CLeftRuleView::ExportName(const std::wstring& ruleName) const {
     switch (placement.action) {
         case rule_placement::Action::kNone:
         case rule_placement::Action::kUpdate:
-            return rule_placement::JoinName(CIconCtreeCtrl::FolderNames(shown),
-                                            CIconCtreeCtrl::ItemName(shown));
+            return m_Tree->GetFullRuleName(shown);
         case rule_placement::Action::kRefused:
             return ruleName;
         case rule_placement::Action::kAdd:

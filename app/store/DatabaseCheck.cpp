@@ -268,17 +268,23 @@ std::vector<std::string> Check(const std::string& file, const std::vector<TableS
 
 namespace {
 
+// The whole number a column of the current row holds as its text; nullopt for anything else.
+template <typename Number>
+std::optional<Number> WholeNumber(const nelvar::idb& db, std::string_view column) {
+    const std::string text = db.Column(column).value_or("");
+    Number n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return n;
+}
+
 // A count of a query "SELECT count(*) AS n ..."; nullopt when it fails.
 std::optional<size_t> Count(nelvar::idb& db, const std::string& sql,
                             std::initializer_list<nelvar::Param> params = {}) {
     if (!db.Prepare(sql, params) || db.Step() != nelvar::StepResult::kRow)
         return std::nullopt;
-    const std::string text = db.Column("n").value_or("");
-    size_t n = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return n;
+    return WholeNumber<size_t>(db, "n");
 }
 
 // The statement that takes an object of the schema out; "" for a type that is none of SQLite's.
@@ -358,13 +364,10 @@ Mended Mend(const std::string& file, const std::vector<TableShape>& tables,
             std::string ignored;
             if (shape->reads(*db, &ignored))
                 continue;
-            const std::string text = db->Column("mend rowid").value_or("");
-            int64_t rowid = 0;
-            const auto [end, error] =
-                std::from_chars(text.data(), text.data() + text.size(), rowid);
-            if (error != std::errc() || end != text.data() + text.size())
+            const std::optional<int64_t> rowid = WholeNumber<int64_t>(*db, "mend rowid");
+            if (!rowid)
                 return fail("table " + shape->name + ": a row without a row number");
-            failing.push_back(rowid);
+            failing.push_back(*rowid);
         }
         if (step == nelvar::StepResult::kError)
             return fail("table " + shape->name + " cannot be read to the end: " + db->LastError());
