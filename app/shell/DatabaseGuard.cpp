@@ -47,6 +47,22 @@ const Inspection::Table* FindTable(const Inspection& inspection, const std::stri
     return nullptr;
 }
 
+// Whether a table of the file holds a row: a file whose tables hold none has nothing stored,
+// not even what the program writes at its first start.
+bool HoldsRows(const Inspection& inspection) {
+    for (const Inspection::Table& table : inspection.tables) {
+        if (table.rows > 0)
+            return true;
+    }
+    return false;
+}
+
+// A file the check read through and found sound that holds rows: a backup to begin on.
+bool SoundWithRows(const Inspection& inspection) {
+    return inspection.state == FileState::kReadable && inspection.findings.empty() &&
+           HoldsRows(inspection);
+}
+
 }  // namespace
 
 DatabaseGuard::DatabaseGuard(std::vector<database_check::TableShape> moreTables)
@@ -85,7 +101,7 @@ void DatabaseGuard::Decide(const std::string& file) {
             StartFromBackup();
             return;
         case FileState::kReadable:
-            if (found.findings.empty() && found.tables.empty()) {
+            if (found.findings.empty() && !HoldsRows(found)) {
                 StartFromBackup();  // nothing stored yet
                 return;
             }
@@ -123,11 +139,11 @@ std::vector<std::string> DatabaseGuard::FindingsOf(Inspection found) {
 void DatabaseGuard::StartFromBackup() {
     const std::string backup = database_backup::CopyPath(database_backup::kDatabaseName);
     const Inspection& kept = Backup();
-    if (kept.state == FileState::kMissing || (kept.findings.empty() && kept.tables.empty())) {
+    if (kept.state == FileState::kMissing || (kept.findings.empty() && !HoldsRows(kept))) {
         start_ = Start::kFresh;  // nothing to lose
         return;
     }
-    if (kept.state == FileState::kReadable && kept.findings.empty()) {
+    if (SoundWithRows(kept)) {
         // Before the restore, which may move the backup.
         const std::wstring date = LocalTimeOf(backup);
         const bool restored =
@@ -188,38 +204,42 @@ void DatabaseGuard::Damaged(const std::string& file, const Inspection& found) {
         !newest.empty() && FindingsOf(database_check::Inspect(newest, tables_)) == findings_;
     if (same) {
         copy_ = newest;
-        copyMade_ = database_backup::SameBytes(newest, file);
+        copyMade_ = database_backup::HoldsAsFound(newest);
         LogError("data.db: the same damage is kept in %s%s", newest.c_str(),
                  copyMade_ ? "" : " (data.db has changed since)");
     }
     // Nothing is taken out of data.db that no copy holds.
-    const bool usableBackup = Backup().state == FileState::kReadable && Backup().findings.empty() &&
-                              !Backup().tables.empty();
-    // A file of which nothing reads (no database, no schema) holds nothing a store could use:
-    // once a copy holds it, the run begins on the backup or on a fresh file and loses nothing.
-    const bool nothingReads = found.state == FileState::kUnreadable && found.tables.empty();
-    const bool mendable = found.state == FileState::kReadable || usableBackup || nothingReads;
-    if (!copyMade_ && (!same || mendable))
-        tell_ = KeepCopyLocked() || !same;
-    if (!copyMade_ || !mendable)
+    if (!copyMade_)
+        tell_ = KeepCopyLocked(true) || !same;
+    if (!copyMade_)
         return;
-    const std::string backup =
-        usableBackup ? database_backup::CopyPath(database_backup::kDatabaseName) : std::string();
-    if (found.state != FileState::kReadable) {
+    const bool usableBackup = SoundWithRows(Backup());
+    // A file of which nothing reads (no database, no schema) holds nothing a store could use:
+    // the run begins on the backup or on a fresh file and loses nothing.
+    if (found.state == FileState::kUnreadable && found.tables.empty()) {
         if (usableBackup || TakeAway(file))
             StartFromBackup();
         return;
     }
-    mended_ = database_check::Mend(file, tables_, backup);
+    // Else what reads of it stays, and the backup gives back only what does not.
+    const std::string backup =
+        usableBackup ? database_backup::CopyPath(database_backup::kDatabaseName) : std::string();
+    mended_ = database_check::Mend(file, tables_, backup,
+                                   found.state == FileState::kReadable
+                                       ? database_check::Integrity::kPassed
+                                       : database_check::Integrity::kCheck);
+    if (!mended_.notInPlace.empty())
+        LogError("data.db: not mended in place: %s", mended_.notInPlace.c_str());
     if (!mended_.done) {
         LogError("data.db: what the start found cannot be taken out: %s", mended_.error.c_str());
         return;
     }
-    tell_ = tell_ || mended_.rows + mended_.objects + mended_.putBack > 0;
+    tell_ = tell_ || mended_.rows + mended_.objects + mended_.tables + mended_.putBack > 0;
     LogError(
-        "data.db: took out %zu rows and %zu objects (kept in %s); put back %zu rows from "
-        "the backup",
-        mended_.rows, mended_.objects, copy_.c_str(), mended_.putBack);
+        "data.db: took out %zu rows, %zu objects and what did not read of %zu tables (kept in "
+        "%s); put back %zu rows from the backup%s",
+        mended_.rows, mended_.objects, mended_.tables, copy_.c_str(), mended_.putBack,
+        mended_.rebuilt ? "; data.db is made anew" : "");
 }
 
 bool DatabaseGuard::TakeAway(const std::string& file) {
@@ -243,10 +263,11 @@ bool DatabaseGuard::TakeAway(const std::string& file) {
     return true;
 }
 
-bool DatabaseGuard::KeepCopyLocked() {
+bool DatabaseGuard::KeepCopyLocked(bool atStart) {
     if (copyMade_)
         return true;
-    std::string copy = database_backup::KeepDamagedCopy();
+    std::string copy =
+        atStart ? database_backup::KeepFoundCopy() : database_backup::KeepDamagedCopy();
     if (copy.empty())
         return false;
     copy_ = std::move(copy);
@@ -266,7 +287,7 @@ bool DatabaseGuard::Found(const std::string& what) {
     // it is.
     if (copyMade_)
         return true;
-    const bool kept = KeepCopyLocked();
+    const bool kept = KeepCopyLocked(false);
     tell_ = true;
     return kept;
 }
@@ -304,11 +325,13 @@ void DatabaseGuard::Tell() {
         else if (what_ != Told::kNothing && what_ != Told::kRestoreFailed)
             text +=
                 copy_.empty() ? std::wstring(kNoCopyText) : kCopyText + Utf8ToWide(copy_) + L"\n";
-        if (mended_.done && mended_.rows + mended_.objects > 0)
-            text +=
-                kTakenOutText + std::to_wstring(mended_.rows + mended_.objects) + kTakenOutEndText;
+        const size_t takenOut = mended_.rows + mended_.objects + mended_.tables;
+        if (mended_.done && takenOut > 0)
+            text += kTakenOutText + std::to_wstring(takenOut) + kTakenOutEndText;
         if (mended_.done && mended_.putBack > 0)
             text += kPutBackText + std::to_wstring(mended_.putBack) + kPutBackEndText;
+        if (!mended_.done && !mended_.error.empty())
+            text += kMendFailedText + Utf8ToWide(mended_.error) + kMendFailedEndText;
         const bool restored = start_ == Start::kRestored;
         if (restored)
             text += (text.empty() ? kRestoredText : kRestoredFromText) + restoredFrom_ +

@@ -3,32 +3,40 @@
 //
 // Start: made before any store opens data.db, the guard decides in one place, with the check of
 // database_check (the stores' tables and the tables given), what the run begins on:
-// - data.db missing, or a database that holds nothing: when db.backup/data.db passes the same
-//   check, data.db is made a copy of it (database_backup::RestoreFromBackup: written under a
-//   temporary name, renamed once whole and checked; where no copy can be written, the backup
-//   itself is moved there) and Tell says so with the backup's date;
-//   with no backup the stores make a fresh file. A backup that fails the check is kept as a
+// - data.db missing, or a sound database that holds nothing (no table of the program, or none
+//   that holds a row: not even what the program writes at its first start): when
+//   db.backup/data.db passes the same check and holds rows, data.db is made a copy of it
+//   (database_backup::RestoreFromBackup: written under a temporary name, renamed once whole and
+//   checked; where no copy can be written, the backup itself is moved there) and Tell says so
+//   with the backup's date; with no backup, or one without rows, the run begins on data.db as
+//   it is (or the stores make a fresh file). A backup that fails the check is kept as a
 //   damaged copy (below) before anything may replace it, and the stores make a fresh file.
 // - data.db that is not a regular file (a link, a folder, a device): damage. The entry itself
 //   is moved to the next damaged copy's name (a link is never followed), and the start goes on
 //   as for a missing data.db. Where it cannot be moved, nelvar refuses to open it.
 // - data.db sound: the run begins on it.
 // - data.db damaged (rows or objects the check finds, a table of the program that the backup
-//   holds rows of but data.db lacks, or a file that does not read as a database): each finding
-//   is logged, and data.db is kept as it was found in a damaged copy beside it
-//   (database_backup::KeepDamagedCopy). The newest damaged copy is used instead when it shows
-//   the same findings: the same damage was found and told at an earlier start. Once a copy holds
-//   data.db as it is now, what was found is taken out of data.db (database_check::Mend, one
-//   transaction: rows, foreign objects, tables in another shape) and what the sound backup holds
-//   under those keys, and of the tables data.db lacks, is put back; a file of which nothing
-//   reads (it does not open as a database, or its schema cannot be read) is made a copy of the
-//   sound backup instead, or, with no sound backup, removed with its journal for a fresh file
-//   (a run on it would keep nothing). So the next start finds data.db sound, and the same
-//   damage neither asks again nor stops the backup for good.
+//   holds rows of but data.db lacks, a damaged page, or a file that does not read as a
+//   database): each finding is logged, and data.db is kept as it was found in a damaged copy
+//   beside it, with the rollback journal found beside it, if any, beside the copy
+//   (database_backup::KeepFoundCopy: the check read a copy of the two, so nothing has played the
+//   journal back yet). The newest damaged copy is used instead when it shows the same findings:
+//   the same damage was found and told at an earlier start. Once a copy holds data.db as it is
+//   now, what was found is taken out of data.db (database_check::Mend: in place, in one
+//   transaction, where it can be; else a new data.db of every row of the program's tables that
+//   still reads) and what the sound backup (one with rows) holds of what was taken out (rows
+//   under the keys taken out, the tables data.db lacks, the rest of a table that did not read
+//   to its end) is put back; a file of which nothing reads (it does not open as a database, or
+//   its schema cannot be read) is made a copy of the sound backup instead, or, with no sound
+//   backup, removed with its journal for a fresh file (a run on it would keep nothing). So the
+//   next start finds data.db sound, and the same damage neither asks again nor stops the backup
+//   for good. A mend that fails (data.db not writable, no room for the new file) leaves
+//   data.db as it was found, and Tell says that it failed and why.
 // Found adds what the start finds later (the settings service's damaged tree) and keeps a copy
-// when none holds data.db as it is. Tell then says what happened once: a log line and one
-// message box. A damage that a kept copy already showed, where nothing could be taken out
-// (data.db not writable), is logged only: it was told at the start that kept the copy.
+// when none holds data.db as it is (database_backup::KeepDamagedCopy). Tell then says what
+// happened once: a log line and one message box. A damage that a kept copy already showed,
+// where nothing could be taken out (the mend failed again), is logged only: it was told, with
+// why the mend failed, at the start that kept the copy.
 //
 // Exit: BackUp replaces db.backup/data.db only when this start found data.db sound, made it
 // from that backup, or began a fresh file with no backup to lose (none, or a damaged one kept),
@@ -66,6 +74,9 @@ public:
     // Followed by the number of rows put back, then kPutBackEndText.
     static constexpr const wchar_t* kPutBackText = L"并从备份 db.backup/data.db 中取回了 ";
     static constexpr const wchar_t* kPutBackEndText = L" 条记录。\n";
+    // A mend that failed: followed by why, then kMendFailedEndText.
+    static constexpr const wchar_t* kMendFailedText = L"程序未能从 data.db 中取出无法读取的内容：";
+    static constexpr const wchar_t* kMendFailedEndText = L"。\n";
     static constexpr const wchar_t* kBackupKeptText = L"退出时不会用它替换备份 db.backup/data.db。";
     // data.db missing or empty: followed by the backup's date and kRestoredEndText.
     static constexpr const wchar_t* kRestoredText =
@@ -106,7 +117,8 @@ private:
     void Damaged(const std::string& file, const database_check::Inspection& found);
     const database_check::Inspection& Backup();  // the backup's, inspected once
     std::vector<std::string> FindingsOf(database_check::Inspection found);
-    bool KeepCopyLocked();  // mutex_ held
+    // Keeps a copy of data.db (at start: as found, with its journal); mutex_ held.
+    bool KeepCopyLocked(bool atStart);
     // Removes data.db, which copy_ holds, and moves its journal aside; false when it stays.
     bool TakeAway(const std::string& file);  // mutex_ held
 

@@ -101,6 +101,82 @@ std::unique_ptr<nelvar::idb> ReadLock(const std::string& file, std::string* why)
     return db;
 }
 
+// The rollback journal beside a database file when there is one to play back: a regular file
+// that holds bytes.
+bool HasJournal(const std::string& file) {
+    struct stat info;
+    return lstat((file + "-journal").c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_size > 0;
+}
+
+// Creates `path` new and copies the rest of `from` into it: 0, or the errno of the failure
+// (EEXIST: the name is taken; nothing is left at it then).
+int CopyInto(int from, const std::string& path) {
+    const int to = plat::OpenRegularFile(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (to < 0)
+        return errno;
+    int error = CopyBytes(from, to);
+    if (close(to) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        unlink(path.c_str());
+    return error;
+}
+
+// KeepDamagedCopy's and KeepFoundCopy's: with `journal`, the file's journal is copied beside
+// the copy; with `lock`, the bytes are copied under a read lock.
+std::string KeepCopy(const std::string& file, bool journal, bool lock) {
+    const std::string folder = DatabaseFolder();
+    if (folder.empty())
+        return std::string();
+    const int from = plat::OpenRegularFile(file, O_RDONLY);
+    int error = from < 0 ? errno : 0;
+    const int fromJournal =
+        error == 0 && journal ? plat::OpenRegularFile(file + "-journal", O_RDONLY) : -1;
+    if (error == 0 && journal && fromJournal < 0)
+        error = errno;
+    // Another thread's store may commit meanwhile: the bytes are copied under a read lock.
+    std::unique_ptr<nelvar::idb> locked;
+    if (error == 0 && lock) {
+        std::string why;
+        locked = ReadLock(file, &why);
+        if (!locked && !why.empty())
+            LogError("data.db: no read lock for its damaged copy, a store may write meanwhile: %s",
+                     why.c_str());
+    }
+    std::string path;
+    // A name taken meanwhile (by another start, or by an entry that is no file) moves on to the
+    // next number, a few times.
+    unsigned long number = HighestDamaged(folder, false, nullptr);
+    for (int attempt = 0; error == 0; ++attempt) {
+        path = folder + kDamagedPrefix + std::to_string(++number);
+        error = CopyInto(from, path);
+        if (error == 0 && journal) {
+            error = CopyInto(fromJournal, path + "-journal");
+            if (error != 0)
+                unlink(path.c_str());
+        }
+        if (error == EEXIST && attempt < 16) {
+            error = 0;
+            if (lseek(from, 0, SEEK_SET) != 0 || (journal && lseek(fromJournal, 0, SEEK_SET) != 0))
+                error = errno;
+            continue;
+        }
+        break;
+    }
+    locked.reset();
+    if (from >= 0)
+        close(from);
+    if (fromJournal >= 0)
+        close(fromJournal);
+    if (error != 0) {
+        LogError("%s cannot be kept as a damaged copy in %s: %s", file.c_str(), folder.c_str(),
+                 std::strerror(error));
+        return std::string();
+    }
+    return path;
+}
+
 }  // namespace
 
 std::string DatabaseFolder() {
@@ -149,48 +225,21 @@ std::string NewestDamagedCopy() {
 }
 
 std::string KeepDamagedCopy(const std::string& source) {
-    const std::string folder = DatabaseFolder();
-    if (folder.empty())
-        return std::string();
-    const std::string file = source.empty() ? DatabaseFile() : source;
-    const int from = plat::OpenRegularFile(file, O_RDONLY);
-    int error = from < 0 ? errno : 0;
-    // Another thread's store may commit meanwhile: the bytes are copied under a read lock.
-    std::unique_ptr<nelvar::idb> lock;
-    if (from >= 0) {
-        std::string why;
-        lock = ReadLock(file, &why);
-        if (!lock && !why.empty())
-            LogError("data.db: no read lock for its damaged copy, a store may write meanwhile: %s",
-                     why.c_str());
-    }
-    std::string path;
-    // A name taken meanwhile (by another start, or by an entry that is no file) moves on to the
-    // next number, a few times.
-    unsigned long number = HighestDamaged(folder, false, nullptr);
-    for (int attempt = 0; error == 0; ++attempt) {
-        path = folder + kDamagedPrefix + std::to_string(++number);
-        const int to = plat::OpenRegularFile(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-        if (to < 0) {
-            error = errno == EEXIST && attempt < 16 ? 0 : errno;
-            continue;
-        }
-        error = CopyBytes(from, to);
-        if (close(to) != 0 && error == 0)
-            error = errno;
-        if (error == 0)
-            break;
-        unlink(path.c_str());
-    }
-    lock.reset();
-    if (from >= 0)
-        close(from);
-    if (error != 0) {
-        LogError("%s cannot be kept as a damaged copy in %s: %s", file.c_str(), folder.c_str(),
-                 std::strerror(error));
-        return std::string();
-    }
-    return path;
+    return KeepCopy(source.empty() ? DatabaseFile() : source, false, true);
+}
+
+std::string KeepFoundCopy() {
+    const std::string file = DatabaseFile();
+    return file.empty() ? std::string() : KeepCopy(file, HasJournal(file), false);
+}
+
+bool HoldsAsFound(const std::string& copy) {
+    const std::string file = DatabaseFile();
+    if (file.empty() || !SameBytes(copy, file))
+        return false;
+    const bool journal = HasJournal(file);
+    return journal == HasJournal(copy) &&
+           (!journal || SameBytes(copy + "-journal", file + "-journal"));
 }
 
 std::string MoveDamagedAside() {

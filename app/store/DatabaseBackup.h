@@ -7,7 +7,10 @@
 //   empty or unreadable (the copy itself moved there when no other can be written);
 // - beside it, the copies of a data.db found damaged ("data.db.damaged-1", "-2", ...): the file
 //   byte for byte as it was found, each under a name of its own (or, for what is not a regular
-//   file, the entry itself moved to that name).
+//   file, the entry itself moved to that name); a rollback journal found beside data.db at
+//   start is kept beside its copy under the copy's journal name ("data.db.damaged-1-journal"),
+//   so that the two are data.db as it was found: SQLite plays that journal back into the copy
+//   as it would have into data.db (a copy without it holds the file's bytes before that).
 #include <string>
 
 #include "platform/nelvar/Nelvar.h"
@@ -37,6 +40,15 @@ std::string NewestDamagedCopy();
 // created new, so an earlier copy is never overwritten, not even by one made at the same time.
 // Its path; "" when none could be made (logged, nothing left).
 std::string KeepDamagedCopy(const std::string& source = std::string());
+// At start, before anything opens data.db: keeps data.db as found in the next damaged copy, as
+// KeepDamagedCopy does, with its rollback journal (a regular file that holds bytes) copied
+// beside the copy as "<copy>-journal"; neither is opened as a database (SQLite would play the
+// journal back into data.db), so no store may run meanwhile. Its path; "" when data.db, or its
+// journal, could not be kept (logged, nothing left).
+std::string KeepFoundCopy();
+// Whether the damaged copy holds data.db as it is now: the same bytes, and beside each the same
+// journal or none (as KeepFoundCopy keeps it).
+bool HoldsAsFound(const std::string& copy);
 // Renames what is at data.db's name (a link, a folder, a device: the entry itself, never what
 // it points to) to the next damaged copy's name, never replacing anything. Its new path; ""
 // when it could not be moved (logged).

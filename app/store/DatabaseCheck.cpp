@@ -1,11 +1,15 @@
 #include "app/store/DatabaseCheck.h"
 
 #include <errno.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -180,6 +184,39 @@ size_t CheckRows(nelvar::idb& db, const TableShape& shape, std::vector<std::stri
     return rows;
 }
 
+// A copy of a database file and of the rollback journal beside it, in a folder of its own made
+// beside the file, removed with the object: opening the copy plays the journal back into the
+// copy, and leaves the file and its journal as they are.
+class JournalledCopy {
+public:
+    explicit JournalledCopy(const std::string& file) {
+        std::string folder = file + ".inspect-XXXXXX";
+        if (!mkdtemp(folder.data()))
+            return;
+        folder_ = folder;
+        const std::string copy = folder + "/" + kCopyName;
+        std::error_code error;
+        if (std::filesystem::copy_file(file, copy, error) &&
+            std::filesystem::copy_file(file + "-journal", copy + "-journal", error))
+            file_ = copy;
+    }
+    ~JournalledCopy() {
+        std::error_code error;
+        if (!folder_.empty())
+            std::filesystem::remove_all(folder_, error);
+    }
+    JournalledCopy(const JournalledCopy&) = delete;
+    JournalledCopy& operator=(const JournalledCopy&) = delete;
+
+    // The copy; "" when none could be made.
+    const std::string& File() const { return file_; }
+
+private:
+    static constexpr const char* kCopyName = "data.db";
+    std::string folder_;
+    std::string file_;
+};
+
 // The shape of a table of services/tablestore, its rows checked by tablestore::CheckedRow.
 TableShape ShapeOf(const tablestore::Table& table) {
     TableShape shape;
@@ -215,16 +252,23 @@ Inspection Inspect(const std::string& file, const std::vector<TableShape>& table
         return result;
     }
     result.state = FileState::kUnreadable;
-    std::unique_ptr<nelvar::idb> db = nelvar::db_creator::create_db(("SQLITE:" + file).c_str());
+    // A journal beside the file would be played back into it by opening it: the copy of the two
+    // is read instead (the file itself where no copy can be made).
+    std::optional<JournalledCopy> copy;
+    if (struct stat journal; lstat((file + "-journal").c_str(), &journal) == 0 &&
+                             S_ISREG(journal.st_mode) && journal.st_size > 0)
+        copy.emplace(file);
+    const std::string& read = copy && !copy->File().empty() ? copy->File() : file;
+    std::unique_ptr<nelvar::idb> db = nelvar::db_creator::create_db(("SQLITE:" + read).c_str());
     if (!db || !db->Open()) {
-        findings.push_back(Unnamed(db ? db->LastError() : "no database: " + file, file));
+        findings.push_back(Unnamed(db ? db->LastError() : "no database: " + read, read));
         return result;
     }
     // Opening has read the schema (and rolled back what a crashed writer left), so the
     // integrity check sees the file as the stores will.
     std::string error;
-    if (integrity == Integrity::kCheck && !nelvar::IntegrityCheck(file, &error))
-        findings.push_back(Unnamed(error, file));
+    if (integrity == Integrity::kCheck && !nelvar::IntegrityCheck(read, &error))
+        findings.push_back(Unnamed(error, read));
     const bool intact = findings.empty();
 
     // Every object of the schema is a table given, in its shape, or SQLite's own.
@@ -301,17 +345,57 @@ std::string DropStatement(const std::string& type, const std::string& name, int*
     return std::string();
 }
 
-}  // namespace
+Mended Failed(std::string why) {
+    Mended failed;
+    failed.error = std::move(why);
+    return failed;
+}
 
-Mended Mend(const std::string& file, const std::vector<TableShape>& tables,
-            const std::string& backup) {
-    const auto fail = [](std::string why) {
-        Mended failed;
-        failed.error = std::move(why);
-        return failed;
-    };
-    if (nelvar::NotARegularFile(file))
-        return fail("not a regular file");
+// The shape's columns, quoted and separated by commas.
+std::string ColumnList(const TableShape& shape) {
+    std::string columns;
+    for (const std::string& column : shape.columns)
+        columns += (columns.empty() ? "" : ", ") + Quoted(column);
+    return columns;
+}
+
+// Puts back into the table of main what the backup attached as "kept" holds of it: every row
+// (`whole`) or the rows under the keys noted in temp.taken, never over a row the table holds;
+// with `make`, the table is made first (by its statement), when the backup holds it. Adds the
+// rows put back to *putBack; false when a statement failed.
+bool PutBack(nelvar::idb& db, const TableShape& shape, bool whole, bool make, size_t* putBack) {
+    const std::optional<size_t> inBackup =
+        Count(db,
+              "SELECT count(*) AS n FROM kept.sqlite_schema WHERE type = 'table' AND "
+              "name = ? COLLATE NOCASE",
+              {nelvar::Param::Text(shape.name)});
+    if (!inBackup)
+        return false;
+    if (*inBackup == 0)
+        return true;
+    if (make && !db.Exec(shape.create))
+        return false;
+    const std::string columns = ColumnList(shape);
+    const std::string table = "main." + Quoted(shape.name);
+    const std::optional<size_t> before = Count(db, "SELECT count(*) AS n FROM " + table);
+    const std::string insert = "INSERT OR IGNORE INTO " + table + " (" + columns + ") SELECT " +
+                               columns + " FROM kept." + Quoted(shape.name);
+    const bool inserted = whole ? db.Exec(insert)
+                                : db.Exec(insert + " WHERE " + Quoted(shape.key) +
+                                              " IN (SELECT k FROM temp.taken WHERE tbl = ?)",
+                                          {nelvar::Param::Text(shape.name)});
+    const std::optional<size_t> after =
+        inserted ? Count(db, "SELECT count(*) AS n FROM " + table) : std::nullopt;
+    if (!before || !after)
+        return false;
+    *putBack += *after - *before;
+    return true;
+}
+
+// The mend in place (see Mend), of a file that passed the integrity check.
+Mended MendInPlace(const std::string& file, const std::vector<TableShape>& tables,
+                   const std::string& backup) {
+    const auto fail = Failed;
     std::unique_ptr<nelvar::idb> db = nelvar::db_creator::create_db(("SQLITE:" + file).c_str());
     if (!db || !db->Open())
         return fail(Unnamed(db ? db->LastError() : "no database", file));
@@ -389,41 +473,180 @@ Mended Mend(const std::string& file, const std::vector<TableShape>& tables,
     for (const TableShape& shape : tables) {
         if (backup.empty())
             break;
-        const std::optional<size_t> inBackup =
-            Count(*db,
-                  "SELECT count(*) AS n FROM kept.sqlite_schema WHERE type = 'table' AND "
-                  "name = ? COLLATE NOCASE",
-                  {nelvar::Param::Text(shape.name)});
-        if (!inBackup)
-            return fail("the backup's schema cannot be read: " + db->LastError());
         const bool isPresent = std::find(present.begin(), present.end(), &shape) != present.end();
         const bool wasTouched = std::find(touched.begin(), touched.end(), &shape) != touched.end();
-        if (*inBackup == 0 || (isPresent && !wasTouched) || (!isPresent && shape.create.empty()))
+        if ((isPresent && !wasTouched) || (!isPresent && shape.create.empty()))
             continue;
-        if (!isPresent && !db->Exec(shape.create))
+        if (!PutBack(*db, shape, !isPresent, !isPresent, &mended.putBack))
             return fail(db->LastError());
-        std::string columns;
-        for (const std::string& column : shape.columns)
-            columns += (columns.empty() ? "" : ", ") + Quoted(column);
-        const std::string table = "main." + Quoted(shape.name);
-        const std::optional<size_t> before = Count(*db, "SELECT count(*) AS n FROM " + table);
-        const std::string insert = "INSERT OR IGNORE INTO " + table + " (" + columns + ") SELECT " +
-                                   columns + " FROM kept." + Quoted(shape.name);
-        const bool inserted = isPresent
-                                  ? db->Exec(insert + " WHERE " + Quoted(shape.key) +
-                                                 " IN (SELECT k FROM temp.taken WHERE tbl = ?)",
-                                             {nelvar::Param::Text(shape.name)})
-                                  : db->Exec(insert);
-        const std::optional<size_t> after =
-            inserted ? Count(*db, "SELECT count(*) AS n FROM " + table) : std::nullopt;
-        if (!before || !after)
-            return fail(db->LastError());
-        mended.putBack += *after - *before;
     }
     if (!db->Exec("COMMIT"))
         return fail(db->LastError());
     mended.done = true;
     return mended;
+}
+
+// A file that SQLite writes, and the journal it may leave beside it, removed with the object
+// unless kept.
+struct WrittenFile {
+    std::string path;
+    bool keep = false;
+    ~WrittenFile() {
+        if (keep)
+            return;
+        unlink(path.c_str());
+        unlink((path + "-journal").c_str());
+    }
+};
+
+// Copies into the table of `made` (made by the shape's statement) the rows of the table of
+// `found`, in the order given ("" for the table's own), that pass the row check, as they are
+// stored; a row that does not, or that the table refuses (a key given twice), is taken out:
+// counted in *takenOut, and its key noted in made's temp.taken. With `again`, a row under a
+// key copied or noted already is passed over. True when the table read to its end.
+bool CopyRows(nelvar::idb& found, nelvar::idb& made, const TableShape& shape,
+              const std::string& order, bool again, size_t* takenOut) {
+    const std::string table = "main." + Quoted(shape.name);
+    if (!found.Prepare("SELECT * FROM " + table + order))
+        return false;
+    std::string marks;
+    for (size_t i = 0; i < shape.columns.size(); ++i)
+        marks += i == 0 ? "?" : ", ?";
+    const std::string insert =
+        "INSERT INTO " + table + " (" + ColumnList(shape) + ") VALUES (" + marks + ")";
+    const std::string seen = "SELECT (SELECT count(*) FROM " + table + " WHERE " +
+                             Quoted(shape.key) +
+                             " IS ?1) + (SELECT count(*) FROM temp.taken WHERE tbl = ?2 AND "
+                             "k IS ?1) AS n";
+    nelvar::StepResult step;
+    while ((step = found.Step()) == nelvar::StepResult::kRow) {
+        if (again && Count(made, seen,
+                           {found.Value(shape.key).value_or(nelvar::Param::Null()),
+                            nelvar::Param::Text(shape.name)})
+                             .value_or(0) > 0)
+            continue;
+        std::string ignored;
+        if (shape.reads(found, &ignored)) {
+            std::vector<nelvar::Param> values;
+            for (const std::string& column : shape.columns)
+                values.push_back(found.Value(column).value_or(nelvar::Param::Null()));
+            if (made.Exec(insert, values))
+                continue;
+        }
+        ++*takenOut;
+        // A key that cannot be noted (a text holding a zero byte) is in no sound backup.
+        made.Exec("INSERT INTO temp.taken(tbl, k) VALUES (?, ?)",
+                  {nelvar::Param::Text(shape.name),
+                   found.Value(shape.key).value_or(nelvar::Param::Null())});
+    }
+    return step == nelvar::StepResult::kDone;
+}
+
+// The mend by a new file (see Mend).
+Mended Rebuild(const std::string& file, const std::vector<TableShape>& tables,
+               const std::string& backup) {
+    const auto fail = Failed;
+    // A file the user made read-only stays as it is, as a mend in place would leave it.
+    if (access(file.c_str(), W_OK) != 0)
+        return fail(std::string("the file cannot be written: ") + std::strerror(errno));
+    for (const TableShape& shape : tables) {
+        if (shape.create.empty())
+            return fail("table " + shape.name + " has no statement that makes it");
+    }
+    // Anything left at the new file's name, or at its journal's, goes first: SQLite would play
+    // a journal there back into the new file.
+    WrittenFile part{file + ".part"};
+    for (const std::string& path : {part.path, part.path + "-journal"}) {
+        if (unlink(path.c_str()) != 0 && errno != ENOENT)
+            return fail("cannot remove " + path + ": " + std::strerror(errno));
+    }
+    std::unique_ptr<nelvar::idb> found = nelvar::db_creator::create_db(("SQLITE:" + file).c_str());
+    if (!found || !found->Open())
+        return fail(Unnamed(found ? found->LastError() : "no database", file));
+    std::unique_ptr<nelvar::idb> made =
+        nelvar::db_creator::create_db(("SQLITE:" + part.path).c_str());
+    if (!made || !made->Open())
+        return fail(made ? made->LastError() : "no database: " + part.path);
+    if (!backup.empty() && !made->Exec("ATTACH DATABASE ? AS kept", {nelvar::Param::Text(backup)}))
+        return fail("the backup cannot be attached: " + made->LastError());
+    if (!made->Exec("BEGIN") || !made->Exec("CREATE TEMP TABLE taken(tbl TEXT, k)"))
+        return fail(made->LastError());
+
+    Mended mended;
+    mended.rebuilt = true;
+    std::vector<SchemaObject> schema;
+    std::string why;
+    if (!ReadSchema(*found, tables, &schema, &why))
+        return fail(why);
+    // What is not one of the tables given in its shape is not carried over.
+    std::vector<const TableShape*> present;
+    for (const SchemaObject& object : schema) {
+        if (object.shape && HasShape(*found, *object.shape, &why))
+            present.push_back(object.shape);
+        else
+            ++mended.objects;
+    }
+    for (const TableShape& shape : tables) {
+        if (!made->Exec(shape.create))
+            return fail("table " + shape.name + " cannot be made: " + made->LastError());
+        const bool isPresent = std::find(present.begin(), present.end(), &shape) != present.end();
+        const size_t takenBefore = mended.rows;
+        bool whole = !isPresent;
+        if (isPresent && !CopyRows(*found, *made, shape, "", false, &mended.rows)) {
+            // A damaged page stops the reading: the rows past it are read from the other end of
+            // the table (of its key, in a table without row numbers).
+            ++mended.tables;
+            whole = true;
+            const std::string table = "main." + Quoted(shape.name);
+            const std::string last = found->Prepare("SELECT _rowid_ FROM " + table + " LIMIT 0")
+                                         ? "_rowid_"
+                                         : Quoted(shape.key);
+            CopyRows(*found, *made, shape, " ORDER BY " + last + " DESC", true, &mended.rows);
+        }
+        if (!backup.empty() && (whole || mended.rows > takenBefore) &&
+            !PutBack(*made, shape, whole, false, &mended.putBack))
+            return fail("table " + shape.name + ": " + made->LastError());
+    }
+    if (!made->Exec("COMMIT"))
+        return fail(made->LastError());
+    made.reset();
+    found.reset();
+
+    const Inspection result = Inspect(part.path, tables);
+    if (result.state != FileState::kReadable || !result.findings.empty())
+        return fail("the new file is not sound: " +
+                    (result.findings.empty() ? std::string("it does not read")
+                                             : Unnamed(result.findings.front(), part.path)));
+    if (!nelvar::MoveDatabase(part.path, file, &why))
+        return fail(Unnamed(why, file));
+    part.keep = true;
+    mended.done = true;
+    return mended;
+}
+
+}  // namespace
+
+Mended Mend(const std::string& file, const std::vector<TableShape>& tables,
+            const std::string& backup, Integrity integrity) {
+    if (nelvar::NotARegularFile(file))
+        return Failed("not a regular file");
+    {
+        // Opening plays back a journal left beside the file, so that the integrity check reads
+        // it as the stores will.
+        std::unique_ptr<nelvar::idb> db = nelvar::db_creator::create_db(("SQLITE:" + file).c_str());
+        if (!db || !db->Open())
+            return Failed(Unnamed(db ? db->LastError() : "no database", file));
+    }
+    std::string inPlace;
+    if (integrity == Integrity::kPassed || nelvar::IntegrityCheck(file, &inPlace)) {
+        Mended mended = MendInPlace(file, tables, backup);
+        if (mended.done)
+            return mended;
+        inPlace = mended.error;
+    }
+    Mended rebuilt = Rebuild(file, tables, backup);
+    rebuilt.notInPlace = Unnamed(inPlace, file);
+    return rebuilt;
 }
 
 }  // namespace database_check

@@ -7,6 +7,11 @@
 // opens as a database, SQLite's integrity check passes, its schema is the program's own and
 // every row of every table given passes that table's row check, the one its store reads with.
 // Anything else at its name (a symbolic link, a folder, a device, a pipe) is never opened.
+// The check never changes the file: where a rollback journal is beside it ("<file>-journal",
+// left by a writer that stopped in a transaction, or by another file), which SQLite would play
+// back into the file on opening it, it reads a copy of the two made in a folder of its own
+// beside the file ("<file>.inspect-XXXXXX", removed afterwards), as the stores will find the
+// file once the journal is played back; only where no copy can be made is the file itself read.
 //
 // The schema is the program's own when every object in it is one of the tables given, in its
 // shape, or SQLite's own (a name beginning "sqlite_", such as the automatic index of a key). A
@@ -39,6 +44,7 @@ struct TableShape {
     std::string key;                   // the one primary-key column, one of them
     RowCheck reads;
     std::string create;  // the statement that makes the table ("CREATE TABLE IF NOT EXISTS")
+                         // in its shape, with row numbers (Mend rebuilds a file only by it)
 };
 
 // The tables of services/tablestore: global, map and sample.
@@ -79,20 +85,37 @@ std::vector<std::string> Check(const std::string& file, const std::vector<TableS
 
 // What Mend did.
 struct Mended {
-    bool done = false;   // committed (false: the file is as it was, error says why)
-    size_t rows = 0;     // rows taken out
-    size_t objects = 0;  // schema objects taken out (with what they held)
-    size_t putBack = 0;  // rows put back from the backup
+    bool done = false;     // committed (false: the file is as it was, error says why)
+    bool rebuilt = false;  // made anew (else mended in place)
+    size_t rows = 0;       // rows taken out
+    size_t objects = 0;    // schema objects taken out (with what they held)
+    size_t tables = 0;     // tables given that did not read to their end (what did not read is out)
+    size_t putBack = 0;    // rows put back from the backup
     std::string error;
+    std::string notInPlace;  // why it was not mended in place, when it was rebuilt or failed
 };
 
-// Takes out of a readable file what the check finds in it, in one transaction: the rows that do
-// not read back, the objects that are not the program's and the tables given in another shape.
-// With `backup` (a file the check finds sound, or ""), puts back from it the rows under the keys
-// taken out and, for a table given that the file lacks (or whose other shape went) and the
-// backup holds, the table (made by its create statement) with the backup's rows. The caller
-// keeps a copy of the file first: what is taken out is only in that copy afterwards.
+// Takes out of a file of which the schema reads what the check finds in it, and with `backup`
+// (a file the check finds sound, or "") puts back from it what it holds of what was taken out.
+// The caller keeps a copy of the file first (with its journal: opening the file plays it back):
+// what is taken out is only in that copy afterwards.
+// - In place, for a file that passes SQLite's integrity check (run here, or just run by the
+//   caller: Integrity::kPassed), in one transaction: the rows that do not read back, the
+//   objects that are not the program's and the tables given in another shape go; from the
+//   backup come the rows under the keys taken out and, for a table given that the file lacks
+//   (or whose other shape went) and the backup holds, the table (made by its create statement)
+//   with the backup's rows.
+// - Else, or where that fails (a table without row numbers, an object that cannot be dropped),
+//   a new file is built beside it ("<file>.part") and renamed onto it (nelvar::MoveDatabase):
+//   every table given, made by its create statement (each must have one), holds the rows of the
+//   file's table in its shape that read and pass their row check, as they are stored; then,
+//   from the backup, the rows under the keys of rows that did not, and, for a table that the
+//   file lacks, holds in another shape or that did not read to its end (a damaged page stops
+//   the reading; the rows past it are read from the other end), every row under a key it does
+//   not hold. Nothing else of the file is carried over. The new file replaces the file only
+//   once it passes the whole check; a file the user may not write (or in a folder where no new
+//   file can be made) stays as it is.
 Mended Mend(const std::string& file, const std::vector<TableShape>& tables,
-            const std::string& backup = std::string());
+            const std::string& backup = std::string(), Integrity integrity = Integrity::kCheck);
 
 }  // namespace database_check

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -105,7 +106,7 @@ struct idb::Connection {
     }
 
     // One statement of `sql` with the values bound; null with the reason in `error`.
-    Statement Make(std::string_view sql, std::initializer_list<Param> params, std::string& error);
+    Statement Make(std::string_view sql, std::span<const Param> params, std::string& error);
 
     std::string path;
     int busyTimeoutMs;
@@ -116,7 +117,7 @@ struct idb::Connection {
     bool done = false;                 // it has given its last row or failed
 };
 
-Statement idb::Connection::Make(std::string_view sql, std::initializer_list<Param> params,
+Statement idb::Connection::Make(std::string_view sql, std::span<const Param> params,
                                 std::string& error) {
     if (!db) {
         error = "not open";
@@ -170,6 +171,12 @@ Statement idb::Connection::Make(std::string_view sql, std::initializer_list<Para
             case Param::Kind::kInt:
                 bound = sqlite3_bind_int64(statement.get(), index, param.number());
                 break;
+            case Param::Kind::kReal:
+                bound = sqlite3_bind_double(statement.get(), index, param.real());
+                break;
+            case Param::Kind::kNull:
+                bound = sqlite3_bind_null(statement.get(), index);
+                break;
         }
         if (bound != SQLITE_OK) {
             error = "bind value " + std::to_string(index) + ": " + sqlite3_errstr(bound);
@@ -219,6 +226,14 @@ bool idb::Open() {
 }
 
 bool idb::Exec(std::string_view sql, std::initializer_list<Param> params) {
+    return Run(sql, std::span<const Param>(params.begin(), params.size()));
+}
+
+bool idb::Exec(std::string_view sql, const std::vector<Param>& params) {
+    return Run(sql, std::span<const Param>(params));
+}
+
+bool idb::Run(std::string_view sql, std::span<const Param> params) {
     error_.clear();
     Connection& c = *connection_;
     std::string reason;
@@ -243,7 +258,7 @@ bool idb::Prepare(std::string_view sql, std::initializer_list<Param> params) {
     c.onRow = false;
     c.done = true;
     std::string reason;
-    c.query = c.Make(sql, params, reason);
+    c.query = c.Make(sql, std::span<const Param>(params.begin(), params.size()), reason);
     if (!c.query) {
         return Fail("query: " + reason);
     }
@@ -316,6 +331,37 @@ std::optional<size_t> idb::ColumnBytes(std::string_view name) const {
         return std::nullopt;
     }
     return static_cast<size_t>(sqlite3_column_bytes(connection_->query.get(), index));
+}
+
+std::optional<Param> idb::Value(std::string_view name) const {
+    const int index = FindColumn(name);
+    if (index < 0) {
+        return std::nullopt;
+    }
+    sqlite3_stmt* query = connection_->query.get();
+    switch (sqlite3_column_type(query, index)) {
+        case SQLITE_INTEGER:
+            return Param::Int(sqlite3_column_int64(query, index));
+        case SQLITE_FLOAT:
+            return Param::Real(sqlite3_column_double(query, index));
+        case SQLITE_NULL:
+            return Param::Null();
+        case SQLITE_TEXT: {
+            // The pointer first, then the count, as SQLite asks.
+            const unsigned char* text = sqlite3_column_text(query, index);
+            const int count = sqlite3_column_bytes(query, index);
+            return Param::Text(text ? std::string_view(reinterpret_cast<const char*>(text),
+                                                       static_cast<size_t>(count))
+                                    : std::string_view());
+        }
+        default: {
+            const void* bytes = sqlite3_column_blob(query, index);
+            const int count = sqlite3_column_bytes(query, index);
+            return Param::Blob(bytes ? std::string_view(static_cast<const char*>(bytes),
+                                                        static_cast<size_t>(count))
+                                     : std::string_view());
+        }
+    }
 }
 
 namespace {

@@ -4,8 +4,10 @@
 // the object (which closes the connection and rolls back anything left uncommitted).
 //
 // Values never enter statement text: every value is bound to a "?" of the statement, in the
-// order of the placeholders, as text, blob or integer (Param). A statement with more or fewer
-// placeholders than values, or with more than one statement in its text, is refused.
+// order of the placeholders, as text, blob, integer, real or NULL (Param). A statement with more
+// or fewer placeholders than values, or with more than one statement in its text, is refused.
+// A value read from a row can be bound as it is stored (idb::Value), so a row is copied from
+// one file into another with every value of its own type.
 //
 // Tables
 // - Nelvar makes no table: each store makes its own ("CREATE TABLE IF NOT EXISTS") when it
@@ -46,8 +48,10 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nelvar {
 
@@ -57,7 +61,7 @@ constexpr int kDefaultBusyTimeoutMs = 3000;
 // the call that takes the value returns (temporaries of the calling expression do).
 class Param {
 public:
-    enum class Kind { kText, kBlob, kInt };
+    enum class Kind { kText, kBlob, kInt, kReal, kNull };
 
     // UTF-8 text, stored as TEXT; a text holding a zero byte is refused (bind it as a blob).
     static Param Text(std::string_view text) { return Param(Kind::kText, text, 0); }
@@ -65,10 +69,19 @@ public:
     static Param Blob(std::string_view bytes) { return Param(Kind::kBlob, bytes, 0); }
     // A 64-bit integer, stored as INTEGER.
     static Param Int(int64_t number) { return Param(Kind::kInt, {}, number); }
+    // A floating-point number, stored as REAL.
+    static Param Real(double number) {
+        Param param(Kind::kReal, {}, 0);
+        param.real_ = number;
+        return param;
+    }
+    // NULL.
+    static Param Null() { return Param(Kind::kNull, {}, 0); }
 
     Kind kind() const { return kind_; }
     std::string_view bytes() const { return bytes_; }
     int64_t number() const { return number_; }
+    double real() const { return real_; }
 
 private:
     Param(Kind kind, std::string_view bytes, int64_t number)
@@ -77,6 +90,7 @@ private:
     Kind kind_;
     std::string_view bytes_;
     int64_t number_;
+    double real_ = 0;
 };
 
 enum class StepResult {
@@ -99,6 +113,8 @@ public:
     // Runs one statement with its values bound to its placeholders; rows it yields are
     // skipped. True when the statement ran to its end.
     bool Exec(std::string_view sql, std::initializer_list<Param> params = {});
+    // The same with as many values as the caller has at run time.
+    bool Exec(std::string_view sql, const std::vector<Param>& params);
 
     // Prepares one query with its values bound, for Step. Ends the query prepared before.
     bool Prepare(std::string_view sql, std::initializer_list<Param> params = {});
@@ -112,6 +128,11 @@ public:
     std::optional<std::string> Column(std::string_view name) const;
     // The byte count of that value, with the same nullopt cases; copies nothing.
     std::optional<size_t> ColumnBytes(std::string_view name) const;
+    // That value as it is stored, to bind to a statement of another idb: a text as Text (which
+    // that statement refuses when it holds a zero byte), a blob as Blob, an integer as Int, a
+    // real as Real, NULL as Null. It views the row's bytes: valid until this idb steps,
+    // prepares or ends. The same nullopt cases.
+    std::optional<Param> Value(std::string_view name) const;
 
     // Why the last operation failed; "" after one that succeeded.
     const std::string& LastError() const { return error_; }
@@ -122,6 +143,7 @@ private:
 
     idb(std::string path, int busyTimeoutMs);
     bool Fail(std::string what);
+    bool Run(std::string_view sql, std::span<const Param> params);  // Exec's
     int FindColumn(std::string_view name) const;
 
     std::unique_ptr<Connection> connection_;

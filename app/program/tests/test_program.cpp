@@ -112,9 +112,12 @@
 #include "rules/pravik/core/ZZSYuCore.h"
 #include "rules/wendak/core/SudokuCore.h"
 #include "rules/yestra/core/ZZSBiCore.h"
+#include "services/tablestore/TableValue.h"
+#include "services/tablestore/Tables.h"
 #include "services/tablestore/db_global.h"
 #include "testsupport/BlockedSettingsAside.h"
 #include "testsupport/CapturingLog.h"
+#include "testsupport/DamagedPage.h"
 #include "testsupport/DataHome.h"
 #include "testsupport/DataStreamValues.h"
 #include "testsupport/ServiceProcess.h"
@@ -2479,6 +2482,127 @@ TEST_F(OfflineTest, ALostDataDbComesBackFromTheBackupAndDamageIsToldOnce) {
         EXPECT_TRUE(told().empty()) << start;
     }
     EXPECT_FALSE(fs::exists(home.Dir() / "data.db.damaged-2"));
+}
+
+// Runs of the program on a data folder whose data.db the test damages between them.
+class DataDbAtStartTest : public OfflineTest {
+protected:
+    fs::path Db() const { return home.Dir() / "data.db"; }
+    fs::path Copy(int number) const {
+        return home.Dir() / ("data.db.damaged-" + std::to_string(number));
+    }
+    // One run: the start, what `during` does, the exit; whether the exit backed up.
+    bool RunOnce(const std::function<void()>& during = {}) {
+        StartOffline();
+        if (during)
+            during();
+        frame->show();
+        frame->close();
+        EXPECT_TRUE(frame->Exited());
+        const bool backedUp = frame->ExitReport().backedUp;
+        frame.reset();
+        return backedUp;
+    }
+    // The messages about data.db since the last look.
+    std::vector<std::wstring> Told() {
+        std::vector<std::wstring> texts;
+        const auto entries = boxes.Entries();
+        for (size_t i = seen_; i < entries.size(); ++i)
+            if (entries[i].text.find(L"data.db") != std::wstring::npos)
+                texts.push_back(entries[i].text);
+        seen_ = entries.size();
+        return texts;
+    }
+    static bool Has(const std::wstring& text, const wchar_t* part) {
+        return text.find(part) != std::wstring::npos;
+    }
+
+private:
+    size_t seen_ = 0;
+};
+
+// A damaged page of one table, a table made without row numbers, and a data.db whose tables hold
+// no row: the start keeps every row that still reads (one newer than the backup among them) and
+// mends what it can, or begins on the backup where nothing is stored; each is told once, and
+// the backups go on.
+TEST_F(DataDbAtStartTest, DamageCostsOnlyWhatDoesNotReadAndAnEmptyFileGivesWayToTheBackup) {
+    const std::string key = "TEACHERS_ROW";
+    const std::string value = "what the teacher keeps";
+    const std::string newer = "a rule saved since the last exit";
+    ASSERT_TRUE(RunOnce([&] {
+        ASSERT_TRUE(db_global::SaveGlobalData(key, value));
+        std::string error;
+        ASSERT_TRUE(
+            tablestore::OpenTable("SQLITE:" + Db().string(), tablestore::kSampleTable, &error))
+            << error;
+    }));
+    EXPECT_TRUE(Told().empty());
+    const auto reads = [&] {
+        EXPECT_EQ(db_global::ReadGlobalData(key), value);
+        EXPECT_EQ(db_global::ReadGlobalData("NEWER_RULE"), newer);
+    };
+
+    ASSERT_TRUE(db_global::SaveGlobalData("NEWER_RULE", newer));
+    const size_t rows = Rows(Db().string(), "global");
+    damaged_page::Damage(Db().string(), damaged_page::RootPage(Db().string(), "sample"));
+    const std::string found = ReadWholeFile(Db());
+    EXPECT_FALSE(RunOnce(reads));
+    std::vector<std::wstring> texts = Told();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].find(DatabaseGuard::kDamagedText), 0u) << ToUtf8(texts[0]);
+    EXPECT_TRUE(Has(texts[0], DatabaseGuard::kTakenOutText)) << ToUtf8(texts[0]);
+    EXPECT_FALSE(Has(texts[0], DatabaseGuard::kRestoredFromText)) << ToUtf8(texts[0]);
+    EXPECT_EQ(ReadWholeFile(Copy(1)), found);
+    EXPECT_EQ(Rows(Db().string(), "global"), rows);
+    EXPECT_TRUE(RunOnce(reads));
+    EXPECT_TRUE(Told().empty());
+
+    {
+        auto file = nelvar::db_creator::create_db(("SQLITE:" + Db().string()).c_str());
+        ASSERT_TRUE(file && file->Open());
+        for (const char* statement :
+             {"ALTER TABLE global RENAME TO old",
+              "CREATE TABLE global (name TEXT PRIMARY KEY NOT NULL, value BLOB, crc TEXT) "
+              "WITHOUT ROWID",
+              "INSERT INTO global SELECT name, value, crc FROM old", "DROP TABLE old"})
+            ASSERT_TRUE(file->Exec(statement)) << statement << ": " << file->LastError();
+        ASSERT_TRUE(
+            file->Prepare("SELECT value FROM global WHERE name = ?", {nelvar::Param::Text(key)}));
+        ASSERT_EQ(file->Step(), nelvar::StepResult::kRow);
+        std::string flipped = file->Column("value").value_or("");
+        ASSERT_GE(flipped.size(), 8u);
+        flipped[3] ^= 0x20;
+        ASSERT_TRUE(file->Exec("UPDATE global SET value = ? WHERE name = ?",
+                               {nelvar::Param::Blob(flipped), nelvar::Param::Text(key)}));
+    }
+    EXPECT_FALSE(RunOnce(reads));
+    texts = Told();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].find(DatabaseGuard::kDamagedText), 0u) << ToUtf8(texts[0]);
+    EXPECT_TRUE(Has(texts[0], DatabaseGuard::kPutBackText)) << ToUtf8(texts[0]);
+    EXPECT_FALSE(Has(texts[0], DatabaseGuard::kMendFailedText)) << ToUtf8(texts[0]);
+    EXPECT_TRUE(RunOnce(reads));
+    EXPECT_TRUE(Told().empty());
+
+    {
+        auto file = nelvar::db_creator::create_db(("SQLITE:" + Db().string()).c_str());
+        ASSERT_TRUE(file && file->Open());
+        std::vector<std::string> tables;
+        ASSERT_TRUE(file->Prepare(
+            "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'"));
+        while (file->Step() == nelvar::StepResult::kRow)
+            tables.push_back(file->Column("name").value_or(""));
+        ASSERT_GE(tables.size(), 3u);
+        for (const std::string& table : tables)
+            ASSERT_TRUE(file->Exec("DELETE FROM \"" + table + "\"")) << file->LastError();
+    }
+    EXPECT_TRUE(RunOnce(reads));
+    texts = Told();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].find(DatabaseGuard::kRestoredText), 0u) << ToUtf8(texts[0]);
+    EXPECT_TRUE(RunOnce(reads));
+    EXPECT_TRUE(Told().empty());
+    EXPECT_FALSE(fs::exists(Copy(3)));
 }
 
 // Without the service the status line says it is connecting and "生成题目" stays grey, even

@@ -23,8 +23,10 @@
 #include "platform/base/Utf8Codec.h"
 #include "platform/nelvar/Nelvar.h"
 #include "platform/runtime/MessageBox.h"
+#include "services/tablestore/CachedTable.h"
 #include "services/tablestore/TableValue.h"
 #include "services/tablestore/Tables.h"
+#include "testsupport/DamagedPage.h"
 #include "testsupport/LeftJournal.h"
 
 namespace {
@@ -33,6 +35,7 @@ using namespace shelltest;
 namespace fs = std::filesystem;
 
 const std::string kTextbooks = "a textbook list of the user";
+const std::string kRule = "a stored rule text of the user";
 
 class DamagedDatabase : public RealBusTest {
 protected:
@@ -115,18 +118,26 @@ protected:
         std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
         return Utf8ToWide(text);
     }
-    // A first run that leaves the user's setting, a textbook list and a table beside "global" in
-    // data.db, and a backup of them.
+    // A first run that leaves the user's setting, a textbook list, a stored rule in a table
+    // beside "global" and an empty table of samples in data.db, and a backup of them.
     void FirstRun() {
         ASSERT_TRUE(RunOnce([&] {
                         WriteSetting("7");
                         std::string error;
                         ASSERT_TRUE(tablestore::OpenTable("SQLITE:" + Db().string(),
-                                                          tablestore::kMapTable, &error))
+                                                          tablestore::kSampleTable, &error))
                             << error;
+                        tablestore::CachedTable map(tablestore::kMapTable,
+                                                    "SQLITE:" + Db().string());
+                        ASSERT_TRUE(map.Save("", kRule).written);
                         ASSERT_TRUE(db_global::SaveGlobalData("ALLTEACHINGMATERIALS", kTextbooks));
                     }).backedUp);
         ASSERT_TRUE(ValueIn(Backup(), "ALLTEACHINGMATERIALS"));
+    }
+    // The rows of the table in the file.
+    int64_t Rows(const fs::path& file, const char* table) const {
+        return damaged_page::Number(file.string(),
+                                    std::string("SELECT count(*) AS n FROM ") + table);
     }
 
     fs::path dir = temp.path();
@@ -214,7 +225,8 @@ TEST_F(DamagedDatabase, TheSameDamageIsToldOnceAndTheBackupGoesOn) {
 }
 
 // A damaged settings row in a data.db that cannot be written: nothing can be taken out, so the
-// damage stays; it is told and kept once, not at every start, and the backup stays as it was.
+// damage stays; it is told once, with the failed mend, and kept once, not at every start, and
+// the backup stays as it was.
 TEST_F(DamagedDatabase, DamageInAFileThatCannotBeWrittenIsToldAndKeptOnce) {
     ASSERT_TRUE(RunOnce([&] { WriteSetting("5"); }).backedUp);
     const std::string backup = ReadWholeFile(Backup());
@@ -230,6 +242,8 @@ TEST_F(DamagedDatabase, DamageInAFileThatCannotBeWrittenIsToldAndKeptOnce) {
     for (int start = 1; start <= 4; ++start)
         runs.push_back(RunOnce([&] { WriteSetting(std::to_string(start)); }));
     ExpectToldOnce(runs[0], Copy(1));
+    EXPECT_TRUE(Says(runs[0], DatabaseGuard::kMendFailedText));
+    EXPECT_TRUE(Says(runs[0], DatabaseGuard::kBackupKeptText));
     for (const Run& run : runs) {
         EXPECT_FALSE(run.backedUp);
         if (&run != &runs[0]) {
@@ -289,6 +303,13 @@ TEST_F(DamagedDatabase, AMissingOrEmptyDataDbStartsFromTheBackup) {
          [&](const fs::path& db) {
              fs::remove(db);
              Open(db)->Exec("PRAGMA user_version = 1");
+         },
+         false},
+        {"the program's tables without a row",
+         [&](const fs::path& db) {
+             auto file = Open(db);
+             for (const char* table : {"global", "map", "sample"})
+                 ASSERT_TRUE(file->Exec(std::string("DELETE FROM ") + table));
          },
          false},
         {"a dangling link",
@@ -409,6 +430,122 @@ TEST_F(DamagedDatabase, ALostTableComesBackFromTheBackup) {
     EXPECT_TRUE(run.backedUp);
     EXPECT_EQ(ValueIn(Backup(), "ALLTEACHINGMATERIALS"), textbooks);
     EXPECT_FALSE(fs::exists(Copy(2)));
+}
+
+// A damaged page of one table (the empty table of samples) in a data.db holding a row newer than
+// the backup: every row that reads stays, the newer one among them, and only the damaged table
+// comes from the backup, rather than the whole file giving way to it.
+TEST_F(DamagedDatabase, ADamagedPageCostsNoMoreThanItHeld) {
+    FirstRun();
+    ASSERT_TRUE(db_global::SaveGlobalData("NEWER RULE", "saved since the last exit"));
+    const int64_t rows = Rows(Db(), "global");
+    damaged_page::Damage(Db().string(), damaged_page::RootPage(Db().string(), "sample"));
+    const std::string found = ReadWholeFile(Db());
+
+    Run run = RunOnce(
+        [&] { EXPECT_EQ(db_global::ReadGlobalData("NEWER RULE"), "saved since the last exit"); });
+    ExpectToldOnce(run, Copy(1));
+    EXPECT_TRUE(Says(
+        run, DatabaseGuard::kTakenOutText + std::wstring(L"1") + DatabaseGuard::kTakenOutEndText));
+    EXPECT_FALSE(Says(run, DatabaseGuard::kRestoredFromText));
+    EXPECT_EQ(run.setting, "7");
+    EXPECT_EQ(ReadWholeFile(Copy(1)), found);
+    EXPECT_FALSE(run.backedUp);
+    EXPECT_EQ(Rows(Db(), "global"), rows);
+    EXPECT_EQ(Rows(Db(), "map"), 1);
+    EXPECT_EQ(Rows(Db(), "sample"), 0);
+
+    run = RunOnce();
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_TRUE(run.backedUp);
+    EXPECT_TRUE(ValueIn(Backup(), "NEWER RULE"));
+    EXPECT_FALSE(fs::exists(Copy(2)));
+}
+
+// A rollback journal beside data.db left by a writer on another file, which plays back into
+// data.db as damage: the copy kept is data.db as it was found, with that journal beside it.
+TEST_F(DamagedDatabase, AJournalFoundBesideDataDbIsKeptWithItsCopy) {
+    FirstRun();
+    const fs::path earlier = dir / "earlier.db";
+    ASSERT_TRUE(Open(earlier)->Exec("CREATE TABLE other (x)"));
+    LeaveJournal(earlier, Db().string() + "-journal");
+    fs::remove(earlier);
+    const std::string found = ReadWholeFile(Db());
+    const std::string journal = ReadWholeFile(Db().string() + "-journal");
+
+    Run run = RunOnce();
+    ExpectToldOnce(run, Copy(1));
+    EXPECT_EQ(ReadWholeFile(Copy(1)), found);
+    EXPECT_EQ(ReadWholeFile(Copy(1).string() + "-journal"), journal);
+    EXPECT_EQ(run.setting, "7");
+    EXPECT_FALSE(run.backedUp);
+
+    run = RunOnce();
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_TRUE(run.backedUp);
+    EXPECT_FALSE(fs::exists(Copy(2)));
+}
+
+// A table of the program made without row numbers, holding a row that does not read back: the
+// start makes data.db anew, says what it took out and put back once, and the backups go on.
+TEST_F(DamagedDatabase, ATableWithoutRowNumbersIsMendedAndTheBackupGoesOn) {
+    FirstRun();
+    const std::optional<std::string> good = ValueIn(Db(), "ALLTEACHINGMATERIALS");
+    ASSERT_TRUE(good);
+    std::string flipped = *good;
+    flipped[5] ^= 0x10;
+    {
+        auto db = Open(Db());
+        for (const char* statement :
+             {"ALTER TABLE global RENAME TO old",
+              "CREATE TABLE global (name TEXT PRIMARY KEY NOT NULL, value BLOB, crc TEXT) "
+              "WITHOUT ROWID",
+              "INSERT INTO global SELECT name, value, crc FROM old", "DROP TABLE old"})
+            ASSERT_TRUE(db->Exec(statement)) << db->LastError();
+        ASSERT_TRUE(
+            db->Exec("UPDATE global SET value = ? WHERE name = ?",
+                     {nelvar::Param::Blob(flipped), nelvar::Param::Text("ALLTEACHINGMATERIALS")}));
+    }
+
+    Run run = RunOnce();
+    ExpectToldOnce(run, Copy(1));
+    EXPECT_TRUE(Says(
+        run, DatabaseGuard::kTakenOutText + std::wstring(L"1") + DatabaseGuard::kTakenOutEndText));
+    EXPECT_TRUE(Says(
+        run, DatabaseGuard::kPutBackText + std::wstring(L"1") + DatabaseGuard::kPutBackEndText));
+    EXPECT_FALSE(Says(run, DatabaseGuard::kMendFailedText));
+    EXPECT_EQ(ValueIn(Db(), "ALLTEACHINGMATERIALS"), good);
+    for (int start = 2; start <= 3; ++start) {
+        run = RunOnce([&] { WriteSetting(std::to_string(start)); });
+        EXPECT_TRUE(run.boxes.empty()) << start;
+        EXPECT_TRUE(run.backedUp) << start;
+    }
+    EXPECT_EQ(ValueIn(Backup(), "ALLTEACHINGMATERIALS"), good);
+}
+
+// A data.db whose tables hold no row, without a backup or with one that holds none: nothing is
+// lost by beginning on it, and nothing is said.
+TEST_F(DamagedDatabase, AnEmptyDataDbWithoutABackupOfRowsIsTheStart) {
+    const char* const cases[] = {"no backup", "a backup without rows"};
+    for (const char* name : cases) {
+        SCOPED_TRACE(name);
+        UseFolder(temp.path() / name);
+        {
+            auto db = Open(Db());
+            for (const tablestore::Table* table :
+                 {&tablestore::kGlobalTable, &tablestore::kMapTable})
+                ASSERT_TRUE(db->Exec(table->create)) << db->LastError();
+        }
+        if (name == cases[1]) {
+            fs::create_directories(Backup().parent_path());
+            fs::copy_file(Db(), Backup());
+        }
+        const Run run = RunOnce([&] { WriteSetting("3"); });
+        EXPECT_TRUE(run.boxes.empty());
+        EXPECT_TRUE(run.backedUp);
+        EXPECT_FALSE(fs::exists(Copy(1)));
+        EXPECT_EQ(RunOnce().setting, "3");
+    }
 }
 
 // data.db missing and a backup that does not pass the check: the backup is kept as a damaged

@@ -16,6 +16,8 @@
 #include "services/tablestore/CachedTable.h"
 #include "services/tablestore/TableValue.h"
 #include "services/tablestore/db_global.h"
+#include "testsupport/DamagedPage.h"
+#include "testsupport/LeftJournal.h"
 
 namespace {
 
@@ -229,15 +231,172 @@ TEST_F(DatabaseCheck, TheMendTakesOutWhatTheCheckFindsAndPutsBackWhatTheBackupHo
     sample.LoadAll();
     EXPECT_EQ(sample.Read(std::string(32, 'S')), "a stored sample");
 
-    // What cannot be taken out leaves the file as it was.
+    // What cannot be taken out in place (an object whose name is too long to be read): the
+    // file is made anew without it, with the same rows.
     WriteWholeFile(DbFile(), before);
     const std::string longName = "CREATE TABLE \"" + std::string(2000, 'n') + "\"(a)";
     Exec({longName.c_str()});
     const std::string unmendable = ReadWholeFile(DbFile());
     mended = database_check::Mend(File(), database_check::StoreTables(), backup);
+    ASSERT_TRUE(mended.done) << mended.error;
+    EXPECT_TRUE(mended.rebuilt);
+    EXPECT_NE(mended.notInPlace.find("cannot be taken out"), std::string::npos)
+        << mended.notInPlace;
+    EXPECT_EQ(mended.rows, 3u);
+    EXPECT_EQ(mended.objects, 6u);
+    EXPECT_EQ(mended.putBack, 2u);
+    EXPECT_EQ(Findings(), std::vector<std::string>{});
+    EXPECT_EQ(db_global::ReadGlobalData("ALLTEACHINGMATERIALS"), "a textbook list");
+    EXPECT_EQ(db_global::ReadGlobalData("OTHER"), "another setting");
+    EXPECT_FALSE(fs::exists(File() + ".part"));
+
+    // Where no new file can be made either (a folder holds its name), the file stays as it was.
+    WriteWholeFile(DbFile(), unmendable);
+    fs::create_directory(File() + ".part");
+    WriteWholeFile(File() + ".part/inside", "kept");
+    mended = database_check::Mend(File(), database_check::StoreTables(), backup);
     EXPECT_FALSE(mended.done);
-    EXPECT_NE(mended.error.find("cannot be taken out"), std::string::npos) << mended.error;
+    EXPECT_NE(mended.error.find(".part"), std::string::npos) << mended.error;
     EXPECT_EQ(ReadWholeFile(DbFile()), unmendable);
+    EXPECT_EQ(ReadWholeFile(File() + ".part/inside"), "kept");
+}
+
+// A damaged page (the check's integrity check fails) or a table without row numbers: the mend
+// cannot work in place, and makes data.db anew from every row that still reads; from the
+// backup comes only what did not: the rows of a table whose page did not read, the rows under
+// the keys of rows that do not read back.
+TEST_F(DatabaseCheck, TheMendMakesTheFileAnewFromEveryRowThatStillReads) {
+    const auto rows = [&](const char* table) {
+        return damaged_page::Number(File(), std::string("SELECT count(*) AS n FROM ") + table);
+    };
+    const std::string backup = (temp.path() / "backup.db").string();
+    const auto backUp = [&] {
+        fs::remove(backup);
+        ASSERT_TRUE(nelvar::Backup(File(), backup));
+    };
+
+    // The root page of a table: the table gives nothing, every other row reads; the newer row,
+    // which the backup lacks, stays, and the table comes back from the backup.
+    StoreSoundRows();
+    backUp();
+    ASSERT_TRUE(db_global::SaveGlobalData("NEWER", "saved after the backup"));
+    damaged_page::Damage(File(), damaged_page::RootPage(File(), "sample"));
+    ASSERT_FALSE(Findings().empty());
+    database_check::Mended mended =
+        database_check::Mend(File(), database_check::StoreTables(), backup);
+    ASSERT_TRUE(mended.done) << mended.error;
+    EXPECT_TRUE(mended.rebuilt);
+    EXPECT_EQ(mended.tables, 1u);
+    EXPECT_EQ(mended.rows + mended.objects, 0u);
+    EXPECT_EQ(mended.putBack, 1u);
+    EXPECT_EQ(Findings(), std::vector<std::string>{});
+    EXPECT_EQ(db_global::ReadGlobalData("NEWER"), "saved after the backup");
+    EXPECT_EQ(db_global::ReadGlobalData("ALLLOCALDATA"), "a settings tree");
+    EXPECT_EQ(rows("global"), 3);
+    EXPECT_EQ(rows("map"), 1);
+    EXPECT_EQ(rows("sample"), 1);
+
+    // A page in the middle of a table, and no backup: the rows on each side of it read.
+    fs::remove(DbFile());
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(
+            db_global::SaveGlobalData("ROW " + std::to_string(100 + i), std::string(600, 'v')));
+    auto db = Db();
+    ASSERT_TRUE(
+        db->Prepare("SELECT pageno, ncell FROM dbstat WHERE name = 'global' AND "
+                    "pagetype = 'leaf' ORDER BY path"))
+        << db->LastError();
+    std::vector<std::pair<int64_t, int64_t>> leaves;
+    while (db->Step() == nelvar::StepResult::kRow)
+        leaves.emplace_back(std::stoll(*db->Column("pageno")), std::stoll(*db->Column("ncell")));
+    db.reset();
+    ASSERT_GE(leaves.size(), 3u);
+    const auto [middle, lost] = leaves[leaves.size() / 2];
+    damaged_page::Damage(File(), middle);
+    mended = database_check::Mend(File(), database_check::StoreTables());
+    ASSERT_TRUE(mended.done) << mended.error;
+    EXPECT_EQ(mended.tables, 1u);
+    EXPECT_EQ(Findings(), std::vector<std::string>{});
+    EXPECT_EQ(rows("global"), 40 - lost);
+    EXPECT_EQ(db_global::ReadGlobalData("ROW 100"), std::string(600, 'v'));
+    EXPECT_EQ(db_global::ReadGlobalData("ROW 139"), std::string(600, 'v'));
+
+    // A table without row numbers holding a row that does not read back: it is taken out, the
+    // backup's row comes back, and the table has row numbers again.
+    fs::remove(DbFile());
+    StoreSoundRows();
+    backUp();
+    Exec({"ALTER TABLE global RENAME TO old",
+          "CREATE TABLE global (name TEXT PRIMARY KEY NOT NULL, value BLOB, crc TEXT) WITHOUT "
+          "ROWID",
+          "INSERT INTO global SELECT name, value, crc FROM old", "DROP TABLE old"});
+    auto row = GetRow("ALLTEACHINGMATERIALS");
+    ASSERT_TRUE(row);
+    std::string flipped = row->value;
+    flipped[3] ^= 0x01;
+    PutRow("ALLTEACHINGMATERIALS", flipped, row->crc);
+    mended = database_check::Mend(File(), database_check::StoreTables(), backup);
+    ASSERT_TRUE(mended.done) << mended.error;
+    EXPECT_TRUE(mended.rebuilt);
+    EXPECT_NE(mended.notInPlace.find("_rowid_"), std::string::npos) << mended.notInPlace;
+    EXPECT_EQ(mended.rows, 1u);
+    EXPECT_EQ(mended.putBack, 1u);
+    EXPECT_EQ(Findings(), std::vector<std::string>{});
+    EXPECT_EQ(db_global::ReadGlobalData("ALLTEACHINGMATERIALS"), "a textbook list");
+    EXPECT_EQ(damaged_page::Number(File(), "SELECT count(*) AS n FROM global WHERE _rowid_ > 0"),
+              2);
+}
+
+// A rollback journal beside data.db, which SQLite plays back into the file that opens under its
+// name (here one left by a writer on another file): the check reads the file as the stores
+// would once it is played back, yet changes neither; the damaged copy at start keeps both.
+TEST_F(DatabaseCheck, AJournalBesideTheFileIsNotPlayedBackBeforeTheCopyKeepsIt) {
+    StoreSoundRows();
+    const fs::path journal = File() + "-journal";
+    const fs::path earlier = temp.path() / "earlier.db";
+    {
+        auto db = nelvar::db_creator::create_db(("SQLITE:" + earlier.string()).c_str());
+        ASSERT_TRUE(db && db->Open() && db->Exec("CREATE TABLE other (x)"));
+    }
+    LeaveJournal(earlier, journal);
+    const std::string found = ReadWholeFile(DbFile());
+    const std::string foundJournal = ReadWholeFile(journal);
+    // What the stores would find: a copy of the two, opened.
+    const fs::path played = temp.path() / "played";
+    fs::create_directory(played);
+    fs::copy_file(DbFile(), played / "data.db");
+    fs::copy_file(journal, played / "data.db-journal");
+    {
+        auto db =
+            nelvar::db_creator::create_db(("SQLITE:" + (played / "data.db").string()).c_str());
+        ASSERT_TRUE(db && db->Open());
+    }
+    ASSERT_FALSE(fs::exists(played / "data.db-journal")) << "played back";
+    const std::vector<std::string> expected =
+        Check((played / "data.db").string(), database_check::StoreTables());
+    ASSERT_FALSE(expected.empty());
+
+    EXPECT_EQ(Findings(), expected);
+    EXPECT_EQ(ReadWholeFile(DbFile()), found);
+    EXPECT_EQ(ReadWholeFile(journal), foundJournal);
+    for (const auto& entry : fs::directory_iterator(DbFile().parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".inspect"), std::string::npos)
+            << entry.path();
+
+    const std::string copy = database_backup::KeepFoundCopy();
+    ASSERT_EQ(copy, (DbFile().parent_path() / "data.db.damaged-1").string());
+    EXPECT_EQ(ReadWholeFile(copy), found);
+    EXPECT_EQ(ReadWholeFile(copy + "-journal"), foundJournal);
+    EXPECT_EQ(ReadWholeFile(DbFile()), found);
+    EXPECT_TRUE(database_backup::HoldsAsFound(copy));
+    EXPECT_EQ(Check(copy, database_check::StoreTables()), expected) << "the two are data.db";
+    EXPECT_EQ(ReadWholeFile(copy + "-journal"), foundJournal);
+    EXPECT_EQ(database_backup::NewestDamagedCopy(), copy);
+
+    Exec({"SELECT 1"});  // a store opens it: the journal is played back
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_FALSE(database_backup::HoldsAsFound(copy));
+    EXPECT_EQ(Findings(), expected);
 }
 
 // Damaged copies are numbered above every entry of their name, made new, and never written

@@ -181,6 +181,39 @@ TEST_F(Nelvar, BoundValuesKeepEveryByte) {
     EXPECT_EQ(db->Column("update_time"), "9223372036854775807");
 }
 
+// A row read from one file is written into another with every value of its own type, as many
+// values as the table has: what the mend of data.db copies with.
+TEST_F(Nelvar, ValuesCopyARowWithTheTypesOfItsValues) {
+    auto from = OpenDb();
+    ASSERT_TRUE(from->Exec("CREATE TABLE kinds (k, v)"));
+    ASSERT_TRUE(
+        from->Exec("INSERT INTO kinds VALUES (1, 'text'), (2, x'00FF00'), (3, 42), "
+                   "(4, 0.1), (5, NULL), (6, ''), (7, x''), (8, -9223372036854775808)"));
+    const std::string other = (temp_.path() / "other.db").string();
+    auto to = db_creator::create_db(("SQLITE:" + other).c_str());
+    ASSERT_TRUE(to && to->Open());
+    ASSERT_TRUE(to->Exec("CREATE TABLE kinds (k, v)"));
+    ASSERT_TRUE(from->Prepare("SELECT * FROM kinds"));
+    int rows = 0;
+    while (from->Step() == StepResult::kRow) {
+        ++rows;
+        const std::vector<Param> values = {*from->Value("k"), *from->Value("V")};
+        ASSERT_TRUE(to->Exec("INSERT INTO kinds VALUES (?, ?)", values)) << to->LastError();
+    }
+    EXPECT_EQ(rows, 8);
+    EXPECT_FALSE(from->Value("k")) << "no row is current";
+    ASSERT_TRUE(to->Exec("ATTACH DATABASE ? AS source", {Param::Text(File())}));
+    EXPECT_EQ(One(*to,
+                  "SELECT count(*) AS n FROM kinds JOIN source.kinds AS s ON s.k = kinds.k "
+                  "WHERE typeof(s.v) = typeof(kinds.v) AND s.v IS kinds.v",
+                  {}, "n"),
+              "8");
+    ASSERT_TRUE(from->Prepare("SELECT 1 AS one"));
+    ASSERT_EQ(from->Step(), StepResult::kRow);
+    EXPECT_FALSE(from->Value("two"));
+    EXPECT_FALSE(to->Exec("SELECT ?, ?", std::vector<Param>{Param::Null()})) << "one value short";
+}
+
 TEST_F(Nelvar, RefusedStatementsAreReportedAndChangeNothing) {
     auto closed = db_creator::create_db(Connection().c_str());
     ASSERT_TRUE(closed);
