@@ -31,7 +31,7 @@
 //   backup, removed with its journal for a fresh file (a run on it would keep nothing). So the
 //   next start finds data.db sound, and the same damage neither asks again nor stops the backup
 //   for good. A mend that fails (data.db not writable, no room for the new file) leaves
-//   data.db as it was found, and Tell says that it failed and why.
+//   data.db as it was (its journal played back), and Tell says that it failed and why.
 // Found adds what the start finds later (the settings service's damaged tree) and keeps a copy
 // when none holds data.db as it is (database_backup::KeepDamagedCopy). Tell then says what
 // happened once: a log line and one message box. A damage that a kept copy already showed,
@@ -39,10 +39,10 @@
 // why the mend failed, at the start that kept the copy.
 //
 // Exit: BackUp replaces db.backup/data.db only when this start found data.db sound, made it
-// from that backup, or began a fresh file with no backup to lose (none, or a damaged one kept),
-// and nothing was found later; and only with a copy that is sound by the same check (the verify
-// of nelvar::Backup). So a backup is never replaced by the copy of a damaged file, nor by the
-// copy of a run that began on one.
+// from that backup, or began a fresh or empty file with no rows of a backup to lose (none, one
+// without rows, or a damaged one kept), and nothing was found later; and only with a copy that is
+// sound by the same check (the verify of nelvar::Backup). So a backup is never replaced by the copy
+// of a damaged file, nor by the copy of a run that began on one.
 //
 // Threads: Found may be called on any thread; the rest on the thread that made the guard.
 #include <mutex>

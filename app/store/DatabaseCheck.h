@@ -85,7 +85,8 @@ std::vector<std::string> Check(const std::string& file, const std::vector<TableS
 
 // What Mend did.
 struct Mended {
-    bool done = false;     // committed (false: the file is as it was, error says why)
+    bool done = false;     // committed (false: the file is as it was, error says why; a
+                           // journal beside it played back)
     bool rebuilt = false;  // made anew (else mended in place)
     size_t rows = 0;       // rows taken out
     size_t objects = 0;    // schema objects taken out (with what they held)
