@@ -83,10 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::Fault("settings_file",
                         "a value went through Qt's data stream: " + std::string(value.typeName()));
     }
-    // As the program's start writes the file (QSettings keeps a malformed line's status).
-    const bool readWell = settings.status() == QSettings::NoError;
+    // As the program's start writes the file: a malformed line it held is no failure.
     settings.setValue(QStringLiteral("path"), QStringLiteral("/opt/varnel/bin/"));
-    if (!plat::SaveSettings(settings) && readWell)
+    if (!plat::SaveSettings(settings))
         fuzz::Fault("settings_file", "the save failed");
     std::string written;
     if (plat::ReadRegularFile(file.string(), plat::kMaxSettingsBytes, written) != 0)

@@ -1,7 +1,10 @@
 #include "app/library/RuleFiles.h"
 
+#include <sys/stat.h>
+
 #include <QFileDialog>
 #include <cerrno>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -169,13 +172,27 @@ bool RuleFiles::ExportCommand(iRule& ruleHead, const ExportName& exportName) {
     std::string path = chooser_ ? chooser_->ChooseSavePath(proposed) : std::string();
     if (path.empty())
         return false;
-    if (path.size() < 5 || path.compare(path.size() - 5, 5, ".rule") != 0)
-        path += ".rule";
-    plat::PendingFile file(path);
-    if (!file.Write(EncryptRuleText(exportText)) || !file.Commit()) {
-        plat::MessageBox(L"无法写入文件：" + Utf8ToWide(path), kExportCaption, plat::MB_ICONERROR);
+    const auto refuse = [&path](int error) {
+        plat::MessageBox(
+            L"无法写入文件：" + Utf8ToWide(path) + L"\n" + Utf8ToWide(std::strerror(error)),
+            kExportCaption, plat::MB_ICONERROR);
         return false;
+    };
+    // A folder's path names no file: ".rule" would make a hidden file in it.
+    if (path.back() == '/')
+        return refuse(EISDIR);
+    if (path.size() < 5 || path.compare(path.size() - 5, 5, ".rule") != 0) {
+        path += ".rule";
+        // The file dialog asked before replacing the name chosen, not this one.
+        struct stat existing {};
+        if (::lstat(path.c_str(), &existing) == 0 &&
+            plat::MessageBox(L"文件已存在：" + Utf8ToWide(path) + L"\n是否确认覆盖？",
+                             kExportCaption, plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
+            return false;
     }
+    plat::PendingFile file(path);
+    if (!file.Write(EncryptRuleText(exportText)) || !file.Commit())
+        return refuse(file.Error());
     const std::wstring notice = L"规则 " + name + L" 已导出到 " + Utf8ToWide(path);
     BusSend<MSG_NOTICE_TEXT>(GetTivolkPtr(), &notice);
     return true;

@@ -26,8 +26,11 @@
 // sub-rule lands under the key it had at export (the store keys a text by its bytes).
 //
 // Commands (user-interface thread): ExportCommand asks for a path (file chooser), appends
-// ".rule" when the path does not end with it (case matters) and writes the file whole (a file
-// that cannot be written is reported); ImportCommand asks for a file, reads at most
+// ".rule" when the path does not end with it (case matters; a name so made that is taken is
+// replaced only when the user says so, as the chooser asked only about the name chosen) and
+// writes the file whole (platform/base/RegularFile.h, PendingFile): a path that names no file
+// (ending in '/') or a file that cannot be written is reported with the path and the reason,
+// and leaves what was there; ImportCommand asks for a file, reads at most
 // kMaxFileBytes, imports it and hands the main rule to the rule tree (import mode). A damaged
 // file (not whole blocks, not an export) is reported as unreadable and changes nothing; a part
 // that failed is named.

@@ -114,7 +114,10 @@ CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) 
     msg_.Subscribe<MSG_OPEN_URL, &CMainFrame::f_MSG_OPEN_URL>(this);
     msg_.Subscribe<MSG_RULE_RECEIVED, &CMainFrame::f_MSG_RULE_RECEIVED>(this);
 
-    ShellRegistry::Write2Register(ToUtf8(GetModuleDir()));
+    // The run's first save of the settings file: one that fails tells the user now, before
+    // they change a setting that would not be kept.
+    settingsSaves_.Check(ShellRegistry::Write2Register(ToUtf8(GetModuleDir())),
+                         "the program folder");
     builtin_textbook::SeedWhenMissing();
 
     setWindowTitle(QStringLiteral("Varnel"));
@@ -235,7 +238,7 @@ void CMainFrame::BuildUserToolbars() {
     for (QAction* action : found)
         if (action->data().toInt() != CRightRuleFrame::ID_SEND_RULE)
             commands.push_back(action);
-    userToolbars_ = new UserToolbarHost(*this, commands);
+    userToolbars_ = new UserToolbarHost(*this, commands, settingsSaves_);
     userToolbars_->Load();
     userToolbars_->OfferCustomizeMenu(*menuBar());
     userToolbars_->OfferCustomizeMenu(*ruleFrame_->ToolBar());
@@ -453,9 +456,11 @@ void CMainFrame::OnExit() {
     if (exited_)
         return;
     exited_ = true;
-    ShellRegistry::Write(ShellRegistry::kGeometry, saveGeometry().toBase64().toStdString());
+    settingsSaves_.Check(
+        ShellRegistry::Write(ShellRegistry::kGeometry, saveGeometry().toBase64().toStdString()),
+        "the window's geometry");
     if (userToolbars_)
-        userToolbars_->SavePlacement();
+        settingsSaves_.Check(userToolbars_->SavePlacement(), "the toolbars' placement");
     // The pump lets an engine's output through while the core queue waits for its worker.
     exitReport_ = services_->Exit(
         [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });

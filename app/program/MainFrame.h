@@ -8,7 +8,9 @@
 // provider; the shell's services (ShellServices: the check of data.db, settings, pending
 // requests, core queue, service messages, generation commands); the map and sample stores of
 // data.db (published for the rule texts and the page); the frame's bus subscriptions; the
-// registry value "path"; the built-in textbook list written when data.db has none
+// registry value "path" (the run's first save of the settings file: where it fails, the user
+// is told at once that this run's settings will not be kept, app/shell/SettingsSaves.h); the
+// built-in textbook list written when data.db has none
 // (BuiltInTextbook.h); the menu, status bar, tray icon (only where the desktop offers one)
 // and the layout: the left tab view with the rule tree ("出题规则") and the problem-set list
 // ("题目保存") beside the right area, where the rule frame sits over the problem-set frame
@@ -63,7 +65,8 @@
 // Exit (the window's close, the tray's "退出", the menu's "退出(&X)"): a rule changed since it
 // was loaded asks first whether to store it (CRightRuleFrame::ConfirmLeave; Cancel keeps the
 // window open); CloseWithoutQuestion (SIGTERM, SIGINT) never asks. Then the window is hidden,
-// its geometry and the user's toolbars' placement are stored, the shell's exit sequence runs
+// its geometry and the user's toolbars' placement are stored (a save that fails is logged, and
+// told unless the user was told this run), the shell's exit sequence runs
 // (engine, core queue and client stopped, settings written, verified backup of data.db recorded
 // as "backup"), the tray icon goes and the timers stop.
 //
@@ -81,6 +84,7 @@
 
 #include "app/shell/AssertionReport.h"
 #include "app/shell/NoticeQueue.h"
+#include "app/shell/SettingsSaves.h"
 #include "app/shell/ShellServices.h"
 #include "foundation/bindings/Msg.h"
 
@@ -222,6 +226,7 @@ private:
     std::unique_ptr<RuleFiles> ruleFiles_;
     NoticeQueue notices_;
     AssertionReport assertions_;
+    SettingsSaves settingsSaves_;  // the user's toolbars hold it too
 
     QSplitter* split_ = nullptr;       // left | right area
     QSplitter* rightSplit_ = nullptr;  // rule frame and problem-set frame

@@ -35,8 +35,9 @@ std::vector<int> Ids(const std::vector<QAction*>& commands) {
 
 }  // namespace
 
-UserToolbarHost::UserToolbarHost(QMainWindow& window, const std::vector<QAction*>& commands)
-    : QObject(&window), window_(window), set_(Ids(commands)) {
+UserToolbarHost::UserToolbarHost(QMainWindow& window, const std::vector<QAction*>& commands,
+                                 SettingsSaves& saves)
+    : QObject(&window), window_(window), saves_(saves), set_(Ids(commands)) {
     for (QAction* action : commands)
         if (action)
             commands_.emplace_back(action);
@@ -80,8 +81,9 @@ bool UserToolbarHost::Customize() {
         return false;
     set_ = dialog.Result();
     Apply();
-    set_.Save();
-    SavePlacement();
+    const bool toolbars = set_.Save();
+    const bool placement = SavePlacement();
+    saves_.Check(toolbars && placement, "the user's toolbars");
     return true;
 }
 

@@ -10,14 +10,15 @@
 // Load makes the stored toolbars again and then restores their stored placement, fitted to the
 // free area of the window's screens, with QMainWindow::restoreState (placement only; the
 // contents come from the set); a placement that does not fit leaves them docked as new ones.
-// An OK of the dialog applies the edited set at once and stores it with the placement;
-// SavePlacement stores the placement (the main frame calls it at exit). User-interface thread
-// only.
+// An OK of the dialog applies the edited set at once and stores it with the placement (a save
+// that fails goes to the run's SettingsSaves: logged, and told once a run); SavePlacement
+// stores the placement (the main frame calls it at exit). User-interface thread only.
 #include <QObject>
 #include <QPointer>
 #include <map>
 #include <vector>
 
+#include "app/shell/SettingsSaves.h"
 #include "app/shell/UserToolbarSet.h"
 
 class QAction;
@@ -28,13 +29,16 @@ class QWidget;
 class UserToolbarHost final : public QObject {
 public:
     // window: where the toolbars dock; commands: the program's actions that may be placed, in
-    // the order offered, each with its command id as its data (ToolbarCommands.h).
-    UserToolbarHost(QMainWindow& window, const std::vector<QAction*>& commands);
+    // the order offered, each with its command id as its data (ToolbarCommands.h); saves: the
+    // run's (it outlives every Customize).
+    UserToolbarHost(QMainWindow& window, const std::vector<QAction*>& commands,
+                    SettingsSaves& saves);
     ~UserToolbarHost() override;
 
     UserToolbarSet::LoadReport Load();
     // Command 126: runs the dialog; true when its OK was applied.
     bool Customize();
+    // False when the settings file cannot be written.
     bool SavePlacement() const;
     void OfferCustomizeMenu(QWidget& widget);
 
@@ -52,6 +56,7 @@ private:
     void Fill(QToolBar& bar, const UserToolbarSet::Toolbar& toolbar);
 
     QMainWindow& window_;
+    SettingsSaves& saves_;
     std::vector<QPointer<QAction>> commands_;
     UserToolbarSet set_;
     std::map<int, QPointer<QToolBar>> bars_;

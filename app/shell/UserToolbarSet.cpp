@@ -266,7 +266,7 @@ bool UserToolbarSet::SavePlacement(std::string_view bytes, const CRect& screen) 
         LogError("User toolbars: the window's placement is not of its known shape; not stored");
         profile.settings.remove(QStringLiteral("ToolbarState"));
     }
-    return plat::SaveSettings(profile.settings) && fitted;
+    return plat::SaveSettings(profile.settings);
 }
 
 std::string UserToolbarSet::LoadPlacement(const CRect& screen) {

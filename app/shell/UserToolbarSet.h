@@ -101,8 +101,8 @@ public:
     // area of the screen (screen coordinates); nullopt when it is not of the window's shape
     // with kPlacementVersion.
     static std::optional<std::string> FitPlacement(std::string_view bytes, const CRect& screen);
-    // Stores the fitted placement (one that does not fit: none, logged); false when it did not
-    // fit or the file cannot be written.
+    // Stores the fitted placement (one that does not fit: none, and the stored one goes,
+    // logged); false when the file cannot be written.
     static bool SavePlacement(std::string_view bytes, const CRect& screen);
     // The stored placement fitted to the screen; "" when none is stored or it does not fit
     // (logged).

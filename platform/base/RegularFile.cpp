@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -18,6 +19,25 @@ namespace {
 
 bool SameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// What the symbolic link at path names, as a path from the working folder: its text, or the
+// text after the link's own folder when it is relative. "" with errno set when it cannot be
+// read.
+std::string LinkTarget(const std::string& path) {
+    std::string text(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+    if (n < 0)
+        return std::string();
+    if (n == 0 || static_cast<size_t>(n) >= text.size()) {
+        errno = n == 0 ? ENOENT : ENAMETOOLONG;
+        return std::string();
+    }
+    text.resize(static_cast<size_t>(n));
+    if (text.front() == '/')
+        return text;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? text : path.substr(0, slash + 1) + text;
 }
 
 }  // namespace
@@ -138,9 +158,36 @@ bool PendingFile::Write(std::string_view bytes) {
         error_ = error_ ? error_ : EINVAL;
         return false;
     }
-    const size_t slash = destination_.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : destination_.substr(0, slash + 1);
-    std::string name = destination_.substr(slash == std::string::npos ? 0 : slash + 1);
+    // The file a plain write to the destination would reach: links followed.
+    target_ = destination_;
+    struct stat existing {};
+    bool replaces = false;
+    for (int links = 0;; ++links) {
+        // Nothing there, or a folder on the way that is missing or not one: the create below
+        // says which.
+        if (::lstat(target_.c_str(), &existing) != 0)
+            break;
+        if (!S_ISLNK(existing.st_mode)) {
+            replaces = true;
+            break;
+        }
+        if (links == kMaxLinks) {
+            error_ = ELOOP;
+            return false;
+        }
+        target_ = LinkTarget(target_);
+        if (target_.empty()) {
+            error_ = errno;
+            return false;
+        }
+    }
+    if (replaces && !S_ISREG(existing.st_mode)) {
+        error_ = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    const size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+    std::string name = target_.substr(slash == std::string::npos ? 0 : slash + 1);
     if (name.empty()) {
         error_ = EISDIR;
         return false;
@@ -167,6 +214,9 @@ bool PendingFile::Write(std::string_view bytes) {
         temporary_.clear();
         return false;
     }
+    // A file that was private stays so (an owner it had is beyond a user's reach).
+    if (replaces)
+        ::fchmod(fd, existing.st_mode & 07777);
     size_t done = 0;
     int error = 0;
     while (done < bytes.size()) {
@@ -197,7 +247,7 @@ bool PendingFile::Commit() {
         error_ = error_ ? error_ : EINVAL;
         return false;
     }
-    if (::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         error_ = errno;
         Discard();
         return false;

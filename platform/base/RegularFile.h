@@ -35,10 +35,18 @@ bool IsSameFile(int fd, const std::string& path);
 bool IsSameFile(const std::string& path, const std::string& other);
 
 // A file written whole under a temporary name in its destination's folder (".name.XXXXXX",
-// the name cut to 200 bytes; created new with the usual permissions) and moved onto the destination
-// by Commit. Until then the destination is untouched; a write or move that fails, or an object
-// dropped without Commit, leaves no temporary file behind. Error() gives the errno of the first
-// failure. One thread per object.
+// the name cut to 200 bytes; created new with the usual permissions, or with those of the
+// file it replaces) and moved onto the destination by Commit. Until then the destination is
+// untouched; a write or move that fails, or an object dropped without Commit, leaves no
+// temporary file behind. Error() gives the errno of the first failure: among them ENOSPC (a
+// full disk), EFBIG (a file size limit, where SIGXFSZ is ignored), EACCES or EROFS (a folder
+// that cannot be written), ENOTDIR or ENOENT (no such folder).
+//
+// A symbolic link at the destination is followed (a chain of at most kMaxLinks): the file it
+// names is the one written, in that file's folder, and the link stays. What is at the
+// destination must be a regular file, or nothing: a folder is refused with EISDIR, anything
+// else (a device, a pipe, a socket) with EINVAL, before anything is written. One thread per
+// object.
 class PendingFile {
 public:
     explicit PendingFile(std::string destination);
@@ -47,11 +55,14 @@ public:
     PendingFile& operator=(const PendingFile&) = delete;
 
     // Creates the temporary file and writes the bytes to it (flushed to the disk); false when
-    // it could not be created or written (the temporary file is then gone). Once only.
+    // the destination is refused (above) or the file could not be created, written, flushed or
+    // closed (the temporary file is then gone). Once only.
     bool Write(std::string_view bytes);
     // Renames the written file onto the destination; false when nothing was written or the
     // rename failed (the temporary file is then gone).
     bool Commit();
+
+    static constexpr int kMaxLinks = 40;
 
     const std::string& Destination() const { return destination_; }
     int Error() const { return error_; }
@@ -60,6 +71,7 @@ private:
     void Discard();
 
     std::string destination_;
+    std::string target_;  // the destination with its links followed (Write)
     std::string temporary_;
     int error_ = 0;
     bool written_ = false;

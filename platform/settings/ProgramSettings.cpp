@@ -71,8 +71,16 @@ bool SaveSettings(QSettings& settings) {
     }
     if (!group.isEmpty())
         settings.beginGroup(group);
+    // The status keeps its first fault only: after a malformed line found in reading, it
+    // cannot show whether the write failed.
+    const bool readWell = settings.status() == QSettings::NoError;
     settings.sync();
-    return settings.status() == QSettings::NoError;
+    if (readWell)
+        return settings.status() == QSettings::NoError;
+    // A second object shares the first one's view of the file: it tries again what the first
+    // could not write, and has a status of its own.
+    const QSettings again(settings.fileName(), settings.format());
+    return again.status() == QSettings::NoError;
 }
 
 }  // namespace plat

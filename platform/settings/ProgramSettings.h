@@ -23,9 +23,10 @@
 namespace plat {
 
 // Takes away every key of the file that the program does not keep (above), whatever group the
-// settings are in, and writes the file; false when it cannot be written, or when QSettings
-// found a malformed line in it (its status keeps the first fault; the file is written then,
-// well formed).
+// settings are in, and writes the file (whole, under a temporary name first, as QSettings
+// does); false when it did not reach the file. A malformed line that QSettings found in reading
+// the file is no failure: the file is written well formed (the object's status keeps that
+// first fault all the same).
 bool SaveSettings(QSettings& settings);
 
 }  // namespace plat

@@ -13,6 +13,7 @@
 
 #include "platform/base/ByteOrder.h"
 #include "platform/base/RegularFile.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -120,13 +121,82 @@ TEST(RegularFile, PendingFileReplacesWholeOrLeavesNothing) {
     EXPECT_FALSE(underFile.Write("x"));
     EXPECT_EQ(underFile.Error(), ENOTDIR);
     EXPECT_FALSE(underFile.Commit());
+    // What is there and is not a regular file is refused before anything is written: a
+    // folder, and a pipe (which a rename would have replaced, as it would a device).
     fs::create_directory(dir / "folder");
-    plat::PendingFile ontoFolder((dir / "folder").string());
-    ASSERT_TRUE(ontoFolder.Write("x"));
-    EXPECT_FALSE(ontoFolder.Commit()) << "a folder is not replaced";
-    EXPECT_EQ(ontoFolder.Error(), EISDIR);
-    EXPECT_EQ(entries(), (std::vector<std::string>{"folder", "out.txt"}));
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    for (const auto& [name, error] : {std::pair{"folder", EISDIR}, std::pair{"pipe", EINVAL}}) {
+        plat::PendingFile onto((dir / name).string());
+        EXPECT_FALSE(onto.Write("x")) << name;
+        EXPECT_EQ(onto.Error(), error) << name;
+        EXPECT_FALSE(onto.Commit()) << name;
+    }
+    EXPECT_EQ(entries(), (std::vector<std::string>{"folder", "out.txt", "pipe"}));
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+}
+
+// A name that is a link writes the file the link names, and the link stays; a file replaced
+// keeps its permissions.
+TEST(RegularFile, PendingFileWritesThroughLinksAndKeepsPermissions) {
+    const TempDir temp("varnel_pending_links_");
+    const fs::path& dir = temp.path();
+    fs::create_directories(dir / "elsewhere");
+    WriteWholeFile(dir / "elsewhere" / "target.txt", "old");
+    fs::create_symlink("elsewhere/target.txt", dir / "relative");
+    fs::create_symlink(dir / "relative", dir / "chained");
+    fs::create_symlink(dir / "elsewhere" / "made.txt", dir / "dangling");
+    fs::create_symlink("loop", dir / "loop");
+    const auto write = [](const fs::path& path, const std::string& bytes) {
+        plat::PendingFile file(path.string());
+        return file.Write(bytes) && file.Commit() ? 0 : file.Error();
+    };
+    EXPECT_EQ(write(dir / "relative", "through one link"), 0);
+    EXPECT_EQ(ReadWholeFile(dir / "elsewhere" / "target.txt"), "through one link");
+    EXPECT_EQ(write(dir / "chained", "through two"), 0);
+    EXPECT_EQ(ReadWholeFile(dir / "elsewhere" / "target.txt"), "through two");
+    EXPECT_EQ(write(dir / "dangling", "made"), 0);
+    EXPECT_EQ(ReadWholeFile(dir / "elsewhere" / "made.txt"), "made");
+    EXPECT_EQ(write(dir / "loop", "x"), ELOOP);
+    for (const char* link : {"relative", "chained", "dangling", "loop"})
+        EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
+
+    // Links through to a folder are refused as the folder is.
+    fs::create_directory_symlink(dir / "elsewhere", dir / "folder");
+    EXPECT_EQ(write(dir / "folder", "x"), EISDIR);
+    EXPECT_TRUE(fs::is_symlink(dir / "folder"));
+
+    const fs::path secret = dir / "secret.txt";
+    WriteWholeFile(secret, "mine");
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(write(secret, "still mine"), 0);
+    EXPECT_EQ(fs::status(secret).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    std::vector<std::string> names;
+    for (const fs::path& folder : {dir, dir / "elsewhere"})
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().lexically_relative(dir).string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"chained", "dangling", "elsewhere",
+                                               "elsewhere/made.txt", "elsewhere/target.txt",
+                                               "folder", "loop", "relative", "secret.txt"}))
+        << "no temporary file is left";
+}
+
+// A file that outgrows the file size limit fails with EFBIG, and what was there stays.
+TEST(RegularFile, PendingFileBeyondTheFileSizeLimitLeavesTheOldFile) {
+    const TempDir temp("varnel_pending_limit_");
+    const fs::path file = temp.path() / "out.txt";
+    WriteWholeFile(file, "old");
+    const std::string found = UnderFileSizeLimit(4096, [&file]() -> std::string {
+        plat::PendingFile pending(file.string());
+        if (pending.Write(std::string(10000, 'x')))
+            return "written beyond the limit";
+        return pending.Error() == EFBIG ? "" : "error " + std::to_string(pending.Error());
+    });
+    EXPECT_EQ(found, "");
+    EXPECT_EQ(ReadWholeFile(file), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <cstdio>
 
 #include "platform/base/SettingsFile.h"
 #include "platform/runtime/ModalDialog.h"
@@ -55,8 +56,10 @@ int RunFileDialog(QFileDialog& dialog, const QString& proposedName) {
     const int answer = RunModal(dialog);
     if (answer == IDOK) {
         const QStringList chosen = dialog.selectedFiles();
-        if (!chosen.isEmpty() && !chosen.front().isEmpty())
-            KeepFileDialogFolder(chosen.front());
+        // Nothing is lost but a convenience: said on standard error (this layer has no log).
+        if (!chosen.isEmpty() && !chosen.front().isEmpty() && !KeepFileDialogFolder(chosen.front()))
+            std::fprintf(stderr, "The folder of %s is not kept in the settings file %s\n",
+                         chosen.front().toUtf8().constData(), SettingsFileName().c_str());
     }
     return answer;
 }

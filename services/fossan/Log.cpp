@@ -1,12 +1,16 @@
 #include "services/fossan/Log.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <cwchar>
 
+#include "platform/base/RegularFile.h"
 #include "platform/base/Utf8Codec.h"
 
 namespace fossan {
@@ -130,12 +134,21 @@ void Log::Enqueue(const wchar_t* level, const char* text, size_t length,
 
 void Log::Write(const Entry& entry) {
     std::lock_guard<std::mutex> lock(fileMutex_);
-    const std::string path = folder_ + entry.fileName;
-    if (FILE* file = std::fopen(path.c_str(), "ab")) {
-        std::fwrite(entry.line.data(), 1, entry.line.size(), file);
-        std::fclose(file);
+    // Only a regular file is appended to: a pipe or a device at the name is refused at once,
+    // never waited on. A line that cannot be written (no such file can be made, a full disk, a
+    // file size limit) is lost; nothing is tried again.
+    const int fd = plat::OpenRegularFile(folder_ + entry.fileName, O_WRONLY | O_CREAT | O_APPEND);
+    if (fd < 0)
+        return;
+    for (size_t done = 0; done < entry.line.size();) {
+        const ssize_t n = ::write(fd, entry.line.data() + done, entry.line.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
     }
-    // A file that cannot be opened loses the line.
+    ::close(fd);
 }
 
 void Log::WriterLoop() {

@@ -1,7 +1,9 @@
 #pragma once
 // The logger: one text file per day and level in its folder, one line per call stamped with
 // the local time of the call. Callers format and queue; one writer thread appends the queued
-// lines to their files.
+// lines to their files. A line that cannot be written (its file cannot be made, the name is
+// not a regular file's, the disk is full, a file size limit is reached) is lost: the logger
+// shows no error, never waits on a pipe or a device and tries nothing again.
 //
 // Repeats: a text that equals the last text of its level is counted, not written. The count
 // is written as "last line repeated N times" (at the level, stamped with the time of the call

@@ -24,11 +24,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/codec/OwnBase64.h"
 #include "foundation/tree/serialize_utf8.h"
 #include "platform/base/ByteOrder.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/Utf8Codec.h"
 #include "services/tivolk/FileOps.h"
 #include "services/tivolk/LzmaCodec.h"
@@ -202,7 +204,9 @@ bool IsPlainName(const std::string& name) {
            name.find_first_of("/\\") == std::string::npos;
 }
 
-void WriteOut(const Entry& e, const std::string& path, const unsigned char* data, uint64_t dataLen,
+// False when a file could be made but not written or closed (its partial bytes are taken
+// away again; nothing after it is written).
+bool WriteOut(const Entry& e, const std::string& path, const unsigned char* data, uint64_t dataLen,
               bool isRoot) {
     // The destination itself may be named through a link; a link already standing at a
     // child's place is not followed.
@@ -212,13 +216,14 @@ void WriteOut(const Entry& e, const std::string& path, const unsigned char* data
             std::filesystem::create_directories(path, ec);
             struct stat st {};
             if (::lstat(path.c_str(), &st) != 0)
-                return;
+                return true;
         } else if (!MakeFolderNoFollow(path)) {
-            return;
+            return true;
         }
         for (const Entry& child : e.children) {
-            if (IsPlainName(child.name))
-                WriteOut(child, path + "/" + child.name, data, dataLen, false);
+            if (IsPlainName(child.name) &&
+                !WriteOut(child, path + "/" + child.name, data, dataLen, false))
+                return false;
         }
         RestoreFileTimes(path, e.times, isRoot);
     } else if (e.flags & kFlagFile) {
@@ -226,13 +231,18 @@ void WriteOut(const Entry& e, const std::string& path, const unsigned char* data
         const int fd =
             isRoot ? OpenRetryFd(path, O_WRONLY | O_CREAT | O_TRUNC) : CreateFileNoFollow(path);
         if (fd < 0)
-            return;
+            return true;
         // Bytes that would lie beyond the data area are not written: the file stays empty.
-        if (uint64_t{e.offset} + e.length <= dataLen)
-            WriteAt(fd, data + e.offset, e.length, 0);
-        ::close(fd);
+        bool ok =
+            uint64_t{e.offset} + e.length > dataLen || WriteAt(fd, data + e.offset, e.length, 0);
+        ok = ::close(fd) == 0 && ok;
+        if (!ok) {
+            ::unlink(path.c_str());
+            return false;
+        }
         RestoreFileTimes(path, e.times, isRoot);
     }
+    return true;
 }
 
 std::string TrimmedPath(const wchar_t* path) {
@@ -263,7 +273,8 @@ bool ReadPackFile(const std::string& path, Bytes& out) {
 using namespace tivolk;
 
 // 0 when the pack file was written; -1 when it was not (the pack would exceed the size or the
-// folder depth that unpacking accepts, or the file could not be written).
+// folder depth that unpacking accepts, or the file could not be written: whatever stood under
+// its name stays).
 int TivolkProxy::PackFolder(const wchar_t* src, const wchar_t* packFile) {
     if (!src || !packFile)
         return -1;
@@ -304,20 +315,16 @@ int TivolkProxy::PackFolder(const wchar_t* src, const wchar_t* packFile) {
     plat::AppendBe(out, static_cast<uint32_t>(packSize));
     out.insert(out.end(), props, props + kLzmaPropsSize);
 
-    const std::string packPath = WideToUtf8(packFile);
-    ::unlink(packPath.c_str());
-    const int fd = OpenRetryFd(packPath, O_RDWR | O_CREAT | O_TRUNC);
-    if (fd < 0)
-        return -1;
-    bool ok = WriteAt(fd, out.data(), out.size(), 0);
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        ::unlink(packPath.c_str());
-        return -1;
-    }
-    return 0;
+    // Written whole or not at all: a pack that was there stays until the new one is.
+    plat::PendingFile pack(WideToUtf8(packFile));
+    const std::string_view bytes(reinterpret_cast<const char*>(out.data()), out.size());
+    return pack.Write(bytes) && pack.Commit() ? 0 : -1;
 }
 
+// 0 when the pack was read and written out; -1 when it is damaged, or when a file of it could
+// be made but not written or closed (that file is taken away again; what was written before it
+// stays). Entries that cannot be made (a name that would leave the destination, a link or a
+// folder in a file's place, a name too long) are skipped.
 int TivolkProxy::UnpackFolder(const wchar_t* packFile, const wchar_t* dest) {
     if (!packFile || !dest)
         return -1;
@@ -351,6 +358,5 @@ int TivolkProxy::UnpackFolder(const wchar_t* packFile, const wchar_t* dest) {
 
     Entry root;
     FromNode(tree, root);
-    WriteOut(root, destPath, plain.data(), textOffset, true);
-    return 0;
+    return WriteOut(root, destPath, plain.data(), textOffset, true) ? 0 : -1;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "app/library/RuleFiles.h"
 #include "app/library/tests/LibraryTest.h"
@@ -11,6 +13,7 @@
 #include "foundation/codec/CipherKeys.h"
 #include "foundation/codec/OwnBase64.h"
 #include "foundation/records/RuleText.h"
+#include "platform/base/Utf8Codec.h"
 
 namespace {
 
@@ -147,6 +150,63 @@ TEST_F(RuleFileTest, ExportThenImportRestoresTheSubRulesUnderTheirKeys) {
     }
     chooser->savePath.clear();  // cancelled
     EXPECT_FALSE(files->ExportCommand(head_));
+}
+
+// An export that cannot be written says which file and why, sends no notice and leaves what
+// was there; a path that names a folder writes nothing into it; a name that gets ".rule" here
+// replaces a file of that name only when the user says so (the file dialog asked about the
+// name chosen).
+TEST_F(RuleFileTest, AFailedExportIsToldAndATakenNameIsAskedAbout) {
+    head_.SetText(MakeRuleText(RULE_INTEGER, L"Sums", "1"));
+    WriteFile(File("file"), "x");
+    std::filesystem::create_directory(File("folder.rule"));
+    std::filesystem::create_directory(File("sub"));
+    struct Case {
+        std::string chosen, shown;
+        int error;
+    };
+    const Case cases[] = {
+        {File("file/sums").string(), File("file/sums.rule").string(), ENOTDIR},
+        {File("folder.rule").string(), File("folder.rule").string(), EISDIR},
+        {File("sub").string() + "/", File("sub").string() + "/", EISDIR},
+    };
+    for (const Case& c : cases) {
+        plat::MessageBoxRecorder boxes;
+        chooser->savePath = c.chosen;
+        EXPECT_FALSE(files->ExportCommand(head_)) << c.chosen;
+        ASSERT_EQ(boxes.Entries().size(), 1u) << c.chosen;
+        EXPECT_EQ(boxes.Entries()[0].text, L"无法写入文件：" + Utf8ToWide(c.shown) + L"\n" +
+                                               Utf8ToWide(std::strerror(c.error)));
+        EXPECT_EQ(boxes.Entries()[0].caption, L"导出规则");
+    }
+    EXPECT_TRUE(bus.notices.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(File("folder.rule")));
+    EXPECT_TRUE(std::filesystem::is_empty(File("sub")));
+
+    WriteFile(File("kept.rule"), "the user's file");
+    chooser->savePath = File("kept").string();
+    {
+        plat::MessageBoxRecorder boxes(plat::IDNO);
+        EXPECT_FALSE(files->ExportCommand(head_));
+        ASSERT_EQ(boxes.Entries().size(), 1u);
+        EXPECT_EQ(boxes.Entries()[0].text,
+                  L"文件已存在：" + File("kept.rule").wstring() + L"\n是否确认覆盖？");
+        EXPECT_EQ(ReadFile(File("kept.rule")), "the user's file");
+    }
+    {
+        plat::MessageBoxRecorder boxes(plat::IDYES);
+        EXPECT_TRUE(files->ExportCommand(head_));
+        EXPECT_EQ(boxes.Entries().size(), 1u);
+        EXPECT_NE(ReadFile(File("kept.rule")), "the user's file");
+    }
+    // The name chosen as it is: the file dialog has asked.
+    {
+        plat::MessageBoxRecorder boxes;
+        chooser->savePath = File("kept.rule").string();
+        EXPECT_TRUE(files->ExportCommand(head_));
+        EXPECT_TRUE(boxes.Entries().empty());
+    }
+    EXPECT_EQ(bus.notices.size(), 2u);
 }
 
 TEST_F(RuleFileTest, ADamagedFileIsRefusedWithItsMessageAndChangesNothing) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -42,6 +43,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -71,6 +73,7 @@
 #include "app/shell/ProblemSetText.h"
 #include "app/shell/RunMarker.h"
 #include "app/shell/ServiceMessages.h"
+#include "app/shell/SettingsSaves.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/UserToolbarSet.h"
@@ -3054,6 +3057,62 @@ TEST_F(SettingsAtStartTest, ARefusedFileThatCannotBeSetAsideIsLeftAlone) {
     }
 }
 
+// A settings file that could not be written lost the window's layout and the user's toolbars
+// at every exit without a word. The first save of a run that fails tells the user, naming the
+// file (at start, before anything is changed in vain); the others of the run are logged only.
+// Here the file's folder is a file, which stops root too.
+TEST_F(OfflineTest, ASettingsFileThatCannotBeWrittenIsToldOnceARun) {
+    const fs::path file = ShellRegistry::FileName();
+    const fs::path folder = file.parent_path();
+    const std::wstring told = std::wstring(SettingsSaves::kNotSavedText) + file.wstring() +
+                              SettingsSaves::kNotSavedEndText;
+    const auto block = [&] {
+        fs::remove_all(folder);
+        WriteWholeFile(folder, "not a folder");
+    };
+    const auto customize = [&] {
+        plat::ModalRunnerStub runner([](QDialog& dialog) {
+            dialog.findChild<QPushButton*>(QStringLiteral("new"))->click();
+            return plat::IDOK;
+        });
+        EXPECT_TRUE(frame->UserToolbars()->Customize());
+    };
+
+    block();
+    {
+        CapturingLog log;
+        StartOffline();
+        ASSERT_EQ(boxes.Entries().size(), 1u);
+        EXPECT_EQ(boxes.Entries()[0].text, told);
+        EXPECT_EQ(boxes.Entries()[0].type, plat::MB_OK | plat::MB_ICONWARNING);
+        customize();
+        frame.reset();
+        EXPECT_EQ(boxes.Entries().size(), 1u);
+        // The program folder, the toolbars, the window's geometry and the toolbars' placement.
+        EXPECT_EQ(log.CountContaining("cannot be written: "), 4u);
+    }
+
+    // Writable at start, blocked later: the toolbars' save tells, the exit's are logged only.
+    fs::remove(folder);
+    StartOffline();
+    EXPECT_EQ(boxes.Entries().size(), 1u);
+    block();
+    customize();
+    ASSERT_EQ(boxes.Entries().size(), 2u);
+    EXPECT_EQ(boxes.Entries()[1].text, told);
+    frame.reset();
+    EXPECT_EQ(boxes.Entries().size(), 2u);
+
+    // A file that can be written tells nothing.
+    fs::remove(folder);
+    StartOffline();
+    customize();
+    frame.reset();
+    EXPECT_EQ(boxes.Entries().size(), 2u);
+    UserToolbarSet stored(std::vector<int>{CMainFrame::ID_APP_ABOUT});
+    EXPECT_EQ(stored.Load().loaded, 1) << "the toolbar made is kept";
+}
+
 // A second start in the same data folder finds the first, has its window shown maximised and
 // says that the program runs; a start with another data folder never meets it. A start whose
 // first program holds the lock but cannot be reached (no channel, a folder in the socket's
@@ -3116,10 +3175,12 @@ TEST_F(ProgramTest, ASecondStartShowsTheFirstWindow) {
 
 // The program Varnel as a process of its own: a copy in the folder beside links to the modules
 // it loads, with its settings (config/), data (data/) and standard error (output.txt) there,
-// connected to the service at the port.
+// connected to the service at the port; its files may grow to fileSizeLimit bytes, and
+// SIGXFSZ is as the system sets it.
 class ProgramRun {
 public:
-    ProgramRun(const fs::path& dir, uint16_t port) : output_((dir / "output.txt").string()) {
+    ProgramRun(const fs::path& dir, uint16_t port, rlim_t fileSizeLimit = RLIM_INFINITY)
+        : output_((dir / "output.txt").string()) {
         fs::copy_file(fs::path(VARNEL_BIN_DIR) / "Varnel", dir / "Varnel");
         for (const char* name :
              {"libTivolk.so", "libFossan.so", "libTalvery.so", "libKaldur.so", "fonts.conf"})
@@ -3134,6 +3195,9 @@ public:
             setenv("XDG_CONFIG_HOME", config.c_str(), 1);
             setenv("XDG_DATA_HOME", data.c_str(), 1);
             freopen(output_.c_str(), "w", stderr);
+            signal(SIGXFSZ, SIG_DFL);
+            const rlimit bound{fileSizeLimit, fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &bound);
             execl(program.c_str(), program.c_str(), portOption.c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
@@ -3239,6 +3303,41 @@ TEST(Program, EndsOnASignalWhileABoxIsOpen) {
     std::string error;
     EXPECT_TRUE(nelvar::IntegrityCheck((kept / "db.backup" / "data.db").string(), &error)) << error;
     EXPECT_FALSE(fs::exists(kept / RunMarker::kFileName));
+    if (HasFailure())
+        std::cerr << run.Output();
+}
+
+// A write past the file size limit fails (and is told or logged as a failure where it is
+// made); it never ends the program with the user's work, as the system's default for SIGXFSZ
+// would. Here the log files of the day already have the limit's size: the program's first log
+// line goes past it.
+TEST(Program, GoesOnPastTheFileSizeLimit) {
+    TempDir folder("varnel_run_");
+    const fs::path dir = folder.path();
+    const fs::path log = dir / "data" / "Varnel" / "log";
+    fs::create_directories(log);
+    constexpr rlim_t kLimit = rlim_t{64} << 20;
+    const std::time_t now = std::time(nullptr);
+    for (const std::time_t when : {now, now + 24 * 3600}) {
+        std::tm local{};
+        localtime_r(&when, &local);
+        char day[16];
+        std::strftime(day, sizeof day, "%Y%m%d", &local);
+        for (const char* level : {"Info", "Debug", "Error"}) {
+            const fs::path file = log / (std::string(day) + "_" + level + ".log");
+            std::ofstream(file).put('x');
+            fs::resize_file(file, kLimit);  // sparse: no disk is used
+        }
+    }
+    ServiceProcess service;
+    ASSERT_NE(service.Port(), 0);
+    ProgramRun run(dir, service.Port(), kLimit);
+    ASSERT_GT(run.Pid(), 0);
+    const bool up = service.WaitForCount("request 1 1251", 1);
+    kill(run.Pid(), SIGTERM);
+    const int status = run.Wait();
+    EXPECT_TRUE(up);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     if (HasFailure())
         std::cerr << run.Output();
 }

@@ -1,6 +1,7 @@
 // The settings file at start: the largest file the program's own writers make passes the
 // check; one beyond it is renamed aside with a log line and a message, and the program goes
-// on with its defaults; one that cannot be renamed is left alone for the run.
+// on with its defaults; one that cannot be renamed is left alone for the run. A save says
+// whether it reached the file.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include "platform/runtime/MessageBox.h"
 #include "testsupport/BlockedSettingsAside.h"
 #include "testsupport/CapturingLog.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -227,6 +229,38 @@ TEST_F(SettingsStart, AFileThatCannotBeSetAsideIsLeftAloneForTheRun) {
     EXPECT_EQ(ReadWholeFile(SettingsAsideName(File(), 1)), hostile);
     EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kPath), "") << "the defaults";
     EXPECT_TRUE(ShellRegistry::Write(ShellRegistry::kPath, "/new/"));
+}
+
+// A save says whether it reached the file. A malformed line that QSettings found in reading
+// kept the status at that fault, so a save that was written well formed counted as failed (and
+// a failed one could not show); a file that cannot grow fails the save (the file size limit
+// holds root back too).
+TEST_F(SettingsStart, ASaveTellsWhetherItReachedTheFile) {
+    const std::string malformed = "[General]\npath=/old/\n[unclosed\nkey=1\n";
+    const std::string wellFormed = "[General]\npath=/old/\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        rlim_t limit;
+        bool saved;
+    } cases[] = {
+        {"a malformed line", malformed, RLIM_INFINITY, true},
+        {"a malformed line, no room", malformed, 8, false},
+        {"no room", wellFormed, 8, false},
+    };
+    for (const Case& c : cases) {
+        WriteWholeFile(File(), c.text);
+        const std::string found = UnderFileSizeLimit(c.limit, [&c]() -> std::string {
+            const bool saved =
+                ShellRegistry::Write(ShellRegistry::kPath, "/new/" + std::string(64, 'n'));
+            return saved == c.saved ? "" : saved ? "saved" : "not saved";
+        });
+        EXPECT_EQ(found, "") << c.what;
+        if (c.saved)
+            EXPECT_EQ(ShellRegistry::Read(ShellRegistry::kPath), "/new/" + std::string(64, 'n'));
+        else
+            EXPECT_EQ(ReadWholeFile(File()), c.text) << c.what;
+    }
 }
 
 }  // namespace

@@ -306,7 +306,8 @@ TEST_F(UserToolbarsTest, OnlyAPlacementOfTheWindowsShapeIsReadBack) {
     EXPECT_EQ(UserToolbarSet::LoadPlacement(kScreen), "");
     ASSERT_TRUE(UserToolbarSet::SavePlacement(good, kScreen));
     EXPECT_EQ(UserToolbarSet::LoadPlacement(kScreen), good);
-    EXPECT_FALSE(UserToolbarSet::SavePlacement(huge, kScreen));
+    // One that does not fit is not stored, and takes the stored one away: the file is saved.
+    EXPECT_TRUE(UserToolbarSet::SavePlacement(huge, kScreen));
     EXPECT_EQ(UserToolbarSet::LoadPlacement(kScreen), "");
 }
 

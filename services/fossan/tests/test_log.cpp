@@ -1,6 +1,8 @@
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "services/fossan/Log.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WaitFor.h"
 
@@ -236,6 +239,50 @@ TEST_F(LogTest, AQueuedLineWakesTheIdleWriter) {
         return Lines(folder_ + "20240601_Idle.log") ==
                std::vector<std::string>{"[12h00m00.000s]woken 1"};
     }));
+}
+
+// A line that cannot be written is lost and the others go on: a pipe at a file's name is not
+// waited on (the writer would hang there for good), a folder there is passed over, and past a
+// file size limit nothing crashes or spins.
+TEST_F(LogTest, ALineThatCannotBeWrittenIsLostAndTheRestGoOn) {
+    const auto at = LocalTime(2024, 6, 1, 12, 0, 0, 0);
+    fs::create_directories(folder_ + "20240601_Folder.log");
+    const std::string pipe = folder_ + "20240601_Pipe.log";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    {
+        fossan::Log log(folder_, [at] { return at; });
+        Narrow(&log, L"Pipe", "into a pipe");
+        Narrow(&log, L"Folder", "into a folder");
+        Narrow(&log, L"Kept", "kept %d", 1);
+        const bool written = WaitFor([&] {
+            return Lines(folder_ + "20240601_Kept.log") ==
+                   std::vector<std::string>{"[12h00m00.000s]kept 1"};
+        });
+        if (!written) {
+            // Lets a writer stuck on the pipe go.
+            const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+            EXPECT_TRUE(written);
+            log.Shutdown();
+            close(reader);
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_empty(folder_ + "20240601_Folder.log"));
+
+#if !defined(__SANITIZE_THREAD__)  // it ends a forked child of a threaded process that starts one
+    const std::string found = UnderFileSizeLimit(4096, [&] {
+        fossan::Log log(folder_, [at] { return at; });
+        Narrow(&log, L"Large", "%s", std::string(fossan::Log::kMaxText, 'x').c_str());
+        Narrow(&log, L"Large", "beyond the limit");
+        Narrow(&log, L"Small", "within it");
+        log.Shutdown();
+        return std::string();
+    });
+    EXPECT_EQ(found, "");
+    EXPECT_EQ(Lines(folder_ + "20240601_Small.log"),
+              std::vector<std::string>{"[12h00m00.000s]within it"});
+    EXPECT_EQ(fs::file_size(folder_ + "20240601_Large.log"), 4096u);
+#endif
 }
 
 // The library as the program loads it: one logger per process whose files go to log/ in the
