@@ -1,10 +1,13 @@
 // Varnel: one program per data folder; the main frame until its window closes.
 //   Varnel [--port=N]   N: the service's port (3825 unless given)
 // SIGTERM and SIGINT close the main window with the whole exit sequence, without a question,
-// also while a box or dialog is open (it ends as its Cancel would).
+// also while a box or dialog is open (it ends as its Cancel would). SIGXFSZ is ignored: a write
+// beyond the file size limit (ulimit -f) fails with EFBIG as any failed write does (the exit's
+// backup says so at the next start) instead of ending the program half way.
 #include <QApplication>
 #include <QPointer>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +47,7 @@ bool ReadPort(int argc, char** argv, MainFrameOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    signal(SIGXFSZ, SIG_IGN);
     MainFrameOptions options;
     if (!ReadPort(argc, argv, options))
         return 2;
