@@ -35,9 +35,10 @@
 // Found adds what the start finds later (the settings service's damaged tree) and keeps a copy
 // when none holds data.db as it is. Tell then says what happened once: a log line and one
 // message box. A damage that a kept copy already showed, where nothing could be taken out
-// (data.db not writable), is logged only: it was told at the start that kept the copy. The same
-// box (or one of its own) says why the last exit could not make its backup, once for each
-// failure the note holds (app/store/BackupNote.h).
+// (data.db not writable), is logged only: it was told at the start that kept the copy. After
+// that text, in the same box (or in a box of its own when the start found nothing), Tell says
+// why the last exit could not make its backup, once for each failure the note holds
+// (app/store/BackupNote.h) and marks it told.
 //
 // Exit: BackUp replaces db.backup/data.db only when this start found data.db sound, made it
 // from that backup, or began a fresh file with no backup to lose (none, or a damaged one kept),

@@ -440,12 +440,10 @@ bool Backup(const std::string& source, const std::string& copy, std::string* err
     if (source.empty() || copy.empty())
         return Report(error, "backup: no file named");
     const std::string part = copy + ".part";
-    // What went wrong (with the system's word for it), and nothing of the part left behind.
+    // What went wrong, and nothing of the part left behind.
     const auto fail = [&](CopyFailure::Part where, int systemError) {
         failed.part = where;
         failed.systemError = systemError;
-        if (error && systemError != 0)
-            *error += std::string(" (") + std::strerror(systemError) + ")";
         RemoveWithCompanions(part);
         return false;
     };
@@ -457,26 +455,37 @@ bool Backup(const std::string& source, const std::string& copy, std::string* err
                "backup: cannot remove " + part + " or a file beside it: " + std::strerror(left));
         return fail(CopyFailure::Part::kCopy, left);
     }
+    CopyFailure::Part where = CopyFailure::Part::kNone;
+    int systemError = 0;
     {
         RawDb from;
         RawDb to;
-        if (!OpenFile(from, source, SQLITE_OPEN_READONLY, error))
-            return fail(CopyFailure::Part::kSource, from.SystemError());
-        if (!OpenFile(to, part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error))
-            return fail(CopyFailure::Part::kCopy, to.SystemError());
-        const int rc = CopyPages(from, to, error);
-        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-            return fail(CopyFailure::Part::kSource, 0);
-        // SQLite reports a full disk (ENOSPC, or a short write) as SQLITE_FULL and keeps no errno.
-        if ((rc & 0xff) == SQLITE_FULL)
-            return fail(CopyFailure::Part::kCopy, ENOSPC);
-        if (rc != SQLITE_DONE)
-            return fail(CopyFailure::Part::kCopy, to.SystemError());
-        if (sqlite3_close_v2(to.db) != SQLITE_OK) {
+        if (!OpenFile(from, source, SQLITE_OPEN_READONLY, error)) {
+            where = CopyFailure::Part::kSource;
+            systemError = from.SystemError();
+        } else if (!OpenFile(to, part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error)) {
+            where = CopyFailure::Part::kCopy;
+            systemError = to.SystemError();
+        } else if (const int rc = CopyPages(from, to, error); rc != SQLITE_DONE) {
+            const int primary = rc & 0xff;
+            where = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? CopyFailure::Part::kSource
+                                                                       : CopyFailure::Part::kCopy;
+            // SQLite reports a full disk (ENOSPC, or a short write) as SQLITE_FULL, with no errno.
+            systemError = primary == SQLITE_FULL              ? ENOSPC
+                          : where == CopyFailure::Part::kCopy ? to.SystemError()
+                                                              : 0;
+        } else if (sqlite3_close_v2(to.db) != SQLITE_OK) {
             Report(error, to.Reason("backup: close"));
-            return fail(CopyFailure::Part::kCopy, to.SystemError());
+            where = CopyFailure::Part::kCopy;
+            systemError = to.SystemError();
+        } else {
+            to.db = nullptr;
         }
-        to.db = nullptr;
+    }  // both closed before anything of the part is removed
+    if (where != CopyFailure::Part::kNone) {
+        if (error && systemError != 0)
+            *error += std::string(" (") + std::strerror(systemError) + ")";
+        return fail(where, systemError);
     }
     if (!IntegrityCheck(part, error))
         return fail(CopyFailure::Part::kRefused, 0);
