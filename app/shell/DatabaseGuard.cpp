@@ -9,6 +9,7 @@
 #include <ctime>
 #include <utility>
 
+#include "app/store/BackupNote.h"
 #include "app/store/DatabaseBackup.h"
 #include "foundation/bindings/LogBinding.h"
 #include "platform/base/RegularFile.h"
@@ -37,6 +38,58 @@ std::wstring LocalTimeOf(const std::string& file) {
         std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) == 0)
         return std::wstring();
     return Utf8ToWide(text);
+}
+
+// A file SQLite keeps beside data.db (its journal, a write-ahead log and its shared memory)
+// that is not a regular file would be written through or fail every open: it goes first, as it
+// is, never followed. A regular one is SQLite's.
+void MoveAsideCompanions(const std::string& file) {
+    for (const char* suffix : nelvar::kCompanionSuffixes) {
+        const std::string companion = file + suffix;
+        const char* kind = nelvar::NotARegularFile(companion);
+        if (!kind)
+            continue;
+        const std::string aside = plat::MoveAside(companion, ".damaged");
+        const int error = errno;
+        LogError("data.db: %s is not a regular file but %s; %s%s", companion.c_str(), kind,
+                 aside.empty() ? "it cannot be moved aside: " : "moved to ",
+                 aside.empty() ? std::strerror(error) : aside.c_str());
+    }
+}
+
+// What the start says of a backup the last exit could not make; "" for none.
+std::wstring BackupFaultText(database_backup::CopyFault fault) {
+    using database_backup::CopyFault;
+    const wchar_t* why = nullptr;
+    switch (fault) {
+        case CopyFault::kNone:
+        case CopyFault::kRefused:
+            return std::wstring();
+        case CopyFault::kSource:
+            why = DatabaseGuard::kBackupSourceText;
+            break;
+        case CopyFault::kNotAFolder:
+            why = DatabaseGuard::kBackupNotAFolderText;
+            break;
+        case CopyFault::kNotAFile:
+            why = DatabaseGuard::kBackupNotAFileText;
+            break;
+        case CopyFault::kDiskFull:
+            why = DatabaseGuard::kBackupDiskFullText;
+            break;
+        case CopyFault::kFileSizeLimit:
+            why = DatabaseGuard::kBackupSizeLimitText;
+            break;
+        case CopyFault::kNotWritable:
+            why = DatabaseGuard::kBackupNotWritableText;
+            break;
+        case CopyFault::kUnknownFolder:
+        case CopyFault::kOther:
+            why = DatabaseGuard::kBackupOtherText;
+            break;
+    }
+    return DatabaseGuard::kBackupFailedText + std::wstring(why) +
+           DatabaseGuard::kBackupFailedEndText;
 }
 
 const Inspection::Table* FindTable(const Inspection& inspection, const std::string& name) {
@@ -70,18 +123,14 @@ DatabaseGuard::DatabaseGuard(std::vector<database_check::TableShape> moreTables)
     const std::string file = database_backup::DatabaseFile();
     if (file.empty())
         return;
+    // A copy killed on the way (an earlier run ended by the system) left its part.
+    database_backup::RemoveLeftoverCopies();
     std::lock_guard<std::mutex> lock(mutex_);
     Decide(file);
 }
 
 void DatabaseGuard::Decide(const std::string& file) {
-    // A rollback journal that is not a regular file would be written through: it goes first.
-    const std::string journal = file + "-journal";
-    if (nelvar::NotARegularFile(journal)) {
-        const std::string aside = plat::MoveAside(journal, ".damaged");
-        LogError("data.db: its journal is not a regular file; %s",
-                 aside.empty() ? "it cannot be moved aside" : ("moved to " + aside).c_str());
-    }
+    MoveAsideCompanions(file);
     const Inspection found = database_check::Inspect(file, tables_);
     switch (found.state) {
         case FileState::kMissing:
@@ -294,55 +343,64 @@ bool DatabaseGuard::Found(const std::string& what) {
 
 void DatabaseGuard::Tell() {
     std::wstring text;
+    // Said after what the start found: the last exit's backup failed.
+    const std::wstring lastExit = BackupFaultText(database_backup::FaultToTell());
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!tell_) {
-            if (!findings_.empty())
-                LogError("data.db: %zu findings at start, as told when %s was kept",
-                         findings_.size(), copy_.c_str());
-            return;
-        }
+        if (!tell_ && !findings_.empty())
+            LogError("data.db: %zu findings at start, as told when %s was kept", findings_.size(),
+                     copy_.c_str());
+        if (tell_)
+            text = TextLocked();
         tell_ = false;
-        switch (what_) {
-            case Told::kNothing:
-                break;
-            case Told::kDamaged:
-                text = kDamagedText;
-                break;
-            case Told::kNotAFile:
-                text = kNotAFileText;
-                break;
-            case Told::kBackupDamaged:
-                text = kBackupDamagedText;
-                break;
-            case Told::kRestoreFailed:
-                text = kRestoreFailedText;
-                break;
-        }
-        if (what_ == Told::kNotAFile)
-            text += movedTo_.empty() ? std::wstring(kNoCopyText)
-                                     : kMovedText + Utf8ToWide(movedTo_) + L"\n";
-        else if (what_ != Told::kNothing && what_ != Told::kRestoreFailed)
-            text +=
-                copy_.empty() ? std::wstring(kNoCopyText) : kCopyText + Utf8ToWide(copy_) + L"\n";
-        const size_t takenOut = mended_.rows + mended_.objects + mended_.tables;
-        if (mended_.done && takenOut > 0)
-            text += kTakenOutText + std::to_wstring(takenOut) + kTakenOutEndText;
-        if (mended_.done && mended_.putBack > 0)
-            text += kPutBackText + std::to_wstring(mended_.putBack) + kPutBackEndText;
-        if (!mended_.done && !mended_.error.empty())
-            text += kMendFailedText + Utf8ToWide(mended_.error) + kMendFailedEndText;
-        const bool restored = start_ == Start::kRestored;
-        if (restored)
-            text += (text.empty() ? kRestoredText : kRestoredFromText) + restoredFrom_ +
-                    kRestoredEndText;
-        if (start_ == Start::kDamaged || foundLater_)
-            text += (restored ? L"\n" : L"") + std::wstring(kBackupKeptText);
-        else if (start_ == Start::kFresh && what_ != Told::kNothing)
-            text += kFreshText;
-        LogError("data.db: told at start: %s", WideToUtf8(text).c_str());
     }
+    if (!lastExit.empty())
+        text += (text.empty() ? L"" : L"\n") + lastExit;
+    if (text.empty())
+        return;
+    LogError("data.db: told at start: %s", WideToUtf8(text).c_str());
     plat::MessageBox(text, kCaption, plat::MB_OK | plat::MB_ICONWARNING);
+}
+
+std::wstring DatabaseGuard::TextLocked() const {
+    std::wstring text;
+    switch (what_) {
+        case Told::kNothing:
+            break;
+        case Told::kDamaged:
+            text = kDamagedText;
+            break;
+        case Told::kNotAFile:
+            text = kNotAFileText;
+            break;
+        case Told::kBackupDamaged:
+            text = kBackupDamagedText;
+            break;
+        case Told::kRestoreFailed:
+            text = kRestoreFailedText;
+            break;
+    }
+    if (what_ == Told::kNotAFile)
+        text += movedTo_.empty() ? std::wstring(kNoCopyText)
+                                 : kMovedText + Utf8ToWide(movedTo_) + L"\n";
+    else if (what_ != Told::kNothing && what_ != Told::kRestoreFailed)
+        text += copy_.empty() ? std::wstring(kNoCopyText) : kCopyText + Utf8ToWide(copy_) + L"\n";
+    const size_t takenOut = mended_.rows + mended_.objects + mended_.tables;
+    if (mended_.done && takenOut > 0)
+        text += kTakenOutText + std::to_wstring(takenOut) + kTakenOutEndText;
+    if (mended_.done && mended_.putBack > 0)
+        text += kPutBackText + std::to_wstring(mended_.putBack) + kPutBackEndText;
+    if (!mended_.done && !mended_.error.empty())
+        text += kMendFailedText + Utf8ToWide(mended_.error) + kMendFailedEndText;
+    const bool restored = start_ == Start::kRestored;
+    if (restored)
+        text +=
+            (text.empty() ? kRestoredText : kRestoredFromText) + restoredFrom_ + kRestoredEndText;
+    if (start_ == Start::kDamaged || foundLater_)
+        text += (restored ? L"\n" : L"") + std::wstring(kBackupKeptText);
+    else if (start_ == Start::kFresh && what_ != Told::kNothing)
+        text += kFreshText;
+    return text;
 }
 
 bool DatabaseGuard::BackUp() {
@@ -354,7 +412,7 @@ bool DatabaseGuard::BackUp() {
             return false;
         }
     }
-    return database_backup::CopyDatabase(
+    const database_backup::CopyFault fault = database_backup::CopyDatabase(
         database_backup::kDatabaseName, [this](const std::string& file, std::string* why) {
             // The copy has passed the integrity check already.
             const std::vector<std::string> findings =
@@ -366,4 +424,9 @@ bool DatabaseGuard::BackUp() {
                 *why += " (and " + std::to_string(findings.size() - 1) + " more findings)";
             return false;
         });
+    if (fault == database_backup::CopyFault::kNone)
+        database_backup::ClearFault();
+    else
+        database_backup::NoteFault(fault);  // not a refused copy: the next start finds that
+    return fault == database_backup::CopyFault::kNone;
 }

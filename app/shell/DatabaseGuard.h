@@ -14,6 +14,13 @@
 // - data.db that is not a regular file (a link, a folder, a device): damage. The entry itself
 //   is moved to the next damaged copy's name (a link is never followed), and the start goes on
 //   as for a missing data.db. Where it cannot be moved, nelvar refuses to open it.
+// - Before all that, an entry beside data.db at the name of a file SQLite keeps there (its
+//   journal "data.db-journal", a write-ahead log "data.db-wal" and its "data.db-shm") that is
+//   not a regular file is moved aside as it is, to "<name>.damaged" (then "-2", ...), and
+//   logged: SQLite would write through a link, and a folder there fails every open. Where it
+//   cannot be moved, nelvar refuses to open data.db. A regular one is SQLite's business. The
+//   part of a copy that an earlier run was killed in the middle of (db.backup/data.db.part,
+//   data.db.part, with their journals) is removed.
 // - data.db sound: the run begins on it.
 // - data.db damaged (rows or objects the check finds, a table of the program that the backup
 //   holds rows of but data.db lacks, a damaged page, or a file that does not read as a
@@ -36,13 +43,19 @@
 // when none holds data.db as it is (database_backup::KeepDamagedCopy). Tell then says what
 // happened once: a log line and one message box. A damage that a kept copy already showed,
 // where nothing could be taken out (the mend failed again), is logged only: it was told, with
-// why the mend failed, at the start that kept the copy.
+// why the mend failed, at the start that kept the copy. After that text, in the same box (or in
+// a box of its own when the start found nothing), Tell says why the last exit could not make
+// its backup, once for each failure the note holds (app/store/BackupNote.h) and marks it told.
 //
 // Exit: BackUp replaces db.backup/data.db only when this start found data.db sound, made it
 // from that backup, or began a fresh or empty file with no rows of a backup to lose (none, one
 // without rows, or a damaged one kept), and nothing was found later; and only with a copy that is
 // sound by the same check (the verify of nelvar::Backup). So a backup is never replaced by the copy
-// of a damaged file, nor by the copy of a run that began on one.
+// of a damaged file, nor by the copy of a run that began on one. A copy that cannot be written
+// (db.backup is not a folder, a folder stands at db.backup/data.db, the disk is full, a file size
+// limit, no permission) leaves nothing of itself and is noted for the next start
+// (database_backup::NoteFault); a copy made clears the note. A copy refused by the check, and a
+// backup left as it was on purpose, are not noted: the start tells of the damage itself.
 //
 // Threads: Found may be called on any thread; the rest on the thread that made the guard.
 #include <mutex>
@@ -86,6 +99,19 @@ public:
         L"程序已从备份 db.backup/data.db 恢复数据文件（备份时间：";
     static constexpr const wchar_t* kRestoredEndText = L"）。";
     static constexpr const wchar_t* kFreshText = L"程序以空的数据文件开始。";
+    // The last exit made no backup: followed by one of the reasons, then kBackupFailedEndText.
+    static constexpr const wchar_t* kBackupFailedText =
+        L"程序上次退出时未能把数据文件 data.db 备份到 db.backup/data.db：";
+    static constexpr const wchar_t* kBackupNotAFolderText =
+        L"db.backup 不是文件夹（而是文件、链接或设备）。";
+    static constexpr const wchar_t* kBackupNotAFileText =
+        L"db.backup 中 data.db 或备份用的临时文件的位置上是文件夹。";
+    static constexpr const wchar_t* kBackupDiskFullText = L"磁盘已满。";
+    static constexpr const wchar_t* kBackupSizeLimitText = L"文件大小超出了系统对程序的限制。";
+    static constexpr const wchar_t* kBackupNotWritableText = L"文件夹 db.backup 无法写入。";
+    static constexpr const wchar_t* kBackupSourceText = L"数据文件 data.db 无法读取。";
+    static constexpr const wchar_t* kBackupOtherText = L"写入出错。";
+    static constexpr const wchar_t* kBackupFailedEndText = L"详见日志。";
 
     // Checks data.db with the stores' tables and moreTables (tables kept above the shell).
     explicit DatabaseGuard(std::vector<database_check::TableShape> moreTables = {});
@@ -95,10 +121,12 @@ public:
     // Adds a finding (logged); keeps a copy of data.db when none holds it as it is. True when a
     // copy holds it.
     bool Found(const std::string& what);
-    // Tells the user what the start found or did, once; nothing when there is nothing new.
+    // Tells the user what the start found or did, and why the last exit made no backup, once;
+    // nothing when there is nothing new.
     void Tell();
 
-    // The backup at exit (see above): true for a verified copy in db.backup/data.db.
+    // The backup at exit (see above): true for a verified copy in db.backup/data.db; a copy
+    // that cannot be written is noted for the next start.
     bool BackUp();
 
 private:
@@ -119,6 +147,7 @@ private:
     std::vector<std::string> FindingsOf(database_check::Inspection found);
     // Keeps a copy of data.db (at start: as found, with its journal); mutex_ held.
     bool KeepCopyLocked(bool atStart);
+    std::wstring TextLocked() const;  // what Tell says of the start; mutex_ held
     // Removes data.db, which copy_ holds, and moves its journal aside; false when it stays.
     bool TakeAway(const std::string& file);  // mutex_ held
 

@@ -3,7 +3,9 @@
 // the single-instance lock (SingleInstance.h), made when the main frame is built and deleted when
 // the frame goes. A marker that is already there was left behind by a run that did not end
 // normally (the program was killed or crashed): the user is warned, and the program starts
-// all the same. So it does when the marker cannot be made (the folder is not writable).
+// all the same. So it does when the marker cannot be made (the folder is not writable). What
+// stands at its name and is not a regular file (a folder, a link) was made by no run: it is
+// moved aside as it is, to kFileName + ".damaged" (logged), and the marker made in its place.
 //
 // Threads: the owner's thread (the user-interface thread).
 #include <string>

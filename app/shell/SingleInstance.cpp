@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -76,6 +77,62 @@ void RemoveSocketFile(const ChannelPath& path, dev_t dev, ino_t ino) {
     struct stat now {};
     if (path.Ok() && path.Stat(now) && now.st_dev == dev && now.st_ino == ino)
         unlinkat(path.Dir(), SingleInstance::kSocketName, 0);
+}
+
+// Moves what stands at the folder's name `name` aside as it is (never followed, never deleted:
+// it may hold someone's data), to "<name>.damaged" (then "-2", ...), when it is still the entry
+// `seen` (its device and inode); logged as `what`. False (errno set) when it stays. An entry
+// that another start put there meanwhile, which this moved by mistake, goes back.
+bool MoveEntryAside(const std::string& folder, const char* name, const struct stat& seen,
+                    const char* what) {
+    const std::string path = folder + name;
+    const std::string aside = plat::MoveAside(path, ".damaged");
+    if (aside.empty()) {
+        const int error = errno;
+        LogError("Single instance: %s \"%s\" cannot be moved aside: %s", what, path.c_str(),
+                 std::strerror(error));
+        errno = error;
+        return false;
+    }
+    struct stat moved {};
+    if (lstat(aside.c_str(), &moved) == 0 &&
+        (moved.st_dev != seen.st_dev || moved.st_ino != seen.st_ino)) {
+        // Another start made its own file there between the look and the move.
+        if (renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
+            LogError("Single instance: \"%s\", made meanwhile, was moved to \"%s\" and stays there",
+                     path.c_str(), aside.c_str());
+        errno = EAGAIN;
+        return false;
+    }
+    LogError("Single instance: %s \"%s\" was moved to \"%s\"", what, path.c_str(), aside.c_str());
+    return true;
+}
+
+// Opens the lock file of the folder, made when missing. What stands at its name and is no
+// regular file this user can open (a folder, a link, a pipe, another user's file) is moved
+// aside first, so that the lock holds. -1 with errno set when there is none to hold.
+int OpenLockFile(const std::string& folder) {
+    const std::string path = folder + SingleInstance::kLockFileName;
+    for (int attempt = 0;; ++attempt) {
+        const int fd = plat::OpenRegularFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+        if (fd >= 0)
+            return fd;
+        const int error = errno;
+        struct stat st {};
+        // Nothing there (a folder that cannot be written), or a regular file that is not
+        // another user's closed to this one (a file system that cannot be written): it stays.
+        const bool there = lstat(path.c_str(), &st) == 0;
+        const bool closed = st.st_uid != geteuid() && (error == EACCES || error == EPERM);
+        if (!there || (S_ISREG(st.st_mode) && !closed) || attempt == 2) {
+            errno = error;
+            return -1;
+        }
+        // Moved, or changed meanwhile: the next attempt looks again.
+        if (!MoveEntryAside(folder, SingleInstance::kLockFileName, st,
+                            "an entry at the lock's name") &&
+            errno != EAGAIN && errno != ENOENT)
+            return -1;
+    }
 }
 
 // Whether the process at the other end of a connected local socket runs as this process's user
@@ -209,8 +266,7 @@ SingleInstance::~SingleInstance() {
 SingleInstance::Result SingleInstance::Acquire(std::function<void()> onShowRequest) {
     errno = ENOENT;
     if (!folder_.empty())
-        lockFd_ =
-            plat::OpenRegularFile(folder_ + kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+        lockFd_ = OpenLockFile(folder_);
     if (lockFd_ >= 0) {
         if (flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
             Listen(std::move(onShowRequest));
@@ -249,10 +305,19 @@ bool SingleInstance::Listen(std::function<void()> onShowRequest) {
     const char* step = "the folder";
     int fd = -1;
     if (path.Ok()) {
-        // This start holds the lock (or found nobody answering): a socket file there is left
-        // from a run that ended without removing it.
+        // This start holds the lock (or found nobody answering): a socket file of this user
+        // there is left from a run that ended without removing it; anything else is moved
+        // aside as it is.
         step = "a socket file left there";
-        if (unlinkat(path.Dir(), kSocketName, 0) == 0 || errno == ENOENT) {
+        struct stat left {};
+        bool free;
+        if (!path.Stat(left))
+            free = errno == ENOENT;
+        else if (S_ISSOCK(left.st_mode) && left.st_uid == geteuid())
+            free = unlinkat(path.Dir(), kSocketName, 0) == 0 || errno == ENOENT;
+        else
+            free = MoveEntryAside(folder_, kSocketName, left, "an entry at the socket's name");
+        if (free) {
             step = "the socket";
             fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         }

@@ -13,9 +13,16 @@
 // on a socket file of that user (never one reached through a symbolic link). A socket file left
 // by a program that ended without removing it is replaced by the next first start: that start
 // holds the lock, so nobody else serves there. When the channel cannot be made, the start goes
-// on without it and the log says why. A later start that finds the lock held but cannot reach
-// the running program (no channel, the channel in another user's hands, no answer) logs why
-// and still ends as kAlreadyRunning: the lock proves that the program runs in this folder.
+// on without it and the log says why.
+//
+// What stands at either name and is not what the program makes there (at the lock's: anything
+// but a regular file, or another user's file this user may not open; at the socket's: anything
+// but a socket of this user, such as a folder, a link, a pipe or a regular file) is moved
+// aside as it is, to "<name>.damaged" (then "-2", ...), never followed and never deleted, and
+// logged; so the lock holds and two runs never share one data folder. An entry another start
+// put there between the look and the move is put back. A later start that finds the lock held but
+// cannot reach the running program (no channel, the channel in another user's hands, no answer)
+// logs why and still ends as kAlreadyRunning: the lock proves that the program runs in this folder.
 //
 // Threads: Acquire and the destructor on the owner's thread. The listener thread serves every
 // connection at once, each with its own deadline (the peer wait), at most kMaxWaiting at a time
@@ -44,8 +51,9 @@ public:
         kFirst,           // this start holds the lock (and listens, unless Listening() is false)
         kAlreadyRunning,  // another start holds the lock (or, without a lock, answered);
                           // Signalled() says whether it answered
-        kUnlocked,        // the lock file cannot be made (the folder is not writable) and no
-                          // other start answers: this start goes on without the lock
+        kUnlocked,        // the lock file cannot be made (the folder is not writable, or what
+                          // stands at its name cannot be moved aside) and no other start
+                          // answers: this start goes on without the lock
     };
 
     // folder: the data folder (UTF-8); "" when there is none (no lock file then).

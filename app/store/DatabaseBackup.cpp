@@ -19,13 +19,46 @@ namespace {
 
 constexpr const char kConnectionPrefix[] = "SQLITE:";
 
-// A real folder (not a link) at path, made when missing.
-bool MakeFolder(const std::string& path) {
+// What a failure of the system at the copy's side means to the user.
+CopyFault FaultOf(int systemError) {
+    switch (systemError) {
+        case ENOSPC:
+        case EDQUOT:
+            return CopyFault::kDiskFull;
+        case EFBIG:
+            return CopyFault::kFileSizeLimit;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return CopyFault::kNotWritable;
+        case EISDIR:
+        case ENOTEMPTY:
+        case EEXIST:
+        case ELOOP:
+            return CopyFault::kNotAFile;
+        default:
+            return CopyFault::kOther;
+    }
+}
+
+// A real folder (not a link) at path, made when missing: kNone, or why there is none (with
+// the reason in *why).
+CopyFault MakeFolder(const std::string& path, std::string* why) {
     struct stat info;
-    if (lstat(path.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode);
-    return mkdir(path.c_str(), 0755) == 0 ||
-           (errno == EEXIST && lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+    if (lstat(path.c_str(), &info) != 0) {
+        if (mkdir(path.c_str(), 0755) == 0)
+            return CopyFault::kNone;
+        const int error = errno;
+        if (error != EEXIST || lstat(path.c_str(), &info) != 0) {
+            *why = std::string("cannot be made: ") + std::strerror(error);
+            const CopyFault fault = FaultOf(error);
+            return fault == CopyFault::kNotAFile ? CopyFault::kNotAFolder : fault;
+        }
+    }
+    if (S_ISDIR(info.st_mode))
+        return CopyFault::kNone;
+    *why = S_ISLNK(info.st_mode) ? "it is a symbolic link" : "it is not a folder";
+    return CopyFault::kNotAFolder;
 }
 
 // The number of a damaged copy's name; 0 for another name.
@@ -199,21 +232,45 @@ std::string CopyPath(const std::string& name) {
     return folder.empty() ? std::string() : folder + kFolder + "/" + name;
 }
 
-bool CopyDatabase(const std::string& name, const nelvar::CopyCheck& verify) {
+CopyFault CopyDatabase(const std::string& name, const nelvar::CopyCheck& verify) {
     const std::string folder = DatabaseFolder();
     if (folder.empty())
-        return false;
-    if (!MakeFolder(folder + kFolder)) {
-        LogError("Backup of data.db: %s%s is not a folder that can be used", folder.c_str(),
-                 kFolder);
-        return false;
+        return CopyFault::kUnknownFolder;
+    std::string why;
+    if (const CopyFault fault = MakeFolder(folder + kFolder, &why); fault != CopyFault::kNone) {
+        LogError("Backup of data.db: %s%s is not a folder that can be used: %s", folder.c_str(),
+                 kFolder, why.c_str());
+        return fault;
     }
     std::string error;
-    if (!nelvar::Backup(DatabaseFile(), CopyPath(name), &error, verify)) {
-        LogError("Backup of data.db failed: %s", error.c_str());
-        return false;
+    nelvar::CopyFailure failure;
+    if (nelvar::Backup(DatabaseFile(), CopyPath(name), &error, verify, &failure))
+        return CopyFault::kNone;
+    LogError("Backup of data.db failed: %s", error.c_str());
+    switch (failure.part) {
+        case nelvar::CopyFailure::Part::kNone:  // no file named: the folder is unknown
+            return CopyFault::kUnknownFolder;
+        case nelvar::CopyFailure::Part::kSource:
+            return CopyFault::kSource;
+        case nelvar::CopyFailure::Part::kRefused:
+            return CopyFault::kRefused;
+        case nelvar::CopyFailure::Part::kCopy:
+            break;
     }
-    return true;
+    return FaultOf(failure.systemError);
+}
+
+void RemoveLeftoverCopies() {
+    for (const std::string& copy : {CopyPath(kDatabaseName), DatabaseFile()}) {
+        if (copy.empty())
+            continue;
+        std::string error;
+        bool found = false;
+        if (!nelvar::RemoveLeftoverCopy(copy, &error, &found))
+            LogError("data.db: what an earlier copy left stays: %s", error.c_str());
+        else if (found)
+            LogError("data.db: removed what a copy to %s left on the way", copy.c_str());
+    }
 }
 
 std::string NewestDamagedCopy() {

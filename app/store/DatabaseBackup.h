@@ -2,7 +2,8 @@
 // Copies of data.db (in the user's data folder):
 // - in db.backup/ beside it, the copy the shell makes at exit: SQLite's online backup,
 //   verified by an integrity check and the caller's check of the whole copy (nelvar::Backup),
-//   so the enciphered rows are kept as they are;
+//   so the enciphered rows are kept as they are; why a copy was not made, in words the user
+//   can act on (CopyFault), and no part of it left behind;
 // - data.db made again from that copy (RestoreFromBackup) when the start finds data.db missing,
 //   empty or unreadable (the copy itself moved there when no other can be written);
 // - beside it, the copies of a data.db found damaged ("data.db.damaged-1", "-2", ...): the file
@@ -26,9 +27,30 @@ std::string DatabaseFolder();
 std::string DatabaseFile();
 // The path of db.backup/<name> beside data.db; "" when unknown.
 std::string CopyPath(const std::string& name);
-// Copies data.db to db.backup/<name>, making the folder (which must not be a link); true only
-// for a copy that passed the integrity check and verify (when given). A failure is logged.
-bool CopyDatabase(const std::string& name, const nelvar::CopyCheck& verify = {});
+
+// Why CopyDatabase made no copy.
+enum class CopyFault {
+    kNone,           // the copy was made
+    kRefused,        // it was written whole but refused by its checks: data.db's damage
+    kUnknownFolder,  // the data folder is not known
+    kSource,         // data.db could not be read
+    kNotAFolder,     // db.backup is not a folder (a file, a link, a device) or cannot be made
+    kNotAFile,       // a folder (or the like) stands at db.backup/<name> or a name beside it
+                     // that the copy writes
+    kDiskFull,       // the disk (or the user's quota) is full
+    kFileSizeLimit,  // the copy is larger than the process may write (RLIMIT_FSIZE)
+    kNotWritable,    // db.backup may not be written (permissions, a read-only file system)
+    kOther,          // another failure of the system (the log says which)
+};
+// Copies data.db to db.backup/<name>, making the folder (which must not be a link); kNone only
+// for a copy that passed the integrity check and verify (when given). A failure is logged, and
+// nothing of the copy is left in db.backup/ (nelvar::Backup). The process must ignore SIGXFSZ,
+// so that a file size limit fails the copy (kFileSizeLimit) rather than ending the process.
+CopyFault CopyDatabase(const std::string& name, const nelvar::CopyCheck& verify = {});
+// Removes what a copy into db.backup/data.db or onto data.db (RestoreFromBackup) that was
+// killed on the way left: the ".part" files and their journals (nelvar::RemoveLeftoverCopy;
+// a folder stays). Logged.
+void RemoveLeftoverCopies();
 
 // The names of the damaged copies: kDamagedPrefix and a number from 1, without leading zeros.
 inline constexpr const char* kDamagedPrefix = "data.db.damaged-";

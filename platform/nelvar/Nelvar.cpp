@@ -39,10 +39,14 @@ bool OnlyBlanks(const char* from, const char* end) {
     return true;
 }
 
-// Why the database file, or its rollback journal beside it, is something SQLite must not open
-// (see NotARegularFile); "" when both are regular files or missing.
+// Why the database file, or a file SQLite keeps beside it, is something SQLite must not open
+// (see NotARegularFile); "" when each is a regular file or missing.
 std::string NotAFile(const std::string& file) {
-    for (const std::string& path : {file, file + "-journal"}) {
+    if (const char* kind = NotARegularFile(file)) {
+        return "open " + file + ": not a regular file but " + kind;
+    }
+    for (const char* suffix : kCompanionSuffixes) {
+        const std::string path = file + suffix;
         if (const char* kind = NotARegularFile(path)) {
             return "open " + path + ": not a regular file but " + kind;
         }
@@ -373,6 +377,9 @@ struct RawDb {
     std::string Reason(const char* what) const {
         return std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
     }
+    // The errno of the system call that failed last (SQLite keeps it for failed opens and
+    // input or output); 0 when there is none.
+    int SystemError() const { return db ? sqlite3_system_errno(db) : 0; }
 };
 
 bool Report(std::string* error, std::string reason) {
@@ -394,11 +401,13 @@ bool OpenFile(RawDb& raw, const std::string& file, int flags, std::string* error
 }
 
 // Copies every page of the source into the destination; a source locked by a writer is tried
-// again for up to the default busy timeout.
-bool CopyPages(RawDb& from, RawDb& to, std::string* error) {
+// again for up to the default busy timeout. SQLITE_DONE, or the failure's result code.
+int CopyPages(RawDb& from, RawDb& to, std::string* error) {
     sqlite3_backup* backup = sqlite3_backup_init(to.db, "main", from.db, "main");
-    if (!backup)
-        return Report(error, to.Reason("backup"));
+    if (!backup) {
+        Report(error, to.Reason("backup"));
+        return sqlite3_extended_errcode(to.db);
+    }
     constexpr auto kRetry = std::chrono::milliseconds(50);
     int waited = 0;
     int rc;
@@ -409,12 +418,43 @@ bool CopyPages(RawDb& from, RawDb& to, std::string* error) {
         std::this_thread::sleep_for(kRetry);
         waited += static_cast<int>(kRetry.count());
     }
+    // The failure's errno is kept in the destination's connection as the backup finishes.
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
-        return Report(
-            error, std::string("backup: ") + sqlite3_errstr(rc) + "; " + sqlite3_errmsg(from.db));
+        // The side that failed has the words for it.
+        sqlite3* failed = sqlite3_errcode(from.db) != SQLITE_OK ? from.db : to.db;
+        Report(error, std::string("backup: ") + sqlite3_errstr(rc) + "; " + sqlite3_errmsg(failed));
     }
-    return true;
+    return rc;
+}
+
+// Removes the file and the files SQLite keeps beside it: 0, or the errno of the first that is
+// there and cannot be removed (a folder).
+int RemoveWithCompanions(const std::string& file) {
+    int failed = 0;
+    if (unlink(file.c_str()) != 0 && errno != ENOENT)
+        failed = errno;
+    for (const char* suffix : kCompanionSuffixes) {
+        if (unlink((file + suffix).c_str()) != 0 && errno != ENOENT && failed == 0)
+            failed = errno;
+    }
+    return failed;
+}
+
+// MoveDatabase: 0, or the errno of the step that failed (the reason in *error).
+int Move(const std::string& from, const std::string& to, std::string* error) {
+    const std::string journal = to + "-journal";
+    if (unlink(journal.c_str()) != 0 && errno != ENOENT) {
+        const int failed = errno;
+        Report(error, "cannot remove " + journal + ": " + std::strerror(failed));
+        return failed;
+    }
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        const int failed = errno;
+        Report(error, "cannot replace " + to + ": " + std::strerror(failed));
+        return failed;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -439,54 +479,93 @@ bool IntegrityCheck(const std::string& file, std::string* error) {
 }
 
 bool Backup(const std::string& source, const std::string& copy, std::string* error,
-            const CopyCheck& verify) {
+            const CopyCheck& verify, CopyFailure* failure) {
+    CopyFailure unused;
+    CopyFailure& failed = failure ? *failure : unused;
+    failed = CopyFailure();
     if (source.empty() || copy.empty())
         return Report(error, "backup: no file named");
     const std::string part = copy + ".part";
-    // A part left by an earlier attempt (or anything placed under its name) goes first, so
-    // the copy is written into a fresh file of our own.
-    if (unlink(part.c_str()) != 0 && errno != ENOENT)
-        return Report(error, "backup: cannot remove " + part + ": " + std::strerror(errno));
+    // What went wrong, and nothing of the part left behind.
+    const auto fail = [&](CopyFailure::Part where, int systemError) {
+        failed.part = where;
+        failed.systemError = systemError;
+        RemoveWithCompanions(part);
+        return false;
+    };
+    // A part left by an earlier attempt (or anything placed under its name), and the journal
+    // of one that was killed on the way, go first, so the copy is written into a fresh file of
+    // our own that no journal is played back into.
+    if (const int left = RemoveWithCompanions(part); left != 0) {
+        Report(error,
+               "backup: cannot remove " + part + " or a file beside it: " + std::strerror(left));
+        return fail(CopyFailure::Part::kCopy, left);
+    }
+    CopyFailure::Part where = CopyFailure::Part::kNone;
+    int systemError = 0;
     {
         RawDb from;
         RawDb to;
-        if (!OpenFile(from, source, SQLITE_OPEN_READONLY, error) ||
-            !OpenFile(to, part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error) ||
-            !CopyPages(from, to, error)) {
-            unlink(part.c_str());
-            return false;
+        if (!OpenFile(from, source, SQLITE_OPEN_READONLY, error)) {
+            where = CopyFailure::Part::kSource;
+            systemError = from.SystemError();
+        } else if (!OpenFile(to, part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error)) {
+            where = CopyFailure::Part::kCopy;
+            systemError = to.SystemError();
+        } else if (const int rc = CopyPages(from, to, error); rc != SQLITE_DONE) {
+            const int primary = rc & 0xff;
+            where = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? CopyFailure::Part::kSource
+                                                                       : CopyFailure::Part::kCopy;
+            // SQLite reports a full disk (ENOSPC, or a short write) as SQLITE_FULL, with no errno.
+            systemError = primary == SQLITE_FULL              ? ENOSPC
+                          : where == CopyFailure::Part::kCopy ? to.SystemError()
+                                                              : 0;
+        } else if (sqlite3_close_v2(to.db) != SQLITE_OK) {
+            Report(error, to.Reason("backup: close"));
+            where = CopyFailure::Part::kCopy;
+            systemError = to.SystemError();
+        } else {
+            to.db = nullptr;
         }
-        if (sqlite3_close_v2(to.db) != SQLITE_OK) {
-            unlink(part.c_str());
-            return Report(error, to.Reason("backup: close"));
-        }
-        to.db = nullptr;
+    }  // both closed before anything of the part is removed
+    if (where != CopyFailure::Part::kNone) {
+        if (error && systemError != 0)
+            *error += std::string(" (") + std::strerror(systemError) + ")";
+        return fail(where, systemError);
     }
-    if (!IntegrityCheck(part, error)) {
-        unlink(part.c_str());
-        return false;
-    }
+    if (!IntegrityCheck(part, error))
+        return fail(CopyFailure::Part::kRefused, 0);
     if (verify) {
         std::string why;
         if (!verify(part, &why)) {
-            unlink(part.c_str());
-            return Report(error, "backup: the copy was refused: " + why);
+            Report(error, "backup: the copy was refused: " + why);
+            return fail(CopyFailure::Part::kRefused, 0);
         }
     }
     std::string why;
-    if (!MoveDatabase(part, copy, &why)) {
-        unlink(part.c_str());
-        return Report(error, "backup: " + why);
+    if (const int moved = Move(part, copy, &why); moved != 0) {
+        Report(error, "backup: " + why);
+        return fail(CopyFailure::Part::kCopy, moved);
     }
     return true;
 }
 
 bool MoveDatabase(const std::string& from, const std::string& to, std::string* error) {
-    const std::string journal = to + "-journal";
-    if (unlink(journal.c_str()) != 0 && errno != ENOENT)
-        return Report(error, "cannot remove " + journal + ": " + std::strerror(errno));
-    if (rename(from.c_str(), to.c_str()) != 0)
-        return Report(error, "cannot replace " + to + ": " + std::strerror(errno));
+    return Move(from, to, error) == 0;
+}
+
+bool RemoveLeftoverCopy(const std::string& copy, std::string* error, bool* found) {
+    const std::string part = copy + ".part";
+    if (found) {
+        struct stat info;
+        *found = lstat(part.c_str(), &info) == 0;
+        for (const char* suffix : kCompanionSuffixes)
+            *found = *found || lstat((part + suffix).c_str(), &info) == 0;
+    }
+    if (const int left = RemoveWithCompanions(part); left != 0) {
+        return Report(error,
+                      "cannot remove " + part + " or a file beside it: " + std::strerror(left));
+    }
     return true;
 }
 

@@ -38,10 +38,12 @@
 // - data.db is read as outside input: a file that is not a database fails Open; values are
 //   returned as bytes that the caller checks. ColumnBytes tells a value's size before Column
 //   copies it, so a caller can refuse an oversized value without reading it.
-// - Open, Backup and IntegrityCheck refuse a database file, or a rollback journal beside it
-//   ("<file>-journal"), that is there but is not a regular file: a symbolic link is never
-//   followed (SQLite would write through it, or make a dangling link's target wherever it
-//   points), and a folder, a device or a pipe is never opened.
+// - Open, Backup and IntegrityCheck refuse a database file, or a file SQLite keeps beside it
+//   (kCompanionSuffixes: the rollback journal, and the write-ahead log and its shared memory,
+//   which SQLite opens whenever a "-wal" is there, whatever the journal mode), that is there
+//   but is not a regular file: a symbolic link is never followed (SQLite would write through
+//   it, or make a dangling link's target wherever it points), and a folder, a device or a pipe
+//   is never opened. A regular "-wal" or "-shm" file is SQLite's: it plays it back or drops it.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,6 +58,9 @@
 namespace nelvar {
 
 constexpr int kDefaultBusyTimeoutMs = 3000;
+
+// The names of the files SQLite keeps beside a database file: "<file>" and each suffix.
+inline constexpr const char* kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
 // One value bound to a "?" of a statement. It only views the bytes: they must stay valid until
 // the call that takes the value returns (temporaries of the calling expression do).
@@ -156,7 +161,13 @@ private:
 //   use the file is consistent. The copy is first written to `copy` + ".part" beside it and
 //   replaces `copy` only once it is whole, IntegrityCheck passes on it and `verify` (when
 //   given) accepts it; until then, and whenever it fails, `copy` stays as it was. The folder
-//   of `copy` must exist. It is put in place as MoveDatabase puts a file.
+//   of `copy` must exist. It is put in place as MoveDatabase puts a file. The ".part" file and
+//   the files SQLite keeps beside it, whether left by an earlier copy (one killed on the way)
+//   or by this one, are removed before the copy begins and whenever it fails (a folder at one of
+//   those names is never removed: the copy fails). A write refused by the file
+//   system (a full disk, a file size limit: the caller must ignore SIGXFSZ, which would end
+//   the process) fails the copy like any other; `failure` (when given) tells which part
+//   failed and the errno the system gave.
 // - MoveDatabase renames the database file `from` to `to`, replacing what is there, once the
 //   rollback journal beside `to` ("<to>-journal") is gone: that journal belongs to the file
 //   replaced, and SQLite would play it back into the new one. On failure `to` is as it was,
@@ -167,9 +178,28 @@ private:
 // A check of a whole copy: given the path of the finished ".part" file, true when it may
 // become the copy; false with the reason in *why.
 using CopyCheck = std::function<bool(const std::string& file, std::string* why)>;
+// Where a Backup failed, for a caller that tells the user why.
+struct CopyFailure {
+    enum class Part {
+        kNone,     // it did not fail
+        kSource,   // the source could not be opened or read (or stayed locked)
+        kCopy,     // the copy could not be written, or put in the place of `copy`
+        kRefused,  // the copy was written whole but IntegrityCheck or verify refused it
+    };
+    Part part = Part::kNone;
+    // The errno the system gave for it (ENOSPC for a full disk as SQLite reports it, EFBIG,
+    // EACCES, EISDIR, ...); 0 when it gave none.
+    int systemError = 0;
+};
 bool Backup(const std::string& source, const std::string& copy, std::string* error = nullptr,
-            const CopyCheck& verify = {});
+            const CopyCheck& verify = {}, CopyFailure* failure = nullptr);
 bool MoveDatabase(const std::string& from, const std::string& to, std::string* error = nullptr);
+// Removes what a Backup into `copy` that ended on the way (a killed process) left: the ".part"
+// file and the files SQLite keeps beside it. True when none of them is there any more; false
+// with the reason in *error when one stays (a folder is never removed). *found (when given)
+// tells whether anything was there.
+bool RemoveLeftoverCopy(const std::string& copy, std::string* error = nullptr,
+                        bool* found = nullptr);
 bool IntegrityCheck(const std::string& file, std::string* error = nullptr);
 
 // What is at the path when it is there but is not a regular file ("a symbolic link", "a

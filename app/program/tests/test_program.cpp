@@ -94,6 +94,7 @@
 #include "page/widgets/PageCtrl.h"
 #include "platform/base/RegularFile.h"
 #include "platform/base/SettingsFile.h"
+#include "platform/base/Utf8Codec.h"
 #include "platform/crindle/CPrintSettings.h"
 #include "platform/crindle/CRuleSetting.h"
 #include "platform/crindle/CUsrIDDlg.h"
@@ -2608,6 +2609,42 @@ TEST_F(DataDbAtStartTest, DamageCostsOnlyWhatDoesNotReadAndAnEmptyFileGivesWayTo
     EXPECT_FALSE(fs::exists(Copy(3)));
 }
 
+// A folder or a link at the name of a file SQLite keeps beside data.db (its journal, a
+// write-ahead log, its shared memory) would fail every open of data.db, or be written through:
+// the start moves it aside as it is and logs it. The run begins on data.db as it was, keeps no
+// damaged copy, says nothing and backs up; nothing outside is touched.
+TEST_F(OfflineTest, EntriesBesideDataDbThatAreNoFilesAreMovedAside) {
+    const fs::path db = home.Dir() / "data.db";
+    const std::string key = "TEACHERS_ROW";
+    const std::string value = "what the teacher keeps";
+    const fs::path outside = temp.path() / "outside.txt";
+    WriteWholeFile(outside, "the user's");
+    const auto run = [&](const std::function<void()>& during) {
+        StartOffline();
+        during();
+        frame->show();
+        frame->close();
+        EXPECT_TRUE(frame->ExitReport().backedUp);
+        frame.reset();
+    };
+    run([&] { ASSERT_TRUE(db_global::SaveGlobalData(key, value)); });
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        SCOPED_TRACE(suffix);
+        const fs::path entry = db.string() + suffix;
+        fs::create_directory(entry);
+        WriteWholeFile(entry / "inside", "kept");
+        run([&] { EXPECT_EQ(db_global::ReadGlobalData(key), value); });
+        fs::create_symlink(outside, entry);
+        run([&] { EXPECT_EQ(db_global::ReadGlobalData(key), value); });
+        EXPECT_EQ(ReadWholeFile(entry.string() + ".damaged/inside"), "kept");
+        EXPECT_EQ(fs::read_symlink(entry.string() + ".damaged-2"), outside);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(entry)));
+    }
+    EXPECT_TRUE(boxes.Entries().empty());
+    EXPECT_FALSE(fs::exists(home.Dir() / "data.db.damaged-1"));
+    EXPECT_EQ(ReadWholeFile(outside), "the user's");
+}
+
 // Without the service the status line says it is connecting and "生成题目" stays grey, even
 // for a rule that could run.
 TEST_F(OfflineTest, WithoutTheServiceTheStatusSaysConnectingAndGenerateStaysGrey) {
@@ -3173,18 +3210,69 @@ TEST_F(ProgramTest, ASecondStartShowsTheFirstWindow) {
     ::close(held);
 }
 
+// What stands at the lock's and the socket's names and is not what the program makes there (a
+// folder, a link, a pipe) would let two runs write one data.db: the first start moves it aside
+// as it is, so the lock holds, and a second start on the same data folder shows the first
+// window and says that the program runs.
+TEST_F(OfflineTest, EntriesAtTheLocksAndSocketsNamesNeverLetTwoStartsRun) {
+    StartOffline();
+    QPointer<CMainFrame> pointer(frame.get());
+    const fs::path outside = temp.path() / "outside.txt";
+    WriteWholeFile(outside, "the user's");
+    const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> kinds = {
+        {"a folder",
+         [](const fs::path& at) {
+             fs::create_directory(at);
+             WriteWholeFile(at / "inside", "kept");
+         }},
+        {"a link", [&](const fs::path& at) { fs::create_symlink(outside, at); }},
+        {"a pipe", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+    };
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE(kinds[i].first);
+        for (const char* name : {SingleInstance::kLockFileName, SingleInstance::kSocketName}) {
+            fs::remove(home.Dir() / name);
+            kinds[i].second(home.Dir() / name);
+        }
+        std::unique_ptr<SingleInstance> first;
+        ASSERT_TRUE(StartProgramInstance(first, &pointer));
+        EXPECT_TRUE(
+            fs::is_regular_file(fs::symlink_status(home.Dir() / SingleInstance::kLockFileName)));
+        frame->hide();
+        std::unique_ptr<SingleInstance> later;
+        EXPECT_FALSE(StartProgramInstance(later, &pointer));
+        EXPECT_TRUE(Pump([&] { return frame->isVisible(); }));
+        ASSERT_EQ(boxes.Entries().size(), i + 1);
+        EXPECT_EQ(boxes.Entries().back().text, kAlreadyRunningText);
+        first.reset();
+        for (const char* name : {SingleInstance::kLockFileName, SingleInstance::kSocketName}) {
+            const fs::path aside = home.Dir() / (std::string(name) + ".damaged");
+            EXPECT_TRUE(fs::exists(fs::symlink_status(aside))) << name;
+            if (i == 0) {
+                EXPECT_EQ(ReadWholeFile(aside / "inside"), "kept") << name;
+            }
+            fs::remove_all(aside);
+        }
+    }
+    EXPECT_EQ(ReadWholeFile(outside), "the user's");
+}
+
 // The program Varnel as a process of its own: a copy in the folder beside links to the modules
 // it loads, with its settings (config/), data (data/) and standard error (output.txt) there,
-// connected to the service at the port; its files may grow to fileSizeLimit bytes, and
-// SIGXFSZ is as the system sets it.
+// connected to the service at the port. Later runs in the same folder find what earlier ones
+// left. fileSizeLimit (bytes, 0 for none) is the process's RLIMIT_FSIZE, as `ulimit -f` sets it,
+// and SIGXFSZ is as the system sets it.
 class ProgramRun {
 public:
-    ProgramRun(const fs::path& dir, uint16_t port, rlim_t fileSizeLimit = RLIM_INFINITY)
+    ProgramRun(const fs::path& dir, uint16_t port, rlim_t fileSizeLimit = 0)
         : output_((dir / "output.txt").string()) {
-        fs::copy_file(fs::path(VARNEL_BIN_DIR) / "Varnel", dir / "Varnel");
+        fs::copy_file(fs::path(VARNEL_BIN_DIR) / "Varnel", dir / "Varnel",
+                      fs::copy_options::skip_existing);
         for (const char* name :
-             {"libTivolk.so", "libFossan.so", "libTalvery.so", "libKaldur.so", "fonts.conf"})
-            fs::create_symlink(fs::path(VARNEL_BIN_DIR) / name, dir / name);
+             {"libTivolk.so", "libFossan.so", "libTalvery.so", "libKaldur.so", "fonts.conf"}) {
+            if (!fs::exists(fs::symlink_status(dir / name)))
+                fs::create_symlink(fs::path(VARNEL_BIN_DIR) / name, dir / name);
+        }
         const std::string program = (dir / "Varnel").string();
         const std::string portOption = "--port=" + std::to_string(port);
         const std::string config = (dir / "config").string();
@@ -3196,8 +3284,9 @@ public:
             setenv("XDG_DATA_HOME", data.c_str(), 1);
             freopen(output_.c_str(), "w", stderr);
             signal(SIGXFSZ, SIG_DFL);
-            const rlimit bound{fileSizeLimit, fileSizeLimit};
-            setrlimit(RLIMIT_FSIZE, &bound);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            if (fileSizeLimit > 0 && setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(126);
             execl(program.c_str(), program.c_str(), portOption.c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
@@ -3276,6 +3365,72 @@ TEST(Program, EndsCleanlyWhenItsWindowCloses) {
     EXPECT_TRUE(fs::exists(kept / SingleInstance::kLockFileName));
     if (HasFailure())
         std::cerr << run.Output();
+}
+
+// Under a file size limit (ulimit -f) smaller than data.db, the exit's backup cannot be
+// written: the write fails, not the program, which ends normally (exit code 0, no run marker),
+// leaves nothing of the copy in db.backup/ and keeps the earlier backup. The next start says
+// why (it is logged right before its box) and makes the backup.
+TEST(Program, AFileSizeLimitFailsTheBackupNotTheProgram) {
+    TempDir folder("varnel_run_");
+    const fs::path dir = folder.path();
+    const fs::path kept = dir / "data" / "Varnel";
+    const fs::path backup = kept / "db.backup" / "data.db";
+    ServiceProcess service;
+    ASSERT_NE(service.Port(), 0);
+    int started = 0;
+    // One run, ended by SIGTERM once it has asked the service (each run is the service's next
+    // peer); its wait status.
+    const auto runOnce = [&](rlim_t limit) {
+        ProgramRun run(dir, service.Port(), limit);
+        const bool up = service.WaitForCount("request " + std::to_string(++started) + " 1251", 1);
+        kill(run.Pid(), SIGTERM);
+        const int status = run.Wait();
+        EXPECT_TRUE(up);
+        if (!up || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::cerr << run.Output() << LogText(kept / "log");
+        return status;
+    };
+    const int first = runOnce(0);
+    ASSERT_TRUE(WIFEXITED(first) && WEXITSTATUS(first) == 0) << first;
+    const std::string earlier = ReadWholeFile(backup);
+    // data.db as a teacher's grows: beyond the limit (free pages, which a copy holds too).
+    const rlim_t limit = 40 * 1024;
+    {
+        auto db = nelvar::db_creator::create_db(("SQLITE:" + (kept / "data.db").string()).c_str());
+        ASSERT_TRUE(db && db->Open());
+        ASSERT_TRUE(db->Exec("CREATE TABLE filler (x BLOB)"));
+        ASSERT_TRUE(db->Exec("INSERT INTO filler VALUES (zeroblob(200000))"));
+        ASSERT_TRUE(db->Exec("DROP TABLE filler"));
+    }
+    ASSERT_GT(fs::file_size(kept / "data.db"), 2 * limit);
+
+    const int limited = runOnce(limit);
+    EXPECT_TRUE(WIFEXITED(limited) && WEXITSTATUS(limited) == 0)
+        << (WIFSIGNALED(limited) ? strsignal(WTERMSIG(limited)) : "") << " " << limited;
+    EXPECT_FALSE(fs::exists(kept / RunMarker::kFileName)) << "the run ended normally";
+    std::vector<std::string> inBackup;
+    for (const auto& entry : fs::directory_iterator(kept / "db.backup"))
+        inBackup.push_back(entry.path().filename().string());
+    EXPECT_EQ(inBackup, std::vector<std::string>{"data.db"});
+    EXPECT_EQ(ReadWholeFile(backup), earlier);
+
+    // The next start's box waits for an answer; its text is in the log before it opens.
+    const std::string said = WideToUtf8(DatabaseGuard::kBackupFailedText +
+                                        std::wstring(DatabaseGuard::kBackupSizeLimitText));
+    {
+        ProgramRun run(dir, service.Port());
+        const bool told =
+            WaitFor([&] { return LogText(kept / "log").find(said) != std::string::npos; });
+        kill(run.Pid(), SIGTERM);
+        const int status = run.Wait();
+        EXPECT_TRUE(told) << run.Output();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(LogText(kept / "log").find("left by an earlier run"), std::string::npos);
+    std::string error;
+    EXPECT_TRUE(nelvar::IntegrityCheck(backup.string(), &error)) << error;
+    EXPECT_NE(ReadWholeFile(backup), earlier) << "the backup is made again";
 }
 
 // A stop from the system while a box is open ends the program as its window's close would,

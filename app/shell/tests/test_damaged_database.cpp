@@ -406,6 +406,94 @@ TEST_F(DamagedDatabase, ABackupThatCannotBeCopiedBecomesDataDb) {
     EXPECT_EQ(ReadWholeFile(Db().string() + ".part/inside"), "kept");
 }
 
+// An exit that cannot write its backup (db.backup a file, or a link to a folder elsewhere; a
+// folder at db.backup/data.db) leaves nothing of its copy and writes nothing through the link.
+// The next start says once why, later starts say nothing while the same failure goes on, and a
+// backup made clears it: the next failure is said again.
+TEST_F(DamagedDatabase, ABackupTheExitCannotWriteIsToldOnceAtTheNextStart) {
+    const fs::path elsewhere = temp.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& folder)> make;
+        const wchar_t* why;
+    };
+    const Case cases[] = {
+        {"db.backup is a file",
+         [](const fs::path& folder) {
+             fs::remove_all(folder);
+             WriteWholeFile(folder, "a file of the user");
+         },
+         DatabaseGuard::kBackupNotAFolderText},
+        {"db.backup is a link to a folder",
+         [&](const fs::path& folder) {
+             fs::remove_all(folder);
+             fs::create_directory_symlink(elsewhere, folder);
+         },
+         DatabaseGuard::kBackupNotAFolderText},
+        {"db.backup/data.db is a folder",
+         [](const fs::path& folder) {
+             fs::remove(folder / "data.db");
+             fs::create_directories(folder / "data.db");
+             WriteWholeFile(folder / "data.db" / "inside", "kept");
+         },
+         DatabaseGuard::kBackupNotAFileText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseFolder(temp.path() / c.name);
+        FirstRun();
+        const fs::path folder = dir / "db.backup";
+        const std::wstring told = DatabaseGuard::kBackupFailedText + std::wstring(c.why) +
+                                  DatabaseGuard::kBackupFailedEndText;
+        const auto fails = [&](bool saysIt) {
+            const Run run = RunOnce();
+            EXPECT_FALSE(run.backedUp);
+            if (!saysIt) {
+                EXPECT_TRUE(run.boxes.empty());
+                return;
+            }
+            ASSERT_EQ(run.boxes.size(), 1u);
+            EXPECT_EQ(run.boxes[0].text, told) << WideToUtf8(run.boxes[0].text);
+        };
+        c.make(folder);
+        fails(false);  // the failure comes at its exit
+        fails(true);
+        fails(false);
+        if (fs::is_directory(fs::symlink_status(folder))) {
+            EXPECT_EQ(ReadWholeFile(folder / "data.db" / "inside"), "kept");
+            for (const char* left : {"data.db.part", "data.db.part-journal"})
+                EXPECT_FALSE(fs::exists(folder / left)) << left;
+        }
+        fs::remove_all(folder);
+        const Run made = RunOnce();
+        EXPECT_TRUE(made.backedUp);
+        EXPECT_TRUE(made.boxes.empty());
+        c.make(folder);
+        fails(false);
+        fails(true);
+        fs::remove_all(folder);
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+// What a copy killed on the way left (its part and the part's journal, in db.backup/ and beside
+// data.db) is gone once the next start has begun.
+TEST_F(DamagedDatabase, WhatAKilledCopyLeftIsRemovedAtTheNextStart) {
+    FirstRun();
+    const std::vector<fs::path> left = {Backup().string() + ".part",
+                                        Backup().string() + ".part-journal",
+                                        Db().string() + ".part", Db().string() + ".part-journal"};
+    for (const fs::path& file : left)
+        WriteWholeFile(file, std::string(4096, 'p'));
+    const Run run = RunOnce([&] {
+        for (const fs::path& file : left)
+            EXPECT_FALSE(fs::exists(file)) << file;
+    });
+    EXPECT_TRUE(run.backedUp);
+    EXPECT_TRUE(run.boxes.empty());
+}
+
 // A table of the program lost from a data.db that has others, while the backup holds rows of
 // it: damage, told once; the file is kept as it was found, the table comes back from the backup,
 // and the backup is replaced only after a start that finds data.db sound.

@@ -1,5 +1,6 @@
 // The run marker's three states: made by a clean start, left by a run that did not end, and
-// not makeable; the program starts in each, and the marker goes with its owner.
+// not makeable; the program starts in each, and the marker goes with its owner. What stands at
+// its name and is no file is moved aside.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -43,6 +44,27 @@ TEST(RunMarker, MadeStaleOrNotMade) {
         RunMarker marker(folder.path().string());
         EXPECT_EQ(marker.GetState(), RunMarker::State::kMade) << "the next start is clean";
     }
+
+    // What no run makes at its name (a folder, a link) marks no run: it is moved aside as it is
+    // (a link never followed), and the start is clean.
+    const fs::path outside = folder.path() / "outside.txt";
+    WriteWholeFile(outside, "the user's");
+    fs::create_directory(file);
+    WriteWholeFile(file / "inside", "kept");
+    {
+        RunMarker marker(folder.path().string());
+        EXPECT_EQ(marker.GetState(), RunMarker::State::kMade);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    }
+    EXPECT_EQ(ReadWholeFile(file.string() + ".damaged/inside"), "kept");
+    fs::create_symlink(outside, file);
+    {
+        RunMarker marker(folder.path().string());
+        EXPECT_EQ(marker.GetState(), RunMarker::State::kMade);
+    }
+    EXPECT_EQ(fs::read_symlink(file.string() + ".damaged-2"), outside);
+    EXPECT_EQ(ReadWholeFile(outside), "the user's");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
 
     // A folder that cannot hold it (here a regular file stands for the folder): a warning that
     // names the path, and nothing is deleted at the end.

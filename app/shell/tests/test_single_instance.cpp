@@ -14,10 +14,12 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/shell/SingleInstance.h"
+#include "platform/base/RegularFile.h"
 #include "testsupport/CapturingLog.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WaitFor.h"
@@ -107,12 +109,79 @@ TEST(SingleInstance, ALaterStartIsRefusedAndShowsTheFirst) {
     EXPECT_TRUE(WaitFor([&] { return shown.load() == 3; }));
 }
 
-// Without a usable lock file the first start goes on and still answers later starts; without
-// a folder there is neither lock nor channel, every start goes on and the log says why.
+// What stands at the lock's or the socket's name and is not what the program makes there (a
+// folder, a link, a pipe, a regular file in the socket's place) is moved aside as it is, never
+// followed nor emptied, so the first start holds the lock and listens: a later start is refused
+// and shows the first.
+TEST(SingleInstance, WhatStandsAtTheLocksOrTheSocketsNameIsMovedAside) {
+    CapturingLog log;
+    TempDir folder("varnel_single_");
+    const fs::path outside = folder.path() / "outside.txt";
+    WriteWholeFile(outside, "the user's");
+    struct Kind {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::function<bool(const fs::path&)> moved;  // the entry, as it is, at its new name
+        bool atTheLock;
+    };
+    const Kind kinds[] = {
+        {"a folder",
+         [](const fs::path& at) {
+             fs::create_directory(at);
+             WriteWholeFile(at / "inside", "kept");
+         },
+         [](const fs::path& at) { return ReadWholeFile(at / "inside") == "kept"; }, true},
+        {"a link", [&](const fs::path& at) { fs::create_symlink(outside, at); },
+         [&](const fs::path& at) { return fs::read_symlink(at) == outside; }, true},
+        {"a dangling link",
+         [&](const fs::path& at) { fs::create_symlink(folder.path() / "nowhere", at); },
+         [&](const fs::path& at) { return fs::is_symlink(at); }, true},
+        {"a pipe", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+         [](const fs::path& at) { return fs::is_fifo(fs::symlink_status(at)); }, true},
+        {"a regular file", [](const fs::path& at) { WriteWholeFile(at, "a file"); },
+         [](const fs::path& at) { return ReadWholeFile(at) == "a file"; }, false},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        std::vector<const char*> names = {SingleInstance::kSocketName};
+        if (kind.atTheLock)
+            names.push_back(SingleInstance::kLockFileName);
+        for (const char* name : names) {
+            fs::remove(folder.path() / name);
+            kind.make(folder.path() / name);
+        }
+        std::atomic<int> shown{0};
+        {
+            SingleInstance first(folder.path().string());
+            ASSERT_EQ(first.Acquire([&] { shown.fetch_add(1); }), SingleInstance::Result::kFirst);
+            EXPECT_TRUE(first.Listening());
+            SingleInstance later(folder.path().string());
+            EXPECT_EQ(later.Acquire({}), SingleInstance::Result::kAlreadyRunning);
+            EXPECT_TRUE(later.Signalled());
+            EXPECT_TRUE(WaitFor([&] { return shown.load() == 1; }));
+        }
+        for (const char* name : names) {
+            const fs::path aside = folder.path() / (std::string(name) + ".damaged");
+            EXPECT_TRUE(kind.moved(aside)) << name;
+            fs::remove_all(aside);
+        }
+        EXPECT_EQ(ReadWholeFile(outside), "the user's");
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "nowhere"));
+    EXPECT_EQ(log.CountContaining("was moved to"), 9u);
+}
+
+// Without a usable lock file (here its name holds a folder, and every name it could be moved
+// to is taken) the first start goes on and still answers later starts; without a folder there
+// is neither lock nor channel, every start goes on and the log says why.
 TEST(SingleInstance, WithoutALockFileTheFirstStillAnswers) {
     CapturingLog log;
     TempDir folder("varnel_single_");
-    fs::create_directory(folder.path() / SingleInstance::kLockFileName);
+    const std::string lock = (folder.path() / SingleInstance::kLockFileName).string();
+    fs::create_directory(lock);
+    fs::create_directory(lock + ".damaged");
+    for (int number = 2; number <= plat::kMaxAsideNames; ++number)
+        fs::create_directory(lock + ".damaged-" + std::to_string(number));
     std::atomic<int> shown{0};
     SingleInstance first(folder.path().string());
     EXPECT_EQ(first.Acquire([&] { shown.fetch_add(1); }), SingleInstance::Result::kUnlocked);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -279,9 +282,10 @@ TEST_F(Nelvar, OpenFailsOnAFileItCannotUse) {
     EXPECT_EQ(ReadWholeFile(junk), junkBytes);
 }
 
-// What is at the file's name, or at its journal's, and is not a regular file is never opened:
-// a link is not followed (a dangling one would have its target made, one to /dev/zero would
-// take every write and keep none), a pipe is not read (the read would wait forever).
+// What is at the file's name, or at the name of its journal, write-ahead log or shared memory,
+// and is not a regular file is never opened: a link is not followed (a dangling one would have
+// its target made, one to /dev/zero would take every write and keep none), a pipe is not read
+// (the read would wait forever), a folder is refused at once. A regular file there is SQLite's.
 TEST_F(Nelvar, NothingButARegularFileIsOpened) {
     namespace fs = std::filesystem;
     const fs::path outside = temp_.path() / "outside";
@@ -321,6 +325,20 @@ TEST_F(Nelvar, NothingButARegularFileIsOpened) {
     fs::create_symlink(outside / "journal", File() + "-journal");
     refused("a journal that is a link");
     EXPECT_FALSE(fs::exists(outside / "journal"));
+    fs::remove(File() + "-journal");
+    for (const std::string suffix : {"-wal", "-shm"}) {
+        fs::create_directory(File() + suffix);
+        refused("a folder at " + suffix);
+        fs::remove(File() + suffix);
+        fs::create_symlink(outside / "companion", File() + suffix);
+        refused("a link at " + suffix);
+        EXPECT_FALSE(fs::exists(outside / "companion")) << suffix;
+        fs::remove(File() + suffix);
+        WriteWholeFile(File() + suffix, "");
+        auto db = db_creator::create_db(Connection().c_str());
+        EXPECT_TRUE(db && db->Open() && db->Exec(kTables[1])) << suffix;
+        fs::remove(File() + suffix);
+    }
     EXPECT_EQ(ReadWholeFile(regular), before);
 }
 
@@ -515,6 +533,54 @@ TEST_F(Nelvar, BackupReplacesTheCopyOnlyWithAVerifiedOne) {
                                [](const std::string&, std::string*) { return true; }));
     EXPECT_EQ(read(copy), "second");
     ASSERT_TRUE(nelvar::Backup(File(), copy));
+}
+
+// A copy beyond the process's file size limit (here 40 KiB, set in a child that ignores
+// SIGXFSZ as the program does) fails with the errno the system gave, and leaves neither its
+// part nor a journal of it, nor those an earlier copy killed on the way left; the copy it would
+// have replaced stays.
+TEST_F(Nelvar, ACopyBeyondTheFileSizeLimitFailsAndLeavesNothing) {
+    namespace fs = std::filesystem;
+    const std::string copy = (temp_.path() / "copy.db").string();
+    {
+        auto db = OpenDb();
+        ASSERT_TRUE(db && db->Exec("REPLACE INTO map (key,value) VALUES('small', 'x')"));
+    }
+    ASSERT_TRUE(nelvar::Backup(File(), copy));
+    const std::string earlier = ReadWholeFile(copy);
+    {
+        auto db = OpenDb();
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_TRUE(db && db->Exec("REPLACE INTO map (key,value) VALUES(?, zeroblob(4000))",
+                                       {Param::Text("K" + std::to_string(i))}));
+        }
+    }
+    // As a copy killed on the way leaves them.
+    WriteWholeFile(copy + ".part", std::string(8192, 'p'));
+    WriteWholeFile(copy + ".part-journal", std::string(512, 'j'));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{40 * 1024, 40 * 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(120);
+        nelvar::CopyFailure failure;
+        const bool made = nelvar::Backup(File(), copy, nullptr, {}, &failure);
+        _exit(made                                               ? 121
+              : failure.part != nelvar::CopyFailure::Part::kCopy ? 122
+                                                                 : failure.systemError);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), EFBIG);
+    for (const char* left : {".part", ".part-journal"})
+        EXPECT_FALSE(fs::exists(copy + left)) << left;
+    EXPECT_EQ(ReadWholeFile(copy), earlier);
+    std::string error;
+    EXPECT_TRUE(nelvar::Backup(File(), copy, &error)) << error;
 }
 
 // A journal left at the copy's name belongs to the file the copy replaces, which a writer

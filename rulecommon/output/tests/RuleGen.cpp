@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +157,9 @@ int Run(const char* tool, const char* path, serialize_utf8& rule, iEngineFactory
 
 int RunRuleGen(const char* tool, int argc, char** argv, const FactoryChooser& choose,
                const std::vector<iEngineFactory*>& rules) {
+    // The map store may write data.db: past a file size limit that write fails, as in the
+    // program, instead of ending the tool half way.
+    signal(SIGXFSZ, SIG_IGN);
     if (argc < 2 || argc % 2 != 0)
         return Usage(tool);
     Shell::Dup dup = Shell::kUnanswered;

@@ -16,7 +16,7 @@
 // while the run lasts (InitShellHelpers): the saved instances a group names are read from the
 // table "map" of $XDG_DATA_HOME/Varnel/data.db, or of DIR/Varnel/data.db with --data-home DIR
 // (which sets XDG_DATA_HOME). Without a data.db there no store is opened. No rule panel is
-// made.
+// made. SIGXFSZ is ignored, as the program ignores it: a write past a file size limit fails.
 #include <functional>
 #include <string>
 #include <vector>
