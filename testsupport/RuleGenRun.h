@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -20,15 +21,19 @@ struct RuleGenRun {
     std::string errors;           // standard error
 };
 
-// Runs rule_gen on the rule text (written to a file of a fresh folder) with "--dup off" and
-// the further `options` (" --data-home DIR"), if any.
+// Runs rule_gen on the rule text or rule file (its bytes written to a file of a fresh folder)
+// with "--dup off" and the further `options` (" --data-home DIR"), if any; in the folder
+// `workingFolder` when one is given.
 inline RuleGenRun RunRuleGen(const std::string& ruleText, const std::string& prefix,
-                             const std::string& options = std::string()) {
+                             const std::string& options = std::string(),
+                             const std::filesystem::path& workingFolder = {}) {
     TempDir dir(prefix);
     const std::string path = (dir.path() / "rule.txt").string();
     std::ofstream(path, std::ios::binary) << ruleText;
-    const std::string command = std::string(VARNEL_BIN_DIR) + "/rule_gen " + path + " --dup off" +
-                                options + " 2>" + (dir.path() / "err.txt").string();
+    const std::string command =
+        (workingFolder.empty() ? std::string() : "cd '" + workingFolder.string() + "' && ") +
+        std::string(VARNEL_BIN_DIR) + "/rule_gen " + path + " --dup off" + options + " 2>" +
+        (dir.path() / "err.txt").string();
     RuleGenRun run;
     FILE* out = popen(command.c_str(), "r");
     if (!out)

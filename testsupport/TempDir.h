@@ -1,6 +1,11 @@
 #pragma once
-// A fresh folder for one test below the system's temporary folder, removed with all it holds
-// when the test ends, and the whole-file reads and writes the file tests make.
+// A fresh folder for one test below the system's temporary folder ($TMPDIR, else /tmp), removed
+// with all it holds when the test ends, and the whole-file reads and writes the file tests make.
+//
+// A folder that cannot be removed fails the test that owns it (a non-fatal failure naming the
+// folder and the reason), so that no test leaves anything behind unseen. What a test makes
+// unremovable (the immutable flag, a folder without write permission for a user who is not
+// root) it undoes itself before the folder goes; TempDir does not force its way through.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -28,8 +33,11 @@ public:
         path_ = pattern;
     }
     ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+        if (error)
+            ADD_FAILURE() << "the temporary folder " << path_.string()
+                          << " cannot be removed: " << error.message();
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -5,14 +5,14 @@
 #include <QFileDialog>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "app/library/RulePlacement.h"
 #include "app/shell/ReceivedRule.h"
 #include "foundation/bindings/TivolkBinding.h"
-#include "foundation/codec/Blowfish.h"
-#include "foundation/codec/OwnBase64.h"
+#include "foundation/records/RuleExport.h"
 #include "foundation/records/RuleText.h"
 #include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusSend.h"
@@ -85,17 +85,13 @@ bool RuleFiles::BuildRuleExport(iRule& ruleHead, std::string* exportText, std::w
     }
     std::set<std::string> keys;
     ruleHead.TouchKey(head.COREMD6, keys);
-    serialize_utf8 root("ExportRule");
-    root.add_child("MainRule")->set_attr("data", OwnBase64Encode(text));
-    size_t index = 0;
+    std::vector<std::string> subs;
     for (const std::string& key : keys) {
-        const std::string sub = ReadFromMap(key);
-        if (sub.empty())
-            continue;  // nothing stored under the key: no part to carry
-        const std::string name = "SubRule_" + std::to_string(index++);
-        root.add_child(name)->set_attr("data", OwnBase64Encode(sub));
+        std::string sub = ReadFromMap(key);
+        if (!sub.empty())  // nothing stored under the key: no part to carry
+            subs.push_back(std::move(sub));
     }
-    *exportText = root.generate(true);
+    *exportText = rule_export::Make(text, subs);
     *ruleName = head.RULE_NAME;
     return true;
 }
@@ -113,14 +109,11 @@ bool RuleFiles::ImportExport(const std::string& exportText, std::string* mainRul
         if (received.empty() || !root.load(received))
             return false;
     }
-    if (root.get_name() != "ExportRule")
+    const std::optional<rule_export::Parts> parts = rule_export::Read(root);
+    if (!parts)
         return false;
-    const serialize_utf8* main = root.find_child("MainRule");
-    if (!main)
-        return false;
-    const std::string mainText = OwnBase64Decode(main->get_attr("data"));
     RHData head;
-    if (!LoadRuleHead(mainText, head)) {
+    if (!LoadRuleHead(parts->mainRule, head)) {
         if (failure)
             *failure = L"主规则 (MainRule) 无法读取";
         return false;
@@ -131,19 +124,12 @@ bool RuleFiles::ImportExport(const std::string& exportText, std::string* mainRul
         return false;
     }
     // Every sub-rule is checked before one is stored.
-    std::vector<std::string> subs;
-    for (size_t i = 0;; ++i) {
-        const serialize_utf8* node = root.find_child("SubRule_" + std::to_string(i));
-        if (!node)
-            break;
-        std::string sub = OwnBase64Decode(node->get_attr("data"));
-        if (sub.size() < kMinSubRule || sub.size() > kMaxSubRule) {
-            if (failure)
-                *failure = L"子规则 " + SubRuleName(i) + L" 无法读取";
-            return false;
-        }
-        subs.push_back(std::move(sub));
+    if (parts->badSubRule) {
+        if (failure)
+            *failure = L"子规则 " + SubRuleName(*parts->badSubRule) + L" 无法读取";
+        return false;
     }
+    const std::vector<std::string>& subs = parts->subRules;
     for (size_t i = 0; i < subs.size(); ++i) {
         if (SaveToMap(subs[i]).empty()) {
             if (failure)
@@ -151,7 +137,7 @@ bool RuleFiles::ImportExport(const std::string& exportText, std::string* mainRul
             return false;
         }
     }
-    *mainRuleText = mainText;
+    *mainRuleText = parts->mainRule;
     return true;
 }
 
@@ -204,20 +190,22 @@ bool RuleFiles::ImportCommand() {
         return false;
     const std::wstring shown = Utf8ToWide(path);
     std::string bytes;
-    const int error = plat::ReadRegularFile(path, kMaxFileBytes, bytes);
+    const int error = plat::ReadRegularFile(path, rule_export::kMaxFileBytes, bytes);
     const bool tooLarge = error == EFBIG;
     if (error != 0 && !tooLarge) {
         plat::MessageBox(L"无法打开文件：" + shown, kImportCaption, plat::MB_ICONERROR);
         return false;
     }
     const std::wstring damaged = L"无法读取规则文件，文件已损坏：" + shown;
-    if (tooLarge || bytes.empty() || bytes.size() % Blowfish::kBlockSize != 0) {
+    const std::optional<std::string> exportText =
+        tooLarge ? std::nullopt : rule_export::FileText(bytes);
+    if (!exportText) {
         plat::MessageBox(damaged, kImportCaption, plat::MB_ICONERROR);
         return false;
     }
     std::string mainRule;
     std::wstring failure;
-    if (!ImportExport(DecryptRuleText(bytes), &mainRule, &failure)) {
+    if (!ImportExport(*exportText, &mainRule, &failure)) {
         plat::MessageBox(failure.empty() ? damaged : L"导入失败：" + failure + L"。\n" + shown,
                          kImportCaption, plat::MB_ICONERROR);
         return false;

@@ -14,6 +14,7 @@
 #include "foundation/tasks/Task.h"
 #include "platform/runtime/MessageBox.h"
 #include "testsupport/FakeTivolk.h"
+#include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -23,9 +24,7 @@ namespace {
 class ProgramFolder {
 public:
     ProgramFolder() {
-        char pattern[] = "/tmp/varnel_bindings_XXXXXX";
-        dir_ = mkdtemp(pattern);
-        SetProgramDir(dir_);
+        SetProgramDir(dir_.path().string());
         SetTivolkPtr(nullptr);
         ReleaseTivolkPtr();
         GetLogInstance(0);
@@ -35,15 +34,14 @@ public:
         ReleaseTivolkPtr();
         GetLogInstance(0);
         SetProgramDir("");
-        fs::remove_all(dir_);
     }
     // Puts a shared object without the expected entry points under the given name.
     void PlaceLibraryWithoutEntries(const char* name) const {
-        fs::copy_file(fs::path(VARNEL_BIN_DIR) / "libPlatformRt.so", fs::path(dir_) / name);
+        fs::copy_file(fs::path(VARNEL_BIN_DIR) / "libPlatformRt.so", dir_.path() / name);
     }
 
 private:
-    std::string dir_;
+    TempDir dir_{"varnel_bindings_"};
 };
 
 using Boxes = std::vector<plat::MessageBoxRecorder::Entry>;

@@ -144,8 +144,10 @@ TEST(Task, AWaitAfterAStopIsBoundedAndReported) {
     ASSERT_EQ(log.Lines().size(), 2u);
     EXPECT_EQ(log.Lines()[0], "Error: A task did not end within 20 ms of its stop request.");
 
+    // Released, it ends: waited for without the stop wait's bound, which a loaded machine may
+    // exceed before the worker wakes.
     work.release = true;
-    EXPECT_TRUE(task.WaitForEnd());
+    EXPECT_TRUE(task.WaitForEnd(std::chrono::minutes(2)));
     pools.JoinAll();
 }
 

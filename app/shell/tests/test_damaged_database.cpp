@@ -143,21 +143,31 @@ protected:
     fs::path dir = temp.path();
 };
 
-// What a test does to make data.db not writable, and undoes: read-only permissions, and for a
-// user whom they do not stop, the immutable flag. False when neither is possible.
-bool SetWritable(const fs::path& file, bool writable) {
-    if (chmod(file.c_str(), writable ? 0644 : 0444) != 0)
-        return false;
-    if (geteuid() != 0)
-        return true;
+// Sets or clears the file's immutable flag (root only); false when it cannot.
+bool SetImmutable(const fs::path& file, bool immutable) {
     const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
     int flags = 0;
-    bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = writable ? flags & ~FS_IMMUTABLE_FL : flags | FS_IMMUTABLE_FL;
-    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    if (fd >= 0)
-        close(fd);
+    bool done = false;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+        done = !immutable;  // a file system without the flags has none to clear
+    } else {
+        const int wanted = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = wanted == flags || ioctl(fd, FS_IOC_SETFLAGS, &wanted) == 0;
+    }
+    close(fd);
     return done;
+}
+
+// What a test does to make data.db not writable, and undoes: read-only permissions, and for a
+// user whom they do not stop, the immutable flag. An immutable file's permissions cannot be
+// changed, so the flag is set last and cleared first. False when a step fails.
+bool SetWritable(const fs::path& file, bool writable) {
+    const bool root = geteuid() == 0;
+    if (writable)
+        return (!root || SetImmutable(file, false)) && chmod(file.c_str(), 0644) == 0;
+    return chmod(file.c_str(), 0444) == 0 && (!root || SetImmutable(file, true));
 }
 
 TEST_F(DamagedDatabase, AGoodStartRefreshesTheBackupAndTellsNothing) {
@@ -234,7 +244,7 @@ TEST_F(DamagedDatabase, DamageInAFileThatCannotBeWrittenIsToldAndKeptOnce) {
     struct ReadOnly {
         fs::path file;
         bool made;
-        ~ReadOnly() { SetWritable(file, true); }
+        ~ReadOnly() { EXPECT_TRUE(SetWritable(file, true)) << file; }
     } readOnly{Db(), SetWritable(Db(), false)};
     if (!readOnly.made)
         GTEST_SKIP() << "data.db cannot be made read-only here";

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <QGuiApplication>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "platform/base/ModuleLoader.h"
 #include "platform/qthost/QtDesktop.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
@@ -18,6 +21,13 @@ TEST(QtDesktop, ClipboardOnTheUiThreadAndDpiThroughTheServiceLibrary) {
     ASSERT_TRUE(newInstance && deleteInstance);
     iTivolkProxy* service = newInstance();
 
+    // The application makes Qt's runtime folder, below the temporary folder (runtime-<user>)
+    // when XDG_RUNTIME_DIR is not set: then one of the test's own, private as mkdtemp makes it,
+    // removed after the application.
+    TempDir runtime("varnel_qt_");
+    const bool ownRuntime = !std::getenv("XDG_RUNTIME_DIR");
+    if (ownRuntime)
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
     int argc = 1;
     char name[] = "qthost_tests";
     char* argv[] = {name, nullptr};
@@ -47,6 +57,8 @@ TEST(QtDesktop, ClipboardOnTheUiThreadAndDpiThroughTheServiceLibrary) {
     EXPECT_EQ(service->GetDpiInfo(), 96);
     deleteInstance(service);
     plat::ReleaseModule(lib);
+    if (ownRuntime)
+        unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

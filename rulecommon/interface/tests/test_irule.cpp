@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QWidget>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,16 +15,6 @@
 #include "testsupport/FakeTivolk.h"
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "rulecommon_tests";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // A rule that gives only the operations every rule must give.
 class PlainRule : public iRule {
@@ -102,8 +90,7 @@ TEST_F(RuleInterface, DefaultAnswers) {
 }
 
 TEST_F(RuleInterface, PanelIsShownHiddenAndMoved) {
-    App();
-    QWidget panel;
+    QWidget panel;  // the test program's QApplication: testsupport/GuiEnvironment.cpp
     PlainRule rule;
     rule.panel = &panel;
     rule.ShowWindow(true);

@@ -2,15 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "foundation/bindings/LogBinding.h"
@@ -19,10 +22,12 @@
 #include "foundation/bindings/TivolkBinding.h"
 #include "foundation/dirs/UserDataDir.h"
 #include "foundation/records/RHData.h"
+#include "foundation/records/RuleExport.h"
 #include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusIds.h"
 #include "page/model/CellBaseData.h"
 #include "page/model/CellDataOneSet.h"
+#include "platform/base/RegularFile.h"
 #include "rulecommon/engine/EngineFactoryMap.h"
 #include "rulecommon/engine/iEngine.h"
 #include "rulecommon/engine/iEngineFactory.h"
@@ -94,20 +99,36 @@ int Usage(const char* tool) {
     return 2;
 }
 
-// The factory map of the given factories and the map store of the user's data folder, handed to
-// every factory while the run lasts (what the program's rule head hands them).
+// The factory map of the given factories and a map store, handed to every factory while the
+// run lasts (what the program's rule head hands them). The store holds the sub-rules a rule
+// file carries, when the rule came from one; otherwise it is the map store of the user's data
+// folder, when that has a data.db.
 class CombinerShell {
 public:
-    explicit CombinerShell(const std::vector<iEngineFactory*>& factories) {
+    // The sub-rules of a rule file live in the store's cache only: ":memory:" is SQLite's
+    // database of one connection, and each write of the store uses a connection of its own, so
+    // nothing is written to any file.
+    static constexpr const char* kCarriedStore = "SQLITE::memory:";
+
+    CombinerShell(const std::vector<iEngineFactory*>& factories,
+                  const std::vector<std::string>* carried) {
         for (iEngineFactory* factory : factories) {
             if (factory)
                 map_.emplace(static_cast<RuleGUIId>(factory->GetRuleId()), factory);
         }
-        const std::string location = DatabaseLocation();
-        struct stat info {};
-        if (location.size() > 7 && stat(location.c_str() + 7, &info) == 0) {
-            store_ = std::make_unique<db_map>(location);
-            store_->LoadAll();
+        if (carried) {
+            store_ = std::make_unique<db_map>(kCarriedStore);
+            for (size_t i = 0; i < carried->size(); ++i) {
+                if (store_->SaveMapData((*carried)[i]).empty())
+                    failed_ = "SubRule_" + std::to_string(i) + " cannot be kept";
+            }
+        } else {
+            const std::string location = DatabaseLocation();
+            struct stat info {};
+            if (location.size() > 7 && stat(location.c_str() + 7, &info) == 0) {
+                store_ = std::make_unique<db_map>(location);
+                store_->LoadAll();
+            }
         }
         for (const auto& [id, factory] : map_)
             factory->InitShellHelpers(store_.get(), &map_);
@@ -119,10 +140,54 @@ public:
     CombinerShell(const CombinerShell&) = delete;
     CombinerShell& operator=(const CombinerShell&) = delete;
 
+    // Why a carried sub-rule could not be kept; "" when all were.
+    const std::string& failed() const { return failed_; }
+
 private:
     EngineFactoryMap map_;
     std::unique_ptr<db_map> store_;
+    std::string failed_;
 };
+
+// A rule to run: the rule text, and the sub-rules of the rule file it came from, if any.
+struct RuleInput {
+    serialize_utf8 rule;
+    std::optional<std::vector<std::string>> carried;
+};
+
+// Reads the rule text or rule file at path; false, with the reason in *why, when it is neither.
+bool ReadRuleInput(const char* path, RuleInput& input, std::string* why) {
+    std::string bytes;
+    const int error = plat::ReadRegularFile(path, rule_export::kMaxFileBytes, bytes);
+    if (error != 0) {
+        *why = std::string("cannot read ") + path + ": " +
+               (error == EFBIG ? "larger than a rule file can be" : std::strerror(error));
+        return false;
+    }
+    if (input.rule.load(bytes) && input.rule.get_name() == "RULE")
+        return true;
+    const std::optional<std::string> text = rule_export::FileText(bytes);
+    serialize_utf8 tree;
+    const std::optional<rule_export::Parts> parts =
+        text && tree.load(*text) ? rule_export::Read(tree) : std::nullopt;
+    if (!parts) {
+        *why = std::string(path) +
+               " is not a rule text (a node tree \"RULE\") or a rule file (an export "
+               "\"ExportRule\", enciphered)";
+        return false;
+    }
+    if (parts->badSubRule) {
+        *why = std::string(path) + ": SubRule_" + std::to_string(*parts->badSubRule) +
+               " of the rule file cannot be read";
+        return false;
+    }
+    if (!input.rule.load(parts->mainRule) || input.rule.get_name() != "RULE") {
+        *why = std::string(path) + ": the main rule of the rule file is not a rule text";
+        return false;
+    }
+    input.carried = parts->subRules;
+    return true;
+}
 
 // The rule id the text's head names; 0 when the head does not load.
 int HeadRuleId(serialize_utf8& rule) {
@@ -169,8 +234,16 @@ int RunRuleGen(const char* tool, int argc, char** argv, const FactoryChooser& ch
         if (option == "--dup" && !dupGiven && (value == "on" || value == "off")) {
             dup = value == "on" ? Shell::kOn : Shell::kOff;
             dupGiven = true;
-        } else if (option == "--data-home" && !homeGiven && !value.empty() && value[0] == '/') {
-            setenv("XDG_DATA_HOME", value.c_str(), 1);
+        } else if (option == "--data-home" && !homeGiven && !value.empty()) {
+            // A relative folder is taken from the current one (the data folder's lookup takes
+            // an absolute XDG_DATA_HOME only).
+            std::error_code error;
+            const std::filesystem::path home = std::filesystem::absolute(value, error);
+            if (error) {
+                std::fprintf(stderr, "%s: %s: %s\n", tool, value.c_str(), error.message().c_str());
+                return 1;
+            }
+            setenv("XDG_DATA_HOME", home.c_str(), 1);
             homeGiven = true;
         } else {
             return Usage(tool);
@@ -178,19 +251,13 @@ int RunRuleGen(const char* tool, int argc, char** argv, const FactoryChooser& ch
     }
     const char* path = argv[1];
 
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "%s: cannot read %s\n", tool, path);
-        return 1;
-    }
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    serialize_utf8 rule;
-    if (!rule.load(text) || rule.get_name() != "RULE") {
-        std::fprintf(stderr, "%s: %s is not a rule text (a node tree \"RULE\")\n", tool, path);
-        return 1;
-    }
+    RuleInput input;
     std::string why;
+    if (!ReadRuleInput(path, input, &why)) {
+        std::fprintf(stderr, "%s: %s\n", tool, why.c_str());
+        return 1;
+    }
+    serialize_utf8& rule = input.rule;
     iEngineFactory* factory = choose(HeadRuleId(rule), why);
     if (!factory) {
         std::fprintf(stderr, "%s: %s cannot be run: %s\n", tool, path, why.c_str());
@@ -210,8 +277,13 @@ int RunRuleGen(const char* tool, int argc, char** argv, const FactoryChooser& ch
         bus->SetHostWnd(&host);
         {
             Shell shell(dup);
-            CombinerShell combiners(rules);
-            status = Run(tool, path, rule, *factory);
+            CombinerShell combiners(rules, input.carried ? &*input.carried : nullptr);
+            if (!combiners.failed().empty()) {
+                std::fprintf(stderr, "%s: %s: %s\n", tool, path, combiners.failed().c_str());
+                status = 1;
+            } else {
+                status = Run(tool, path, rule, *factory);
+            }
             host.Flush();
             for (const auto& [question, answer] : shell.problems)
                 std::printf("%s\t%s\n", ToUtf8(question).c_str(), ToUtf8(answer).c_str());

@@ -87,15 +87,8 @@ std::vector<std::string> Lines(const fs::path& path) {
 
 class LogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/varnel_log_XXXXXX";
-        dir_ = mkdtemp(pattern);
-        folder_ = dir_ + "/log/";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string dir_;
-    std::string folder_;
+    TempDir dir_{"varnel_log_"};
+    std::string folder_ = (dir_.path() / "log").string() + "/";
 };
 
 TEST_F(LogTest, FirstAndLastLinesAndStampedLinesPerLevel) {

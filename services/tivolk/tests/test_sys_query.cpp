@@ -15,27 +15,20 @@
 #include "services/tivolk/FileOps.h"
 #include "services/tivolk/SysQuery.h"
 #include "services/tivolk/TivolkProxy.h"
+#include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder under the test temp folder, removed afterwards.
-class TempDir : public ::testing::Test {
+// A fresh folder of the test's own (testsupport/TempDir.h).
+class SysQueryFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "sysq-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
     std::wstring W(const fs::path& p) const { return p.wstring(); }
     static void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
 
-    fs::path root_;
+    TempDir temp_{"sysq-"};
+    const fs::path root_ = temp_.path();
 };
 
 // --- Markers ---------------------------------------------------------------------------
@@ -112,19 +105,16 @@ TEST(SysQueryProgram, PathFolderAndVersion) {
     uint32_t ms = 0, ls = 0;
     EXPECT_TRUE(proxy.GetFileVersion(path.c_str(), &ms, &ls));
 
-    std::string text = ::testing::TempDir() + "sysq-version-XXXXXX";
-    const int fd = mkstemp(text.data());
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "no version", 10), 10);
-    close(fd);
-    EXPECT_EQ(proxy.GetFileVersionStr(fs::path(text).wstring().c_str()), L"Err Ver");
+    TempDir temp("sysq-version-");
+    const fs::path text = temp.path() / "no-version";
+    WriteWholeFile(text, "no version");
+    EXPECT_EQ(proxy.GetFileVersionStr(text.wstring().c_str()), L"Err Ver");
     EXPECT_EQ(proxy.GetFileVersionStr(L"/no/such/file"), L"Err Ver");
-    fs::remove(text);
 }
 
 // --- Folder trees ---------------------------------------------------------------------
 
-using SysQueryDirs = TempDir;
+using SysQueryDirs = SysQueryFolder;
 
 TEST_F(SysQueryDirs, DeleteDirTreeLeavesLinkTargetsAlone) {
     fs::create_directories(root_ / "outside");
@@ -278,7 +268,7 @@ TEST(SysQueryRandom, ReportsFailureOfTheSource) {
 
 // --- Processes ------------------------------------------------------------------------
 
-using SysQueryProcesses = TempDir;
+using SysQueryProcesses = SysQueryFolder;
 
 TEST_F(SysQueryProcesses, SameExeSkipsThisProcess) {
     auto process = [&](const char* pid, const char* exe) {

@@ -1,5 +1,6 @@
 // Compiled into every Qt program and test program (not into a library: the sanitizer looks
-// the function up in the executable).
+// the functions up in the executable), so that they apply however the program is started: by
+// ctest, by a script, or by hand as the documentation shows.
 //
 // What ThreadSanitizer cannot see, and so reports as races that are none:
 // - Qt is not built with the sanitizer. Its image conversions and scaling run on Qt's global
@@ -25,5 +26,17 @@ extern "C" __attribute__((visibility("default"))) const char* __tsan_default_sup
            "called_from_lib:libQt6Widgets.so.6\n"
            "race:libglib-2.0.so.0\n"
            "race:_dl_deallocate_tls\n";
+}
+#endif
+
+// What LeakSanitizer reports that is none of this project's: under a display (the xcb platform
+// of xvfb-run or a desktop; the tests' offscreen platform never gets there) Qt's desktop
+// integration opens a connection to the session bus through libdbus-1, which keeps a buffer of
+// 1,032 bytes that it never frees before the process ends; the report holds no frame of ours.
+// Only leaks allocated from libdbus-1 are ignored; every allocation of this project's code stays
+// checked.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so.3\n";
 }
 #endif
