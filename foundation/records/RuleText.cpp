@@ -1,5 +1,6 @@
 #include "foundation/records/RuleText.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "foundation/codec/Blowfish.h"
@@ -58,6 +59,15 @@ std::string SaveToMap(const std::string& text) {
 
 std::string SaveNodeToMap(const serialize_utf8* node) {
     return node ? SaveToMap(node->generate(false)) : std::string();
+}
+
+MapBatch SaveAllToMap(const std::vector<std::string>& texts, const iMapStore::GoOn& goOn) {
+    if (iMapStore* store = g_pDbMap.load())
+        return store->SaveMapDataAll(texts, goOn);
+    MapBatch none;
+    none.outcome = MapBatch::Outcome::kFailed;
+    none.error = "no map store";
+    return none;
 }
 
 std::string ReadFromMap(const std::string& key) {
@@ -146,11 +156,21 @@ std::string EncryptRuleText(const std::string& text) {
 }
 
 std::string DecryptRuleText(const std::string& buffer) {
+    return DecryptRuleText(buffer, {});
+}
+
+std::string DecryptRuleText(const std::string& buffer, const std::function<bool()>& stopped) {
     std::string plain = buffer;
     Blowfish cipher;
     cipher.SetKey(kRuleFileKey);
     auto* bytes = reinterpret_cast<unsigned char*>(plain.data());
-    cipher.Decrypt(static_cast<int>(plain.size()), bytes, bytes);
+    static_assert(kRuleTextPiece % Blowfish::kBlockSize == 0, "pieces of whole blocks");
+    for (size_t at = 0; at < plain.size(); at += kRuleTextPiece) {
+        if (stopped && stopped())
+            return std::string();
+        const size_t length = std::min(kRuleTextPiece, plain.size() - at);
+        cipher.Decrypt(static_cast<int>(length), bytes + at, bytes + at);
+    }
     return BlowfishUnpad(bytes, plain.size());
 }
 

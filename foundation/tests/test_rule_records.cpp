@@ -407,6 +407,17 @@ TEST_F(RuleRecords, RuleFilesRoundTrip) {
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Length must be 8 times");
     }
+
+    // In pieces: the same text, each piece asked before; a stop gives nothing.
+    std::string large(kRuleTextPiece * 2 + 24, 'x');
+    large[kRuleTextPiece + 5] = 'y';
+    const std::string sealedLarge = EncryptRuleText(large);
+    int asked = 0;
+    EXPECT_EQ(DecryptRuleText(sealedLarge, [&] { return ++asked > 3; }), large);
+    EXPECT_EQ(asked, 3);
+    asked = 0;
+    EXPECT_EQ(DecryptRuleText(sealedLarge, [&] { return ++asked > 1; }), "");
+    EXPECT_EQ(asked, 2);
 }
 
 }  // namespace
