@@ -1,7 +1,7 @@
 // Varnel: one program per data folder; the main frame until its window closes.
 //   Varnel [--port=N]   N: the service's port (3825 unless given)
-// SIGTERM and SIGINT close the main window with the whole exit sequence, without a question,
-// also while a box or dialog is open (it ends as its Cancel would).
+// SIGTERM, SIGINT and SIGHUP close the main window with the whole exit sequence, without a
+// question, also while a box or dialog is open (it ends as its Cancel would).
 #include <QApplication>
 #include <QPointer>
 #include <clocale>

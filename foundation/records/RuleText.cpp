@@ -109,6 +109,15 @@ bool SplitRuleText(const std::string& ruleText, RHData& head) {
     return root.load(ruleText) && SplitRuleTree(&root, head);
 }
 
+std::string RuleCoreText(const std::string& ruleText) {
+    serialize_utf8 root;
+    serialize_utf8* rh = nullptr;
+    serialize_utf8* core = nullptr;
+    if (!root.load(ruleText) || !RuleParts(&root, &rh, &core))
+        return std::string();
+    return core->generate(false);  // as SaveNodeToMap stores it
+}
+
 std::vector<std::wstring> TakeNameGroups(std::wstring& name, size_t most) {
     std::vector<std::wstring> groups;
     while (groups.size() < most && !name.empty() && name[0] == L'[') {

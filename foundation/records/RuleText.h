@@ -32,6 +32,9 @@ std::wstring GetRuleNameOfText(const std::string& ruleText);
 // As LoadRuleHead, and the "CORE" node is stored: the head's COREMD6 becomes its key (which
 // must have 32 characters).
 bool SplitRuleText(const std::string& ruleText, RHData& head);
+// The text that SplitRuleText and SaveRuleTreeToMap store for the rule's "CORE"; "" when the
+// text is not a rule text.
+std::string RuleCoreText(const std::string& ruleText);
 
 // SplitRuleText on a tree already read; the rule name loses its leading groups in square
 // brackets and the head is stored. Returns the head's key, "" on failure.

@@ -208,7 +208,8 @@ CachedTable::SavedAll CachedTable::SaveAll(
     }
 
     std::lock_guard<std::mutex> writing(writeMutex_);
-    // The rows to write: each key's last value, unless the file holds it already.
+    // The rows to write, in the order given: each key's last value, unless the file holds it
+    // already.
     std::map<std::string, const Entry*> rows;
     for (size_t i = 0; i < entries.size(); ++i)
         rows[result.keys[i]] = &entries[i];
@@ -221,7 +222,13 @@ CachedTable::SavedAll CachedTable::SaveAll(
             it = inFile ? rows.erase(it) : std::next(it);
         }
     }
-    const size_t total = rows.size();
+    std::vector<size_t> order;  // indexes of the values whose rows are written
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto row = rows.find(result.keys[i]);
+        if (row != rows.end() && row->second == &entries[i])
+            order.push_back(i);
+    }
+    const size_t total = order.size();
     const size_t skipped = values.size() * 2 - total;  // the encipherings and the rows skipped
     if (total > 0) {
         std::string error;
@@ -233,19 +240,18 @@ CachedTable::SavedAll CachedTable::SaveAll(
             table_.key == RowKey::kDigest
                 ? std::string("REPLACE INTO ") + table_.name + " (key,value) VALUES(?, ?)"
                 : std::string("REPLACE INTO ") + table_.name + " (key,value,crc) VALUES(?, ?, ?)";
-        size_t written = 0;
-        for (auto it = rows.begin(); done && it != rows.end(); ++it, ++written) {
+        for (size_t written = 0; done && written < total; ++written) {
             if (goOn && !goOn(skipped + written, steps)) {
                 stopped = true;
                 break;
             }
-            const Entry& row = *it->second;
-            done = table_.key == RowKey::kDigest
-                       ? db->Exec(replace,
-                                  {nelvar::Param::Text(it->first), nelvar::Param::Blob(row.bytes)})
-                       : db->Exec(replace,
-                                  {nelvar::Param::Text(it->first), nelvar::Param::Blob(row.bytes),
-                                   nelvar::Param::Text(row.crc)});
+            const std::string& key = result.keys[order[written]];
+            const Entry& row = entries[order[written]];
+            done =
+                table_.key == RowKey::kDigest
+                    ? db->Exec(replace, {nelvar::Param::Text(key), nelvar::Param::Blob(row.bytes)})
+                    : db->Exec(replace, {nelvar::Param::Text(key), nelvar::Param::Blob(row.bytes),
+                                         nelvar::Param::Text(row.crc)});
         }
         if (done && !stopped && goOn && !goOn(steps, steps))
             stopped = true;

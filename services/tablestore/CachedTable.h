@@ -106,12 +106,12 @@ public:
     using GoOn = std::function<bool(size_t done, size_t total)>;
     // Stores every value (key, value; the key empty for a table keyed by digest) in one
     // transaction: all of them or none. Every key and value is checked and enciphered as Save
-    // does before anything is written. A value the file already holds (cached with the same
-    // bytes and not waiting to be written) is not written again; a key given twice keeps its
-    // last value. Stored: the cache holds every value, each counted one use as a save counts
-    // it, and none of them waits to be written. Any other outcome changes neither the cache
-    // nor the file (a failure is reported). Rows of earlier failed saves that still wait are
-    // no part of the batch.
+    // does before anything is written; rows are written in the order given. A value the file
+    // already holds (cached with the same bytes and not waiting to be written) is not written
+    // again; a key given twice keeps its last value. Stored: the cache holds every value, each
+    // counted one use as a save counts it, and none of them waits to be written. Any other outcome
+    // changes neither the cache nor the file (a failure is reported). Rows of earlier failed saves
+    // that still wait are no part of the batch.
     SavedAll SaveAll(const std::vector<std::pair<std::string, std::string>>& values,
                      const GoOn& goOn = {});
 
