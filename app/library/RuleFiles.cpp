@@ -137,16 +137,15 @@ struct RuleFiles::Run {
     Imported result;
 };
 
-// Lives on the user-interface thread; the worker's post of an import's end calls its owner.
+// Lives on the user-interface thread; the worker's post of an import's end (the only event it
+// gets) calls its owner, which takes the run's lock before it reads anything: nothing of the
+// event is read here.
 class RuleFiles::Receiver final : public QObject {
 public:
     explicit Receiver(RuleFiles* owner) : owner_(owner) {}
 
 protected:
-    void customEvent(QEvent* event) override {
-        if (event->type() == kImportEnded)
-            owner_->FinishImport();
-    }
+    void customEvent(QEvent*) override { owner_->FinishImport(); }
 
 private:
     RuleFiles* owner_;
