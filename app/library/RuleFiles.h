@@ -47,9 +47,9 @@
 // why. One import runs at a time: the command meanwhile tells the user to wait. StopImport
 // ends a running import at the program's close.
 //
-// Threads: the commands, Importing, ImportProgress, StopImport and the result on the
-// user-interface thread; Import, ImportFile, ImportExport and BuildRuleExport on any thread
-// (they use the map store, which locks itself).
+// Threads: the commands, BuildRuleExport (it asks the rule head), Importing, ImportProgress,
+// StopImport and the result on the user-interface thread; WriteExport, Import, ImportFile and
+// ImportExport on any thread (they use the map store, which locks itself).
 #include <cstddef>
 #include <functional>
 #include <memory>
