@@ -1996,10 +1996,12 @@ std::string LargeRuleFile(const std::string& ruleText, const std::wstring& name,
 }
 
 // The program's map store, whose batches stop once their first row is written, inside their
-// transaction, until the import is asked to stop (as the program's close asks it).
+// transaction, until the import is asked to stop (as the program's close asks it) or, when
+// given, letGo says so.
 class HeldMapStore final : public iMapStore {
 public:
-    explicit HeldMapStore(iMapStore& store) : store_(store) {}
+    explicit HeldMapStore(iMapStore& store, std::function<bool()> letGo = {})
+        : store_(store), letGo_(std::move(letGo)) {}
     std::string ReadMapData(const std::string& key) override { return store_.ReadMapData(key); }
     std::string SaveMapData(const std::string& text) override { return store_.SaveMapData(text); }
     void CountTouchedKey(const std::string& key) override { store_.CountTouchedKey(key); }
@@ -2009,7 +2011,7 @@ public:
             if (rowsFrom == SIZE_MAX && done >= total / 2) {
                 rowsFrom = done;
             } else if (rowsFrom != SIZE_MAX && done == rowsFrom + 1 && !held.exchange(true)) {
-                EXPECT_TRUE(WaitFor([&] { return !goOn(done, total); }));
+                EXPECT_TRUE(WaitFor([&] { return (letGo_ && letGo_()) || !goOn(done, total); }));
             }
             return goOn(done, total);
         });
@@ -2018,6 +2020,7 @@ public:
 
 private:
     iMapStore& store_;
+    std::function<bool()> letGo_;
 };
 
 // A stop from the system while a large rule file is imported: the import is stopped inside its
@@ -2053,6 +2056,35 @@ TEST_F(OfflineTest, ASignalDuringAnImportEndsTheRunWithNothingOfItStored) {
     EXPECT_EQ(Rows(data, "map"), rowsBefore);
     StartOffline();
     EXPECT_EQ(RuleItem(*frame, L"信号前的导入"), nullptr);
+}
+
+// The window stays usable while an import runs: a rule changed meanwhile is asked about
+// before the imported one takes its place, and on Cancel it stays shown while the imported
+// rule is placed in the tree.
+TEST_F(OfflineTest, ARuleChangedDuringAnImportIsAskedAboutAtItsEnd) {
+    StartOffline();
+    const std::string file = (temp.path() / "meanwhile.rule").string();
+    WriteWholeFile(file, LargeRuleFile(Head()->GenerateStr(), L"[二年级]导入时的改动", 3));
+    std::atomic<bool> go{false};
+    HeldMapStore held(*frame->MapStore(), [&] { return go.load(); });
+    g_pDbMap.store(&held);
+    plat::ModalRunnerStub files([&](QDialog& dialog) {
+        dynamic_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(file));
+        return plat::IDOK;
+    });
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
+    EXPECT_TRUE(Pump([&] { return held.held.load(); }));
+    NameRule(QStringLiteral("改动中"));
+    boxes.SetAnswer(plat::IDCANCEL);
+    go = true;
+    EXPECT_TRUE(Pump([&] { return !frame->RuleFileCommands()->Importing(); }));
+    g_pDbMap.store(frame->MapStore());
+    ASSERT_EQ(boxes.Entries().size(), 2u);
+    EXPECT_EQ(boxes.Entries()[0].text, L"该规则已修改，是否需要保存？");
+    EXPECT_EQ(boxes.Entries()[1].text, L"导入成功！");
+    EXPECT_EQ(Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE))->text(),
+              QStringLiteral("改动中"));
+    EXPECT_NE(RuleItem(*frame, L"导入时的改动"), nullptr);
 }
 
 // A write that data.db refuses, here the last sub-rule's (the table takes no longer value),
