@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundation/bindings/ShellStores.h"
 #include "foundation/tree/serialize_utf8.h"
@@ -31,6 +32,19 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         texts_[key] = text;
         return key;
+    }
+    MapBatch SaveMapDataAll(const std::vector<std::string>& texts, const GoOn&) override {
+        MapBatch batch;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (texts[i].size() < 8 || texts[i].size() > 0x100000) {
+                batch.refused = i;
+                return batch;  // all or none
+            }
+        }
+        for (const std::string& text : texts)
+            batch.keys.push_back(SaveMapData(text));
+        batch.outcome = MapBatch::Outcome::kStored;
+        return batch;
     }
     void CountTouchedKey(const std::string&) override {}
     void Put(const std::string& key, const std::string& text) {

@@ -1,7 +1,7 @@
 #pragma once
-// The largest single heap block asked for while a watch is alive, on any thread, as the
-// sanitizer runtimes (AddressSanitizer, ThreadSanitizer) report their allocations. A build
-// without one of them cannot watch: Available() is false and the largest block stays 0.
+// The largest single heap block, and the number of blocks, asked for while a watch is alive,
+// on any thread, as the sanitizer runtimes (AddressSanitizer, ThreadSanitizer) report their
+// allocations. A build without one of them cannot watch: Available() is false and both stay 0.
 #include <atomic>
 #include <cstddef>
 
@@ -14,6 +14,7 @@ class AllocationWatch {
 public:
     AllocationWatch() {
         Largest() = 0;
+        Count() = 0;
         Armed() = Install();
     }
     ~AllocationWatch() { Armed() = false; }
@@ -22,11 +23,16 @@ public:
 
     static bool Available() { return Install(); }
     std::size_t LargestBlock() const { return Largest(); }
+    std::size_t Blocks() const { return Count(); }
 
 private:
     static std::atomic<std::size_t>& Largest() {
         static std::atomic<std::size_t> largest{0};
         return largest;
+    }
+    static std::atomic<std::size_t>& Count() {
+        static std::atomic<std::size_t> count{0};
+        return count;
     }
     static std::atomic<bool>& Armed() {
         static std::atomic<bool> armed{false};
@@ -35,6 +41,7 @@ private:
     static void OnMalloc(const volatile void*, std::size_t size) {
         if (!Armed().load(std::memory_order_relaxed))
             return;
+        Count().fetch_add(1, std::memory_order_relaxed);
         std::size_t seen = Largest().load(std::memory_order_relaxed);
         while (size > seen && !Largest().compare_exchange_weak(seen, size)) {
         }

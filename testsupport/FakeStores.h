@@ -6,13 +6,17 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundation/bindings/ShellStores.h"
 
 // The map store as the rules and the library see it: every read and save counts a use, Purge
 // drops the unused entries as a new start of the program does. Like the program's store it
-// refuses texts of fewer than 8 or more than 0x100000 bytes, and every save while refuseSaves is
-// set. Keys come from the key function (by default a hash of the text).
+// refuses texts of fewer than 8 or more than 0x100000 bytes, every save while refuseSaves is
+// set and the save of a text refusesWrite refuses. Keys come from the key function (by default
+// a hash of the text). A batch is stored whole or not at all: it fails, as a write the
+// database refuses, when refuseSaves is set or refusesWrite refuses one of its texts; onBatch
+// runs first on the batch's thread, with the batch's goOn.
 class FakeMapStore final : public iMapStore {
 public:
     struct Entry {
@@ -32,7 +36,8 @@ public:
         return it->second.text;
     }
     std::string SaveMapData(const std::string& text) override {
-        if (text.size() < 8 || text.size() > 0x100000 || refuseSaves)
+        if (text.size() < 8 || text.size() > 0x100000 || refuseSaves ||
+            (refusesWrite && refusesWrite(text)))
             return std::string();
         const std::string key = keyOf_(text);
         std::lock_guard<std::mutex> lock(mutex_);
@@ -40,6 +45,37 @@ public:
         entry.text = text;
         ++entry.uses;
         return key;
+    }
+    MapBatch SaveMapDataAll(const std::vector<std::string>& texts, const GoOn& goOn) override {
+        if (onBatch)
+            onBatch(goOn);
+        MapBatch batch;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (texts[i].size() < 8 || texts[i].size() > 0x100000) {
+                batch.refused = i;
+                return batch;
+            }
+        }
+        for (size_t i = 0; i <= texts.size(); ++i) {
+            if (goOn && !goOn(i, texts.size())) {
+                batch.outcome = MapBatch::Outcome::kStopped;
+                return batch;
+            }
+            if (i < texts.size() && (refuseSaves || (refusesWrite && refusesWrite(texts[i])))) {
+                batch.outcome = MapBatch::Outcome::kFailed;
+                batch.error = "the test refuses the write";
+                return batch;
+            }
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::string& text : texts) {
+            batch.keys.push_back(keyOf_(text));
+            Entry& entry = entries_[batch.keys.back()];
+            entry.text = text;
+            ++entry.uses;
+        }
+        batch.outcome = MapBatch::Outcome::kStored;
+        return batch;
     }
     void CountTouchedKey(const std::string& key) override {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -69,6 +105,8 @@ public:
     }
 
     bool refuseSaves = false;
+    std::function<bool(const std::string& text)> refusesWrite;
+    std::function<void(const GoOn& goOn)> onBatch;
 
     static std::string HashKey(const std::string& text) {
         char key[33];

@@ -2,16 +2,24 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
+#include <QObject>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <optional>
+#include <exception>
+#include <mutex>
 #include <set>
 #include <vector>
 
 #include "app/library/RulePlacement.h"
 #include "app/shell/ReceivedRule.h"
+#include "foundation/bindings/LogBinding.h"
 #include "foundation/bindings/TivolkBinding.h"
+#include "foundation/codec/Blowfish.h"
+#include "foundation/codec/OwnBase64.h"
 #include "foundation/records/RuleExport.h"
 #include "foundation/records/RuleText.h"
 #include "foundation/tree/serialize_utf8.h"
@@ -28,8 +36,43 @@ namespace {
 const wchar_t* const kExportCaption = L"导出规则";
 const wchar_t* const kImportCaption = L"导入规则";
 
+// The import's share of its progress (per mille) once the file is deciphered, and once every
+// part is decoded; the store's transaction takes the rest.
+constexpr int kDecipheredShare = 100;
+constexpr int kDecodedShare = 400;
+
+const QEvent::Type kImportEnded = QEvent::User;
+
 std::wstring SubRuleName(size_t index) {
     return L"SubRule_" + std::to_wstring(index);
+}
+
+// Why the map store did not keep a write, for the user. One function, so that the program's
+// common wording of a refused write can take its place.
+std::wstring WriteRefusedReason(const std::string& error) {
+    return L"数据文件 data.db 无法写入（" + Utf8ToWide(error) + L"）";
+}
+
+RuleFiles::Imported Refused(std::wstring failure) {
+    RuleFiles::Imported result;
+    result.outcome = RuleFiles::Imported::Outcome::kRefused;
+    result.failure = std::move(failure);
+    return result;
+}
+
+RuleFiles::Imported Ended(RuleFiles::Imported::Outcome outcome) {
+    RuleFiles::Imported result;
+    result.outcome = outcome;
+    return result;
+}
+
+void Tell(const RuleFiles::ImportWatch& watch, int perMille) {
+    if (watch.progress)
+        watch.progress(perMille);
+}
+
+bool Stopped(const RuleFiles::ImportWatch& watch) {
+    return watch.stopped && watch.stopped();
 }
 
 class DialogRuleFileChooser final : public iRuleFileChooser {
@@ -59,12 +102,44 @@ private:
 
 }  // namespace
 
+// The running import as its worker and the user-interface thread share it. The worker posts
+// the end under the lock, and the user-interface thread takes the lock before it reads what
+// the post carries: the hand-over is one a thread checker can see (Qt's queue locks are not).
+struct RuleFiles::Run {
+    std::string path;
+    std::atomic<int> progress{0};
+    std::mutex mutex;
+    QObject* receiver = nullptr;  // cleared once nobody is to hear the end
+    bool ended = false;
+    Imported result;
+};
+
+// Lives on the user-interface thread; the worker's post of an import's end (the only event it
+// gets) calls its owner, which takes the run's lock before it reads anything: nothing of the
+// event is read here.
+class RuleFiles::Receiver final : public QObject {
+public:
+    explicit Receiver(RuleFiles* owner) : owner_(owner) {}
+
+protected:
+    void customEvent(QEvent*) override { owner_->FinishImport(); }
+
+private:
+    RuleFiles* owner_;
+};
+
 std::unique_ptr<iRuleFileChooser> MakeDialogRuleFileChooser() {
     return std::make_unique<DialogRuleFileChooser>();
 }
 
 RuleFiles::RuleFiles(std::unique_ptr<iRuleFileChooser> chooser, AddToTree addToTree)
-    : chooser_(std::move(chooser)), addToTree_(std::move(addToTree)) {}
+    : chooser_(std::move(chooser)),
+      addToTree_(std::move(addToTree)),
+      receiver_(std::make_unique<Receiver>(this)) {}
+
+RuleFiles::~RuleFiles() {
+    StopImport();
+}
 
 bool RuleFiles::BuildRuleExport(iRule& ruleHead, std::string* exportText, std::wstring* ruleName,
                                 const ExportName& exportName) {
@@ -93,51 +168,125 @@ bool RuleFiles::BuildRuleExport(iRule& ruleHead, std::string* exportText, std::w
     }
     *exportText = rule_export::Make(text, subs);
     *ruleName = head.RULE_NAME;
-    return true;
+    return !exportText->empty();
+}
+
+RuleFiles::Imported RuleFiles::ImportFile(const std::string& path, const ImportWatch& watch) {
+    using Outcome = Imported::Outcome;
+    std::string bytes;
+    const int error = plat::ReadRegularFile(path, rule_export::kMaxFileBytes, bytes);
+    if (error == EFBIG) {
+        return Refused(L"规则文件大于 " + std::to_wstring(rule_export::kMaxFileBytes >> 20) +
+                       L" MB，超出一个规则所能包含的内容");
+    }
+    if (error != 0)
+        return Ended(Outcome::kNotOpened);
+    if (bytes.empty() || bytes.size() % Blowfish::kBlockSize != 0)
+        return Ended(Outcome::kUnreadable);
+    std::string text = DecryptRuleText(bytes, watch.stopped);
+    if (Stopped(watch))
+        return Ended(Outcome::kStopped);
+    std::string().swap(bytes);
+    Tell(watch, kDecipheredShare);
+    return Import(text, watch);
+}
+
+RuleFiles::Imported RuleFiles::Import(const std::string& exportText, const ImportWatch& watch) {
+    using Outcome = Imported::Outcome;
+    const Imported tooMany = Refused(L"子规则多于 " + std::to_wstring(rule_export::kMaxSubRules) +
+                                     L" 个，超出一个规则所能包含的数量");
+    bool overBound = false;
+    serialize_utf8 root;
+    if (!rule_export::LoadTree(exportText, root, &overBound))
+        return overBound ? tooMany : Ended(Outcome::kUnreadable);
+    if (root.get_name() == "RULE") {
+        // A received rule node: its export form.
+        const std::string received = ReceivedRuleExport(root);
+        if (received.empty())
+            return Ended(Outcome::kUnreadable);
+        if (!rule_export::LoadTree(received, root, &overBound))
+            return overBound ? tooMany : Ended(Outcome::kUnreadable);
+    }
+    if (root.get_name() != "ExportRule")
+        return Ended(Outcome::kUnreadable);
+    const serialize_utf8* main = root.find_child("MainRule");
+    if (!main)
+        return Ended(Outcome::kUnreadable);
+    const std::string* mainCoded = rule_export::CodedData(*main);
+    // A head and a core of the largest size.
+    if (!mainCoded || mainCoded->size() > 2 * rule_export::kMaxCodedSubRule)
+        return Refused(L"主规则 (MainRule) 无法读取");
+    const std::string mainText = OwnBase64Decode(*mainCoded);
+    RHData head;
+    if (!LoadRuleHead(mainText, head))
+        return Refused(L"主规则 (MainRule) 无法读取");
+    if (!rule_placement::SplitName(head.RULE_NAME, nullptr))
+        return Refused(L"主规则 (MainRule) 名称中的文件夹无法建立");
+    const std::string mainCore = RuleCoreText(mainText);
+    if (mainCore.size() < rule_export::kMinSubRule || mainCore.size() > rule_export::kMaxSubRule)
+        return Refused(L"主规则 (MainRule) 无法读取");
+
+    // Every size is checked before a part is decoded.
+    const std::vector<const serialize_utf8*> numbered = rule_export::SubRuleNodes(root);
+    const size_t count = numbered.size();
+    static const std::string kNone;
+    std::vector<const std::string*> coded(count);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string* data = rule_export::CodedData(*numbered[i]);
+        coded[i] = data ? data : &kNone;
+        if (coded[i]->size() > rule_export::kMaxCodedSubRule)
+            return Refused(L"子规则 " + SubRuleName(i) + L" 大于 " +
+                           std::to_wstring(rule_export::kMaxSubRule >> 20) + L" MB");
+    }
+    std::vector<std::string> texts;
+    texts.reserve(count + 1);
+    for (size_t i = 0; i < count; ++i) {
+        if (Stopped(watch))
+            return Ended(Outcome::kStopped);
+        std::string sub = OwnBase64Decode(*coded[i]);
+        if (sub.size() < rule_export::kMinSubRule || sub.size() > rule_export::kMaxSubRule)
+            return Refused(L"子规则 " + SubRuleName(i) + L" 无法读取");
+        texts.push_back(std::move(sub));
+        Tell(watch, kDecipheredShare +
+                        static_cast<int>((kDecodedShare - kDecipheredShare) * (i + 1) / count));
+    }
+    // The main rule's core, as the rule tree stores it, goes with them.
+    texts.push_back(mainCore);
+
+    const MapBatch stored = SaveAllToMap(texts, [&watch](size_t done, size_t total) {
+        if (total > 0)
+            Tell(watch, kDecodedShare + static_cast<int>((1000 - kDecodedShare) * done / total));
+        return !Stopped(watch);
+    });
+    switch (stored.outcome) {
+        case MapBatch::Outcome::kStored: {
+            Imported result = Ended(Outcome::kImported);
+            result.mainRule = mainText;
+            return result;
+        }
+        case MapBatch::Outcome::kStopped:
+            return Ended(Outcome::kStopped);
+        case MapBatch::Outcome::kRefused:
+            return Refused(stored.refused < count
+                               ? L"子规则 " + SubRuleName(stored.refused) + L" 无法保存"
+                               : std::wstring(L"主规则 (MainRule) 无法保存"));
+        case MapBatch::Outcome::kFailed:
+            break;
+    }
+    Imported result = Ended(Outcome::kNotStored);
+    result.failure = L"规则 " + head.RULE_NAME + L" 及其 " + std::to_wstring(count) +
+                     L" 个子规则都没有保存，" + WriteRefusedReason(stored.error);
+    return result;
 }
 
 bool RuleFiles::ImportExport(const std::string& exportText, std::string* mainRuleText,
                              std::wstring* failure) {
+    Imported result = Import(exportText);
     if (failure)
-        failure->clear();
-    serialize_utf8 root;
-    if (!root.load(exportText))
+        *failure = std::move(result.failure);
+    if (result.outcome != Imported::Outcome::kImported)
         return false;
-    if (root.get_name() == "RULE") {
-        // A received rule node: its export form.
-        const std::string received = ReceivedRuleExport(root);
-        if (received.empty() || !root.load(received))
-            return false;
-    }
-    const std::optional<rule_export::Parts> parts = rule_export::Read(root);
-    if (!parts)
-        return false;
-    RHData head;
-    if (!LoadRuleHead(parts->mainRule, head)) {
-        if (failure)
-            *failure = L"主规则 (MainRule) 无法读取";
-        return false;
-    }
-    if (!rule_placement::SplitName(head.RULE_NAME, nullptr)) {
-        if (failure)
-            *failure = L"主规则 (MainRule) 名称中的文件夹无法建立";
-        return false;
-    }
-    // Every sub-rule is checked before one is stored.
-    if (parts->badSubRule) {
-        if (failure)
-            *failure = L"子规则 " + SubRuleName(*parts->badSubRule) + L" 无法读取";
-        return false;
-    }
-    const std::vector<std::string>& subs = parts->subRules;
-    for (size_t i = 0; i < subs.size(); ++i) {
-        if (SaveToMap(subs[i]).empty()) {
-            if (failure)
-                *failure = L"子规则 " + SubRuleName(i) + L" 无法保存";
-            return false;
-        }
-    }
-    *mainRuleText = parts->mainRule;
+    *mainRuleText = std::move(result.mainRule);
     return true;
 }
 
@@ -185,34 +334,97 @@ bool RuleFiles::ExportCommand(iRule& ruleHead, const ExportName& exportName) {
 }
 
 bool RuleFiles::ImportCommand() {
+    if (Importing()) {
+        plat::MessageBox(L"正在导入规则，请等导入结束后再导入。", kImportCaption,
+                         plat::MB_OK | plat::MB_ICONINFORMATION);
+        return false;
+    }
     const std::string path = chooser_ ? chooser_->ChooseOpenPath() : std::string();
     if (path.empty())
         return false;
-    const std::wstring shown = Utf8ToWide(path);
-    std::string bytes;
-    const int error = plat::ReadRegularFile(path, rule_export::kMaxFileBytes, bytes);
-    const bool tooLarge = error == EFBIG;
-    if (error != 0 && !tooLarge) {
-        plat::MessageBox(L"无法打开文件：" + shown, kImportCaption, plat::MB_ICONERROR);
+    auto run = std::make_shared<Run>();
+    run->path = path;
+    run->receiver = receiver_.get();
+    const bool started = worker_.Start([run](const ThreadHelper::StopSignal& signal) {
+        ImportWatch watch;
+        watch.stopped = [&signal] { return signal.Requested(); };
+        watch.progress = [&run](int perMille) { run->progress.store(perMille); };
+        Imported result;
+        try {
+            result = ImportFile(run->path, watch);
+        } catch (const std::exception& e) {
+            LogError("The import of a rule file failed: %s", e.what());
+            result = Refused(L"规则文件无法处理");
+        }
+        std::lock_guard<std::mutex> lock(run->mutex);
+        run->result = std::move(result);
+        run->ended = true;
+        if (run->receiver)
+            QCoreApplication::postEvent(run->receiver, new QEvent(kImportEnded));
+    });
+    if (!started) {
+        plat::MessageBox(L"导入失败：导入无法开始。", kImportCaption, plat::MB_ICONERROR);
         return false;
     }
-    const std::wstring damaged = L"无法读取规则文件，文件已损坏：" + shown;
-    const std::optional<std::string> exportText =
-        tooLarge ? std::nullopt : rule_export::FileText(bytes);
-    if (!exportText) {
-        plat::MessageBox(damaged, kImportCaption, plat::MB_ICONERROR);
-        return false;
-    }
-    std::string mainRule;
-    std::wstring failure;
-    if (!ImportExport(*exportText, &mainRule, &failure)) {
-        plat::MessageBox(failure.empty() ? damaged : L"导入失败：" + failure + L"。\n" + shown,
-                         kImportCaption, plat::MB_ICONERROR);
-        return false;
-    }
-    if (!addToTree_ || !addToTree_(mainRule, 1)) {
-        plat::MessageBox(L"导入失败：规则无法加入规则树。", kImportCaption, plat::MB_ICONERROR);
-        return false;
-    }
+    run_ = std::move(run);
     return true;
+}
+
+int RuleFiles::ImportProgress() const {
+    return run_ ? run_->progress.load() : -1;
+}
+
+void RuleFiles::FinishImport() {
+    if (!run_)
+        return;  // shown already (a close took it first)
+    Imported result;
+    {
+        std::lock_guard<std::mutex> lock(run_->mutex);
+        if (!run_->ended)
+            return;
+        result = std::move(run_->result);
+    }
+    const std::string path = run_->path;
+    run_.reset();
+    ShowImported(result, path);
+}
+
+void RuleFiles::ShowImported(const Imported& result, const std::string& path) {
+    using Outcome = Imported::Outcome;
+    const std::wstring shown = Utf8ToWide(path);
+    switch (result.outcome) {
+        case Outcome::kImported:
+            if (!addToTree_ || !addToTree_(result.mainRule, 1))
+                plat::MessageBox(L"导入失败：规则无法加入规则树。", kImportCaption,
+                                 plat::MB_ICONERROR);
+            return;
+        case Outcome::kStopped:
+            return;
+        case Outcome::kNotOpened:
+            plat::MessageBox(L"无法打开文件：" + shown, kImportCaption, plat::MB_ICONERROR);
+            return;
+        case Outcome::kUnreadable:
+            plat::MessageBox(L"无法读取规则文件，文件已损坏：" + shown, kImportCaption,
+                             plat::MB_ICONERROR);
+            return;
+        case Outcome::kRefused:
+        case Outcome::kNotStored:
+            plat::MessageBox(L"导入失败：" + result.failure + L"。\n" + shown, kImportCaption,
+                             plat::MB_ICONERROR);
+            return;
+    }
+}
+
+bool RuleFiles::StopImport() {
+    if (worker_.Stop()) {
+        FinishImport();
+        return true;
+    }
+    if (run_) {
+        // Abandoned: its end is told to nobody.
+        std::lock_guard<std::mutex> lock(run_->mutex);
+        run_->receiver = nullptr;
+    }
+    run_.reset();
+    return false;
 }

@@ -322,7 +322,7 @@ void CMainFrame::SetLayoutProportions() {
 void CMainFrame::CreateLeftViews() {
     RuleViewHooks hooks;
     hooks.loadRuleHeadKey = [this](const std::string& key, const std::wstring& name) {
-        return ruleFrame_ && ruleFrame_->LoadRuleHeadKey(key, name);
+        return !keepShownRule_ && ruleFrame_ && ruleFrame_->LoadRuleHeadKey(key, name);
     };
     hooks.currentRuleText = [this] {
         CRuleHead* head = ruleFrame_ ? ruleFrame_->Head() : nullptr;
@@ -376,7 +376,14 @@ void CMainFrame::CreateLeftViews() {
 
     ruleFiles_ = std::make_unique<RuleFiles>(
         MakeDialogRuleFileChooser(), [this](const std::string& ruleText, int kind) {
-            return ruleView_ && ruleView_->OnRuleArrived(ruleText, kind);
+            if (!ruleView_)
+                return false;
+            // The window stayed usable while the import ran: a rule changed meanwhile is asked
+            // about first, and on Cancel it stays shown while the imported rule is placed.
+            keepShownRule_ = ruleFrame_ && !ruleFrame_->ConfirmLeave();
+            const bool placed = ruleView_->OnRuleArrived(ruleText, kind);
+            keepShownRule_ = false;
+            return placed;
         });
     RuleFrameHooks ruleHooks;
     ruleHooks.saveRule = [this](const std::string& ruleText) {
@@ -391,7 +398,8 @@ void CMainFrame::CreateLeftViews() {
             ruleFiles_->ExportCommand(*head, exportName);
     };
     ruleHooks.importRule = [this] {
-        if (ruleFrame_->ConfirmLeave())  // the imported rule takes the head's place
+        // The imported rule takes the head's place; a running import is told first.
+        if (ruleFiles_->Importing() || ruleFrame_->ConfirmLeave())
             ruleFiles_->ImportCommand();
     };
     ruleFrame_->SetHooks(std::move(ruleHooks));
@@ -456,6 +464,9 @@ void CMainFrame::OnExit() {
     if (exited_)
         return;
     exited_ = true;
+    // A running import rolls back, or reaches the rule tree when its store has committed.
+    if (ruleFiles_)
+        ruleFiles_->StopImport();
     settingsSaves_.Check(
         ShellRegistry::Write(ShellRegistry::kGeometry, saveGeometry().toBase64().toStdString()),
         "the window's geometry");
@@ -473,7 +484,9 @@ void CMainFrame::OnExit() {
 
 void CMainFrame::OnProgressTick() {
     CoreQueue& core = services_->Core();
-    const int progress = core.IsBusy() && ruleFrame_ ? core.Progress() : -1;
+    int progress = core.IsBusy() && ruleFrame_ ? core.Progress() : -1;
+    if (progress == -1 && ruleFiles_)
+        progress = ruleFiles_->ImportProgress();
     if (progress != -1) {
         if (!progressOn_) {
             progressOn_ = true;

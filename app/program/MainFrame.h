@@ -23,16 +23,19 @@
 // Connections: the rule frame's "保存规则" stores the shown rule in the rule tree (in the item it
 // was opened from: every load of the rule head makes the tree forget that item, and the tree
 // marks it again when it loads it itself), "导出规则" and
-// "导入规则" run the rule files' commands (an imported rule goes to the tree); a click on a rule
-// of the tree shows it in the rule head. A click on a rule, "导入规则" and a rule loaded from
-// the sheet first ask about a changed shown rule (CRightRuleFrame::ConfirmLeave). The problem-set
-// frame's save goes to the list (SaveSubject, with its overwrite question); a click on a set of the
-// list opens it onto the page. The rule tree's sample-picture request
+// "导入规则" run the rule files' commands (an imported rule goes to the tree once its import,
+// which runs beside the window, has stored it); a click on a rule of the tree shows it in the
+// rule head. A click on a rule, "导入规则" and a rule loaded from the sheet first ask about a
+// changed shown rule (CRightRuleFrame::ConfirmLeave); so does an import's end when the shown
+// rule changed while it ran, and on Cancel the imported rule is placed without being shown. The
+// problem-set frame's save goes to the list (SaveSubject, with its overwrite question); a click on
+// a set of the list opens it onto the page. The rule tree's sample-picture request
 // (MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE) takes wparam const std::string* (the rule's key in table map)
 // and lparam BmpDcArray* (the two pictures) and answers 1 when the sample was drawn
 // (GetRuleSampleImage), else 0.
 //
-// Timers: kProgressTimer every 100 ms (progress of the running engine in the status bar, the
+// Timers: kProgressTimer every 100 ms (progress of the running engine, else of a running rule
+// import, in the status bar, the
 // commands' enabling; every fifth tick the connection text and its blinking icon; a tick
 // changes a widget only where what it shows differs);
 // kExpiryTimer every 500 ms (one pending request older than its limit expires, with its
@@ -64,9 +67,11 @@
 //
 // Exit (the window's close, the tray's "退出", the menu's "退出(&X)"): a rule changed since it
 // was loaded asks first whether to store it (CRightRuleFrame::ConfirmLeave; Cancel keeps the
-// window open); CloseWithoutQuestion (SIGTERM, SIGINT) never asks. Then the window is hidden,
-// its geometry and the user's toolbars' placement are stored (a save that fails is logged, and
-// told unless the user was told this run), the shell's exit sequence runs
+// window open); CloseWithoutQuestion (SIGTERM, SIGINT, SIGHUP) never asks. Then the window is
+// hidden, a running rule import is stopped within the stop wait (RuleFiles::StopImport: it
+// rolls back, or goes to the rule tree when its store has committed), its geometry and the
+// user's toolbars' placement are stored (a save that fails is logged, and told unless the user
+// was told this run), the shell's exit sequence runs
 // (engine, core queue and client stopped, settings written, verified backup of data.db recorded
 // as "backup"), the tray icon goes and the timers stop.
 //
@@ -151,6 +156,7 @@ public:
     CRightRuleFrame* RuleFrame() const { return ruleFrame_; }
     CRightSubjectFrame* SubjectFrame() const { return subjectFrame_; }
     db_map* MapStore() const { return mapStore_.get(); }
+    RuleFiles* RuleFileCommands() const { return ruleFiles_.get(); }
     db_sample* SampleStore() const { return sampleStore_.get(); }
     QSystemTrayIcon* TrayIcon() const { return tray_; }
     UserToolbarHost* UserToolbars() const { return userToolbars_; }
@@ -253,6 +259,7 @@ private:
     QTimer idleTimer_;
     bool exited_ = false;
     bool closeUnasked_ = false;
+    bool keepShownRule_ = false;  // an imported rule arrives without taking the head's place
     ShellServices::ExitReport exitReport_;
     Msg<CMainFrame> msg_;
 };

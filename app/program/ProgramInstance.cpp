@@ -101,6 +101,9 @@ TerminationSignals::TerminationSignals(const QPointer<CMainFrame>* frame) : fram
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnSignal(); });
     previousTerm_ = signal(SIGTERM, OnTerminate);
     previousInt_ = signal(SIGINT, OnTerminate);
+    previousHup_ = signal(SIGHUP, OnTerminate);
+    if (previousHup_ == SIG_IGN)  // started to outlive its terminal (nohup): it stays so
+        signal(SIGHUP, SIG_IGN);
 }
 
 TerminationSignals::~TerminationSignals() {
@@ -108,6 +111,7 @@ TerminationSignals::~TerminationSignals() {
         return;
     signal(SIGTERM, previousTerm_ == SIG_ERR ? SIG_DFL : previousTerm_);
     signal(SIGINT, previousInt_ == SIG_ERR ? SIG_DFL : previousInt_);
+    signal(SIGHUP, previousHup_ == SIG_ERR ? SIG_DFL : previousHup_);
     notifier_.reset();  // and with it a close still waiting for its turn
     close(g_signalPipe[0]);
     close(g_signalPipe[1]);

@@ -33,10 +33,11 @@ class iModalRunner;
 class iMenuHandler;
 }  // namespace plat
 
-// SIGTERM and SIGINT end the program as a close of its window does, with the whole exit
-// sequence, but without a question (CMainFrame::CloseWithoutQuestion): nobody may be there to
-// answer. The handlers only write to a pipe that the user-interface thread reads. While it
-// lives the object holds both signals; it gives the earlier handlers back when it goes.
+// SIGTERM, SIGINT and SIGHUP end the program as a close of its window does, with the whole
+// exit sequence, but without a question (CMainFrame::CloseWithoutQuestion): nobody may be there
+// to answer. The handlers only write to a pipe that the user-interface thread reads. While it
+// lives the object holds the signals (SIGHUP only when the program was not started to ignore
+// it, as nohup starts it); it gives the earlier handlers back when it goes.
 //
 // From the first signal on nobody is asked anything: the message-box, modal-dialog and menu
 // handlers are taken away (a question gets the cautious answer and its text goes to the log),
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     void (*previousTerm_)(int) = nullptr;
     void (*previousInt_)(int) = nullptr;
+    void (*previousHup_)(int) = nullptr;
     bool stopping_ = false;
     bool closePending_ = false;
     plat::iMessageBoxHandler* boxes_ = nullptr;

@@ -1,9 +1,9 @@
 // Varnel: one program per data folder; the main frame until its window closes.
 //   Varnel [--port=N]   N: the service's port (3825 unless given)
-// SIGTERM and SIGINT close the main window with the whole exit sequence, without a question,
-// also while a box or dialog is open (it ends as its Cancel would). SIGXFSZ is ignored: a write
-// beyond the file size limit (ulimit -f) fails with EFBIG as any failed write does (the exit's
-// backup says so at the next start) instead of ending the program half way.
+// SIGTERM, SIGINT and SIGHUP close the main window with the whole exit sequence, without a
+// question, also while a box or dialog is open (it ends as its Cancel would). SIGXFSZ is
+// ignored: a write beyond the file size limit (ulimit -f) fails with EFBIG as any failed write
+// does (the exit's backup says so at the next start) instead of ending the program half way.
 #include <QApplication>
 #include <QPointer>
 #include <clocale>

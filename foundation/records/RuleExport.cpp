@@ -1,5 +1,8 @@
 #include "foundation/records/RuleExport.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "foundation/codec/Blowfish.h"
 #include "foundation/codec/OwnBase64.h"
 #include "foundation/records/RuleText.h"
@@ -9,18 +12,64 @@ namespace rule_export {
 
 namespace {
 
+constexpr std::string_view kSubRulePrefix = "SubRule_";
+
 std::string SubRuleName(size_t index) {
-    return "SubRule_" + std::to_string(index);
+    return std::string(kSubRulePrefix) + std::to_string(index);
+}
+
+// The number n of a name "SubRule_n" (n as std::to_string writes it); nullopt for another name.
+std::optional<size_t> SubRuleIndex(std::string_view name) {
+    if (name.substr(0, kSubRulePrefix.size()) != kSubRulePrefix)
+        return std::nullopt;
+    const std::string_view digits = name.substr(kSubRulePrefix.size());
+    size_t index = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+        (digits.size() > 1 && digits[0] == '0'))
+        return std::nullopt;
+    return index;
 }
 
 }  // namespace
 
 std::string Make(const std::string& mainRule, const std::vector<std::string>& subRules) {
     serialize_utf8 root("ExportRule");
-    root.add_child("MainRule")->set_attr("data", OwnBase64Encode(mainRule));
-    for (size_t i = 0; i < subRules.size(); ++i)
-        root.add_child(SubRuleName(i))->set_attr("data", OwnBase64Encode(subRules[i]));
+    serialize_utf8* main = root.add_child("MainRule");
+    if (!main || !main->set_attr("data", OwnBase64Encode(mainRule)))
+        return std::string();
+    for (size_t i = 0; i < subRules.size(); ++i) {
+        serialize_utf8* sub = root.add_child(SubRuleName(i));
+        if (!sub || !sub->set_attr("data", OwnBase64Encode(subRules[i])))
+            return std::string();
+    }
     return root.generate(true);
+}
+
+bool LoadTree(const std::string& text, serialize_utf8& root, bool* tooMany) {
+    return root.load(text, kMaxExportNodes, tooMany);
+}
+
+std::vector<const serialize_utf8*> SubRuleNodes(const serialize_utf8& root) {
+    std::vector<const serialize_utf8*> numbered(root.children().size(), nullptr);
+    for (const serialize_utf8* child : root.children()) {
+        const std::optional<size_t> index = SubRuleIndex(child->get_name());
+        if (index && *index < numbered.size() && !numbered[*index])
+            numbered[*index] = child;
+    }
+    size_t count = 0;
+    while (count < numbered.size() && numbered[count])
+        ++count;
+    numbered.resize(count);
+    return numbered;
+}
+
+const std::string* CodedData(const serialize_utf8& node) {
+    for (const serialize_utf8::Pair& pair : node.attrs()) {
+        if (pair.first == "data")
+            return &pair.second;
+    }
+    return nullptr;
 }
 
 std::optional<Parts> Read(const serialize_utf8& root) {
@@ -30,12 +79,15 @@ std::optional<Parts> Read(const serialize_utf8& root) {
     if (!main)
         return std::nullopt;
     Parts parts;
-    parts.mainRule = OwnBase64Decode(main->get_attr("data"));
-    for (size_t i = 0;; ++i) {
-        const serialize_utf8* node = root.find_child(SubRuleName(i));
-        if (!node)
-            break;
-        std::string sub = OwnBase64Decode(node->get_attr("data"));
+    const std::string* mainCoded = CodedData(*main);
+    // A head and a core of the largest size.
+    if (mainCoded && mainCoded->size() <= 2 * kMaxCodedSubRule)
+        parts.mainRule = OwnBase64Decode(*mainCoded);
+    const std::vector<const serialize_utf8*> subs = SubRuleNodes(root);
+    for (size_t i = 0; i < subs.size(); ++i) {
+        const std::string* coded = CodedData(*subs[i]);
+        std::string sub =
+            coded && coded->size() <= kMaxCodedSubRule ? OwnBase64Decode(*coded) : std::string();
         if (sub.size() < kMinSubRule || sub.size() > kMaxSubRule) {
             parts.badSubRule = i;
             break;

@@ -27,11 +27,24 @@ class serialize_utf8;
 
 namespace rule_export {
 
-// A sub-rule text the map store takes has kMinSubRule to kMaxSubRule bytes.
+// What one export may hold, near the most a teacher can build in the program, with a margin;
+// readers refuse anything beyond it before they decode or store a part.
+// - Sub-rules: the largest rule a teacher can build is a sheet of sections (rules/harvo): 100
+//   sections of 12 rule instances each (as many as a group of rules/jelmin holds), each
+//   instance a stored head and its stored core, and the sheet's own core: 2,401 sub-rules.
+inline constexpr size_t kMaxSubRules = 3000;
+// - A sub-rule is a text of the map store, which takes 8 bytes to 1 MB. The largest texts reach
+//   its limit: a unit conversion rule (rules/brennic) of 20 rows over series of five units holds
+//   66 KB, over 80 units 1 MB; a full sheet's core holds 200 KB.
 inline constexpr size_t kMinSubRule = 8;
 inline constexpr size_t kMaxSubRule = 0x100000;
-// The largest rule file a reader takes.
+// - A file holds its texts coded in base64: 64 MB hold 48 MB of texts, a full sheet whose
+//   2,401 sub-rules hold 20 KB each on average.
 inline constexpr size_t kMaxFileBytes = size_t{64} << 20;
+// The nodes of the largest export tree: the root, the main rule and every sub-rule.
+inline constexpr size_t kMaxExportNodes = kMaxSubRules + 2;
+// The longest coded text of a sub-rule: kMaxSubRule bytes in base64.
+inline constexpr size_t kMaxCodedSubRule = (kMaxSubRule + 2) / 3 * 4;
 
 struct Parts {
     std::string mainRule;               // the main rule text, as decoded (not checked further)
@@ -41,10 +54,24 @@ struct Parts {
     std::optional<size_t> badSubRule;
 };
 
-// The export tree's text (with noise) of the main rule and its sub-rules, in their order.
+// The export tree's text (with noise) of the main rule and its sub-rules, in their order; ""
+// when a text cannot be held by the tree.
 std::string Make(const std::string& mainRule, const std::vector<std::string>& subRules);
 
+// Loads an export text into root with at most kMaxExportNodes nodes; false for a text that is
+// no node tree, or (with *tooMany set) one of more nodes.
+bool LoadTree(const std::string& text, serialize_utf8& root, bool* tooMany = nullptr);
+
+// The sub-rule nodes of an export tree in their numbering ("SubRule_0", "SubRule_1", ... as
+// std::to_string writes the number), up to the first number missing; of two children of one
+// name the first counts. Linear in the number of children.
+std::vector<const serialize_utf8*> SubRuleNodes(const serialize_utf8& root);
+
+// A node's coded "data" text, without a copy; null when it has none.
+const std::string* CodedData(const serialize_utf8& node);
+
 // The parts of an export tree; nullopt when the root is not "ExportRule" or has no "MainRule".
+// A sub-rule's coded text is measured before it is decoded.
 std::optional<Parts> Read(const serialize_utf8& root);
 
 // The export text of a rule file's bytes; nullopt for an empty file, one that is not whole

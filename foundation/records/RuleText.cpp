@@ -1,5 +1,6 @@
 #include "foundation/records/RuleText.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "foundation/codec/Blowfish.h"
@@ -60,6 +61,15 @@ std::string SaveNodeToMap(const serialize_utf8* node) {
     return node ? SaveToMap(node->generate(false)) : std::string();
 }
 
+MapBatch SaveAllToMap(const std::vector<std::string>& texts, const iMapStore::GoOn& goOn) {
+    if (iMapStore* store = g_pDbMap.load())
+        return store->SaveMapDataAll(texts, goOn);
+    MapBatch none;
+    none.outcome = MapBatch::Outcome::kFailed;
+    none.error = "no map store";
+    return none;
+}
+
 std::string ReadFromMap(const std::string& key) {
     iMapStore* store = g_pDbMap.load();
     return store ? store->ReadMapData(key) : std::string();
@@ -97,6 +107,15 @@ std::wstring GetRuleNameOfText(const std::string& ruleText) {
 bool SplitRuleText(const std::string& ruleText, RHData& head) {
     serialize_utf8 root;
     return root.load(ruleText) && SplitRuleTree(&root, head);
+}
+
+std::string RuleCoreText(const std::string& ruleText) {
+    serialize_utf8 root;
+    serialize_utf8* rh = nullptr;
+    serialize_utf8* core = nullptr;
+    if (!root.load(ruleText) || !RuleParts(&root, &rh, &core))
+        return std::string();
+    return core->generate(false);  // as SaveNodeToMap stores it
 }
 
 std::vector<std::wstring> TakeNameGroups(std::wstring& name, size_t most) {
@@ -146,11 +165,21 @@ std::string EncryptRuleText(const std::string& text) {
 }
 
 std::string DecryptRuleText(const std::string& buffer) {
+    return DecryptRuleText(buffer, {});
+}
+
+std::string DecryptRuleText(const std::string& buffer, const std::function<bool()>& stopped) {
     std::string plain = buffer;
     Blowfish cipher;
     cipher.SetKey(kRuleFileKey);
     auto* bytes = reinterpret_cast<unsigned char*>(plain.data());
-    cipher.Decrypt(static_cast<int>(plain.size()), bytes, bytes);
+    static_assert(kRuleTextPiece % Blowfish::kBlockSize == 0, "pieces of whole blocks");
+    for (size_t at = 0; at < plain.size(); at += kRuleTextPiece) {
+        if (stopped && stopped())
+            return std::string();
+        const size_t length = std::min(kRuleTextPiece, plain.size() - at);
+        cipher.Decrypt(static_cast<int>(length), bytes + at, bytes + at);
+    }
     return BlowfishUnpad(bytes, plain.size());
 }
 

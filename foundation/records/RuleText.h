@@ -2,6 +2,8 @@
 // Functions on rule texts ("RULE" with the children "RH" and "CORE") and the shell's stores
 // (ShellStores.h). Every function that needs a store gives "" or false without it. Texts from
 // outside never make these functions throw: a head that cannot be read is a failure.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,10 @@ class serialize_utf8;
 std::string SaveToMap(const std::string& text);
 std::string SaveNodeToMap(const serialize_utf8* node);  // its text without noise
 std::string ReadFromMap(const std::string& key);        // "" when missing
-void CountTouchedKey(const std::string& key);           // one more use of a stored key
+// Every text in one transaction, all or none (iMapStore::SaveMapDataAll); without a store
+// kFailed, with nothing stored.
+MapBatch SaveAllToMap(const std::vector<std::string>& texts, const iMapStore::GoOn& goOn = {});
+void CountTouchedKey(const std::string& key);  // one more use of a stored key
 
 // Writes the head as node "RH" and stores its text; returns the key.
 std::string SaveRHToMap(const RHData& head);
@@ -27,6 +32,9 @@ std::wstring GetRuleNameOfText(const std::string& ruleText);
 // As LoadRuleHead, and the "CORE" node is stored: the head's COREMD6 becomes its key (which
 // must have 32 characters).
 bool SplitRuleText(const std::string& ruleText, RHData& head);
+// The text that SplitRuleText and SaveRuleTreeToMap store for the rule's "CORE"; "" when the
+// text is not a rule text.
+std::string RuleCoreText(const std::string& ruleText);
 
 // SplitRuleText on a tree already read; the rule name loses its leading groups in square
 // brackets and the head is stored. Returns the head's key, "" on failure.
@@ -60,3 +68,7 @@ std::string StoredRuleText(const RHData& head);
 // length is not a multiple of 8 throws "Length must be 8 times".
 std::string EncryptRuleText(const std::string& text);
 std::string DecryptRuleText(const std::string& buffer);
+// The same deciphered in pieces of kRuleTextPiece bytes, asking stopped() before each; "" when
+// it said stop.
+inline constexpr size_t kRuleTextPiece = size_t{1} << 20;
+std::string DecryptRuleText(const std::string& buffer, const std::function<bool()>& stopped);

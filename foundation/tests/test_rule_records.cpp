@@ -363,6 +363,7 @@ TEST_F(RuleRecords, RuleTextSplitNeedsItsPartsAndAStore) {
     ASSERT_TRUE(SplitRuleText(good, head));
     EXPECT_EQ(head.COREMD6.size(), 32u);
     EXPECT_EQ(ReadFromMap(head.COREMD6), Node(Pair("CORE", "1042") + Pair("A", "1")));
+    EXPECT_EQ(RuleCoreText(good), ReadFromMap(head.COREMD6)) << "what the split stores";
 
     const std::string noCore = Node(Pair("RULE", ""), Node(Pair("RH", "") + Pair("RULE_ID", "9")));
     const std::string otherRoot = Node(
@@ -371,6 +372,7 @@ TEST_F(RuleRecords, RuleTextSplitNeedsItsPartsAndAStore) {
         RHData h;
         EXPECT_FALSE(SplitRuleText(text, h));
         EXPECT_FALSE(LoadRuleHead(text, h));
+        EXPECT_EQ(RuleCoreText(text), "");
     }
 
     FakeSampleStore samples;
@@ -407,6 +409,17 @@ TEST_F(RuleRecords, RuleFilesRoundTrip) {
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Length must be 8 times");
     }
+
+    // In pieces: the same text, each piece asked before; a stop gives nothing.
+    std::string large(kRuleTextPiece * 2 + 24, 'x');
+    large[kRuleTextPiece + 5] = 'y';
+    const std::string sealedLarge = EncryptRuleText(large);
+    int asked = 0;
+    EXPECT_EQ(DecryptRuleText(sealedLarge, [&] { return ++asked > 3; }), large);
+    EXPECT_EQ(asked, 3);
+    asked = 0;
+    EXPECT_EQ(DecryptRuleText(sealedLarge, [&] { return ++asked > 1; }), "");
+    EXPECT_EQ(asked, 2);
 }
 
 }  // namespace

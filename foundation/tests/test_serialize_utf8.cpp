@@ -273,6 +273,32 @@ TEST(SerializeUtf8, RefusesNestingBeyondTheDepthLimit) {
     EXPECT_TRUE(node.children().empty());
 }
 
+// A bounded load counts every node, the root and nested ones; one more than the bound refuses
+// the whole text, which then leaves the node empty.
+TEST(SerializeUtf8, ABoundedLoadRefusesOneNodeMore) {
+    const std::string text = F("<<r><><<a><1><<b><2>>><<c><3>>>");  // four nodes
+    struct Case {
+        size_t bound;
+        bool loaded;
+    };
+    for (const Case& c : {Case{4, true}, Case{100, true}, Case{3, false}, Case{0, false}}) {
+        SCOPED_TRACE(c.bound);
+        serialize_utf8 node("stale");
+        node.add_child("old");
+        bool tooMany = !c.loaded;
+        EXPECT_EQ(node.load(text, c.bound, &tooMany), c.loaded);
+        EXPECT_EQ(tooMany, !c.loaded);
+        EXPECT_EQ(Notation(node.generate()), c.loaded ? Notation(text) : "");
+    }
+    // A text refused for another reason is not one of too many nodes.
+    serialize_utf8 node;
+    bool tooMany = true;
+    EXPECT_FALSE(node.load(NestedText(serialize_utf8::kMaxDepth + 1), 1000, &tooMany));
+    EXPECT_FALSE(tooMany);
+    EXPECT_FALSE(node.load("no opening byte", 10, &tooMany));
+    EXPECT_FALSE(tooMany);
+}
+
 TEST(SerializeUtf8, ChildrenAreFoundTakenOutRemovedAndCopied) {
     serialize_utf8 root("r");
     serialize_utf8* row1 = root.add_child("ROW");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -71,7 +72,9 @@ void AppendNoise(std::string& out) {
 // Cursor over a NUL-terminated text; nested readings of children share it.
 struct serialize_utf8::Reader {
     const unsigned char* p;
+    size_t nodesLeft = SIZE_MAX;  // nodes that may still begin
     bool tooDeep = false;
+    bool tooMany = false;
 
     bool AtEnd() const { return *p == 0; }
     void SkipWhitespace() {
@@ -392,22 +395,35 @@ void serialize_utf8::write_text(std::string& out, bool noise) const {
 }
 
 bool serialize_utf8::load(const char* text) {
-    clear_children();
-    clear_attrs();
-    if (!text)
-        return false;
-    Reader in{reinterpret_cast<const unsigned char*>(text)};
-    bool ok = read_node(in, 1);
-    if (in.tooDeep) {
-        clear_children();
-        clear_attrs();
-        return false;
-    }
-    return ok;
+    return load_text(text, SIZE_MAX, nullptr);
 }
 
 bool serialize_utf8::load(const std::string& text) {
-    return load(text.c_str());
+    return load_text(text.c_str(), SIZE_MAX, nullptr);
+}
+
+bool serialize_utf8::load(const std::string& text, size_t maxNodes, bool* tooMany) {
+    return load_text(text.c_str(), maxNodes, tooMany);
+}
+
+bool serialize_utf8::load_text(const char* text, size_t maxNodes, bool* tooMany) {
+    clear_children();
+    clear_attrs();
+    if (tooMany)
+        *tooMany = false;
+    if (!text)
+        return false;
+    Reader in{reinterpret_cast<const unsigned char*>(text)};
+    in.nodesLeft = maxNodes;
+    bool ok = read_node(in, 1);
+    if (in.tooDeep || in.tooMany) {
+        clear_children();
+        clear_attrs();
+        if (tooMany)
+            *tooMany = in.tooMany;
+        return false;
+    }
+    return ok;
 }
 
 // Reads one node from the cursor. The node's closing 0xFF is left for the caller.
@@ -416,6 +432,11 @@ bool serialize_utf8::read_node(Reader& in, int depth) {
         in.tooDeep = true;
         return false;
     }
+    if (in.nodesLeft == 0) {
+        in.tooMany = true;
+        return false;
+    }
+    --in.nodesLeft;
     if (!in.SkipPast(kOpen))
         return false;  // no opening byte
     if (in.AtEnd())
@@ -436,7 +457,7 @@ bool serialize_utf8::read_node(Reader& in, int depth) {
             in.p = itemStart;
             auto child = std::make_unique<serialize_utf8>();
             bool ok = child->read_node(in, depth + 1);
-            if (in.tooDeep)
+            if (in.tooDeep || in.tooMany)
                 return false;
             if (ok && attach_child(child.get()))
                 child.release();

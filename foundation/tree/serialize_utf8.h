@@ -110,6 +110,10 @@ public:
     // Malformed text past the first 0xFE gives a partial tree and true.
     bool load(const char* text);
     bool load(const std::string& text);
+    // As load, with at most maxNodes nodes (the root counts): a text that begins one more is
+    // refused there (false, the node empty; *tooMany set when given), before that node or
+    // anything after it is read. For texts from outside whose nodes a reader bounds.
+    bool load(const std::string& text, size_t maxNodes, bool* tooMany = nullptr);
 
     void clear_children();
     void clear_attrs();  // the name pair included
@@ -118,6 +122,7 @@ private:
     struct Reader;
     size_t text_size_bound(bool noise) const;
     void write_text(std::string& out, bool noise) const;
+    bool load_text(const char* text, size_t maxNodes, bool* tooMany);
     bool read_node(Reader& in, int depth);
 
     std::vector<Pair> pairs_;

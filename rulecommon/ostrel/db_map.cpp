@@ -20,6 +20,24 @@ void db_map::CountTouchedKey(const std::string& key) {
     table_.AddUse(key);
 }
 
+MapBatch db_map::SaveMapDataAll(const std::vector<std::string>& texts, const GoOn& goOn) {
+    std::vector<std::pair<std::string, std::string>> values;
+    values.reserve(texts.size());
+    for (const std::string& text : texts)
+        values.emplace_back(std::string(), text);
+    tablestore::CachedTable::SavedAll saved = table_.SaveAll(values, goOn);
+    using From = tablestore::CachedTable::SavedAll::Outcome;
+    MapBatch batch;
+    batch.outcome = saved.outcome == From::kStored    ? MapBatch::Outcome::kStored
+                    : saved.outcome == From::kFailed  ? MapBatch::Outcome::kFailed
+                    : saved.outcome == From::kStopped ? MapBatch::Outcome::kStopped
+                                                      : MapBatch::Outcome::kRefused;
+    batch.keys = std::move(saved.keys);
+    batch.refused = saved.refused;
+    batch.error = std::move(saved.error);
+    return batch;
+}
+
 void db_map::LoadAll() {
     table_.LoadAll();
 }

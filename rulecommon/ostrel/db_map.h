@@ -19,6 +19,8 @@
 //   cannot be written (the database does not open, or the statement fails), the key is still
 //   returned and the entry is marked unsaved, with a diagnostic; every later save first writes
 //   the entries still marked unsaved.
+// - A batch (SaveMapDataAll) writes its rows in one transaction and keeps nothing of a batch
+//   that fails or is stopped: no entry, no row, no unsaved mark (CachedTable::SaveAll).
 //
 // Loading (LoadAll) accepts a row only when its key has 32 characters and is not cached yet,
 // its value has 8 to 0x100000 bytes, a multiple of 8, and the check digest of the value equals
@@ -54,6 +56,8 @@ public:
     std::string SaveMapData(const std::string& text) override;
     // One more use of the key when it is cached.
     void CountTouchedKey(const std::string& key) override;
+    // The texts in one transaction, all or none.
+    MapBatch SaveMapDataAll(const std::vector<std::string>& texts, const GoOn& goOn) override;
 
     // Caches the rows of the table that pass the checks above, with use count 0.
     void LoadAll();

@@ -173,6 +173,131 @@ bool CachedTable::StoreRows(const std::string& key) {
     return keyWritten;
 }
 
+CachedTable::SavedAll CachedTable::SaveAll(
+    const std::vector<std::pair<std::string, std::string>>& values, const GoOn& goOn) {
+    using Outcome = SavedAll::Outcome;
+    SavedAll result;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const auto& [key, value] = values[i];
+        const bool keyOk = table_.key == RowKey::kDigest ? key.empty() : AcceptableKey(key);
+        if (!keyOk || value.size() < kMinValueBytes || value.size() > kMaxValueBytes) {
+            result.refused = i;
+            return result;
+        }
+    }
+    // Every value is enciphered before anything is written.
+    const size_t steps = 2 * values.size();
+    std::vector<Entry> entries;
+    entries.reserve(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (goOn && !goOn(i, steps)) {
+            result.outcome = Outcome::kStopped;
+            result.keys.clear();
+            return result;
+        }
+        std::string bytes = Encipher(cipher_, values[i].second);
+        std::string crc = CheckDigest(bytes);
+        if (crc.empty()) {
+            Report("SaveAll", __LINE__, "no check digest");
+            result.refused = i;
+            result.keys.clear();
+            return result;
+        }
+        result.keys.push_back(table_.key == RowKey::kDigest ? crc : values[i].first);
+        entries.push_back(Entry{std::move(bytes), std::move(crc), 0});
+    }
+
+    std::lock_guard<std::mutex> writing(writeMutex_);
+    // The rows to write, in the order given: each key's last value, unless the file holds it
+    // already.
+    std::map<std::string, const Entry*> rows;
+    for (size_t i = 0; i < entries.size(); ++i)
+        rows[result.keys[i]] = &entries[i];
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = rows.begin(); it != rows.end();) {
+            const auto cached = cache_.find(it->first);
+            const bool inFile = cached != cache_.end() && cached->second.crc == it->second->crc &&
+                                unsaved_.count(it->first) == 0;
+            it = inFile ? rows.erase(it) : std::next(it);
+        }
+    }
+    std::vector<size_t> order;  // indexes of the values whose rows are written
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto row = rows.find(result.keys[i]);
+        if (row != rows.end() && row->second == &entries[i])
+            order.push_back(i);
+    }
+    const size_t total = order.size();
+    const size_t skipped = values.size() * 2 - total;  // the encipherings and the rows skipped
+    if (total > 0) {
+        std::string error;
+        std::unique_ptr<nelvar::idb> db = OpenTable(connection_, table_, &error);
+        // Closing the connection without COMMIT rolls everything back.
+        bool stopped = false;
+        bool done = db && db->Exec("BEGIN IMMEDIATE");
+        const std::string replace =
+            table_.key == RowKey::kDigest
+                ? std::string("REPLACE INTO ") + table_.name + " (key,value) VALUES(?, ?)"
+                : std::string("REPLACE INTO ") + table_.name + " (key,value,crc) VALUES(?, ?, ?)";
+        for (size_t written = 0; done && written < total; ++written) {
+            if (goOn && !goOn(skipped + written, steps)) {
+                stopped = true;
+                break;
+            }
+            const std::string& key = result.keys[order[written]];
+            const Entry& row = entries[order[written]];
+            done =
+                table_.key == RowKey::kDigest
+                    ? db->Exec(replace, {nelvar::Param::Text(key), nelvar::Param::Blob(row.bytes)})
+                    : db->Exec(replace, {nelvar::Param::Text(key), nelvar::Param::Blob(row.bytes),
+                                         nelvar::Param::Text(row.crc)});
+        }
+        if (done && !stopped && goOn && !goOn(steps, steps))
+            stopped = true;
+        if (done && !stopped)
+            done = db->Exec("COMMIT");
+        if (!done || stopped) {
+            if (db && !done)
+                error = db->LastError();
+            if (db)
+                db->Exec("ROLLBACK");
+            db.reset();
+            if (stopped) {
+                result.outcome = Outcome::kStopped;
+            } else {
+                result.outcome = Outcome::kFailed;
+                result.error = error;
+                Report("SaveAll", __LINE__,
+                       StrFormat("%zu %s rows not written: %s", total, table_.name, error.c_str()));
+            }
+            result.keys.clear();
+            return result;
+        }
+        rowsWritten_ += static_cast<int>(total);
+    }
+
+    // The file holds every value now: so does the cache.
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string& key = result.keys[i];
+        const auto wrote = rows.find(key);
+        auto [it, added] = cache_.try_emplace(key);
+        Entry& entry = it->second;
+        if (added) {
+            const Entry& source = wrote != rows.end() ? *wrote->second : entries[i];
+            entry.bytes = source.bytes;
+            entry.crc = source.crc;
+        }
+        // A save that changed the entry meanwhile keeps its value, and its row still waits.
+        if (wrote != rows.end() && entry.crc == wrote->second->crc)
+            unsaved_.erase(key);
+        ++entry.uses;
+    }
+    result.outcome = Outcome::kStored;
+    return result;
+}
+
 bool CachedTable::AddUse(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = cache_.find(key);

@@ -29,14 +29,22 @@
 // after it was written, and the file ends with the cache's last value of a key. Each
 // operation on the database uses a connection of its own.
 //
+// Writing many values at once (SaveAll): one transaction of data.db holds every row a batch
+// writes, so the file holds all of them or none; the cache takes the batch's entries only once
+// the transaction is committed. The transaction holds the write lock: another save meanwhile
+// changes the cache at once and writes its row when the batch is done.
+//
 // Diagnostics name the store's class (Table::owner) and its operation: LoadAll, StoreRows
-// (writing), Remove.
+// (writing), SaveAll, Remove.
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/codec/Blowfish.h"
 #include "services/tablestore/Tables.h"
@@ -77,6 +85,35 @@ public:
     Saved Save(const std::string& key, const std::string& value);
     // One more use of the key; false when it is not cached.
     bool AddUse(const std::string& key);
+
+    // What SaveAll gives.
+    struct SavedAll {
+        enum class Outcome {
+            kStored,   // every value is in the file
+            kRefused,  // a key or value Save would refuse (refused: its index): nothing tried
+            kFailed,   // the database refused a write or the commit (error: why)
+            kStopped,  // goOn asked to stop
+        };
+        Outcome outcome = Outcome::kRefused;
+        std::vector<std::string> keys;  // kStored: the key of each value, in the order given
+        size_t refused = 0;
+        std::string error;
+    };
+    // Asked before each step of a batch and before its commit; false stops the batch. A batch
+    // of n values takes 2n steps: n encipherings, then n rows (the row of a value the file
+    // holds already is skipped: its step counts as done). done: steps done; total: 2n. It
+    // runs under the write lock from the first row on: it must not use the store.
+    using GoOn = std::function<bool(size_t done, size_t total)>;
+    // Stores every value (key, value; the key empty for a table keyed by digest) in one
+    // transaction: all of them or none. Every key and value is checked and enciphered as Save
+    // does before anything is written; rows are written in the order given. A value the file
+    // already holds (cached with the same bytes and not waiting to be written) is not written
+    // again; a key given twice keeps its last value. Stored: the cache holds every value, each
+    // counted one use as a save counts it, and none of them waits to be written. Any other outcome
+    // changes neither the cache nor the file (a failure is reported). Rows of earlier failed saves
+    // that still wait are no part of the batch.
+    SavedAll SaveAll(const std::vector<std::pair<std::string, std::string>>& values,
+                     const GoOn& goOn = {});
 
     // Removes every entry whose use count is 0, with its row. An entry that a read or save
     // uses while the purge runs is kept.

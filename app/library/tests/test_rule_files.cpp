@@ -1,21 +1,37 @@
 // Rule files: the bytes of a small rule's file, export then import restoring the sub-rules
-// under their keys, damaged files refused with their message, a failed part named, and the
-// received forms that the importer takes.
+// under their keys, damaged files refused with their message, a failed part named, files beyond
+// the bounds refused before their parts are decoded, a refused write that keeps nothing, the
+// import beside the window with its stop, and the received forms that the importer takes.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "app/library/RuleFiles.h"
 #include "app/library/tests/LibraryTest.h"
 #include "foundation/codec/Blowfish.h"
 #include "foundation/codec/CipherKeys.h"
 #include "foundation/codec/OwnBase64.h"
+#include "foundation/records/RuleExport.h"
 #include "foundation/records/RuleText.h"
 #include "platform/base/Utf8Codec.h"
+#include "testsupport/AllocationWatch.h"
+#include "testsupport/WaitFor.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 class Chooser final : public iRuleFileChooser {
 public:
@@ -73,6 +89,24 @@ protected:
         coreKey = head.COREMD6;
         return text;
     }
+    // Runs the event loop until the condition holds (false after a generous limit).
+    static bool Pump(const std::function<bool()>& done) {
+        const auto end = Clock::now() + std::chrono::seconds(120);
+        while (!done()) {
+            if (Clock::now() > end)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+    // The import command on the chosen file, to its end; false when none started.
+    bool Import(const std::filesystem::path& file) {
+        chooser->openPath = file.string();
+        if (!files->ImportCommand())
+            return false;
+        EXPECT_TRUE(Pump([&] { return !files->Importing(); }));
+        return true;
+    }
     std::filesystem::path File(const std::string& name) const { return temp.path() / name; }
     std::string ReadFile(const std::filesystem::path& path) const {
         std::ifstream in(path, std::ios::binary);
@@ -127,8 +161,7 @@ TEST_F(RuleFileTest, ExportThenImportRestoresTheSubRulesUnderTheirKeys) {
     FakeMapStore other{RecordingTivolk::DigestOf};
     g_pDbMap.store(&other);
     plat::MessageBoxRecorder boxes;
-    chooser->openPath = File("sums.rule").string();
-    ASSERT_TRUE(files->ImportCommand());
+    ASSERT_TRUE(Import(File("sums.rule")));
     EXPECT_TRUE(boxes.Entries().empty());
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0], (std::pair<std::string, int>{rule, 1}));
@@ -225,9 +258,8 @@ TEST_F(RuleFileTest, ADamagedFileIsRefusedWithItsMessageAndChangesNothing) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         WriteFile(File("bad.rule"), cases[i]);
-        chooser->openPath = File("bad.rule").string();
         plat::MessageBoxRecorder boxes;
-        EXPECT_FALSE(files->ImportCommand());
+        EXPECT_TRUE(Import(File("bad.rule")));
         ASSERT_EQ(boxes.Entries().size(), 1u);
         EXPECT_EQ(boxes.Entries()[0].text,
                   L"无法读取规则文件，文件已损坏：" + File("bad.rule").wstring());
@@ -238,10 +270,8 @@ TEST_F(RuleFileTest, ADamagedFileIsRefusedWithItsMessageAndChangesNothing) {
 
     // A file that cannot be opened, and a folder.
     plat::MessageBoxRecorder boxes;
-    chooser->openPath = File("missing.rule").string();
-    EXPECT_FALSE(files->ImportCommand());
-    chooser->openPath = temp.path().string();
-    EXPECT_FALSE(files->ImportCommand());
+    EXPECT_TRUE(Import(File("missing.rule")));
+    EXPECT_TRUE(Import(temp.path()));
     ASSERT_EQ(boxes.Entries().size(), 2u);
     EXPECT_EQ(boxes.Entries()[0].text.rfind(L"无法打开文件：", 0), 0u);
 }
@@ -253,26 +283,14 @@ TEST_F(RuleFileTest, AFailedPartIsNamedAndNothingOfTheRuleIsStored) {
     tree.add_child("SubRule_0")->set_attr("data", OwnBase64Encode("a sub-rule text"));
     tree.add_child("SubRule_1")->set_attr("data", OwnBase64Encode("short"));
     WriteFile(File("part.rule"), EncryptRuleText(tree.generate(true)));
-    chooser->openPath = File("part.rule").string();
     const size_t before = map.Entries().size();
     {
         plat::MessageBoxRecorder boxes;
-        EXPECT_FALSE(files->ImportCommand());
+        EXPECT_TRUE(Import(File("part.rule")));
         ASSERT_EQ(boxes.Entries().size(), 1u);
         EXPECT_EQ(boxes.Entries()[0].text.rfind(L"导入失败：子规则 SubRule_1 无法读取。", 0), 0u);
         EXPECT_EQ(map.Entries().size(), before);  // SubRule_0 was not stored either
     }
-    // The store refuses a part.
-    tree.remove_children("SubRule_1");
-    WriteFile(File("part.rule"), EncryptRuleText(tree.generate(true)));
-    map.refuseSaves = true;
-    {
-        plat::MessageBoxRecorder boxes;
-        EXPECT_FALSE(files->ImportCommand());
-        ASSERT_EQ(boxes.Entries().size(), 1u);
-        EXPECT_EQ(boxes.Entries()[0].text.rfind(L"导入失败：子规则 SubRule_0 无法保存。", 0), 0u);
-    }
-    map.refuseSaves = false;
     // A main rule whose head does not load, and ones whose names make no folder path: too
     // many groups, too long a folder name, a bracket in a group. Nothing is stored.
     std::string main;
@@ -294,14 +312,158 @@ TEST_F(RuleFileTest, AFailedPartIsNamedAndNothingOfTheRuleIsStored) {
     EXPECT_TRUE(added.empty());
 }
 
+// Past the bounds a file is refused with what it holds too much of, nothing is stored, and
+// the refusal comes before the parts are decoded: no part is counted in the import's
+// progress, and the refusal of 100,000 sub-rules of 8 bytes each allocates fewer blocks than
+// the file has sub-rules (where the sanitizers can count them). A file within the bounds
+// imports.
+TEST_F(RuleFileTest, FilesBeyondTheBoundsAreRefusedBeforeTheirPartsAreDecoded) {
+    const std::string rule = MakeRuleText(RULE_INTEGER, L"Sums", "x");
+    const size_t kParts = 100000;
+    const std::string tooMany =
+        rule_export::Make(rule, std::vector<std::string>(kParts, "8 bytes."));
+    const std::string oneTooLong = rule_export::Make(
+        rule, {"a sub-rule text", std::string(rule_export::kMaxSubRule + 3, 'x')});
+    WriteFile(File("many.rule"), EncryptRuleText(tooMany));
+    WriteFile(File("long.rule"), EncryptRuleText(oneTooLong));
+    {
+        std::ofstream(File("large.rule"), std::ios::binary).put('x');
+        std::filesystem::resize_file(File("large.rule"), rule_export::kMaxFileBytes + 8);
+    }
+    struct Case {
+        const char* file;
+        std::wstring failure;
+    };
+    const Case cases[] = {
+        {"many.rule", L"子规则多于 3000 个，超出一个规则所能包含的数量"},
+        {"long.rule", L"子规则 SubRule_1 大于 1 MB"},
+        {"large.rule", L"规则文件大于 64 MB，超出一个规则所能包含的内容"},
+    };
+    const auto before = map.Entries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        int decoded = 0;
+        RuleFiles::ImportWatch watch;
+        watch.progress = [&](int perMille) { decoded += perMille > 100; };
+        AllocationWatch allocations;
+        const RuleFiles::Imported result = RuleFiles::ImportFile(File(c.file).string(), watch);
+        const size_t blocks = allocations.Blocks();
+        EXPECT_EQ(result.outcome, RuleFiles::Imported::Outcome::kRefused);
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_EQ(decoded, 0);
+        if (c.file == std::string("many.rule") && AllocationWatch::Available()) {
+            EXPECT_LT(blocks, kParts);
+        }
+
+        plat::MessageBoxRecorder boxes;
+        EXPECT_TRUE(Import(File(c.file)));
+        ASSERT_EQ(boxes.Entries().size(), 1u);
+        EXPECT_EQ(boxes.Entries()[0].text,
+                  L"导入失败：" + c.failure + L"。\n" + File(c.file).wstring());
+    }
+    EXPECT_EQ(map.Entries().size(), before.size());
+    EXPECT_TRUE(added.empty());
+
+    // The bounds themselves import.
+    std::vector<std::string> most;
+    for (size_t i = 0; i < rule_export::kMaxSubRules; ++i)
+        most.push_back("sub-rule number " + std::to_string(i));
+    most.back() = std::string(rule_export::kMaxSubRule, 'y');
+    WriteFile(File("most.rule"), EncryptRuleText(rule_export::Make(rule, most)));
+    plat::MessageBoxRecorder boxes;
+    ASSERT_TRUE(Import(File("most.rule")));
+    EXPECT_TRUE(boxes.Entries().empty());
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(map.Entries().size(), before.size() + rule_export::kMaxSubRules + 1);
+}
+
+// A write that the store refuses, here the last sub-rule's, keeps nothing of the import: the
+// user learns what was not kept and why, and the rule goes nowhere.
+TEST_F(RuleFileTest, AWriteTheStoreRefusesKeepsNothingOfTheImport) {
+    const std::string rule = MakeRuleText(RULE_INTEGER, L"Sums", "x");
+    const std::vector<std::string> subs = {"the first sub-rule", "the second sub-rule",
+                                           "the last sub-rule"};
+    WriteFile(File("three.rule"), EncryptRuleText(rule_export::Make(rule, subs)));
+    map.refusesWrite = [&](const std::string& text) { return text == subs.back(); };
+    const auto before = map.Entries();
+    plat::MessageBoxRecorder boxes;
+    ASSERT_TRUE(Import(File("three.rule")));
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_EQ(boxes.Entries()[0].text,
+              L"导入失败：规则 Sums 及其 3 个子规则都没有保存，数据文件 data.db 无法写入（the "
+              L"test refuses the write）。\n" +
+                  File("three.rule").wstring());
+    EXPECT_EQ(map.Entries().size(), before.size());
+    EXPECT_TRUE(added.empty());
+}
+
+// The import runs beside the window: its store is reached on another thread while the
+// window's thread goes on handling events, a second import meanwhile is told to wait, and the
+// result is shown once the store has answered. A stop while it stores (the program's close)
+// keeps nothing of it and shows nothing.
+TEST_F(RuleFileTest, TheImportRunsBesideTheWindowAndAStopKeepsNothing) {
+    const std::string rule = MakeRuleText(RULE_INTEGER, L"Sums", "x");
+    WriteFile(File("beside.rule"),
+              EncryptRuleText(rule_export::Make(rule, {"one sub-rule", "another sub-rule"})));
+    const std::thread::id window = std::this_thread::get_id();
+    std::atomic<bool> inStore{false}, eventSeen{false}, release{false};
+    std::thread::id storeThread;
+    map.onBatch = [&](const iMapStore::GoOn& goOn) {
+        storeThread = std::this_thread::get_id();
+        inStore = true;
+        if (storeThread == window)
+            return;  // the window's own thread: nothing to wait for
+        // Until the window's thread has handled an event posted once the store was reached,
+        // and the test lets the store go on (or the import is stopped).
+        EXPECT_TRUE(WaitFor([&] { return eventSeen.load(); }));
+        EXPECT_TRUE(WaitFor([&] { return release.load() || !goOn(0, 1); }));
+    };
+    const auto before = map.Entries();
+    plat::MessageBoxRecorder boxes;
+    chooser->openPath = File("beside.rule").string();
+    ASSERT_TRUE(files->ImportCommand());
+    ASSERT_TRUE(Pump([&] { return inStore.load(); }));
+    EXPECT_NE(storeThread, window);
+    QTimer::singleShot(0, [&] { eventSeen = true; });
+    ASSERT_TRUE(Pump([&] { return eventSeen.load(); }));
+    EXPECT_TRUE(files->Importing());
+    EXPECT_GE(files->ImportProgress(), 0);
+    EXPECT_FALSE(files->ImportCommand());
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_EQ(boxes.Entries()[0].text, L"正在导入规则，请等导入结束后再导入。");
+    EXPECT_TRUE(added.empty()) << "nothing is shown before the store has answered";
+    release = true;
+    ASSERT_TRUE(Pump([&] { return !files->Importing(); }));
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].first, rule);
+    EXPECT_EQ(files->ImportProgress(), -1);
+
+    // Stopped while it stores: nothing kept, nothing shown; later commands start nothing.
+    map.ResetCounts();
+    map.Purge();
+    release = false;
+    inStore = false;
+    ASSERT_TRUE(files->ImportCommand());
+    ASSERT_TRUE(Pump([&] { return inStore.load(); }));
+    EXPECT_TRUE(files->StopImport());
+    EXPECT_FALSE(files->Importing());
+    EXPECT_EQ(map.Entries().size(), before.size());
+    EXPECT_EQ(added.size(), 1u);
+    EXPECT_EQ(boxes.Entries().size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(added.size(), 1u);
+}
+
 TEST_F(RuleFileTest, TheImporterTakesExportsAndReceivedRuleNodes) {
     const std::string rule = MakeRuleText(RULE_INTEGER, L"Sums", "x");
     std::string main;
-    // A rule text ("RULE" with "RH" and "CORE"): the rule itself, nothing else stored.
+    // A rule text ("RULE" with "RH" and "CORE"): the rule itself, with its core stored (as the
+    // rule tree stores it).
     const size_t before = map.Entries().size();
     ASSERT_TRUE(files->ImportRuleExport(rule, &main));
     EXPECT_EQ(main, rule);
-    EXPECT_EQ(map.Entries().size(), before);
+    EXPECT_EQ(map.Entries().size(), before + 1);
+    EXPECT_TRUE(map.Has(RecordingTivolk::DigestOf(RuleCoreText(rule))));
 
     // "RULE" holding an export; sub-rules after a gap are ignored.
     serialize_utf8 received("RULE");

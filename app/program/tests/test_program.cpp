@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -57,6 +58,7 @@
 
 #include "app/library/LeftRuleView.h"
 #include "app/library/LeftSubjectView.h"
+#include "app/library/RuleFiles.h"
 #include "app/library/RuleIconStrip.h"
 #include "app/program/BuiltInTextbook.h"
 #include "app/program/ExportSetDlg.h"
@@ -77,10 +79,12 @@
 #include "app/shell/ShellRegistry.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/UserToolbarSet.h"
+#include "foundation/bindings/ShellStores.h"
 #include "foundation/bindings/TivolkBinding.h"
 #include "foundation/dirs/ProgramDir.h"
 #include "foundation/dirs/UserDataDir.h"
 #include "foundation/records/RHData.h"
+#include "foundation/records/RuleExport.h"
 #include "foundation/records/RuleText.h"
 #include "foundation/tree/serialize_utf8.h"
 #include "interfaces/BusSend.h"
@@ -108,6 +112,7 @@
 #include "platform/ui/QtIconTheme.h"
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/ostrel/RuleHead.h"
+#include "rulecommon/ostrel/db_map.h"
 #include "rules/brennic/panel/UnitSetStore.h"
 #include "rules/brennic/tests/UnitConvTestSupport.h"
 #include "rules/jelmin/core/GRPCore.h"
@@ -124,6 +129,7 @@
 #include "testsupport/DamagedPage.h"
 #include "testsupport/DataHome.h"
 #include "testsupport/DataStreamValues.h"
+#include "testsupport/RefusedWrites.h"
 #include "testsupport/ServiceProcess.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WaitFor.h"
@@ -280,6 +286,11 @@ protected:
         ASSERT_TRUE(enabled && steps);
         enabled->setChecked(true);
         steps->setValue(1);
+    }
+    // "导入规则", and the import to its end.
+    void ImportRule() {
+        frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
+        ASSERT_TRUE(Pump([&] { return !frame->RuleFileCommands()->Importing(); }));
     }
     // Presses "生成题目" once it is enabled.
     void ClickGenerate() {
@@ -1401,7 +1412,7 @@ TEST_F(OfflineTest, ASavedRuleIsListedAndAClickShowsIt) {
     EXPECT_EQ(boxes.Entries()[2].text, L"该规则已修改，是否需要保存？");
 
     EXPECT_EQ(RuleItem(*frame, L"导出的规则"), nullptr);
-    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
+    ImportRule();
     EXPECT_EQ(RuleItems(*frame).size(), rules + 2);
     ASSERT_NE(RuleItem(*frame, L"导出的规则"), nullptr);
     EXPECT_EQ(tree->CurRuleItem(), RuleItem(*frame, L"导出的规则"));
@@ -1612,7 +1623,7 @@ TEST_F(OfflineTest, AChangedRuleAsksBeforeAnotherIsShown) {
 }
 
 // Closing the window asks as leaving a rule does: Cancel keeps the window and the change, Yes
-// stores the rule before the exit. A signal's close (SIGTERM, SIGINT) never asks.
+// stores the rule before the exit. A signal's close (SIGTERM, SIGINT, SIGHUP) never asks.
 TEST_F(OfflineTest, ClosingWithAChangedRuleAsksButASignalDoesNot) {
     const auto questions = [&] {
         size_t asked = 0;
@@ -1636,7 +1647,7 @@ TEST_F(OfflineTest, ClosingWithAChangedRuleAsksButASignalDoesNot) {
     StartOffline();
     EXPECT_NE(RuleItem(*frame, L"关闭前"), nullptr);
 
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         frame.reset();
         StartOffline();
@@ -1829,13 +1840,13 @@ TEST_F(OfflineTest, SavesUpdateTheRuleItemTheyCameFrom) {
     frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_EXPORT_RULE);
     ASSERT_TRUE(fs::exists(ruleFile.toStdString()));
     for (int import = 0; import < 2; ++import)
-        frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
+        ImportRule();
     onlyInFolder(5, "imported twice");
     EXPECT_EQ(tree->CurRuleItem(), mine);
     count->setValue(3);
     save();
     EXPECT_EQ(wanted(mine), 3);
-    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
+    ImportRule();
     EXPECT_EQ(count_of(book, kRule), 0);
     QTreeWidgetItem* second = tree->CurRuleItem();
     ASSERT_TRUE(second && second->parent() == folder);
@@ -1956,7 +1967,7 @@ TEST_F(OfflineTest, ARuleKeepsItsFolderPathThroughSavesAndFiles) {
     ASSERT_TRUE(Pump([&] { return !boxes.Entries().empty(); }));
     EXPECT_EQ(boxes.Entries()[0].text.rfind(L"规则 [一年级][上册][我的练习]加B 已导出到 ", 0), 0u)
         << boxes.Entries()[0].text;
-    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
+    ImportRule();
     EXPECT_EQ(tree->CurRuleItem(), b);
     EXPECT_EQ(names(mine), (std::vector<std::wstring>{L"加A", L"加B", L"复习"}));
 
@@ -1970,13 +1981,179 @@ TEST_F(OfflineTest, ARuleKeepsItsFolderPathThroughSavesAndFiles) {
     term = Head()->findChild<QComboBox*>(QString::number(IDC_RH_CLASS));
     title = Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE));
     ASSERT_EQ(RuleItem(*frame, L"加B"), nullptr);
-    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
+    ImportRule();
     QTreeWidgetItem* imported = tree->CurRuleItem();
     ASSERT_NE(imported, nullptr);
     EXPECT_EQ(tree->GetFullRuleName(imported), L"[一年级][上册][我的练习]加B");
     shows(QStringLiteral("加B"));
     EXPECT_EQ(boxes.Entries().back().text, L"导入成功！");
     frame.reset();  // while its data folder is the fresh one
+}
+
+// A rule file of the default rule, renamed, with `count` sub-rules of a kilobyte each, written
+// by the rule files' own writer.
+std::string LargeRuleFile(const std::string& ruleText, const std::wstring& name, size_t count) {
+    serialize_utf8 rule;
+    EXPECT_TRUE(rule.load(ruleText));
+    EXPECT_TRUE(rule.find_child("RH") && rule.find_child("RH")->set_attr_w("RULE_NAME", name));
+    std::vector<std::string> subs;
+    for (size_t i = 0; i < count; ++i)
+        subs.push_back("sub-rule " + std::to_string(i) + std::string(1000, 'p'));
+    return EncryptRuleText(rule_export::Make(rule.generate(false), subs));
+}
+
+// The program's map store, whose batches stop once their first row is written, inside their
+// transaction, until the import is asked to stop (as the program's close asks it) or, when
+// given, letGo says so.
+class HeldMapStore final : public iMapStore {
+public:
+    explicit HeldMapStore(iMapStore& store, std::function<bool()> letGo = {})
+        : store_(store), letGo_(std::move(letGo)) {}
+    std::string ReadMapData(const std::string& key) override { return store_.ReadMapData(key); }
+    std::string SaveMapData(const std::string& text) override { return store_.SaveMapData(text); }
+    void CountTouchedKey(const std::string& key) override { store_.CountTouchedKey(key); }
+    MapBatch SaveMapDataAll(const std::vector<std::string>& texts, const GoOn& goOn) override {
+        size_t rowsFrom = SIZE_MAX;  // the step of the batch's first row
+        return store_.SaveMapDataAll(texts, [&](size_t done, size_t total) {
+            if (rowsFrom == SIZE_MAX && done >= total / 2) {
+                rowsFrom = done;
+            } else if (rowsFrom != SIZE_MAX && done == rowsFrom + 1 && !held.exchange(true)) {
+                EXPECT_TRUE(WaitFor([&] { return (letGo_ && letGo_()) || !goOn(done, total); }));
+            }
+            return goOn(done, total);
+        });
+    }
+    std::atomic<bool> held{false};
+
+private:
+    iMapStore& store_;
+    std::function<bool()> letGo_;
+};
+
+// A stop from the system while a large rule file is imported: the import is stopped inside its
+// store's transaction and rolled back, the exit goes on as a close's does, and the run ends
+// normally (no run marker); data.db holds none of the file's rows, and the next start lists no
+// such rule.
+TEST_F(OfflineTest, ASignalDuringAnImportEndsTheRunWithNothingOfItStored) {
+    StartOffline();
+    frame->show();
+    const std::string file = (temp.path() / "large.rule").string();
+    WriteWholeFile(file, LargeRuleFile(Head()->GenerateStr(), L"[二年级]信号前的导入", 2000));
+    const std::string data = (home.Dir() / "data.db").string();
+    const size_t rowsBefore = Rows(data, "map");
+    QPointer<CMainFrame> pointer(frame.get());
+    TerminationSignals ending(&pointer);
+    ASSERT_TRUE(ending.Installed());
+    HeldMapStore held(*frame->MapStore());
+    g_pDbMap.store(&held);
+    plat::ModalRunnerStub files([&](QDialog& dialog) {
+        dynamic_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(file));
+        return plat::IDOK;
+    });
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
+    ASSERT_TRUE(frame->RuleFileCommands()->Importing());
+    EXPECT_TRUE(Pump([&] { return held.held.load(); }));
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_TRUE(Pump([&] { return frame->Exited(); }));
+    g_pDbMap.store(frame->MapStore());
+    EXPECT_FALSE(frame->RuleFileCommands()->Importing());
+    EXPECT_TRUE(frame->ExitReport().backedUp);
+    frame.reset();
+    EXPECT_FALSE(fs::exists(home.Dir() / RunMarker::kFileName)) << "the run ended normally";
+    EXPECT_EQ(Rows(data, "map"), rowsBefore);
+    StartOffline();
+    EXPECT_EQ(RuleItem(*frame, L"信号前的导入"), nullptr);
+}
+
+// The window stays usable while an import runs: a rule changed meanwhile is asked about
+// before the imported one takes its place, and on Cancel it stays shown while the imported
+// rule is placed in the tree.
+TEST_F(OfflineTest, ARuleChangedDuringAnImportIsAskedAboutAtItsEnd) {
+    StartOffline();
+    const std::string file = (temp.path() / "meanwhile.rule").string();
+    WriteWholeFile(file, LargeRuleFile(Head()->GenerateStr(), L"[二年级]导入时的改动", 3));
+    std::atomic<bool> go{false};
+    HeldMapStore held(*frame->MapStore(), [&] { return go.load(); });
+    g_pDbMap.store(&held);
+    plat::ModalRunnerStub files([&](QDialog& dialog) {
+        dynamic_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(file));
+        return plat::IDOK;
+    });
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_IMPORT_RULE);
+    EXPECT_TRUE(Pump([&] { return held.held.load(); }));
+    NameRule(QStringLiteral("改动中"));
+    boxes.SetAnswer(plat::IDCANCEL);
+    go = true;
+    EXPECT_TRUE(Pump([&] { return !frame->RuleFileCommands()->Importing(); }));
+    g_pDbMap.store(frame->MapStore());
+    ASSERT_EQ(boxes.Entries().size(), 2u);
+    EXPECT_EQ(boxes.Entries()[0].text, L"该规则已修改，是否需要保存？");
+    EXPECT_EQ(boxes.Entries()[1].text, L"导入成功！");
+    EXPECT_EQ(Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE))->text(),
+              QStringLiteral("改动中"));
+    EXPECT_NE(RuleItem(*frame, L"导入时的改动"), nullptr);
+}
+
+// A write that data.db refuses, here the last sub-rule's (the table takes no longer value),
+// keeps nothing of the import, in the file or in the program's map store, and the user learns
+// what was not kept and why. Once the table takes it, the same file imports whole.
+TEST_F(OfflineTest, AnImportWhoseLastWriteIsRefusedKeepsNothing) {
+    StartOffline();
+    serialize_utf8 rule;
+    ASSERT_TRUE(rule.load(Head()->GenerateStr()));
+    rule.find_child("RH")->set_attr_w("RULE_NAME", L"[二年级]拒绝的导入");
+    // The table takes no value longer than the longest it holds, which the last sub-rule is.
+    const std::string data = (home.Dir() / "data.db").string();
+    size_t longest = 0;
+    {
+        auto db = nelvar::db_creator::create_db(("SQLITE:" + data).c_str());
+        ASSERT_TRUE(db && db->Open() && db->Prepare("SELECT max(length(value)) AS n FROM map") &&
+                    db->Step() == nelvar::StepResult::kRow);
+        const std::string n = db->Column("n").value_or("");  // "" for an empty table
+        longest = std::max<size_t>(64, n.empty() ? 0 : std::stoul(n));
+    }
+    const std::vector<std::string> subs = {"the first sub-rule", "the second sub-rule",
+                                           "the last sub-rule" + std::string(longest, 'l')};
+    const std::string file = (temp.path() / "refused.rule").string();
+    WriteWholeFile(file, EncryptRuleText(rule_export::Make(rule.generate(false), subs)));
+    // The keys the texts take, from a store of another file.
+    db_map scratch("SQLITE:" + (temp.path() / "scratch.db").string());
+    const MapBatch keys = scratch.SaveMapDataAll(subs, {});
+    ASSERT_EQ(keys.outcome, MapBatch::Outcome::kStored);
+    const size_t rowsBefore = Rows(data, "map");
+    {
+        auto db = nelvar::db_creator::create_db(("SQLITE:" + data).c_str());
+        ASSERT_TRUE(db && db->Open());
+        refused_writes::RefuseLonger(*db, tablestore::kMapTable, longest);
+    }
+    plat::ModalRunnerStub files([&](QDialog& dialog) {
+        dynamic_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(file));
+        return plat::IDOK;
+    });
+    ImportRule();
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    const std::wstring told = boxes.Entries()[0].text;
+    EXPECT_EQ(told.rfind(L"导入失败：规则 [二年级]拒绝的导入 及其 3 个子规则都没有保存，数据文件 "
+                         L"data.db 无法写入（",
+                         0),
+              0u)
+        << told;
+    EXPECT_NE(told.find(fs::path(file).wstring()), std::wstring::npos);
+    EXPECT_EQ(Rows(data, "map"), rowsBefore);
+    for (const std::string& key : keys.keys)
+        EXPECT_EQ(frame->MapStore()->UseCount(key), -1) << "the store holds what data.db holds";
+    EXPECT_EQ(RuleItem(*frame, L"拒绝的导入"), nullptr);
+
+    {
+        auto db = nelvar::db_creator::create_db(("SQLITE:" + data).c_str());
+        ASSERT_TRUE(db && db->Open());
+        refused_writes::Allow(*db, tablestore::kMapTable);
+    }
+    ImportRule();
+    EXPECT_EQ(boxes.Entries().back().text, L"导入成功！");
+    EXPECT_NE(RuleItem(*frame, L"拒绝的导入"), nullptr);
+    for (const std::string& key : keys.keys)
+        EXPECT_GE(frame->MapStore()->UseCount(key), 1);
 }
 
 // "规则设置" in the drop-down of "增加题目" shows the duplicate setting that the rule engines

@@ -199,6 +199,33 @@ TEST_F(MapStoreTest, AFailedStatementKeepsTheEntryUnsavedUntilItIsWritten) {
     EXPECT_EQ(store.UseCount(key), 3);
 }
 
+// A batch through the store's interface: each outcome of the cached table comes back as it
+// is, and a batch that is not stored leaves nothing behind.
+TEST_F(MapStoreTest, ABatchIsStoredWholeOrNotAtAll) {
+    db_map store(Connection());
+    iMapStore& map = store;
+    const std::vector<std::string> texts = {"the first text", std::string(300, 'y')};
+    refused_writes::RefuseLonger(*Db(), tablestore::kMapTable, 64);
+    const MapBatch failed = map.SaveMapDataAll(texts, {});
+    EXPECT_EQ(failed.outcome, MapBatch::Outcome::kFailed);
+    EXPECT_NE(failed.error, "");
+    refused_writes::Allow(*Db(), tablestore::kMapTable);
+    EXPECT_EQ(map.SaveMapDataAll(texts, [](size_t, size_t) { return false; }).outcome,
+              MapBatch::Outcome::kStopped);
+    const MapBatch refused = map.SaveMapDataAll({"the first text", "short"}, {});
+    EXPECT_EQ(refused.outcome, MapBatch::Outcome::kRefused);
+    EXPECT_EQ(refused.refused, 1u);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(store.UnsavedCount(), 0u);
+
+    const MapBatch stored = map.SaveMapDataAll(texts, {});
+    ASSERT_EQ(stored.outcome, MapBatch::Outcome::kStored);
+    ASSERT_EQ(stored.keys.size(), 2u);
+    EXPECT_EQ(stored.keys[0], store.SaveMapData("the first text"));
+    EXPECT_EQ(map.ReadMapData(stored.keys[1]), texts[1]);
+    EXPECT_EQ(Rows().size(), 2u);
+}
+
 // A purge at start-up runs while the user saves: a stored text that a save uses while the
 // purge runs keeps its entry and its row, whichever comes first.
 TEST_F(MapStoreTest, APurgeKeepsWhatASaveUsesMeanwhile) {

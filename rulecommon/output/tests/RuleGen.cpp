@@ -169,7 +169,7 @@ bool ReadRuleInput(const char* path, RuleInput& input, std::string* why) {
     const std::optional<std::string> text = rule_export::FileText(bytes);
     serialize_utf8 tree;
     const std::optional<rule_export::Parts> parts =
-        text && tree.load(*text) ? rule_export::Read(tree) : std::nullopt;
+        text && rule_export::LoadTree(*text, tree) ? rule_export::Read(tree) : std::nullopt;
     if (!parts) {
         *why = std::string(path) +
                " is not a rule text (a node tree \"RULE\") or a rule file (an export "

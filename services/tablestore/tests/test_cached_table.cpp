@@ -247,6 +247,97 @@ TEST_P(CachedTableTest, AFailedWriteStaysUnsavedUntilASaveWritesIt) {
     EXPECT_EQ(refusing.RowsWritten(), 1);
 }
 
+// A batch is one transaction: the file and the cache take all of its values or none, whether
+// the database refuses its last row, the batch is stopped between rows or before the commit,
+// or a value is refused before anything is written.
+TEST_P(CachedTableTest, ABatchIsStoredWholeOrNotAtAll) {
+    using Outcome = CachedTable::SavedAll::Outcome;
+    const std::string longValue(200, 'L');  // stored as 200 bytes, the others as at most 32
+    const auto batch = [&](const std::string& tag) {
+        std::vector<std::pair<std::string, std::string>> values;
+        for (const char* name : {"A", "B", "C"})
+            values.push_back({digestKeyed() ? "" : KeyFor(tag + name), tag + " value " + name});
+        values.push_back({digestKeyed() ? "" : KeyFor(tag + "D"), tag + longValue});
+        return values;
+    };
+    CachedTable store(table(), Connection());
+    const std::string kept = Save(store, "K", "kept before the batches").key;
+    ASSERT_FALSE(kept.empty());
+    const auto unchanged = [&](size_t cached) {
+        EXPECT_EQ(Rows().size(), 1u);
+        EXPECT_EQ(store.Size(), cached);
+        EXPECT_EQ(store.UnsavedCount(), 0u);
+        EXPECT_EQ(store.RowsWritten(), 1);
+    };
+
+    // The database refuses the last row: the rows before it are rolled back.
+    refused_writes::RefuseLonger(*Db(), table(), 64);
+    const CachedTable::SavedAll failed = store.SaveAll(batch("x"));
+    EXPECT_EQ(failed.outcome, Outcome::kFailed);
+    EXPECT_NE(failed.error, "");
+    EXPECT_TRUE(failed.keys.empty());
+    EXPECT_EQ(DiagnosticsWith(std::string(table().owner) + "::SaveAll"), 1u);
+    unchanged(1);
+    refused_writes::Allow(*Db(), table());
+
+    // Stopped while the values are enciphered, between rows or before the commit: nothing
+    // either. Four values take eight steps.
+    for (size_t stopAt : {size_t{0}, size_t{2}, size_t{5}, size_t{8}}) {
+        SCOPED_TRACE(stopAt);
+        std::vector<size_t> asked;
+        const auto stopped = store.SaveAll(batch("y"), [&](size_t done, size_t total) {
+            EXPECT_EQ(total, 8u);
+            asked.push_back(done);
+            return done < stopAt;
+        });
+        EXPECT_EQ(stopped.outcome, Outcome::kStopped);
+        EXPECT_EQ(asked.back(), stopAt);
+        unchanged(1);
+    }
+
+    // A value that Save refuses: nothing is tried.
+    auto refused = batch("z");
+    refused[2].second = "short";
+    bool asked = false;
+    const auto refusal = store.SaveAll(refused, [&](size_t, size_t) { return asked = true; });
+    EXPECT_EQ(refusal.outcome, Outcome::kRefused);
+    EXPECT_EQ(refusal.refused, 2u);
+    EXPECT_FALSE(asked);
+    unchanged(1);
+
+    // Stored: every row, once (the value the file holds already is not written again), and the
+    // cache holds what the file holds, each value counted as a save counts it.
+    auto values = batch("w");
+    values.push_back({digestKeyed() ? "" : KeyFor("K"), "kept before the batches"});
+    values.push_back(values[0]);
+    std::vector<size_t> progress;
+    const auto stored = store.SaveAll(values, [&](size_t done, size_t total) {
+        EXPECT_EQ(total, 12u);
+        progress.push_back(done);
+        return true;
+    });
+    ASSERT_EQ(stored.outcome, Outcome::kStored);
+    // Six encipherings, four rows (the two other values need none), the commit.
+    EXPECT_EQ(progress, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12}));
+    ASSERT_EQ(stored.keys.size(), values.size());
+    EXPECT_EQ(stored.keys[4], kept);
+    EXPECT_EQ(stored.keys[5], stored.keys[0]);
+    const auto rows = Rows();
+    EXPECT_EQ(rows.size(), 5u);
+    EXPECT_EQ(store.Size(), 5u);
+    EXPECT_EQ(store.RowsWritten(), 5);
+    EXPECT_EQ(store.UnsavedCount(), 0u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(store.Read(stored.keys[i]), values[i].second);
+        EXPECT_EQ(tablestore::Decipher(Cipher(), rows.at(stored.keys[i]).value), values[i].second);
+    }
+    EXPECT_EQ(store.UseCount(stored.keys[0]), 3) << "two saves and the read";
+    EXPECT_EQ(store.UseCount(kept), 2);
+    // A later store of the same file reads them back.
+    CachedTable again(table(), Connection());
+    EXPECT_EQ(again.LoadAll(), 5);
+}
+
 TEST_P(CachedTableTest, PurgeDropsWhatNobodyUsed) {
     std::map<std::string, std::string> keys;  // name -> key
     {
