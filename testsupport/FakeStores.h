@@ -1,10 +1,12 @@
 #pragma once
 // In-memory stand-ins for the shell's map store and sample store.
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "foundation/bindings/ShellStores.h"
@@ -12,12 +14,16 @@
 // The map store as the rules and the library see it: every read and save counts a use, Purge
 // drops the unused entries as a new start of the program does. Like the program's store it
 // refuses texts of fewer than 8 or more than 0x100000 bytes, and every save while refuseSaves is
-// set. Keys come from the key function (by default a hash of the text).
+// set. While unwritten is other than kNone, a save keeps the text (it reads in this run) but
+// answers that its row could not be written, as the program's store does when data.db refuses
+// the write; Unwritten() then counts the text among those a new start would not find. Keys come
+// from the key function (by default a hash of the text).
 class FakeMapStore final : public iMapStore {
 public:
     struct Entry {
         std::string text;
         int uses = 0;
+        bool unwritten = false;  // saved while writes failed
     };
     using KeyOf = std::function<std::string(const std::string& text)>;
 
@@ -31,14 +37,28 @@ public:
         ++it->second.uses;
         return it->second.text;
     }
-    std::string SaveMapData(const std::string& text) override {
-        if (text.size() < 8 || text.size() > 0x100000 || refuseSaves)
+    std::string SaveMapData(const std::string& text,
+                            plat::WriteFailure* failure = nullptr) override {
+        if (failure)
+            *failure = plat::WriteFailure::kNone;
+        if (text.size() < 8 || text.size() > 0x100000 || refuseSaves) {
+            if (failure)
+                *failure = plat::WriteFailure::kRefused;
             return std::string();
+        }
         const std::string key = keyOf_(text);
         std::lock_guard<std::mutex> lock(mutex_);
         Entry& entry = entries_[key];
+        const bool stored = !entry.text.empty() && !entry.unwritten;
         entry.text = text;
         ++entry.uses;
+        if (!stored && unwritten != plat::WriteFailure::kNone) {
+            entry.unwritten = true;
+            if (failure)
+                *failure = unwritten;
+        } else {
+            entry.unwritten = false;
+        }
         return key;
     }
     void CountTouchedKey(const std::string& key) override {
@@ -68,7 +88,18 @@ public:
         return entries_;
     }
 
+    // The keys of the texts saved while writes failed and not saved again since.
+    std::set<std::string> Unwritten() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::set<std::string> keys;
+        for (const auto& [key, entry] : entries_)
+            if (entry.unwritten)
+                keys.insert(key);
+        return keys;
+    }
+
     bool refuseSaves = false;
+    std::atomic<plat::WriteFailure> unwritten{plat::WriteFailure::kNone};
 
     static std::string HashKey(const std::string& text) {
         char key[33];

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <string>
 
+#include "platform/base/WriteFailure.h"
 #include "platform/runtime/PlatformRt.h"
 
 // What the modules use of the map store (texts kept enciphered under the digest key of their
@@ -18,8 +19,12 @@ public:
     virtual ~iMapStore() = default;
     // The text stored under the key (counting one use of it); "" when missing.
     virtual std::string ReadMapData(const std::string& key) = 0;
-    // Stores the text and returns its 32-character key; "" when the text is refused.
-    virtual std::string SaveMapData(const std::string& text) = 0;
+    // Stores the text and returns its 32-character key; "" when the text is refused. The text
+    // reads under its key from then on, also when its row could not be written to data.db:
+    // *unwritten (when given) is then why (kNone once the row is in data.db; a store that
+    // keeps no file answers kNone).
+    virtual std::string SaveMapData(const std::string& text,
+                                    plat::WriteFailure* unwritten = nullptr) = 0;
     // Under the store's lock: one more use of the key's entry when the store holds it.
     virtual void CountTouchedKey(const std::string& key) = 0;
 };

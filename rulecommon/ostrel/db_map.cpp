@@ -12,8 +12,11 @@ std::string db_map::ReadMapData(const std::string& key) {
     return table_.Read(key);
 }
 
-std::string db_map::SaveMapData(const std::string& text) {
-    return table_.Save(std::string(), text).key;
+std::string db_map::SaveMapData(const std::string& text, plat::WriteFailure* unwritten) {
+    tablestore::CachedTable::Saved saved = table_.Save(std::string(), text);
+    if (unwritten)
+        *unwritten = saved.failure;
+    return std::move(saved.key);
 }
 
 void db_map::CountTouchedKey(const std::string& key) {
