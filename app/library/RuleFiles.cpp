@@ -205,9 +205,9 @@ bool RuleFiles::ImportCommand() {
                          kImportCaption, plat::MB_ICONERROR);
         return false;
     }
-    if (!addToTree_ || !addToTree_(mainRule, 1)) {
+    if (!addToTree_) {
         plat::MessageBox(L"导入失败：规则无法加入规则树。", kImportCaption, plat::MB_ICONERROR);
         return false;
     }
-    return true;
+    return addToTree_(mainRule, 1);  // which tells the user how the rule fared
 }

@@ -28,9 +28,9 @@
 // Commands (user-interface thread): ExportCommand asks for a path (file chooser), appends
 // ".rule" when the path does not end with it (case matters) and writes the file whole (a file
 // that cannot be written is reported); ImportCommand asks for a file, reads at most
-// kMaxFileBytes, imports it and hands the main rule to the rule tree (import mode). A damaged
-// file (not whole blocks, not an export) is reported as unreadable and changes nothing; a part
-// that failed is named.
+// kMaxFileBytes, imports it and hands the main rule to the rule tree (import mode), which
+// tells the user how the rule fared. A damaged file (not whole blocks, not an export) is
+// reported as unreadable and changes nothing; a part that failed is named.
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,7 +57,8 @@ public:
     static constexpr size_t kMaxSubRule = 0x100000;
     static constexpr size_t kMaxFileBytes = size_t{64} << 20;
 
-    // Where an imported main rule goes: the rule tree's OnRuleArrived(text, 1).
+    // Where an imported main rule goes: the rule tree's OnRuleArrived(text, 1), which tells the
+    // user whether it was imported (and why not); true when it was.
     using AddToTree = std::function<bool(const std::string& ruleText, int kind)>;
     // The name an exported rule carries for the name the rule head gives it (the rule tree's
     // ExportName); missing: the head's name.
