@@ -25,7 +25,10 @@ public:
         const auto it = texts_.find(key);
         return it == texts_.end() ? std::string() : it->second;
     }
-    std::string SaveMapData(const std::string& text) override {
+    std::string SaveMapData(const std::string& text,
+                            plat::WriteFailure* unwritten = nullptr) override {
+        if (unwritten)
+            *unwritten = plat::WriteFailure::kNone;
         if (text.size() < 8 || text.size() > 0x100000)
             return std::string();
         const std::string key = FakeMapStore::HashKey(text);

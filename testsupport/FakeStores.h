@@ -1,10 +1,12 @@
 #pragma once
 // In-memory stand-ins for the shell's map store and sample store.
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,15 +15,19 @@
 // The map store as the rules and the library see it: every read and save counts a use, Purge
 // drops the unused entries as a new start of the program does. Like the program's store it
 // refuses texts of fewer than 8 or more than 0x100000 bytes, every save while refuseSaves is
-// set and the save of a text refusesWrite refuses. Keys come from the key function (by default
-// a hash of the text). A batch is stored whole or not at all: it fails, as a write the
-// database refuses, when refuseSaves is set or refusesWrite refuses one of its texts; onBatch
-// runs first on the batch's thread, with the batch's goOn.
+// set and the save of a text refusesWrite refuses. While unwritten is other than kNone, a save
+// keeps the text (it reads in this run) but answers that its row could not be written, as the
+// program's store does when data.db refuses the write; Unwritten() then counts the text among
+// those a new start would not find. Keys come from the key function (by default a hash of the
+// text). A batch is stored whole or not at all: it fails, as a write the database refuses, when
+// refuseSaves is set, refusesWrite refuses one of its texts or unwritten is other than kNone;
+// onBatch runs first on the batch's thread, with the batch's goOn.
 class FakeMapStore final : public iMapStore {
 public:
     struct Entry {
         std::string text;
         int uses = 0;
+        bool unwritten = false;  // saved while writes failed
     };
     using KeyOf = std::function<std::string(const std::string& text)>;
 
@@ -35,15 +41,29 @@ public:
         ++it->second.uses;
         return it->second.text;
     }
-    std::string SaveMapData(const std::string& text) override {
+    std::string SaveMapData(const std::string& text,
+                            plat::WriteFailure* failure = nullptr) override {
+        if (failure)
+            *failure = plat::WriteFailure::kNone;
         if (text.size() < 8 || text.size() > 0x100000 || refuseSaves ||
-            (refusesWrite && refusesWrite(text)))
+            (refusesWrite && refusesWrite(text))) {
+            if (failure)
+                *failure = plat::WriteFailure::kRefused;
             return std::string();
+        }
         const std::string key = keyOf_(text);
         std::lock_guard<std::mutex> lock(mutex_);
         Entry& entry = entries_[key];
+        const bool stored = !entry.text.empty() && !entry.unwritten;
         entry.text = text;
         ++entry.uses;
+        if (!stored && unwritten != plat::WriteFailure::kNone) {
+            entry.unwritten = true;
+            if (failure)
+                *failure = unwritten;
+        } else {
+            entry.unwritten = false;
+        }
         return key;
     }
     MapBatch SaveMapDataAll(const std::vector<std::string>& texts, const GoOn& goOn) override {
@@ -63,7 +83,14 @@ public:
             }
             if (i < texts.size() && (refuseSaves || (refusesWrite && refusesWrite(texts[i])))) {
                 batch.outcome = MapBatch::Outcome::kFailed;
+                batch.failure = plat::WriteFailure::kRefused;
                 batch.error = "the test refuses the write";
+                return batch;
+            }
+            if (i == texts.size() && unwritten != plat::WriteFailure::kNone) {
+                batch.outcome = MapBatch::Outcome::kFailed;
+                batch.failure = unwritten;
+                batch.error = "the test's data.db takes nothing";
                 return batch;
             }
         }
@@ -104,9 +131,20 @@ public:
         return entries_;
     }
 
+    // The keys of the texts saved while writes failed and not saved again since.
+    std::set<std::string> Unwritten() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::set<std::string> keys;
+        for (const auto& [key, entry] : entries_)
+            if (entry.unwritten)
+                keys.insert(key);
+        return keys;
+    }
+
     bool refuseSaves = false;
     std::function<bool(const std::string& text)> refusesWrite;
     std::function<void(const GoOn& goOn)> onBatch;
+    std::atomic<plat::WriteFailure> unwritten{plat::WriteFailure::kNone};
 
     static std::string HashKey(const std::string& text) {
         char key[33];

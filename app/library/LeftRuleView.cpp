@@ -14,6 +14,7 @@
 #include "page/paint/BmpDc.h"
 #include "platform/runtime/MessageBox.h"
 #include "rulecommon/interface/RulesMap.h"
+#include "services/tablestore/WriteFailureText.h"
 #include "services/tablestore/db_global.h"
 
 namespace {
@@ -164,8 +165,8 @@ void CLeftRuleView::AddDefaultRules() {
     }
 }
 
-bool CLeftRuleView::SaveTreeByKey(const std::string& key) {
-    if (!db_global::SaveGlobalData(key, m_Tree->_GenerateTree(key))) {
+bool CLeftRuleView::SaveTreeByKey(const std::string& key, plat::WriteFailure* failure) {
+    if (!db_global::SaveGlobalData(key, m_Tree->_GenerateTree(key), failure)) {
         Diagnostic("CLeftRuleView::SaveTreeByKey", __LINE__,
                    "db_global::SaveGlobalData(strKey, m_Tree._GenerateTree(strKey))");
         return false;
@@ -174,47 +175,76 @@ bool CLeftRuleView::SaveTreeByKey(const std::string& key) {
 }
 
 QTreeWidgetItem* CLeftRuleView::AddRuleItem(const std::string& ruleText, bool flag) {
-    return PlaceRule(ruleText, flag, false, false);
+    return PlaceRule(ruleText, flag, false, false).item;
 }
 
-QTreeWidgetItem* CLeftRuleView::PlaceRule(const std::string& ruleText, bool flag, bool fromShown,
-                                          bool opening, bool* noPath) {
+CLeftRuleView::Placed CLeftRuleView::PlaceRule(const std::string& ruleText, bool flag,
+                                               bool fromShown, bool opening) {
+    Placed placed;
     RHData head;
     serialize_utf8 root;
     // Without a textbook no rule has a place: nothing is stored.
     if (!m_Tree->_GetActiveTree() || !LoadRuleHead(ruleText, head) || !root.load(ruleText))
-        return nullptr;
+        return placed;
     rule_placement::Origin origin;
     QTreeWidgetItem* shown = fromShown ? ShownOrigin(&origin) : nullptr;
-    const std::string key = SaveRuleTreeToMap(&root);
+    // A rule whose rows are not in data.db is never hung in the tree: a tree stored later would
+    // name rows that do not exist.
+    const std::string key = SaveRuleTreeToMap(&root, &placed.failure);
     if (key.empty())
-        return nullptr;
+        return placed;
     const rule_placement::Placement placement = rule_placement::Place(
         head.RULE_NAME, key, shown ? &origin : nullptr, opening, m_tmpltNames, kNameFolders);
     switch (placement.action) {
         case rule_placement::Action::kNone:
-            return shown;
+            placed.item = shown;
+            return placed;
         case rule_placement::Action::kUpdate:
-            return m_Tree->SetItemKey(shown, key) ? shown : nullptr;
+            placed.oldKey = CIconCtreeCtrl::ItemKey(shown);
+            if (m_Tree->SetItemKey(shown, key))
+                placed.item = shown;
+            return placed;
         case rule_placement::Action::kRefused:
-            if (noPath)
-                *noPath = true;
-            return nullptr;
+            placed.noPath = true;
+            return placed;
         case rule_placement::Action::kAdd:
             break;
     }
     QTreeWidgetItem* parent = nullptr;
     if (placement.folder == rule_placement::Folder::kOrigin)
-        parent = m_Tree->FolderPath(shown->parent(), placement.groups);
+        parent = m_Tree->FolderPath(shown->parent(), placement.groups, &placed.made);
     else if (placement.folder == rule_placement::Folder::kTemplate)
         parent = m_Tree->_GetTmpltItem();
     else
-        parent = m_Tree->FolderPath(m_Tree->_GetActiveTree(), placement.groups);
+        parent = m_Tree->FolderPath(m_Tree->_GetActiveTree(), placement.groups, &placed.made);
     if (!parent && placement.folder == rule_placement::Folder::kTemplate)
         parent = m_Tree->_GetActiveTree();
-    if (!parent && noPath)
-        *noPath = true;  // folders nested too deep
-    return m_Tree->AddDataItem(placement.name, key, flag, parent);
+    if (!parent) {
+        placed.noPath = true;  // folders nested too deep
+        return placed;
+    }
+    const int items = parent->childCount();
+    placed.item = m_Tree->AddDataItem(placement.name, key, flag, parent);
+    if (!placed.item) {
+        delete placed.made;  // folders made for nothing
+        placed.made = nullptr;
+    } else if (!placed.made && parent->childCount() > items) {
+        placed.made = placed.item;
+    }
+    return placed;
+}
+
+bool CLeftRuleView::StorePlaced(const Placed& placed, plat::WriteFailure* failure) {
+    if (!placed.made && placed.oldKey.empty())
+        return true;  // the tree holds the rule as stored already
+    if (SaveTreeByKey(m_Tree->_GetTreeKey(placed.item), failure))
+        return true;
+    // The tree goes back to what is stored.
+    if (placed.made)
+        delete placed.made;
+    else
+        m_Tree->SetItemKey(placed.item, placed.oldKey);
+    return false;
 }
 
 QTreeWidgetItem* CLeftRuleView::ShownOrigin(rule_placement::Origin* origin) const {
@@ -229,11 +259,34 @@ QTreeWidgetItem* CLeftRuleView::ShownOrigin(rule_placement::Origin* origin) cons
 }
 
 bool CLeftRuleView::OnRuleArrived(const std::string& ruleText, int kind) {
-    bool noPath = false;
-    QTreeWidgetItem* item = PlaceRule(ruleText, true, kind == 0, false, &noPath);
-    if (!item && noPath && kind == 0)
-        plat::MessageBox(kNoFolderPathText, L"保存规则", plat::MB_OK | plat::MB_ICONWARNING);
-    return Arrived(item, kind);
+    const Placed placed = PlaceRule(ruleText, true, kind == 0, false);
+    plat::WriteFailure failure = placed.failure;  // the rule's rows
+    if (placed.item) {
+        if (StorePlaced(placed, &failure)) {
+            Arrived(placed.item);
+            if (kind == 1)
+                plat::MessageBox(L"导入成功！", L"", plat::MB_OK);
+            else if (kind == 2)
+                plat::MessageBox(L"接收成功！", L"", plat::MB_OK);
+            return true;
+        }
+        if (failure == plat::WriteFailure::kNone)
+            failure = plat::WriteFailure::kOther;  // the tree's store said no more
+    }
+    if (failure != plat::WriteFailure::kNone)
+        TellArrivalFailed(kind, NotStoredText(kNotStoredText, failure));
+    else if (placed.noPath && kind == 0)
+        TellArrivalFailed(kind, kNoFolderPathText);
+    else
+        TellArrivalFailed(kind, kNotInTreeText);
+    return false;
+}
+
+void CLeftRuleView::TellArrivalFailed(int kind, const std::wstring& text) {
+    static const wchar_t* const kCaptions[] = {L"保存规则", L"导入规则", L"接收规则"};
+    static const wchar_t* const kLeads[] = {L"", L"导入失败：", L"接收失败："};
+    const size_t at = kind >= 0 && kind <= 2 ? static_cast<size_t>(kind) : 0;
+    plat::MessageBox(kLeads[at] + text, kCaptions[at], plat::MB_OK | plat::MB_ICONERROR);
 }
 
 std::wstring CLeftRuleView::ExportName(const std::wstring& ruleName) const {
@@ -262,18 +315,10 @@ std::wstring CLeftRuleView::ExportName(const std::wstring& ruleName) const {
     return rule_placement::JoinName(folders, placement.name);
 }
 
-bool CLeftRuleView::Arrived(QTreeWidgetItem* item, int kind) {
-    if (!item)
-        return false;
+void CLeftRuleView::Arrived(QTreeWidgetItem* item) {
     m_Tree->Select(item);
     m_Tree->SetCurRuleItem(item);
-    SaveTreeByKey(m_Tree->_GetTreeKey(item));
     ShowRule(item);
-    if (kind == 1)
-        plat::MessageBox(L"导入成功！", L"", plat::MB_OK);
-    else if (kind == 2)
-        plat::MessageBox(L"接收成功！", L"", plat::MB_OK);
-    return true;
 }
 
 void CLeftRuleView::ShowRule(QTreeWidgetItem* item) {
@@ -363,11 +408,14 @@ intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_OPEN_RULE(QTreeWidgetItem* item) {
         return 0;
     const std::string key = CIconCtreeCtrl::ItemKey(item);
     ShowRule(item);
-    // Opening stores the rule as shown: that changes the item at most (never adds one).
+    // Opening stores the rule as shown: that changes the item at most (never adds one). When
+    // that cannot be stored the item keeps the rule it had, without a word: nobody asked to
+    // store anything.
     if (hooks_.currentRuleText) {
         const std::string text = hooks_.currentRuleText();
-        if (!text.empty())
-            Arrived(PlaceRule(text, true, true, true), 0);
+        const Placed placed = text.empty() ? Placed() : PlaceRule(text, true, true, true);
+        if (placed.item && StorePlaced(placed, nullptr))
+            Arrived(placed.item);
     }
     const std::string sampleKey = GetRuleTTKey(key);
     if (sampleKey.empty() || !AddRefSample(sampleKey)) {
@@ -399,8 +447,13 @@ intptr_t CLeftRuleView::f_MSG_CLEFT_RULE_VIEW_SAMPLE_IMAGE(const std::string* ma
     return hooks_.sampleImage ? hooks_.sampleImage(mapKey, pictures) : 0;
 }
 
-void CLeftRuleView::OnTreeChanged(const std::string& treeKey) {
-    SaveTreeByKey(treeKey);
+bool CLeftRuleView::OnTreeChanged(const std::string& treeKey, std::wstring* why) {
+    plat::WriteFailure failure = plat::WriteFailure::kNone;
+    if (SaveTreeByKey(treeKey, &failure))
+        return true;
+    if (why)
+        *why = WriteFailureText(failure);
+    return false;
 }
 
 bool CLeftRuleView::GetFolderIcon(int folderType, int* packed) {

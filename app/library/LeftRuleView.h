@@ -8,24 +8,30 @@
 //
 // A rule item carries the key of its rule head in table "map". Rules arrive from the rule
 // frame's save (kind 0), a rule file (kind 1, "导入成功！") and the service (kind 2,
-// "接收成功！"); each is placed as app/library/RulePlacement.h decides, selected, stored with
-// its tree and shown in the rule head. A save of the rule shown updates the rule item it was
-// opened from where it stands (the item shown last: ShowRule marks it, ForgetShownItem forgets
-// it when the head loads a rule from elsewhere); a rule opened and saved under another name is
-// a new rule beside it. Other rules are placed by their names: a rule name begins with its
-// folders in square brackets, from the rule head the grade and class the teacher chose
-// ("[一年级][上册]Sums"), from a rule file or the service the whole path the rule was exported
-// from ("[一年级][上册][我的练习]Sums", ExportName): the rule goes into the textbook's folders of
-// those names (made where missing) under the rest of the name. The head is given an item's
-// name after its first two folders, so that grade and class come back whenever it is shown;
+// "接收成功！"); each is placed as app/library/RulePlacement.h decides, stored with its tree,
+// then selected and shown in the rule head. The tree holds only what is stored: a rule whose
+// rows in table "map" or whose tree could not be written is not hung in the tree (an item or
+// folders placed for it go again, an updated item takes its old key back), the rule head keeps
+// what it showed, and the user is told what was not kept and why (the kind's caption, the
+// words of services/tablestore/WriteFailureText.h); no success is shown then. A save of the rule
+// shown updates the rule item it was opened from where it stands (the item shown last: ShowRule
+// marks it, ForgetShownItem forgets it when the head loads a rule from elsewhere); a rule opened
+// and saved under another name is a new rule beside it. Other rules are placed by their names: a
+// rule name begins with its folders in square brackets, from the rule head the grade and class
+// the teacher chose ("[一年级][上册]Sums"), from a rule file or the service the whole path the rule
+// was exported from ("[一年级][上册][我的练习]Sums", ExportName): the rule goes into the textbook's
+// folders of those names (made where missing) under the rest of the name. The head is given an
+// item's name after its first two folders, so that grade and class come back whenever it is shown;
 // deeper folders stay the tree's, and an item's name never holds groups (items that earlier
 // builds named so are placed by their groups when the tree loads). A rule without
 // such groups named like a template rule goes to the template folder; there the built-in
 // default rules are fixed, the teacher's rules (with their flag) are the teacher's to rename,
 // move and delete like any other. A rule placed anew takes a name its folder does not hold
 // ("Sums(2)"). Every change the user makes in the tree (a new folder, a rename, a move, a
-// deletion, a folder opened) is stored at once with the trees it touched; deleting a rule
-// leaves its stored rows to the start-up clean-up, since equal texts and sub-rules share them.
+// deletion, a folder opened) is stored at once with the trees it touched (the control undoes
+// an edit whose tree was not stored and tells the user, with the reason this view gives);
+// deleting a rule leaves its stored rows to the start-up clean-up, since equal texts and
+// sub-rules share them.
 //
 // The tree shows the tiles of the project's icon strip (app/library/RuleIconStrip.h), given to
 // it when the view is made. Resting on a rule item shows the rule's stored sample: the view asks
@@ -63,6 +69,7 @@
 #include "foundation/bindings/globalPtr.h"
 #include "foundation/tasks/ThreadHelper.h"
 #include "interfaces/BusPayload.h"
+#include "platform/base/WriteFailure.h"
 #include "platform/crindle/CIconCtreeCtrl.h"
 #include "platform/crindle/JiaoCaiData.h"
 
@@ -114,6 +121,10 @@ public:
     // A save whose name begins with groups that make no folder path (RulePlacement.h).
     static constexpr const wchar_t* kNoFolderPathText =
         L"规则名称开头方括号“[…]”中的文字不能用作文件夹名称，规则没有保存。请换一个名称。";
+    // An arrived rule that has no place in the tree (after the lead of an import or a receipt).
+    static constexpr const wchar_t* kNotInTreeText = L"规则无法加入规则树。";
+    // An arrived rule whose rows or tree data.db did not take (then "，", the reason, "。").
+    static constexpr const wchar_t* kNotStoredText = L"规则没有保存";
 
     explicit CLeftRuleView(RuleViewHooks hooks, QWidget* parent = nullptr);
     ~CLeftRuleView() override;
@@ -124,11 +135,19 @@ public:
     // Icons, the textbooks, then the clean-up on the worker.
     void OnInitialUpdate();
     void LoadAllJiaoCai();
-    bool SaveTreeByKey(const std::string& key);
-    // Places a rule without origin (by its name); null when it has no place.
+    // Stores the textbook tree of the key; false (with a diagnostic) when it was not stored,
+    // with why in *failure (when given).
+    bool SaveTreeByKey(const std::string& key, plat::WriteFailure* failure = nullptr);
+    // Places a rule without origin (by its name) once its rows are stored; the caller stores the
+    // tree. Null when it has no place or its rows were not stored (nothing placed then).
     QTreeWidgetItem* AddRuleItem(const std::string& ruleText, bool flag);
-    // kind 0: a save of the shown rule (it updates the item the rule was opened from); a save
-    // whose name makes no folder path is refused with kNoFolderPathText.
+    // kind 0: a save of the shown rule (it updates the item the rule was opened from). True
+    // once the rule and its tree are stored; the user is then told of an import or a receipt.
+    // False, and the user is told why under the kind's caption ("保存规则", "导入规则",
+    // "接收规则"; a lead "导入失败：" or "接收失败：" for kinds 1 and 2), when the rule has no
+    // place (kNoFolderPathText for a save whose name makes no folder path, else kNotInTreeText) or
+    // was not stored (kNotStoredText with the reason); the tree and the rule head stay as they
+    // were.
     bool OnRuleArrived(const std::string& ruleText, int kind);
     // The name a rule of this name carries out of the program (rule files, rules sent): the
     // whole folder path of where a save of the shown rule under it would put it, then its item
@@ -176,8 +195,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What placing a rule did to the tree, so that a store that fails can undo it.
+    struct Placed {
+        QTreeWidgetItem* item = nullptr;  // the rule's item; null when it has none
+        QTreeWidgetItem* made = nullptr;  // what placing added (a folder holding the item, or
+                                          // the item); null when nothing was added
+        std::string oldKey;               // an updated item's key before; "" when none
+        bool noPath = false;              // the name makes no folder path the tree may hold
+        plat::WriteFailure failure = plat::WriteFailure::kNone;  // the rule's rows not written
+    };
+
     // iIconTreeOwner
-    void OnTreeChanged(const std::string& treeKey) override;
+    bool OnTreeChanged(const std::string& treeKey, std::wstring* why) override;
     bool GetFolderIcon(int folderType, int* packed) override;
     bool GetRuleItemIcon(const std::string& key, int* icon, std::vector<int>* overlays) override;
     void OnShowRule(QTreeWidgetItem* item) override;
@@ -185,20 +214,22 @@ private:
     QImage GetRuleSample(const std::string& key) override;
 
     void AddDefaultRules();
-    // Places the rule as RulePlacement.h decides (the shown item as the origin when asked);
-    // the item that holds it, null when it has none (*noPath set when its name makes no folder
-    // path the tree may hold).
-    QTreeWidgetItem* PlaceRule(const std::string& ruleText, bool flag, bool fromShown, bool opening,
-                               bool* noPath = nullptr);
+    // Places the rule as RulePlacement.h decides (the shown item as the origin when asked),
+    // once its rows are stored in table "map"; the tree is not stored yet.
+    Placed PlaceRule(const std::string& ruleText, bool flag, bool fromShown, bool opening);
+    // Stores the tree that placing changed; on failure undoes the placing (why in *failure).
+    bool StorePlaced(const Placed& placed, plat::WriteFailure* failure);
     // The shown item, described as the origin of a save; null when none.
     QTreeWidgetItem* ShownOrigin(rule_placement::Origin* origin) const;
     // The teacher's rule items of the tree that earlier builds stored under names with groups
     // go where the groups say, under the rest of their names (RulePlacement.h); true when one
     // moved or was renamed.
     bool PlaceStoredNames(const std::string& treeKey);
-    // Select, mark as the current rule, store the tree and show the rule (and the message of
-    // an import or a receipt).
-    bool Arrived(QTreeWidgetItem* item, int kind);
+    // Select, mark as the current rule and show the rule of a placed rule whose tree is
+    // stored.
+    void Arrived(QTreeWidgetItem* item);
+    // The box of an arrival that failed: its kind's caption and lead, then the text.
+    static void TellArrivalFailed(int kind, const std::wstring& text);
     // Trees stored before rules in the template folder kept their flag hold the teacher's
     // rules there without it: of the rules without the flag, the first of each name is the
     // default rule placed at start, every later one of that name the teacher's, which gets the

@@ -10,6 +10,7 @@
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/PopupMenu.h"
 #include "platform/ui/QtIconTheme.h"
+#include "services/tablestore/WriteFailureText.h"
 
 namespace {
 
@@ -93,14 +94,16 @@ bool CLeftSubjectView::IsSet(const QTreeWidgetItem* item) const {
     return item && item->parent() && item->parent()->parent() == root_ && root_;
 }
 
-bool CLeftSubjectView::SaveSubject(const std::string& text) {
+bool CLeftSubjectView::SaveSubject(const std::string& text, plat::WriteFailure* failure) {
+    if (failure)
+        *failure = plat::WriteFailure::kNone;
     const std::wstring name = subject_table::NameOfSet(text);
     if (sets_.count(name)) {
         const std::wstring question = L"[" + name + L"] 是否确认覆盖？";
         if (plat::MessageBox(question, L"命名重复!!", plat::MB_YESNO) != plat::IDYES)
             return true;
     }
-    if (!subject_table::SaveRow(cipher_, NowLocal(), name, text))
+    if (!subject_table::SaveRow(cipher_, NowLocal(), name, text, failure))
         return false;
     sets_[name] = text;
     if (!root_)
@@ -162,8 +165,12 @@ void CLeftSubjectView::OnDeleteSubject() {
     const std::wstring question = L"是否确认删除 [" + name + L"]？";
     if (plat::MessageBox(question, L"删除", plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
         return;
-    if (!subject_table::DeleteRow(name))
+    plat::WriteFailure failure = plat::WriteFailure::kNone;
+    if (!subject_table::DeleteRow(name, &failure)) {
+        plat::MessageBox(NotStoredText(L"[" + name + L"] 没有删除", failure), L"删除",
+                         plat::MB_OK | plat::MB_ICONERROR);
         return;
+    }
     delete menuItem_;
     menuItem_ = nullptr;
     sets_.erase(name);

@@ -9,9 +9,12 @@
 //   first occur, "今天" appended last when missing) and expands the root and "今天".
 // - A click on a set hands its text to the open callback (the result frame opens it).
 // - SaveSubject: the result frame hands a stored set text; an existing name is only replaced
-//   after the question "[name] 是否确认覆盖？"; the set then stands under "今天".
+//   after the question "[name] 是否确认覆盖？"; the set then stands under "今天". A set that
+//   could not be stored changes nothing; the frame tells the user why.
 // - The context menu of a set offers "打印" (no action: shown disabled) and "删除", which deletes
-//   the set only after the question "是否确认删除 [name]？" was answered Yes.
+//   the set only after the question "是否确认删除 [name]？" was answered Yes. A row that could
+//   not be deleted stays listed, and the user is told why (services/tablestore/
+//   WriteFailureText.h).
 //
 // Pictures of the icon theme: the root kRootIcon, an age group kGroupIcon, a set kSetIcon, a
 // selected set kSelectedSetIcon.
@@ -25,6 +28,7 @@
 #include <string>
 
 #include "foundation/bindings/globalPtr.h"
+#include "platform/base/WriteFailure.h"
 
 class ValueCipher;
 
@@ -50,8 +54,9 @@ public:
 
     void OnInitialUpdate();
     // True when the set is stored or the user declined to overwrite; false when the store
-    // could not be opened or the statement failed (nothing changed then).
-    bool SaveSubject(const std::string& text);
+    // could not be opened or the statement failed (nothing changed then), with the database's
+    // answer in *failure (when given).
+    bool SaveSubject(const std::string& text, plat::WriteFailure* failure = nullptr);
     // A click on the item: a set is opened.
     void OnClickItem(QTreeWidgetItem* item);
     // The context menu of the item at the screen point.

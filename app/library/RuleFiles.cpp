@@ -30,6 +30,7 @@
 #include "platform/runtime/ModalDialog.h"
 #include "platform/ui/FileDialogs.h"
 #include "rulecommon/interface/iRule.h"
+#include "services/tablestore/WriteFailureText.h"
 
 namespace {
 
@@ -45,12 +46,6 @@ const QEvent::Type kImportEnded = QEvent::User;
 
 std::wstring SubRuleName(size_t index) {
     return L"SubRule_" + std::to_wstring(index);
-}
-
-// Why the map store did not keep a write, for the user. One function, so that the program's
-// common wording of a refused write can take its place.
-std::wstring WriteRefusedReason(const std::string& error) {
-    return L"数据文件 data.db 无法写入（" + Utf8ToWide(error) + L"）";
 }
 
 RuleFiles::Imported Refused(std::wstring failure) {
@@ -274,8 +269,10 @@ RuleFiles::Imported RuleFiles::Import(const std::string& exportText, const Impor
             break;
     }
     Imported result = Ended(Outcome::kNotStored);
-    result.failure = L"规则 " + head.RULE_NAME + L" 及其 " + std::to_wstring(count) +
-                     L" 个子规则都没有保存，" + WriteRefusedReason(stored.error);
+    result.failure = L"规则 " + head.RULE_NAME +
+                     (count == 0 ? std::wstring(L" 没有保存，")
+                                 : L" 及其 " + std::to_wstring(count) + L" 个子规则都没有保存，") +
+                     WriteFailureText(stored.failure);
     return result;
 }
 
@@ -394,9 +391,11 @@ void RuleFiles::ShowImported(const Imported& result, const std::string& path) {
     const std::wstring shown = Utf8ToWide(path);
     switch (result.outcome) {
         case Outcome::kImported:
-            if (!addToTree_ || !addToTree_(result.mainRule, 1))
+            if (!addToTree_)
                 plat::MessageBox(L"导入失败：规则无法加入规则树。", kImportCaption,
                                  plat::MB_ICONERROR);
+            else
+                addToTree_(result.mainRule, 1);  // which tells the user how the rule fared
             return;
         case Outcome::kStopped:
             return;

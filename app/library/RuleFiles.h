@@ -38,7 +38,8 @@
 // the worker thread of the rule files (ThreadHelper): reading, deciphering, checks, decoding
 // and the store's transaction run there while the window stays usable (ImportProgress tells
 // how far it is). Once the store has answered, the result is shown on the user-interface
-// thread: the main rule goes to the rule tree (import mode); a damaged file is reported as
+// thread: the main rule goes to the rule tree (import mode), which tells the user how the
+// rule fared; a damaged file is reported as
 // unreadable, a refused part is named, a refused write is told with what was not kept and
 // why. One import runs at a time: the command meanwhile tells the user to wait. StopImport
 // ends a running import at the program's close.
@@ -93,7 +94,8 @@ public:
         std::function<void(int perMille)> progress;
     };
 
-    // Where an imported main rule goes: the rule tree's OnRuleArrived(text, 1).
+    // Where an imported main rule goes: the rule tree's OnRuleArrived(text, 1), which tells the
+    // user whether it was imported (and why not); true when it was.
     using AddToTree = std::function<bool(const std::string& ruleText, int kind)>;
     // The name an exported rule carries for the name the rule head gives it (the rule tree's
     // ExportName); missing: the head's name.

@@ -18,15 +18,38 @@ namespace {
 
 constexpr const char* kFile = "LeftSubjectView";
 
-std::unique_ptr<nelvar::idb> Open(const char* function) {
+// The database with the table; null after a diagnostic, with the kind of the failure in
+// *failure (when given).
+std::unique_ptr<nelvar::idb> Open(const char* function, plat::WriteFailure* failure = nullptr) {
     const std::string connection = db_global::Connection();
     auto db = connection.empty() ? nullptr : nelvar::db_creator::create_db(connection.c_str());
     if (!db || !db->Open() || !db->Exec(kCreateTable)) {
         const std::string why = "db->Open(): " + (db ? db->LastError() : connection);
         SendDiagnostic(kFile, function, __LINE__, why.c_str());
+        if (failure)
+            *failure = db ? db->LastFailure() : plat::WriteFailure::kOther;
         return nullptr;
     }
     return db;
+}
+
+// Runs one write (what: its statement's words in the diagnostic); false after a diagnostic,
+// with the kind of the failure in *failure.
+bool Write(const char* function, const char* what, const char* sql,
+           std::initializer_list<nelvar::Param> params, plat::WriteFailure* failure) {
+    if (failure)
+        *failure = plat::WriteFailure::kNone;
+    auto db = Open(function, failure);
+    if (!db)
+        return false;
+    if (!db->Exec(sql, params)) {
+        const std::string why = std::string(what) + ": " + db->LastError();
+        SendDiagnostic(kFile, function, __LINE__, why.c_str());
+        if (failure)
+            *failure = db->LastFailure();
+        return false;
+    }
+    return true;
 }
 
 void Skip(const std::string& why) {
@@ -113,34 +136,21 @@ bool LoadRows(const ValueCipher& cipher, std::vector<SubjectRow>* rows) {
 }
 
 bool SaveRow(const ValueCipher& cipher, int64_t updateTime, const std::wstring& name,
-             const std::string& text) {
+             const std::string& text, plat::WriteFailure* failure) {
     const std::string value = cipher.EncryptValue(text);
     const std::string crc = KeyDigestOf(text);
-    auto db = Open("CLeftSubjectView::SaveSubject");
-    if (!db)
-        return false;
-    if (!db->Exec(
-            "REPLACE INTO subject (update_time,subject_name,value,crc) VALUES(?, ?, ?, ?)",
-            {nelvar::Param::Int(updateTime), nelvar::Param::Text(OwnBase64Encode(WideToUtf8(name))),
-             nelvar::Param::Text(value), nelvar::Param::Text(crc)})) {
-        const std::string why = "REPLACE INTO subject: " + db->LastError();
-        SendDiagnostic(kFile, "CLeftSubjectView::SaveSubject", __LINE__, why.c_str());
-        return false;
-    }
-    return true;
+    return Write(
+        "CLeftSubjectView::SaveSubject", "REPLACE INTO subject",
+        "REPLACE INTO subject (update_time,subject_name,value,crc) VALUES(?, ?, ?, ?)",
+        {nelvar::Param::Int(updateTime), nelvar::Param::Text(OwnBase64Encode(WideToUtf8(name))),
+         nelvar::Param::Text(value), nelvar::Param::Text(crc)},
+        failure);
 }
 
-bool DeleteRow(const std::wstring& name) {
-    auto db = Open("CLeftSubjectView::DeleteSubject");
-    if (!db)
-        return false;
-    if (!db->Exec("DELETE FROM subject WHERE subject_name = ?",
-                  {nelvar::Param::Text(OwnBase64Encode(WideToUtf8(name)))})) {
-        const std::string why = "DELETE FROM subject: " + db->LastError();
-        SendDiagnostic(kFile, "CLeftSubjectView::DeleteSubject", __LINE__, why.c_str());
-        return false;
-    }
-    return true;
+bool DeleteRow(const std::wstring& name, plat::WriteFailure* failure) {
+    return Write("CLeftSubjectView::DeleteSubject", "DELETE FROM subject",
+                 "DELETE FROM subject WHERE subject_name = ?",
+                 {nelvar::Param::Text(OwnBase64Encode(WideToUtf8(name)))}, failure);
 }
 
 std::wstring NameOfSet(const std::string& text) {

@@ -57,12 +57,12 @@ database_check::TableShape Shape();
 // or read (rows holds what was read).
 bool LoadRows(const ValueCipher& cipher, std::vector<SubjectRow>* rows);
 // Stores the set under the name (REPLACE); false when the database could not be opened or the
-// statement failed.
+// statement failed, with the database's answer in *failure (when given).
 bool SaveRow(const ValueCipher& cipher, int64_t updateTime, const std::wstring& name,
-             const std::string& text);
+             const std::string& text, plat::WriteFailure* failure = nullptr);
 // Deletes the row of the name; false when the database could not be opened or the statement
-// failed.
-bool DeleteRow(const std::wstring& name);
+// failed, with the database's answer in *failure (when given).
+bool DeleteRow(const std::wstring& name, plat::WriteFailure* failure = nullptr);
 
 // The set's name: item "SUBJECT_NAME" of the child "SUBJECT" of the text's root "HEAD"; ""
 // when the text does not parse or has no such child.

@@ -86,13 +86,23 @@ std::array<QPixmap, 4> StatusIcons() {
 CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) {
     // What the program keeps lives in the user's data folder, made at the first start.
     std::string error;
+    bool folderTold = true;
     if (!MakeUserDataDir(&error)) {
         LogError("The data folder cannot be made: %s", error.c_str());
         plat::MessageBox(kNoDataFolderText + Utf8ToWide(error), L"错误",
                          plat::MB_OK | plat::MB_ICONERROR);
+    } else if (!UserDataDirWritable(&error)) {
+        LogError("The data folder cannot be written: %s", error.c_str());
+        plat::MessageBox(
+            kDataFolderNotWritableText + Utf8ToWide(UserDataDir()) + L"\n" + Utf8ToWide(error),
+            L"错误", plat::MB_OK | plat::MB_ICONERROR);
+    } else {
+        folderTold = false;
     }
     marker_ = std::make_unique<RunMarker>(UserDataDir());
-    if (marker_->GetState() != RunMarker::State::kMade)
+    // A marker that cannot be made in a folder the user was just told about says nothing new.
+    const RunMarker::State marked = marker_->GetState();
+    if (marked == RunMarker::State::kStale || (marked == RunMarker::State::kNotMade && !folderTold))
         plat::MessageBox(marker_->Warning(), L"Varnel", plat::MB_OK | plat::MB_ICONWARNING);
     iTivolkProxy* bus = GetTivolkPtr();
     host_ = std::make_unique<QtBusHost>(bus);
@@ -370,9 +380,10 @@ void CMainFrame::CreateLeftViews() {
             subjectFrame_->OpenStoredSet(text);
     });
     leftView_->AddView(subjectView_, QStringLiteral("题目保存"), CLeftTabView::kSubjectTab);
-    subjectFrame_->SetSaveHook([this](const std::string& storedText, const std::wstring&) {
-        return subjectView_ && subjectView_->SaveSubject(storedText);
-    });
+    subjectFrame_->SetSaveHook(
+        [this](const std::string& storedText, const std::wstring&, plat::WriteFailure* failure) {
+            return subjectView_ && subjectView_->SaveSubject(storedText, failure);
+        });
 
     ruleFiles_ = std::make_unique<RuleFiles>(
         MakeDialogRuleFileChooser(), [this](const std::string& ruleText, int kind) {
@@ -613,8 +624,10 @@ intptr_t CMainFrame::f_MSG_RULE_RECEIVED(const serialize_utf8* node) {
     const std::string mainRule = AcceptReceivedRule(*node, importer);
     if (!importer.asked)
         return 0;  // not a usable rule, or the user said no
-    if (!mainRule.empty() && ruleView_ && ruleView_->OnRuleArrived(mainRule, 2))
+    if (!mainRule.empty() && ruleView_) {
+        ruleView_->OnRuleArrived(mainRule, 2);  // which tells the user how the rule fared
         return 0;
+    }
     QueueNotice(std::wstring(), std::wstring(kReceiveFailedText) +
                                     (importer.failure.empty() ? kNotInTreeText : importer.failure) +
                                     L"。");

@@ -2,8 +2,11 @@
 // The main frame: the program's one top-level window and the owner of what the program runs.
 //
 // Construction, in this order: the user's data folder (foundation/dirs/UserDataDir.h: data.db,
-// log/, db.backup/), made when missing (the user is told when it cannot be); the run marker in
-// it (RunMarker.h: a stale one or one that cannot be made is a warning, and the start goes on);
+// log/, db.backup/), made when missing (the user is told when it cannot be, or when the folder
+// or its data.db cannot be written: kDataFolderNotWritableText names the folder); the run
+// marker in it (RunMarker.h: a stale one or one that cannot be made is a warning, and the
+// start goes on; a marker that cannot be made in a folder the user was told about is not told
+// again);
 // the Qt bus host (every bus send and post is delivered on this thread) and the desktop
 // provider; the shell's services (ShellServices: the check of data.db, settings, pending
 // requests, core queue, service messages, generation commands); the map and sample stores of
@@ -51,9 +54,10 @@
 //   MSG_SHOW_MESSAGE      const ServiceNotice*: its text queued without title     0
 //   MSG_OPEN_URL          const std::wstring*: opened in the browser              0
 //   MSG_RULE_RECEIVED     const serialize_utf8*: the user is asked; a taken rule is stored
-//                         (its sub-rules in table map) and added to the rule tree
-//                         ("接收成功！"); when that fails the user is told so
-//                         (kReceiveFailedText and what failed)                    0
+//                         (its sub-rules in table map) and added to the rule tree, which
+//                         tells the user how it fared ("接收成功！", or why not); when the
+//                         sub-rules fail the user is told so (kReceiveFailedText and what
+//                         failed)                                                 0
 // (MSG_SERVICE_REQUEST, MSG_SERVICE_READY and MSG_FRAME_SERVICE_STATE are answered by the
 // service messages.) Notices are never shown inside the send or post that brought them: they
 // are queued (NoticeQueue) and shown from the event loop, outside every lock.
@@ -145,6 +149,9 @@ public:
     static constexpr const wchar_t* kNotInTreeText = L"规则无法加入规则树";
     static constexpr const wchar_t* kNoDataFolderText =
         L"无法建立数据文件夹，规则和题目将无法保存：\n";
+    // Then the folder, and on a line of its own the system's reason.
+    static constexpr const wchar_t* kDataFolderNotWritableText =
+        L"数据文件夹不能写入，规则和题目将无法保存：\n";
 
     explicit CMainFrame(MainFrameOptions options = MainFrameOptions());
     ~CMainFrame() override;

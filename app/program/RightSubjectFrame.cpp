@@ -23,6 +23,7 @@
 #include "platform/crindle/ExchangeResourceHandle.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
+#include "services/tablestore/WriteFailureText.h"
 #include "services/tablestore/db_global.h"
 
 namespace {
@@ -205,8 +206,12 @@ void CRightSubjectFrame::SaveSet() {
         plat::MessageBox(kNoListText, L"", plat::MB_OK | plat::MB_ICONWARNING);
         return;
     }
-    if (text.empty() || !saveHook_(text, name))
-        plat::MessageBox(kSaveFailedText, L"", plat::MB_OK | plat::MB_ICONERROR);
+    plat::WriteFailure failure = plat::WriteFailure::kNone;
+    if (!text.empty() && saveHook_(text, name, &failure))
+        return;
+    plat::MessageBox(failure == plat::WriteFailure::kNone ? std::wstring(kSaveFailedText)
+                                                          : NotStoredText(kNotStoredText, failure),
+                     L"保存题目", plat::MB_OK | plat::MB_ICONERROR);
 }
 
 void CRightSubjectFrame::ExportSet() {

@@ -26,7 +26,8 @@
 //                               messages; 0, -1 without a record
 // Saving hands the stored-set text (app/shell/ProblemSetText.h) to the save hook (the main
 // frame connects it to the problem-set list); without a hook nothing is saved and the user is
-// told so.
+// told so; a set the hook could not store is told as kNotStoredText with data.db's reason
+// (services/tablestore/WriteFailureText.h), or kSaveFailedText when there is none.
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -35,6 +36,7 @@
 #include "app/shell/CommandEnabling.h"
 #include "app/shell/GenerationRequest.h"
 #include "foundation/bindings/Msg.h"
+#include "platform/base/WriteFailure.h"
 
 class BmpDcArray;
 class CPageCtrl;
@@ -65,10 +67,14 @@ public:
 
     static constexpr const wchar_t* kEmptyNameText = L"名字不能为空！";
     static constexpr const wchar_t* kSaveFailedText = L"保存失败！";
+    // A set data.db did not take (then "，", the reason, "。").
+    static constexpr const wchar_t* kNotStoredText = L"题目没有保存";
     static constexpr const wchar_t* kNoListText = L"题目保存列表还不能使用，题目没有保存。";
 
-    // Stores a set (the stored-set text and its name); false when that failed.
-    using SaveHook = std::function<bool(const std::string& storedText, const std::wstring& name)>;
+    // Stores a set (the stored-set text and its name); false when that failed, with data.db's
+    // answer in *failure (kNone when it was not data.db that failed).
+    using SaveHook = std::function<bool(const std::string& storedText, const std::wstring& name,
+                                        plat::WriteFailure* failure)>;
 
     // loadRule: how MSG_LOAD_RULE_STR reaches the rule head (see CRightSubjectView).
     CRightSubjectFrame(std::function<bool(const std::string&)> loadRule, QWidget* parent = nullptr);

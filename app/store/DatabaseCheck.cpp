@@ -244,7 +244,8 @@ Inspection Inspect(const std::string& file, const std::vector<TableShape>& table
     Inspection result;
     std::vector<std::string>& findings = result.findings;
     struct stat info;
-    if (lstat(file.c_str(), &info) != 0 && errno == ENOENT)
+    // Nothing there; nor can anything be where a file stands in place of a folder of the path.
+    if (lstat(file.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
         return result;
     if (const char* kind = nelvar::NotARegularFile(file)) {
         result.state = FileState::kNotAFile;

@@ -57,7 +57,7 @@ enum class Integrity { kCheck, kPassed };
 
 // What is at the file's name, as far as the check got.
 enum class FileState {
-    kMissing,     // nothing: sound
+    kMissing,     // nothing (also no folder for it: a file stands in its path): sound
     kNotAFile,    // a link, a folder, a device, a pipe or a socket: one finding, never opened
     kUnreadable,  // it does not open as a database, fails the integrity check, or its schema
                   // cannot be read: what its tables hold is not known

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/WriteFailure.h"
 #include "platform/runtime/PlatformRt.h"
 
 // What a store of many texts in one go gives (iMapStore::SaveMapDataAll).
@@ -18,13 +19,15 @@ struct MapBatch {
     enum class Outcome {
         kStored,   // every text is stored
         kRefused,  // a text the store does not take (refused: its index); nothing tried
-        kFailed,   // the database refused a write or the commit (error: why, in its words)
+        kFailed,   // the database refused a write or the commit (error: why, in its words;
+                   // failure: its kind)
         kStopped,  // the caller's goOn asked to stop
     };
     Outcome outcome = Outcome::kRefused;
     std::vector<std::string> keys;  // kStored: the key of each text, in the order given
     size_t refused = 0;
     std::string error;
+    plat::WriteFailure failure = plat::WriteFailure::kNone;
 };
 
 // What the modules use of the map store (texts kept enciphered under the digest key of their
@@ -40,8 +43,12 @@ public:
     virtual ~iMapStore() = default;
     // The text stored under the key (counting one use of it); "" when missing.
     virtual std::string ReadMapData(const std::string& key) = 0;
-    // Stores the text and returns its 32-character key; "" when the text is refused.
-    virtual std::string SaveMapData(const std::string& text) = 0;
+    // Stores the text and returns its 32-character key; "" when the text is refused. The text
+    // reads under its key from then on, also when its row could not be written to data.db:
+    // *unwritten (when given) is then why (kNone once the row is in data.db; a store that
+    // keeps no file answers kNone).
+    virtual std::string SaveMapData(const std::string& text,
+                                    plat::WriteFailure* unwritten = nullptr) = 0;
     // Stores every text in one transaction of data.db: all of them or none. Stored: the
     // store holds and counts each text as SaveMapData does. Refused, failed or stopped:
     // neither the store nor data.db holds anything more than before.

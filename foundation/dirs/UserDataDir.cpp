@@ -1,7 +1,9 @@
 #include "foundation/dirs/UserDataDir.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -66,4 +68,27 @@ bool MakeUserDataDir(std::string* error) {
         return false;
     }
     return true;
+}
+
+bool UserDataDirWritable(std::string* error) {
+    const std::string dir = UserDataDir();
+    if (dir.empty()) {
+        if (error)
+            *error = "neither XDG_DATA_HOME nor HOME names a folder";
+        return false;
+    }
+    // As this process would write (its effective user): files are made in the folder (the
+    // journal beside data.db, the log, the backup), and data.db is written where it stands.
+    const auto refused = [error](const std::string& path, int mode) {
+        if (faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0)
+            return false;
+        if (error)
+            *error = path + ": " + std::strerror(errno);
+        return true;
+    };
+    const std::string database = dir + "data.db";
+    struct stat info;
+    if (refused(dir, W_OK | X_OK))
+        return false;
+    return lstat(database.c_str(), &info) != 0 || !refused(database, W_OK);
 }

@@ -15,3 +15,7 @@ std::string UserDataDir();
 // Makes UserDataDir() and the missing folders above it (mode 0700); true when it is a folder
 // afterwards. On false, error (when given) says why.
 bool MakeUserDataDir(std::string* error = nullptr);
+
+// Whether this process may make files in UserDataDir() and, when it holds data.db, write
+// that file. On false, error (when given) names the folder or file and the system's reason.
+bool UserDataDirWritable(std::string* error = nullptr);

@@ -29,12 +29,12 @@ bool LoadHead(RHData& head, serialize_utf8* node, long id) {
     }
 }
 
-bool SplitRuleTree(serialize_utf8* root, RHData& head) {
+bool SplitRuleTree(serialize_utf8* root, RHData& head, plat::WriteFailure* unwritten = nullptr) {
     serialize_utf8* rh = nullptr;
     serialize_utf8* core = nullptr;
     if (!RuleParts(root, &rh, &core))
         return false;
-    const std::string coreKey = SaveNodeToMap(core);
+    const std::string coreKey = SaveNodeToMap(core, unwritten);
     if (coreKey.size() != kKeyLength)
         return false;
     if (!LoadHead(head, rh, 0))
@@ -52,13 +52,24 @@ bool ReadStoredHead(const std::string& key, RHData& head) {
     return LoadHead(head, &node, 0);
 }
 
-std::string SaveToMap(const std::string& text) {
+std::string SaveToMap(const std::string& text, plat::WriteFailure* unwritten) {
+    plat::WriteFailure failure = plat::WriteFailure::kOther;
     iMapStore* store = g_pDbMap.load();
-    return store ? store->SaveMapData(text) : std::string();
+    std::string key = store ? store->SaveMapData(text, &failure) : std::string();
+    if (key.empty() && failure == plat::WriteFailure::kNone)
+        failure = plat::WriteFailure::kRefused;
+    if (unwritten)
+        *unwritten = failure;
+    return key;
 }
 
-std::string SaveNodeToMap(const serialize_utf8* node) {
-    return node ? SaveToMap(node->generate(false)) : std::string();
+std::string SaveNodeToMap(const serialize_utf8* node, plat::WriteFailure* unwritten) {
+    if (!node) {
+        if (unwritten)
+            *unwritten = plat::WriteFailure::kOther;
+        return std::string();
+    }
+    return SaveToMap(node->generate(false), unwritten);
 }
 
 MapBatch SaveAllToMap(const std::vector<std::string>& texts, const iMapStore::GoOn& goOn) {
@@ -67,6 +78,7 @@ MapBatch SaveAllToMap(const std::vector<std::string>& texts, const iMapStore::Go
     MapBatch none;
     none.outcome = MapBatch::Outcome::kFailed;
     none.error = "no map store";
+    none.failure = plat::WriteFailure::kOther;
     return none;
 }
 
@@ -80,14 +92,16 @@ void CountTouchedKey(const std::string& key) {
         store->CountTouchedKey(key);
 }
 
-std::string SaveRHToMap(const RHData& head) {
+std::string SaveRHToMap(const RHData& head, plat::WriteFailure* unwritten) {
     serialize_utf8 node("RH");
     try {
         head.Generate(&node);
     } catch (int) {
+        if (unwritten)
+            *unwritten = plat::WriteFailure::kOther;
         return std::string();
     }
-    return SaveNodeToMap(&node);
+    return SaveNodeToMap(&node, unwritten);
 }
 
 bool LoadRuleHead(const std::string& ruleText, RHData& head) {
@@ -135,12 +149,26 @@ std::wstring StripNameGroups(std::wstring name) {
     return name;
 }
 
-std::string SaveRuleTreeToMap(serialize_utf8* ruleNode) {
+std::string SaveRuleTreeToMap(serialize_utf8* ruleNode, plat::WriteFailure* unwritten) {
+    // kNone until a row is not written: then why.
+    plat::WriteFailure failure = plat::WriteFailure::kNone;
+    const auto done = [&](std::string key) {
+        if (unwritten)
+            *unwritten = failure;
+        return failure == plat::WriteFailure::kNone ? std::move(key) : std::string();
+    };
     RHData head;
-    if (!SplitRuleTree(ruleNode, head))
-        return std::string();
+    if (!SplitRuleTree(ruleNode, head, &failure) || failure != plat::WriteFailure::kNone)
+        return done(std::string());
     head.RULE_NAME = StripNameGroups(head.RULE_NAME);
-    return SaveRHToMap(head);
+    serialize_utf8 node("RH");
+    try {
+        head.Generate(&node);
+    } catch (int) {
+        return done(std::string());  // a head that cannot be written: no rule
+    }
+    std::string key = SaveNodeToMap(&node, &failure);
+    return done(std::move(key));
 }
 
 std::string GetRuleTTKey(const std::string& headKey) {

@@ -12,17 +12,22 @@
 
 class serialize_utf8;
 
-// The map store: the key of the stored text ("" without a store). A null node gives "".
-std::string SaveToMap(const std::string& text);
-std::string SaveNodeToMap(const serialize_utf8* node);  // its text without noise
-std::string ReadFromMap(const std::string& key);        // "" when missing
+// The map store: the key of the stored text ("" without a store, or for a text the store
+// refuses). A null node gives "". The key is given also when the text's row could not be
+// written to data.db (the text reads under it in this run): *unwritten (when given) tells
+// whether the row is in data.db (kNone) and else why not.
+std::string SaveToMap(const std::string& text, plat::WriteFailure* unwritten = nullptr);
+// Its text without noise.
+std::string SaveNodeToMap(const serialize_utf8* node, plat::WriteFailure* unwritten = nullptr);
+std::string ReadFromMap(const std::string& key);  // "" when missing
 // Every text in one transaction, all or none (iMapStore::SaveMapDataAll); without a store
 // kFailed, with nothing stored.
 MapBatch SaveAllToMap(const std::vector<std::string>& texts, const iMapStore::GoOn& goOn = {});
 void CountTouchedKey(const std::string& key);  // one more use of a stored key
 
-// Writes the head as node "RH" and stores its text; returns the key.
-std::string SaveRHToMap(const RHData& head);
+// Writes the head as node "RH" and stores its text; returns the key (as SaveToMap, with
+// kOther in *unwritten for a head that cannot be written as a node).
+std::string SaveRHToMap(const RHData& head, plat::WriteFailure* unwritten = nullptr);
 
 // A rule text's head (root "RULE", a first child "RH" and a child "CORE"), loaded for any id.
 bool LoadRuleHead(const std::string& ruleText, RHData& head);
@@ -37,8 +42,11 @@ bool SplitRuleText(const std::string& ruleText, RHData& head);
 std::string RuleCoreText(const std::string& ruleText);
 
 // SplitRuleText on a tree already read; the rule name loses its leading groups in square
-// brackets and the head is stored. Returns the head's key, "" on failure.
-std::string SaveRuleTreeToMap(serialize_utf8* ruleNode);
+// brackets and the head is stored. Returns the head's key once the rows of the core and the
+// head are in data.db; "" on failure: *unwritten (when given) is why a row was not written
+// (also a text the store refuses), kNone for a tree that is no rule. A key whose row is not in
+// data.db must never be kept anywhere that outlives the run.
+std::string SaveRuleTreeToMap(serialize_utf8* ruleNode, plat::WriteFailure* unwritten = nullptr);
 
 // The name without leading groups: while it begins with "[" and holds a "]" after its first
 // character, it becomes the text after that "]" ("[2][a]Sums" -> "Sums", "[2] Sums" -> " Sums").

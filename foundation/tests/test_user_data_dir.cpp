@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -87,6 +88,35 @@ TEST(UserDataDir, MakeUserDataDirMakesTheMissingFoldersForTheUserOnly) {
     env.Set("XDG_DATA_HOME", nullptr);
     env.Set("HOME", nullptr);
     EXPECT_FALSE(MakeUserDataDir(&error));
+}
+
+// A folder the user may not write, or whose data.db the user may not write, is told apart, with
+// the folder or file named; root writes anyway, so those cases are the user's only.
+TEST(UserDataDir, AFolderOrDataDbTheUserMayNotWriteIsNamed) {
+    TempDir temp("varnel_data_home_");
+    Environment env;
+    env.Set("XDG_DATA_HOME", temp.path().c_str());
+    std::string error;
+    ASSERT_TRUE(MakeUserDataDir(&error)) << error;
+    const fs::path folder = temp.path() / "Varnel";
+    EXPECT_TRUE(UserDataDirWritable(&error)) << error;
+    WriteWholeFile(folder / "data.db", "");
+    EXPECT_TRUE(UserDataDirWritable(&error)) << error;
+    if (geteuid() != 0) {
+        struct Case {
+            fs::path path;
+            mode_t blocked, open;
+        };
+        for (const Case& c : {Case{folder, 0500, 0700}, Case{folder / "data.db", 0400, 0600}}) {
+            chmod(c.path.c_str(), c.blocked);
+            EXPECT_FALSE(UserDataDirWritable(&error)) << c.path;
+            chmod(c.path.c_str(), c.open);
+            EXPECT_EQ(error.rfind(c.path.string(), 0), 0u) << error;
+        }
+    }
+    env.Set("XDG_DATA_HOME", nullptr);
+    env.Set("HOME", nullptr);
+    EXPECT_FALSE(UserDataDirWritable(&error));
 }
 
 }  // namespace

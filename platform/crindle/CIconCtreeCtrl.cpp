@@ -158,16 +158,19 @@ bool ReadItems(const QJsonValue& value, QTreeWidgetItem* parent, int depth, int&
     return true;
 }
 
-QJsonArray WriteItems(const QTreeWidgetItem* parent) {
+// The parent's items, without the one left out (null: none).
+QJsonArray WriteItems(const QTreeWidgetItem* parent, const QTreeWidgetItem* leftOut) {
     QJsonArray items;
     for (int i = 0; i < parent->childCount(); ++i) {
         const QTreeWidgetItem* child = parent->child(i);
+        if (child == leftOut)
+            continue;
         QJsonObject object;
         if (CIconCtreeCtrl::IsFolder(child)) {
             object.insert("folder", child->text(0));
             object.insert("ftype", CIconCtreeCtrl::FolderTypeOf(child));
             object.insert("open", child->data(0, kRoleOpen).toBool());
-            object.insert("items", WriteItems(child));
+            object.insert("items", WriteItems(child, leftOut));
         } else {
             object.insert("rule", child->text(0));
             object.insert("key", QString::fromLatin1(child->data(0, kRoleKey).toByteArray()));
@@ -295,7 +298,10 @@ bool CIconCtreeCtrl::SetItemKey(QTreeWidgetItem* item, const std::string& key) {
 }
 
 QTreeWidgetItem* CIconCtreeCtrl::FolderPath(QTreeWidgetItem* parent,
-                                            const std::vector<std::wstring>& names) {
+                                            const std::vector<std::wstring>& names,
+                                            QTreeWidgetItem** made) {
+    if (made)
+        *made = nullptr;
     if (!parent || !IsFolder(parent))
         return nullptr;
     // A stored tree reads a folder's items one level below it, at most kMaxDepth levels below
@@ -315,7 +321,12 @@ QTreeWidgetItem* CIconCtreeCtrl::FolderPath(QTreeWidgetItem* parent,
             if (IsFolder(child) && ItemName(child) == name)
                 next = child;
         }
-        parent = next ? next : AddFolder(name, kFolderUser, parent);
+        if (!next) {
+            next = AddFolder(name, kFolderUser, parent);
+            if (made && !*made)
+                *made = next;
+        }
+        parent = next;
     }
     return parent;
 }
@@ -381,7 +392,7 @@ std::string CIconCtreeCtrl::_GenerateTree(const std::string& key) const {
         object.insert("key", QString::fromStdString(key));
         object.insert("type", textbook->data(0, kRoleTextbookType).toInt());
         object.insert("open", textbook->data(0, kRoleOpen).toBool());
-        object.insert("items", WriteItems(textbook));
+        object.insert("items", WriteItems(textbook, leaving_));
         return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
     }
     return std::string();
@@ -624,6 +635,8 @@ void CIconCtreeCtrl::RunCommand(int command, QTreeWidgetItem* item) {
 QTreeWidgetItem* CIconCtreeCtrl::NewFolder(QTreeWidgetItem* parent) {
     if (!parent || !rule_tree_edit::TakesItems(NodeOf(parent)))
         return nullptr;
+    const bool wasExpanded = parent->isExpanded();
+    const QVariant wasOpen = parent->data(0, kRoleOpen);
     QTreeWidgetItem* folder = AddFolder(
         rule_tree_edit::FreeName(kNewFolderName, NamesIn(parent, nullptr)), kFolderUser, parent);
     {
@@ -631,8 +644,18 @@ QTreeWidgetItem* CIconCtreeCtrl::NewFolder(QTreeWidgetItem* parent) {
         parent->setExpanded(true);
         parent->setData(0, kRoleOpen, true);
     }
+    std::wstring why;
+    if (!StoreTree(_GetTreeKey(folder), &why)) {
+        {
+            LoadingScope scope(loading_);
+            delete folder;
+            parent->setData(0, kRoleOpen, wasOpen);
+            parent->setExpanded(wasExpanded);
+        }
+        TellNotStored(L"新建文件夹", L"文件夹没有建立", why);
+        return nullptr;
+    }
     setCurrentItem(folder);
-    Changed(folder);
     return folder;
 }
 
@@ -648,11 +671,20 @@ bool CIconCtreeCtrl::RenameItem(QTreeWidgetItem* item, const std::wstring& name)
             plat::MessageBox(text, L"重命名", plat::MB_OK | plat::MB_ICONWARNING);
         return false;
     }
+    const QString old = item->text(0);
     {
         LoadingScope scope(loading_);
         item->setText(0, Q(name));
     }
-    Changed(item);
+    std::wstring why;
+    if (!StoreTree(_GetTreeKey(item), &why)) {
+        {
+            LoadingScope scope(loading_);
+            item->setText(0, old);
+        }
+        TellNotStored(L"重命名", L"[" + old.toStdWString() + L"] 没有改名", why);
+        return false;
+    }
     return true;
 }
 
@@ -662,7 +694,15 @@ bool CIconCtreeCtrl::DeleteItem(QTreeWidgetItem* item) {
     const std::wstring question = L"是否确认删除 [" + ItemName(item) + L"]？";
     if (plat::MessageBox(question, L"删除", plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
         return false;
-    const std::string treeKey = _GetTreeKey(item);
+    // The textbook is stored without the item first; the item goes only once it is.
+    std::wstring why;
+    leaving_ = item;
+    const bool stored = StoreTree(_GetTreeKey(item), &why);
+    leaving_ = nullptr;
+    if (!stored) {
+        TellNotStored(L"删除", L"[" + ItemName(item) + L"] 没有删除", why);
+        return false;
+    }
     for (QTreeWidgetItem* walk = curRule_; walk; walk = walk->parent()) {
         if (walk == item) {
             curRule_ = nullptr;
@@ -673,8 +713,6 @@ bool CIconCtreeCtrl::DeleteItem(QTreeWidgetItem* item) {
         LoadingScope scope(loading_);
         delete item;
     }
-    if (owner_ && !treeKey.empty())
-        owner_->OnTreeChanged(treeKey);
     return true;
 }
 
@@ -703,26 +741,45 @@ bool CIconCtreeCtrl::MoveItem(QTreeWidgetItem* item, QTreeWidgetItem* folder, in
     const std::string toKey = _GetTreeKey(folder);
     if (index < 0 || index > folder->childCount())
         index = folder->childCount();
+    const int at = from->indexOfChild(item);
+    const bool folderExpanded = folder->isExpanded();
+    const QVariant folderOpen = folder->data(0, kRoleOpen);
+    // Takes the item from where it stands and puts it into the parent at the index.
+    const auto place = [this, item](QTreeWidgetItem* parent, int position) {
+        {
+            LoadingScope scope(loading_);
+            item->parent()->removeChild(item);
+            parent->insertChild(position, item);
+        }
+        LoadDirOpenStatus(item);  // a taken item forgets which of its folders were open
+        setCurrentItem(item);
+    };
+    if (from == folder && at < index)
+        --index;  // its own place no longer counts
     {
         LoadingScope scope(loading_);
-        const int at = from->indexOfChild(item);
-        if (from == folder && at < index)
-            --index;  // its own place no longer counts
-        from->takeChild(at);
-        folder->insertChild(index, item);
         folder->setExpanded(true);
         folder->setData(0, kRoleOpen, true);
         ApplyFolderIcon(folder);
     }
-    LoadDirOpenStatus(item);  // a taken item forgets which of its folders were open
-    setCurrentItem(item);
-    if (owner_) {
-        if (!fromKey.empty())
-            owner_->OnTreeChanged(fromKey);
-        if (!toKey.empty() && toKey != fromKey)
-            owner_->OnTreeChanged(toKey);
+    place(folder, index);
+    // The textbook it entered first: a failure of the second store leaves the item in both
+    // stored trees, never in none, and the first is stored again as it was.
+    std::wstring why;
+    const bool entered = StoreTree(toKey, &why);
+    if (entered && (toKey == fromKey || StoreTree(fromKey, &why)))
+        return true;
+    place(from, at);
+    {
+        LoadingScope scope(loading_);
+        folder->setData(0, kRoleOpen, folderOpen);
+        folder->setExpanded(folderExpanded);
+        ApplyFolderIcon(folder);
     }
-    return true;
+    if (entered)
+        StoreTree(toKey, nullptr);
+    TellNotStored(L"移动", L"[" + ItemName(item) + L"] 没有移动", why);
+    return false;
 }
 
 rule_tree_edit::Verdict CIconCtreeCtrl::CheckMoveTo(QTreeWidgetItem* item, QTreeWidgetItem* folder,
@@ -754,9 +811,9 @@ void CIconCtreeCtrl::SetAllExpanded(bool open) {
         root->setExpanded(true);
         walk(root);
     }
-    for (int i = 0; owner_ && i < root->childCount(); ++i) {
+    for (int i = 0; i < root->childCount(); ++i) {
         if (FolderTypeOf(root->child(i)) == kFolderTextbook)
-            owner_->OnTreeChanged(ItemKey(root->child(i)));
+            StoreTree(ItemKey(root->child(i)), nullptr);  // open states: without a word
     }
 }
 
@@ -941,8 +998,23 @@ void CIconCtreeCtrl::ShowTile(QTreeWidgetItem* item, int tile) {
     item->setIcon(0, QIcon(QPixmap::fromImage(image)));
 }
 
+bool CIconCtreeCtrl::StoreTree(const std::string& treeKey, std::wstring* why) {
+    if (!owner_ || treeKey.empty())
+        return true;
+    std::wstring reason;
+    if (owner_->OnTreeChanged(treeKey, &reason))
+        return true;
+    if (why)
+        *why = reason;
+    return false;
+}
+
 void CIconCtreeCtrl::Changed(QTreeWidgetItem* item) {
-    const std::string key = _GetTreeKey(item);
-    if (owner_ && !key.empty())
-        owner_->OnTreeChanged(key);
+    StoreTree(_GetTreeKey(item), nullptr);
+}
+
+void CIconCtreeCtrl::TellNotStored(const wchar_t* caption, const std::wstring& what,
+                                   const std::wstring& why) {
+    plat::MessageBox(what + L"，" + (why.empty() ? std::wstring(L"没有保存") : why) + L"。",
+                     caption, plat::MB_OK | plat::MB_ICONERROR);
 }

@@ -33,7 +33,12 @@
 // textbook and between textbooks. What may be renamed, deleted and moved, and where to, is
 // decided in RuleTreeEdit.h; a name taken in the folder is refused with a message. Every change
 // of a textbook tree is handed to the owner (OnTreeChanged with the textbook's key), which
-// stores it; a move between textbooks hands over both.
+// stores it; a move between textbooks hands over both, the textbook it enters first (a store
+// refused between the two leaves the item in both stored trees, never in none). The tree shows
+// what is stored: when the owner could not store an edit (a new folder, a rename, a move, a
+// deletion), the edit is undone (a deletion is stored before the item goes) and the user is told
+// what was not done and the owner's reason, through the platform's message box. A folder
+// opened or closed is stored too, without a word when that fails.
 // A click on a rule item asks the owner to show the rule, a double click to open it. Resting
 // the pointer on a rule item shows the rule's sample (the owner's GetRuleSample: the question
 // picture of what the rule generates) as the item's tool tip, no wider than kSampleTipWidth.
@@ -55,7 +60,10 @@ class QTreeWidgetItem;
 // What the control asks of the view that holds it.
 class iIconTreeOwner {
 public:
-    virtual void OnTreeChanged(const std::string& treeKey) = 0;
+    // Stores the textbook tree of the key as the control gives it now (_GenerateTree). True
+    // when it is stored; false when it is not, with why in *why (when given): a clause for the
+    // user without a full stop ("磁盘空间已满").
+    virtual bool OnTreeChanged(const std::string& treeKey, std::wstring* why) = 0;
     // The packed icon pair of a folder type; false when the type has none.
     virtual bool GetFolderIcon(int folderType, int* packed) = 0;
     // The icon tile and overlay tiles of a rule item; false when unknown.
@@ -124,7 +132,8 @@ public:
     // key that differs from the stored one.
     bool _LoadTree(const std::string& text, int type, const std::string& key,
                    const std::wstring& name);
-    // The stored text of the textbook with the key; "" when there is none.
+    // The stored text of the textbook with the key; "" when there is none. While a deletion is
+    // being stored (DeleteItem), without the item deleted.
     std::string _GenerateTree(const std::string& key) const;
 
     QTreeWidgetItem* RootItem() const;
@@ -132,8 +141,10 @@ public:
     // each made as a user folder where the one before holds none of that name; empty names are
     // passed over. The parent itself for no names; null for a null or non-folder parent, and
     // (nothing made) for a path whose folders would nest deeper below their textbook than a
-    // stored tree may (kMaxDepth).
-    QTreeWidgetItem* FolderPath(QTreeWidgetItem* parent, const std::vector<std::wstring>& names);
+    // stored tree may (kMaxDepth). *made (when given): the first folder made, which holds the
+    // others made; null when every folder was there.
+    QTreeWidgetItem* FolderPath(QTreeWidgetItem* parent, const std::vector<std::wstring>& names,
+                                QTreeWidgetItem** made = nullptr);
 
     // The textbook holding the item; null for the root and items outside textbooks.
     QTreeWidgetItem* TextbookOf(QTreeWidgetItem* item) const;
@@ -182,18 +193,22 @@ public:
     void OnContextMenu(QTreeWidgetItem* item, int screenX, int screenY);
     void RunCommand(int command, QTreeWidgetItem* item);
     // A new user folder in the folder, named "新建文件夹" (with a number when the folder holds
-    // that name); the user edits the name in place.
+    // that name); the user edits the name in place. Null (nothing made) when the owner could
+    // not store it.
     QTreeWidgetItem* NewFolder(QTreeWidgetItem* parent);
     // Renames a user folder or user rule; false for other items, an empty name or a name that
-    // another item of the folder has (that one with a message).
+    // another item of the folder has (that one with a message), or when the owner could not
+    // store the new name (the old one stays).
     bool RenameItem(QTreeWidgetItem* item, const std::wstring& name);
-    // Removes a user folder or user rule (after the question); false when refused or declined.
-    // The stored rows of its rules stay: the start-up clean-up deletes what nothing uses.
+    // Removes a user folder or user rule (after the question) once the owner stored its
+    // textbook without it; false when refused, declined or not stored (the item stays). The
+    // stored rows of its rules stay: the start-up clean-up deletes what nothing uses.
     bool DeleteItem(QTreeWidgetItem* item);
     // Moves a user folder or user rule into the folder, before its item at the index (past the
     // end or negative: at the end). Refused (false, nothing changes) as RuleTreeEdit.h decides;
-    // a taken name with a message. The textbook the item left and the one it entered are handed
-    // to the owner at once.
+    // a taken name with a message. The textbook the item entered, then the one it left, are
+    // handed to the owner at once; when one could not be stored, the item goes back where it
+    // was (false).
     bool MoveItem(QTreeWidgetItem* item, QTreeWidgetItem* folder, int index);
     // Expands (collapses) every folder below the root, and stores the open states.
     void SetAllExpanded(bool open);
@@ -237,7 +252,13 @@ private:
     void ApplyFolderIcon(QTreeWidgetItem* item);
     void ApplyRuleIcon(QTreeWidgetItem* item);
     void ShowTile(QTreeWidgetItem* item, int tile);
+    // The owner stores the textbook of the key (true for no key or no owner); false with why.
+    bool StoreTree(const std::string& treeKey, std::wstring* why);
+    // A folder's open state changed: stored, a failure without a word.
     void Changed(QTreeWidgetItem* item);
+    // The box of an edit that was not stored: what was not done, and why.
+    static void TellNotStored(const wchar_t* caption, const std::wstring& what,
+                              const std::wstring& why);
     bool Editable(const QTreeWidgetItem* item) const;
 
     iIconTreeOwner* owner_ = nullptr;
@@ -248,5 +269,6 @@ private:
     int groupIcon_ = -1;
     QTreeWidgetItem* curRule_ = nullptr;
     bool loading_ = false;
-    bool committing_ = false;  // a rename from the in-place editor is being taken
+    bool committing_ = false;                   // a rename from the in-place editor is being taken
+    const QTreeWidgetItem* leaving_ = nullptr;  // the item whose deletion is being stored
 };

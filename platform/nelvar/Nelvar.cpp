@@ -54,6 +54,41 @@ std::string NotAFile(const std::string& file) {
     return std::string();
 }
 
+// The kind of a failure SQLite reported with the (extended) result code, with the errno of the
+// system call that failed for an open or an I/O error.
+plat::WriteFailure FailureOf(int code, int systemErrno) {
+    using plat::WriteFailure;
+    switch (code & 0xFF) {
+        case SQLITE_FULL:
+            return WriteFailure::kDiskFull;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return WriteFailure::kNotWritable;
+        case SQLITE_CANTOPEN: {
+            // A file that cannot be opened or made in its folder: that folder or file may not
+            // be written, unless the system said otherwise.
+            const WriteFailure kind = plat::WriteFailureOfErrno(systemErrno);
+            return kind == WriteFailure::kOther ? WriteFailure::kNotWritable : kind;
+        }
+        case SQLITE_IOERR: {
+            const WriteFailure kind = plat::WriteFailureOfErrno(systemErrno);
+            return kind == WriteFailure::kOther ? WriteFailure::kIoError : kind;
+        }
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return WriteFailure::kLocked;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return WriteFailure::kDamaged;
+        case SQLITE_CONSTRAINT:
+        case SQLITE_MISMATCH:
+        case SQLITE_TOOBIG:
+            return WriteFailure::kRefused;
+        default:
+            return WriteFailure::kOther;
+    }
+}
+
 struct StatementCloser {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
@@ -108,9 +143,16 @@ struct idb::Connection {
         return std::string(sqlite3_errmsg(db)) + " (" +
                std::to_string(sqlite3_extended_errcode(db)) + ")";
     }
+    // The kind of that failure.
+    plat::WriteFailure Failure() const {
+        return db ? FailureOf(sqlite3_extended_errcode(db), sqlite3_system_errno(db))
+                  : plat::WriteFailure::kOther;
+    }
 
-    // One statement of `sql` with the values bound; null with the reason in `error`.
-    Statement Make(std::string_view sql, std::span<const Param> params, std::string& error);
+    // One statement of `sql` with the values bound; null with the reason in `error` and its
+    // kind in `kind`.
+    Statement Make(std::string_view sql, std::span<const Param> params, std::string& error,
+                   plat::WriteFailure& kind);
 
     std::string path;
     int busyTimeoutMs;
@@ -122,7 +164,8 @@ struct idb::Connection {
 };
 
 Statement idb::Connection::Make(std::string_view sql, std::span<const Param> params,
-                                std::string& error) {
+                                std::string& error, plat::WriteFailure& kind) {
+    kind = plat::WriteFailure::kOther;  // refused by this layer, unless SQLite says otherwise
     if (!db) {
         error = "not open";
         return nullptr;
@@ -137,6 +180,7 @@ Statement idb::Connection::Make(std::string_view sql, std::span<const Param> par
     Statement statement(raw);
     if (rc != SQLITE_OK) {
         error = "prepare: " + Reason();
+        kind = Failure();
         return nullptr;
     }
     if (!statement) {
@@ -196,19 +240,25 @@ idb::idb(std::string path, int busyTimeoutMs)
 
 idb::~idb() = default;
 
-bool idb::Fail(std::string what) {
+bool idb::Fail(std::string what, plat::WriteFailure kind) {
     error_ = std::move(what);
+    failure_ = kind;
     return false;
 }
 
-bool idb::Open() {
+void idb::Succeed() {
     error_.clear();
+    failure_ = plat::WriteFailure::kNone;
+}
+
+bool idb::Open() {
+    Succeed();
     Connection& c = *connection_;
     if (c.db) {
         return true;
     }
     if (std::string why = NotAFile(c.path); !why.empty()) {
-        return Fail(std::move(why));
+        return Fail(std::move(why), plat::WriteFailure::kDamaged);
     }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(c.path.c_str(), &c.db, flags, nullptr);
@@ -222,9 +272,10 @@ bool idb::Open() {
     if (rc != SQLITE_OK) {
         std::string reason =
             "open " + c.path + ": " + (c.db ? c.Reason() : std::string(sqlite3_errstr(rc)));
+        const plat::WriteFailure kind = c.db ? c.Failure() : FailureOf(rc, 0);
         sqlite3_close_v2(c.db);
         c.db = nullptr;
-        return Fail(std::move(reason));
+        return Fail(std::move(reason), kind);
     }
     return true;
 }
@@ -238,33 +289,35 @@ bool idb::Exec(std::string_view sql, const std::vector<Param>& params) {
 }
 
 bool idb::Run(std::string_view sql, std::span<const Param> params) {
-    error_.clear();
+    Succeed();
     Connection& c = *connection_;
     std::string reason;
-    Statement statement = c.Make(sql, params, reason);
+    plat::WriteFailure kind;
+    Statement statement = c.Make(sql, params, reason, kind);
     if (!statement) {
-        return Fail("exec: " + reason);
+        return Fail("exec: " + reason, kind);
     }
     int rc;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        return Fail("exec: " + c.Reason());
+        return Fail("exec: " + c.Reason(), c.Failure());
     }
     return true;
 }
 
 bool idb::Prepare(std::string_view sql, std::initializer_list<Param> params) {
-    error_.clear();
+    Succeed();
     Connection& c = *connection_;
     c.query.reset();
     c.columns.clear();
     c.onRow = false;
     c.done = true;
     std::string reason;
-    c.query = c.Make(sql, std::span<const Param>(params.begin(), params.size()), reason);
+    plat::WriteFailure kind;
+    c.query = c.Make(sql, std::span<const Param>(params.begin(), params.size()), reason, kind);
     if (!c.query) {
-        return Fail("query: " + reason);
+        return Fail("query: " + reason, kind);
     }
     const int count = sqlite3_column_count(c.query.get());
     for (int i = 0; i < count; ++i) {
@@ -276,7 +329,7 @@ bool idb::Prepare(std::string_view sql, std::initializer_list<Param> params) {
 }
 
 StepResult idb::Step() {
-    error_.clear();
+    Succeed();
     Connection& c = *connection_;
     c.onRow = false;
     if (!c.query) {
@@ -296,7 +349,7 @@ StepResult idb::Step() {
         sqlite3_reset(c.query.get());  // ends the read so that other connections may write
         return StepResult::kDone;
     }
-    Fail("step: " + c.Reason());
+    Fail("step: " + c.Reason(), c.Failure());
     sqlite3_reset(c.query.get());
     return StepResult::kError;
 }

@@ -19,6 +19,13 @@
 //   StepResult::kError, and LastError() then tells why (empty after a success). Nothing that
 //   failed is called a success: a write refused by the file system, a lock held by another
 //   connection longer than the busy timeout, a full disk, a damaged file all give false.
+// - LastFailure() gives the same failure as a kind (platform/base/WriteFailure.h), from
+//   SQLite's result code and, for a failed open or an I/O error, the system's errno: a full
+//   disk (SQLITE_FULL, ENOSPC), a file or folder that may not be written (SQLITE_READONLY,
+//   SQLITE_PERM, SQLITE_CANTOPEN, EACCES, EROFS), a lock (SQLITE_BUSY, SQLITE_LOCKED), an I/O
+//   error, a damaged file (SQLITE_CORRUPT, SQLITE_NOTADB, or no regular file at the path), a
+//   refused row (SQLITE_CONSTRAINT, SQLITE_MISMATCH, SQLITE_TOOBIG); kOther for the rest
+//   (a statement or value refused by this layer); kNone after a success.
 // - A file that is not writable opens for reading: queries work and every write fails.
 //
 // Busy timeout
@@ -54,6 +61,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/base/WriteFailure.h"
 
 namespace nelvar {
 
@@ -141,18 +150,22 @@ public:
 
     // Why the last operation failed; "" after one that succeeded.
     const std::string& LastError() const { return error_; }
+    // The kind of that failure; kNone after a success.
+    plat::WriteFailure LastFailure() const { return failure_; }
 
 private:
     friend struct db_creator;
     struct Connection;
 
     idb(std::string path, int busyTimeoutMs);
-    bool Fail(std::string what);
+    bool Fail(std::string what, plat::WriteFailure kind = plat::WriteFailure::kOther);
+    void Succeed();
     bool Run(std::string_view sql, std::span<const Param> params);  // Exec's
     int FindColumn(std::string_view name) const;
 
     std::unique_ptr<Connection> connection_;
     std::string error_;
+    plat::WriteFailure failure_ = plat::WriteFailure::kNone;
 };
 
 // Copies of the whole database.

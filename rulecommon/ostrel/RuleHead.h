@@ -33,7 +33,10 @@
 //
 // Rule texts and keys: a rule text is "RULE" with "RH" (the head record) and "CORE" (the rule's
 // settings). Every text the head produces has its "CORE" stored in the module's map store and
-// the core's key in the record's "COREMD6"; without a map store nothing can be produced.
+// the core's key in the record's "COREMD6"; without a map store nothing can be produced. A
+// core whose row data.db refuses still reads in this run, so a rule can be generated with a
+// full disk; what keeps a rule for good (the rule tree's save, SaveRuleTreeToMap) checks that
+// its rows are written.
 //
 // User-interface thread only; the rules map is filled once, in Create, and read without a lock
 // by the program's core thread afterwards.
@@ -108,7 +111,8 @@ public:
     // SettingsStr with the head's settings in its "RH"; "" when no rule is shown.
     std::string SettingsStr() override;
     // The key of the shown rule's "RH", stored with its "COREMD6" and without the name's
-    // leading groups; "" on failure.
+    // leading groups; "" on failure, also when a row of the rule could not be written to
+    // data.db (SaveRuleTreeToMap).
     std::string GenerateRhKey();
     // Takes the first group in square brackets off the title and returns it ("" when the title
     // does not begin with one).

@@ -12,8 +12,11 @@ std::string db_map::ReadMapData(const std::string& key) {
     return table_.Read(key);
 }
 
-std::string db_map::SaveMapData(const std::string& text) {
-    return table_.Save(std::string(), text).key;
+std::string db_map::SaveMapData(const std::string& text, plat::WriteFailure* unwritten) {
+    tablestore::CachedTable::Saved saved = table_.Save(std::string(), text);
+    if (unwritten)
+        *unwritten = saved.failure;
+    return std::move(saved.key);
 }
 
 void db_map::CountTouchedKey(const std::string& key) {
@@ -35,6 +38,7 @@ MapBatch db_map::SaveMapDataAll(const std::vector<std::string>& texts, const GoO
     batch.keys = std::move(saved.keys);
     batch.refused = saved.refused;
     batch.error = std::move(saved.error);
+    batch.failure = saved.failure;
     return batch;
 }
 

@@ -17,7 +17,8 @@
 // Writing
 // - A save writes a row only for a key it adds to the cache ("REPLACE INTO map"). When the row
 //   cannot be written (the database does not open, or the statement fails), the key is still
-//   returned and the entry is marked unsaved, with a diagnostic; every later save first writes
+//   returned (the text reads under it in this run) and the entry is marked unsaved, with a
+//   diagnostic, and the save tells why its row is not written; every later save first writes
 //   the entries still marked unsaved.
 // - A batch (SaveMapDataAll) writes its rows in one transaction and keeps nothing of a batch
 //   that fails or is stopped: no entry, no row, no unsaved mark (CachedTable::SaveAll).
@@ -52,8 +53,10 @@ public:
 
     // The text under the key, counting one use; "" (and no count) when it is not cached.
     std::string ReadMapData(const std::string& key) override;
-    // Stores the text and returns its 32-character key; "" for a refused text.
-    std::string SaveMapData(const std::string& text) override;
+    // Stores the text and returns its 32-character key; "" for a refused text. *unwritten
+    // (when given): kNone once the key's row is in data.db, else why it is not.
+    std::string SaveMapData(const std::string& text,
+                            plat::WriteFailure* unwritten = nullptr) override;
     // One more use of the key when it is cached.
     void CountTouchedKey(const std::string& key) override;
     // The texts in one transaction, all or none.

@@ -93,12 +93,12 @@ std::string CachedTable::Read(const std::string& key) {
 CachedTable::Saved CachedTable::Save(const std::string& key, const std::string& value) {
     const bool keyOk = table_.key == RowKey::kDigest ? key.empty() : AcceptableKey(key);
     if (!keyOk || value.size() < kMinValueBytes || value.size() > kMaxValueBytes)
-        return {};
+        return {std::string(), false, plat::WriteFailure::kRefused};
     std::string bytes = Encipher(cipher_, value);
     std::string crc = CheckDigest(bytes);
     if (crc.empty()) {
         Report("Save", __LINE__, "no check digest");
-        return {};
+        return {std::string(), false, plat::WriteFailure::kOther};
     }
     const std::string rowKey = table_.key == RowKey::kDigest ? crc : key;
     bool pending = false;
@@ -114,10 +114,11 @@ CachedTable::Saved CachedTable::Save(const std::string& key, const std::string& 
         ++entry.uses;
         pending = !unsaved_.empty();
     }
-    return {rowKey, pending ? StoreRows(rowKey) : true};
+    const plat::WriteFailure failure = pending ? StoreRows(rowKey) : plat::WriteFailure::kNone;
+    return {rowKey, failure == plat::WriteFailure::kNone, failure};
 }
 
-bool CachedTable::StoreRows(const std::string& key) {
+plat::WriteFailure CachedTable::StoreRows(const std::string& key) {
     struct Row {
         std::string key;
         std::string bytes;
@@ -134,15 +135,16 @@ bool CachedTable::StoreRows(const std::string& key) {
         unsaved_.clear();  // marked again below when a write fails
     }
     if (rows.empty())
-        return true;  // written by another save meanwhile, or removed
+        return plat::WriteFailure::kNone;  // written by another save meanwhile, or removed
     std::string error;
-    std::unique_ptr<nelvar::idb> db = OpenTable(connection_, table_, &error);
+    plat::WriteFailure failure = plat::WriteFailure::kNone;
+    std::unique_ptr<nelvar::idb> db = OpenTable(connection_, table_, &error, &failure);
     const std::string replace =
         table_.key == RowKey::kDigest
             ? std::string("REPLACE INTO ") + table_.name + " (key,value) VALUES(?, ?)"
             : std::string("REPLACE INTO ") + table_.name + " (key,value,crc) VALUES(?, ?, ?)";
     std::vector<const Row*> failed;
-    bool keyWritten = true;
+    plat::WriteFailure keyFailure = plat::WriteFailure::kNone;
     for (const Row& row : rows) {
         const bool done =
             db &&
@@ -154,13 +156,16 @@ bool CachedTable::StoreRows(const std::string& key) {
             ++rowsWritten_;
             continue;
         }
-        if (db)
+        if (db) {
             error = db->LastError();
+            failure = db->LastFailure();
+        }
         failed.push_back(&row);
-        keyWritten = keyWritten && row.key != key;
+        if (row.key == key)
+            keyFailure = failure;
     }
     if (failed.empty())
-        return true;
+        return plat::WriteFailure::kNone;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const Row* row : failed) {
@@ -170,7 +175,7 @@ bool CachedTable::StoreRows(const std::string& key) {
     }
     Report("StoreRows", __LINE__,
            StrFormat("%zu %s rows unsaved: %s", failed.size(), table_.name, error.c_str()));
-    return keyWritten;
+    return keyFailure;
 }
 
 CachedTable::SavedAll CachedTable::SaveAll(
@@ -232,7 +237,8 @@ CachedTable::SavedAll CachedTable::SaveAll(
     const size_t skipped = values.size() * 2 - total;  // the encipherings and the rows skipped
     if (total > 0) {
         std::string error;
-        std::unique_ptr<nelvar::idb> db = OpenTable(connection_, table_, &error);
+        plat::WriteFailure failure = plat::WriteFailure::kNone;
+        std::unique_ptr<nelvar::idb> db = OpenTable(connection_, table_, &error, &failure);
         // Closing the connection without COMMIT rolls everything back.
         bool stopped = false;
         bool done = db && db->Exec("BEGIN IMMEDIATE");
@@ -258,8 +264,10 @@ CachedTable::SavedAll CachedTable::SaveAll(
         if (done && !stopped)
             done = db->Exec("COMMIT");
         if (!done || stopped) {
-            if (db && !done)
+            if (db && !done) {
                 error = db->LastError();
+                failure = db->LastFailure();
+            }
             if (db)
                 db->Exec("ROLLBACK");
             db.reset();
@@ -268,6 +276,7 @@ CachedTable::SavedAll CachedTable::SaveAll(
             } else {
                 result.outcome = Outcome::kFailed;
                 result.error = error;
+                result.failure = failure;
                 Report("SaveAll", __LINE__,
                        StrFormat("%zu %s rows not written: %s", total, table_.name, error.c_str()));
             }

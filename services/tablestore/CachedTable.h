@@ -15,7 +15,8 @@
 // Writing: a save that adds an entry, or changes its value, marks it unsaved; a save writes
 // every entry still marked (the ones of earlier failed writes too) and clears the marks of
 // the rows written. A row that cannot be written (the database does not open, the statement
-// fails) stays marked, with a diagnostic; the cache keeps the value.
+// fails) stays marked, with a diagnostic; the cache keeps the value, and the save tells that
+// its row is not written and why (Saved).
 //
 // Loading (LoadAll) takes a row only when it passes the table's row check (CheckedRow of
 // TableValue.h: its key, crc and value have the sizes above, its value is whole blocks of 8,
@@ -47,6 +48,7 @@
 #include <vector>
 
 #include "foundation/codec/Blowfish.h"
+#include "platform/base/WriteFailure.h"
 #include "services/tablestore/Tables.h"
 
 namespace tablestore {
@@ -59,10 +61,13 @@ public:
     static constexpr size_t kMaxValueBytes = kSampleTable.maxValueBytes;
 
     // What a save gives: the row's key ("" when the save was refused) and whether the row is
-    // in the file once the save returns (no write needed, or the write succeeded).
+    // in the file once the save returns (no write needed, or the write succeeded); when it is
+    // not, why: the database's answer to the write (kRefused for a key or value refused before
+    // any write, kOther without a check digest).
     struct Saved {
         std::string key;
         bool written = false;
+        plat::WriteFailure failure = plat::WriteFailure::kNone;
     };
 
     // A store of the table in the database of the connection ("SQLITE:" + the path of
@@ -91,13 +96,14 @@ public:
         enum class Outcome {
             kStored,   // every value is in the file
             kRefused,  // a key or value Save would refuse (refused: its index): nothing tried
-            kFailed,   // the database refused a write or the commit (error: why)
+            kFailed,   // the database refused a write or the commit (error, failure: why)
             kStopped,  // goOn asked to stop
         };
         Outcome outcome = Outcome::kRefused;
         std::vector<std::string> keys;  // kStored: the key of each value, in the order given
         size_t refused = 0;
         std::string error;
+        plat::WriteFailure failure = plat::WriteFailure::kNone;
     };
     // Asked before each step of a batch and before its commit; false stops the batch. A batch
     // of n values takes 2n steps: n encipherings, then n rows (the row of a value the file
@@ -138,8 +144,9 @@ private:
         int uses = 0;
     };
 
-    // Writes every entry marked unsaved; true when the key's row is in the file afterwards.
-    bool StoreRows(const std::string& key);
+    // Writes every entry marked unsaved; kNone when the key's row is in the file afterwards,
+    // else why it is not.
+    plat::WriteFailure StoreRows(const std::string& key);
     // Remove, of an unused entry only when asked.
     bool RemoveEntry(const std::string& key, bool onlyUnused);
     // The key is one that a row may have.

@@ -61,19 +61,24 @@ std::optional<StoredRow> CheckedRow(const Table& table, const nelvar::idb& row, 
 }
 
 std::unique_ptr<nelvar::idb> OpenTable(const std::string& connection, const Table& table,
-                                       std::string* error) {
+                                       std::string* error, plat::WriteFailure* failure) {
+    const auto fail = [failure](plat::WriteFailure kind) {
+        if (failure)
+            *failure = kind;
+        return nullptr;
+    };
     std::unique_ptr<nelvar::idb> db = nelvar::db_creator::create_db(connection.c_str());
     if (!db) {
         *error = "no database: " + connection;
-        return nullptr;
+        return fail(plat::WriteFailure::kOther);
     }
     if (!db->Open()) {
         *error = db->LastError();
-        return nullptr;
+        return fail(db->LastFailure());
     }
     if (!db->Exec(table.create)) {
         *error = std::string("table ") + table.name + ": " + db->LastError();
-        return nullptr;
+        return fail(db->LastFailure());
     }
     return db;
 }

@@ -48,9 +48,10 @@ std::optional<StoredRow> CheckedRow(const Table& table, const nelvar::idb& row,
                                     std::string* why = nullptr);
 
 // The database of the connection ("SQLITE:" + the path of data.db), opened, with the table
-// made when it was missing. Null, with the reason in *error, when the database cannot be
-// opened or the table cannot be made (a file that cannot be written and has no such table).
+// made when it was missing. Null, with the reason in *error and its kind in *failure (when
+// given), when the database cannot be opened or the table cannot be made (a file that cannot
+// be written and has no such table).
 std::unique_ptr<nelvar::idb> OpenTable(const std::string& connection, const Table& table,
-                                       std::string* error);
+                                       std::string* error, plat::WriteFailure* failure = nullptr);
 
 }  // namespace tablestore

@@ -32,28 +32,36 @@ void Report(const char* function, int line, const std::string& condition) {
     SendDiagnostic(kFile, function, line, condition.c_str());
 }
 
-// An opened database, or null after a diagnostic.
-std::unique_ptr<nelvar::idb> OpenDatabase(const char* function) {
+// An opened database, or null after a diagnostic (with its kind in *failure when given).
+std::unique_ptr<nelvar::idb> OpenDatabase(const char* function,
+                                          plat::WriteFailure* failure = nullptr) {
     const std::string connection = db_global::Connection();
     std::string error = "no program folder";
+    plat::WriteFailure kind = plat::WriteFailure::kOther;
     auto db = connection.empty()
                   ? nullptr
-                  : tablestore::OpenTable(connection, tablestore::kGlobalTable, &error);
-    if (!db)
+                  : tablestore::OpenTable(connection, tablestore::kGlobalTable, &error, &kind);
+    if (!db) {
         Report(function, __LINE__, "OpenTable(): " + error);
+        if (failure)
+            *failure = kind;
+    }
     return db;
 }
 
 }  // namespace
 
-std::string db_global::Connection() {
+std::string db_global::Folder() {
     std::string folder;
     {
         std::lock_guard<std::mutex> lock(g_folderMutex);
         folder = g_folder;
     }
-    if (folder.empty())
-        folder = UserDataDir();
+    return folder.empty() ? UserDataDir() : folder;
+}
+
+std::string db_global::Connection() {
+    const std::string folder = Folder();
     if (folder.empty())
         return std::string();
     return "SQLITE:" + folder + "data.db";
@@ -116,23 +124,31 @@ bool db_global::TryReadGlobalData(const std::string& name, std::string* out, boo
     return true;
 }
 
-bool db_global::SaveGlobalData(const std::string& name, const std::string& value) {
+bool db_global::SaveGlobalData(const std::string& name, const std::string& value,
+                               plat::WriteFailure* failure) {
     static constexpr const char* kFunction = "db_global::SaveGlobalData";
+    const auto fail = [failure](plat::WriteFailure kind) {
+        if (failure)
+            *failure = kind;
+        return false;
+    };
+    if (failure)
+        *failure = plat::WriteFailure::kNone;
     if (name.empty() || name.size() > kMaxNameBytes || value.size() < kMinValueBytes ||
         BlowfishPaddedLength(value.size()) > kMaxValueBytes)
-        return false;
+        return fail(plat::WriteFailure::kRefused);
     const Blowfish* key = GlobalKey();
     if (!key) {
         Report(kFunction, __LINE__, "GlobalKey()");
-        return false;
+        return fail(plat::WriteFailure::kOther);
     }
     const std::string bytes = tablestore::Encipher(*key, value);
     const std::string crc = tablestore::CheckDigest(bytes);
     if (crc.empty()) {
         Report(kFunction, __LINE__, "CheckDigest of " + name);
-        return false;
+        return fail(plat::WriteFailure::kOther);
     }
-    auto db = OpenDatabase(kFunction);
+    auto db = OpenDatabase(kFunction, failure);
     if (!db)
         return false;
     if (!db->Exec(
@@ -140,7 +156,7 @@ bool db_global::SaveGlobalData(const std::string& name, const std::string& value
             {nelvar::Param::Text(name), nelvar::Param::Blob(bytes), nelvar::Param::Text(crc)})) {
         Report(kFunction, __LINE__,
                "db->Exec(REPLACE INTO global " + name + "): " + db->LastError());
-        return false;
+        return fail(db->LastFailure());
     }
     return true;
 }

@@ -20,10 +20,12 @@
 // each call opens its own connection (making the table when the file has none), so calls from any
 // thread need no lock of ours. Failures (no database, a refused or failed write, a missing check
 // digest) are reported as diagnostics on the bus and give "" or false; nothing is shown to the
-// user.
+// user here: a save gives the kind of its failure to the caller, who tells the user
+// (services/tablestore/WriteFailureText.h).
 #include <cstddef>
 #include <string>
 
+#include "platform/base/WriteFailure.h"
 #include "services/tablestore/Tables.h"
 
 class db_global {
@@ -48,12 +50,15 @@ public:
 
     // Stores the value under the name, replacing the row of that name. False, with nothing
     // written, for an empty name or one longer than kMaxNameBytes, a value shorter than
-    // kMinValueBytes or longer than kMaxValueBytes once padded; false (with a diagnostic)
-    // when the write fails.
-    static bool SaveGlobalData(const std::string& name, const std::string& value);
+    // kMinValueBytes or longer than kMaxValueBytes once padded (failure kRefused); false (with
+    // a diagnostic) when the write fails, with the database's answer in *failure (when given).
+    static bool SaveGlobalData(const std::string& name, const std::string& value,
+                               plat::WriteFailure* failure = nullptr);
 
     // The connection text of data.db; "" when the user's data folder is unknown.
     static std::string Connection();
+    // The folder that holds data.db (UTF-8, ending with '/'); "" when it is unknown.
+    static std::string Folder();
 
     // Tests: the folder (UTF-8) that holds data.db in place of the user's data folder; "" returns
     // to the user's data folder. A missing trailing '/' is added.

@@ -26,7 +26,9 @@
 #include "foundation/records/RuleExport.h"
 #include "foundation/records/RuleText.h"
 #include "platform/base/Utf8Codec.h"
+#include "services/tablestore/WriteFailureText.h"
 #include "testsupport/AllocationWatch.h"
+#include "testsupport/PumpEvents.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
@@ -90,15 +92,7 @@ protected:
         return text;
     }
     // Runs the event loop until the condition holds (false after a generous limit).
-    static bool Pump(const std::function<bool()>& done) {
-        const auto end = Clock::now() + std::chrono::seconds(120);
-        while (!done()) {
-            if (Clock::now() > end)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
+    static bool Pump(const std::function<bool()>& done) { return PumpEvents(done); }
     // The import command on the chosen file, to its end; false when none started.
     bool Import(const std::filesystem::path& file) {
         chooser->openPath = file.string();
@@ -389,10 +383,9 @@ TEST_F(RuleFileTest, AWriteTheStoreRefusesKeepsNothingOfTheImport) {
     plat::MessageBoxRecorder boxes;
     ASSERT_TRUE(Import(File("three.rule")));
     ASSERT_EQ(boxes.Entries().size(), 1u);
-    EXPECT_EQ(boxes.Entries()[0].text,
-              L"导入失败：规则 Sums 及其 3 个子规则都没有保存，数据文件 data.db 无法写入（the "
-              L"test refuses the write）。\n" +
-                  File("three.rule").wstring());
+    EXPECT_EQ(boxes.Entries()[0].text, L"导入失败：规则 Sums 及其 3 个子规则都没有保存，" +
+                                           WriteFailureText(plat::WriteFailure::kRefused) +
+                                           L"。\n" + File("three.rule").wstring());
     EXPECT_EQ(map.Entries().size(), before.size());
     EXPECT_TRUE(added.empty());
 }

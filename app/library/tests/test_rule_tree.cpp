@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <functional>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -13,10 +15,16 @@
 #include "app/library/RuleIconStrip.h"
 #include "app/library/tests/LibraryTest.h"
 #include "app/shell/ReceivedRule.h"
+#include "foundation/codec/OwnBase64.h"
 #include "foundation/records/RuleText.h"
 #include "page/paint/BmpDc.h"
+#include "platform/base/Utf8Codec.h"
 #include "rulecommon/engine/RuleIds.h"
+#include "services/tablestore/Tables.h"
+#include "services/tablestore/WriteFailureText.h"
 #include "services/tablestore/db_global.h"
+#include "testsupport/PumpEvents.h"
+#include "testsupport/RefusedWrites.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
@@ -68,9 +76,12 @@ TEST_F(RuleTree, AFirstStartShowsTheRootOnly) {
     EXPECT_EQ(CIconCtreeCtrl::ItemName(tree.RootItem()), L"[运算规则集合]");
     EXPECT_EQ(tree.RootItem()->childCount(), 0);
     EXPECT_TRUE(view->Textbooks().empty());
-    // With no textbook a rule has no place: nothing is stored and no success is shown.
+    // With no textbook a rule has no place: nothing is stored, no success is shown, and the
+    // import says why it failed.
     EXPECT_FALSE(view->OnRuleArrived(MakeRuleText(RULE_INTEGER, L"Mine", "x"), 1));
-    EXPECT_TRUE(boxes.Entries().empty());
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_EQ(boxes.Entries()[0].text, std::wstring(L"导入失败：") + CLeftRuleView::kNotInTreeText);
+    EXPECT_EQ(boxes.Entries()[0].caption, L"导入规则");
     EXPECT_EQ(view->LastCleanUp(), CleanUpResult::kPurged);
 }
 
@@ -195,16 +206,19 @@ TEST_F(RuleTree, ImportedReceivedAndSavedRulesArePlacedStoredAndShown) {
     EXPECT_EQ(Names(templates), (std::vector<std::wstring>{L"Sums", L"Sums(2)"}));
     EXPECT_EQ(db_global::ReadGlobalData("BOOK"), tree._GenerateTree("BOOK"));
 
-    // A text without a readable head adds nothing and shows nothing; nor does a name whose
-    // groups make no folder path, which a save is told.
+    // A text without a readable head adds nothing; nor does a name whose groups make no
+    // folder path, which a save is told as such. The user learns that they failed.
+    const std::wstring notInTree = std::wstring(L"导入失败：") + CLeftRuleView::kNotInTreeText;
     EXPECT_FALSE(view->OnRuleArrived("not a rule", 1));
-    EXPECT_EQ(boxes.Entries().size(), boxCount);
+    ASSERT_EQ(boxes.Entries().size(), boxCount + 1);
+    EXPECT_EQ(boxes.Entries().back().text, notInTree);
     const std::string bracketed = MakeRuleText(RULE_INTEGER, L"[二年级][a[b]Mine", "bad");
     const std::string bookBefore = tree._GenerateTree("BOOK");
     EXPECT_FALSE(view->OnRuleArrived(bracketed, 1));
-    EXPECT_EQ(boxes.Entries().size(), boxCount);
+    ASSERT_EQ(boxes.Entries().size(), boxCount + 2);
+    EXPECT_EQ(boxes.Entries().back().text, notInTree);
     EXPECT_FALSE(view->OnRuleArrived(bracketed, 0));
-    ASSERT_EQ(boxes.Entries().size(), boxCount + 1);
+    ASSERT_EQ(boxes.Entries().size(), boxCount + 3);
     EXPECT_EQ(boxes.Entries().back().text, CLeftRuleView::kNoFolderPathText);
     EXPECT_EQ(tree._GenerateTree("BOOK"), bookBefore);
 
@@ -229,6 +243,177 @@ TEST_F(RuleTree, ImportedReceivedAndSavedRulesArePlacedStoredAndShown) {
     samples.Add(GetRuleTTKey(key));
     bus.Dispatch(MSG_CLEFT_RULE_VIEW_OPEN_RULE, reinterpret_cast<uintptr_t>(stored), 0);
     EXPECT_EQ(generations, 1);
+}
+
+// A rule that arrives (a save, an import, a receipt) is kept only once data.db took its rows in
+// table "map" and its tree in table "global". When either is refused nothing is hung in the
+// tree (a new item and the folders made for it go again, an updated item takes its old key
+// back), no success is shown, the user reads what was not kept and why under the kind's
+// caption, the rule head keeps what it showed (nothing is shown anew) and data.db holds what it
+// held. An import from a rule file is told once. Once writes work again, the same arrivals are
+// kept.
+TEST_F(RuleTree, ArrivalsThatDataDbRefusesAreNotKeptAndAreTold) {
+    StoreTextbooks({{L"Book", "BOOK", 3}});
+    plat::MessageBoxRecorder boxes(plat::IDOK);
+    auto view = Start();
+    CIconCtreeCtrl& tree = view->Tree();
+    const std::string mine = MakeRuleText(RULE_INTEGER, L"[二年级]Mine", "mine");
+    ASSERT_TRUE(view->OnRuleArrived(mine, 1));
+    QTreeWidgetItem* item = tree.CurRuleItem();
+    ASSERT_NE(item, nullptr);
+    const std::string key = CIconCtreeCtrl::ItemKey(item);
+    ASSERT_EQ(view->ShownItem(), item);
+
+    // The rule file of an import, chosen by the user.
+    struct Chooser final : iRuleFileChooser {
+        std::string ChooseSavePath(const std::wstring&) override { return std::string(); }
+        std::string ChooseOpenPath() override { return path; }
+        std::string path;
+    };
+    auto owned = std::make_unique<Chooser>();
+    Chooser* chooser = owned.get();
+    bool imported = false;  // what the rule tree answered the import's rule
+    RuleFiles files(std::move(owned), [&](const std::string& text, int kind) {
+        imported = view->OnRuleArrived(text, kind);
+        return imported;
+    });
+    const auto ruleFile = [&](const std::wstring& name) {
+        serialize_utf8 exported("ExportRule");
+        exported.add_child("MainRule")
+            ->set_attr("data", OwnBase64Encode(MakeRuleText(RULE_INTEGER, name, "file")));
+        chooser->path = (temp.path() / "a.rule").string();
+        WriteWholeFile(chooser->path, EncryptRuleText(exported.generate(true)));
+    };
+
+    struct Arrival {
+        const char* what;
+        int kind;
+        std::function<bool()> arrive;
+    };
+    const Arrival arrivals[] = {
+        {"a save of the shown rule, changed", 0,
+         [&] {
+             return view->OnRuleArrived(MakeRuleText(RULE_INTEGER, L"[二年级]Mine", "new"), 0);
+         }},
+        {"a save of a new rule", 0,
+         [&] { return view->OnRuleArrived(MakeRuleText(RULE_INTEGER, L"[三年级]New", "new"), 0); }},
+        {"an import", 1,
+         [&] {
+             ruleFile(L"[三年级][上册]Imported");
+             imported = false;
+             EXPECT_TRUE(files.ImportCommand());
+             EXPECT_TRUE(PumpEvents([&] { return !files.Importing(); }));
+             return imported;
+         }},
+        {"a receipt", 2,
+         [&] { return view->OnRuleArrived(MakeRuleText(RULE_INTEGER, L"Received", "sent"), 2); }},
+    };
+    const wchar_t* const captions[] = {L"保存规则", L"导入规则", L"接收规则"};
+    const wchar_t* const leads[] = {L"", L"导入失败：", L"接收失败："};
+    const std::string stored = db_global::ReadGlobalData("BOOK");
+    ASSERT_EQ(stored, tree._GenerateTree("BOOK"));
+    const auto rows = [&] {
+        std::map<std::string, std::string> all;
+        auto db = Db();
+        EXPECT_TRUE(db->Prepare("SELECT name, value FROM global"));
+        while (db->Step() == nelvar::StepResult::kRow)
+            all[*db->Column("name")] = *db->Column("value");
+        return all;
+    };
+    const std::map<std::string, std::string> before = rows();
+    const size_t setUp = boxes.Entries().size();
+    for (const plat::WriteFailure refused :
+         {plat::WriteFailure::kDiskFull, plat::WriteFailure::kRefused}) {
+        // A full disk refuses the rule's rows in table "map"; the table "global" refuses the
+        // tree.
+        const bool treeRefused = refused == plat::WriteFailure::kRefused;
+        if (treeRefused)
+            refused_writes::Refuse(*Db(), tablestore::kGlobalTable);
+        map.unwritten = treeRefused ? plat::WriteFailure::kNone : refused;
+        for (const Arrival& arrival : arrivals) {
+            SCOPED_TRACE(std::string(arrival.what) + (treeRefused ? ", tree" : ", rows"));
+            const size_t told = boxes.Entries().size();
+            const size_t shownBefore = shown.size();
+            EXPECT_FALSE(arrival.arrive());
+            ASSERT_EQ(boxes.Entries().size(), told + 1);
+            EXPECT_EQ(boxes.Entries().back().caption, captions[arrival.kind]);
+            // The import stores the rule's rows itself: it tells what it could not store.
+            const std::wstring text =
+                arrival.kind == 1 && !treeRefused
+                    ? L"导入失败：规则 [三年级][上册]Imported 没有保存，" +
+                          WriteFailureText(refused) + L"。\n" + Utf8ToWide(chooser->path)
+                    : leads[arrival.kind] + NotStoredText(CLeftRuleView::kNotStoredText, refused);
+            EXPECT_EQ(boxes.Entries().back().text, text);
+            EXPECT_EQ(tree._GenerateTree("BOOK"), stored);
+            EXPECT_EQ(CIconCtreeCtrl::ItemKey(item), key);
+            EXPECT_EQ(tree.CurRuleItem(), item);
+            EXPECT_EQ(view->ShownItem(), item);
+            EXPECT_EQ(shown.size(), shownBefore) << "the head keeps its rule";
+            EXPECT_EQ(rows(), before);
+            tree.ForEachRuleItem([&](QTreeWidgetItem* rule) {
+                EXPECT_EQ(map.Unwritten().count(CIconCtreeCtrl::ItemKey(rule)), 0u);
+            });
+        }
+        if (treeRefused)
+            refused_writes::Allow(*Db(), tablestore::kGlobalTable);
+    }
+    for (size_t i = setUp; i < boxes.Entries().size(); ++i) {
+        EXPECT_NE(boxes.Entries()[i].text, L"导入成功！");
+        EXPECT_NE(boxes.Entries()[i].text, L"接收成功！");
+    }
+
+    // Writes work again: every arrival is kept, with the tree stored and the rule shown.
+    map.unwritten = plat::WriteFailure::kNone;
+    for (const Arrival& arrival : arrivals) {
+        SCOPED_TRACE(arrival.what);
+        EXPECT_TRUE(arrival.arrive());
+        EXPECT_EQ(db_global::ReadGlobalData("BOOK"), tree._GenerateTree("BOOK"));
+        EXPECT_EQ(shown.back().first, CIconCtreeCtrl::ItemKey(tree.CurRuleItem()));
+    }
+    EXPECT_NE(CIconCtreeCtrl::ItemKey(item), key);
+    EXPECT_EQ(boxes.Entries().back().text, L"接收成功！");
+    EXPECT_TRUE(map.Unwritten().empty());
+}
+
+// An edit of the tree that data.db refuses (a new folder, a rename, a move, a deletion) is
+// undone, and the user reads what was not done with data.db's reason; data.db holds what it
+// held.
+TEST_F(RuleTree, TreeEditsDataDbRefusesAreUndoneAndTold) {
+    StoreTextbooks({{L"Book", "BOOK", 3}});
+    plat::MessageBoxRecorder boxes(plat::IDYES);
+    auto view = Start();
+    CIconCtreeCtrl& tree = view->Tree();
+    ASSERT_TRUE(view->OnRuleArrived(MakeRuleText(RULE_INTEGER, L"[二年级]Mine", "mine"), 1));
+    QTreeWidgetItem* item = tree.CurRuleItem();
+    QTreeWidgetItem* book = tree._GetActiveTree();
+    tree.expandAll();
+    const std::string stored = db_global::ReadGlobalData("BOOK");
+    ASSERT_EQ(stored, tree._GenerateTree("BOOK"));
+    refused_writes::Refuse(*Db(), tablestore::kGlobalTable);
+    const std::wstring why = L"，" + WriteFailureText(plat::WriteFailure::kRefused) + L"。";
+    struct Edit {
+        std::function<bool()> edit;
+        std::wstring caption, text;
+    };
+    const Edit edits[] = {
+        {[&] { return tree.NewFolder(book) != nullptr; }, L"新建文件夹", L"文件夹没有建立" + why},
+        {[&] { return tree.RenameItem(item, L"Yours"); }, L"重命名", L"[Mine] 没有改名" + why},
+        {[&] { return tree.MoveItem(item, book, -1); }, L"移动", L"[Mine] 没有移动" + why},
+        {[&] { return tree.DeleteItem(item); }, L"删除", L"[Mine] 没有删除" + why},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(std::string(QString::fromStdWString(edit.caption).toUtf8()));
+        EXPECT_FALSE(edit.edit());
+        ASSERT_FALSE(boxes.Entries().empty());
+        EXPECT_EQ(boxes.Entries().back().caption, edit.caption);
+        EXPECT_EQ(boxes.Entries().back().text, edit.text);
+        EXPECT_EQ(tree._GenerateTree("BOOK"), stored);
+        EXPECT_EQ(db_global::ReadGlobalData("BOOK"), stored);
+    }
+    EXPECT_EQ(tree.CurRuleItem(), item);
+    refused_writes::Allow(*Db(), tablestore::kGlobalTable);
+    EXPECT_TRUE(tree.DeleteItem(item));
+    EXPECT_EQ(db_global::ReadGlobalData("BOOK"), tree._GenerateTree("BOOK"));
 }
 
 // A folder of the teacher's own, stored by an earlier build with two rules of one name: they

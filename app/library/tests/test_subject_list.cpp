@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <map>
 
 #include "app/library/LeftSubjectView.h"
 #include "app/library/SubjectTable.h"
@@ -15,6 +16,10 @@
 #include "foundation/codec/OwnBase64.h"
 #include "platform/runtime/PopupMenu.h"
 #include "platform/ui/QtIconTheme.h"
+#include "services/tablestore/Tables.h"
+#include "services/tablestore/WriteFailureText.h"
+#include "testsupport/FullDisk.h"
+#include "testsupport/RefusedWrites.h"
 
 namespace {
 
@@ -255,6 +260,58 @@ TEST_F(SubjectList, OverwriteIsAskedOnceAndDeleteForgetsTheName) {
     EXPECT_TRUE(view->SaveSubject(newText));
     EXPECT_EQ(boxes.Entries().size(), 4u);
     EXPECT_EQ(Rows().size(), 1u);
+}
+
+// A save or a deletion that data.db refuses (the table refuses new rows, the disk is full)
+// changes nothing: the rows stay as they were, the list shows what they hold, a save gives
+// data.db's answer to its caller (the frame tells the user) and a deletion tells the user what
+// was not deleted and why.
+TEST_F(SubjectList, ASaveOrDeletionDataDbRefusesChangesNothing) {
+    TimeZone zone("UTC0");
+    auto view = View(kNoonUtc);
+    const std::string first = SetText(L"第一课", "one");
+    ASSERT_TRUE(view->SaveSubject(first));
+    const std::vector<StoredRow> stored = Rows();
+    QTreeWidgetItem* item = view->FindGroup(L"今天")->child(0);
+    ASSERT_NE(item, nullptr);
+    // The table as the refused-writes fixture takes one: its name and how it is made.
+    constexpr tablestore::Table kSubject{
+        "subject", subject_table::kCreateTable, "", tablestore::RowKey::kGiven, "", "", 0, 0, 0};
+    refused_writes::Refuse(*Db(), kSubject);
+    const auto same = [&](const char* what) {
+        const std::vector<StoredRow> rows = Rows();
+        ASSERT_EQ(rows.size(), stored.size()) << what;
+        EXPECT_EQ(rows[0].value, stored[0].value) << what;
+        EXPECT_EQ(view->Sets(), (std::map<std::wstring, std::string>{{L"第一课", first}})) << what;
+        EXPECT_EQ(Children(view->FindGroup(L"今天")), std::vector<std::wstring>{L"第一课"}) << what;
+    };
+
+    plat::MessageBoxRecorder boxes(plat::IDYES);
+    plat::WriteFailure failure = plat::WriteFailure::kNone;
+    EXPECT_FALSE(view->SaveSubject(SetText(L"第二课", "two"), &failure));
+    EXPECT_EQ(failure, plat::WriteFailure::kRefused);
+    same("a new set");
+    failure = plat::WriteFailure::kNone;
+    EXPECT_FALSE(view->SaveSubject(SetText(L"第一课", "changed"), &failure));
+    EXPECT_EQ(failure, plat::WriteFailure::kRefused);
+    same("an overwrite");
+
+    refused_writes::Allow(*Db(), kSubject);
+    plat::MenuRecorder menus(CLeftSubjectView::ID_SUBJECT_DELETE);
+    const size_t asked = boxes.Entries().size();
+    {
+        FullDisk full;
+        view->OnContextMenuItem(item, 0, 0);
+    }
+    ASSERT_EQ(boxes.Entries().size(), asked + 2);  // the question, then why nothing was deleted
+    EXPECT_EQ(boxes.Entries().back().caption, L"删除");
+    EXPECT_EQ(boxes.Entries().back().text,
+              NotStoredText(L"[第一课] 没有删除", plat::WriteFailure::kDiskFull));
+    same("a deletion");
+
+    view->OnContextMenuItem(view->FindGroup(L"今天")->child(0), 0, 0);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_TRUE(view->Sets().empty());
 }
 
 TEST_F(SubjectList, DamagedRowsAreSkippedWithADiagnostic) {

@@ -60,6 +60,7 @@
 #include "app/library/LeftSubjectView.h"
 #include "app/library/RuleFiles.h"
 #include "app/library/RuleIconStrip.h"
+#include "app/library/SubjectTable.h"
 #include "app/program/BuiltInTextbook.h"
 #include "app/program/ExportSetDlg.h"
 #include "app/program/LeftTabView.h"
@@ -123,12 +124,14 @@
 #include "rules/yestra/core/ZZSBiCore.h"
 #include "services/tablestore/TableValue.h"
 #include "services/tablestore/Tables.h"
+#include "services/tablestore/WriteFailureText.h"
 #include "services/tablestore/db_global.h"
 #include "testsupport/BlockedSettingsAside.h"
 #include "testsupport/CapturingLog.h"
 #include "testsupport/DamagedPage.h"
 #include "testsupport/DataHome.h"
 #include "testsupport/DataStreamValues.h"
+#include "testsupport/PumpEvents.h"
 #include "testsupport/RefusedWrites.h"
 #include "testsupport/ServiceProcess.h"
 #include "testsupport/TempDir.h"
@@ -142,14 +145,7 @@ namespace {
 
 // Runs the event loop until the condition holds (false after the limit).
 bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 120s) {
-    const auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(500);
-    }
-    return true;
+    return PumpEvents(done, limit);
 }
 
 // When the set and MSG_GENERATION_DONE reached the user-interface thread.
@@ -185,6 +181,33 @@ size_t Rows(const std::string& file, const char* table) {
         return 0;
     return std::stoul(db->Column("n").value_or("0"));
 }
+
+// What data.db holds in the tables a rule's save writes (map and global), row by row.
+std::vector<std::string> RuleRows(const std::string& file) {
+    std::vector<std::string> rows;
+    auto db = nelvar::db_creator::create_db(("SQLITE:" + file).c_str());
+    if (!db || !db->Open() ||
+        !db->Prepare("SELECT 'map' AS t, key AS k, hex(value) AS v FROM map UNION ALL "
+                     "SELECT 'global', name, hex(value) FROM global ORDER BY 1, 2"))
+        return rows;
+    while (db->Step() == nelvar::StepResult::kRow)
+        rows.push_back(*db->Column("t") + " " + *db->Column("k") + " " + *db->Column("v"));
+    return rows;
+}
+
+// From now on data.db's table refuses new rows (testsupport/RefusedWrites.h) until Allow.
+void Refuse(const std::string& file, const tablestore::Table& table, bool refuse = true) {
+    auto db = nelvar::db_creator::create_db(("SQLITE:" + file).c_str());
+    ASSERT_TRUE(db && db->Open());
+    if (refuse)
+        refused_writes::Refuse(*db, table);
+    else
+        refused_writes::Allow(*db, table);
+}
+
+// The table of the saved problem sets as the refused-writes fixture takes a table.
+constexpr tablestore::Table kSubjectTable{
+    "subject", subject_table::kCreateTable, "", tablestore::RowKey::kGiven, "", "", 0, 0, 0};
 
 // The rule items of the frame's rule tree, in tree order.
 std::vector<QTreeWidgetItem*> RuleItems(CMainFrame& frame) {
@@ -1004,10 +1027,11 @@ TEST_F(OfflineTest, TheProblemSetFrame) {
     subject->RunCommand(CRightSubjectFrame::ID_SAVE_SET);
     typed = QStringLiteral("第一课");
     subject->RunCommand(CRightSubjectFrame::ID_SAVE_SET);
-    subject->SetSaveHook([&](const std::string& text, const std::wstring& name) {
-        saved.emplace_back(text, name);
-        return true;
-    });
+    subject->SetSaveHook(
+        [&](const std::string& text, const std::wstring& name, plat::WriteFailure*) {
+            saved.emplace_back(text, name);
+            return true;
+        });
     subject->RunCommand(CRightSubjectFrame::ID_SAVE_SET);
     ASSERT_EQ(boxes.Entries().size(), 2u);
     EXPECT_EQ(boxes.Entries()[0].text, CRightSubjectFrame::kEmptyNameText);
@@ -1222,6 +1246,29 @@ TEST_F(OfflineTest, ASavedProblemSetOpensInTheNextRun) {
     ASSERT_EQ(Page()->GetDataOSSize(), 1);
     EXPECT_EQ(Blocks()[0]->GetDataSize_OS(), 4);
     EXPECT_EQ(boxes.Entries().size(), 1u);
+}
+
+// 保存题目 while data.db refuses the set's row: the user reads under the command's caption that
+// the set was not saved and why; the list shows no such set and data.db holds no row of it.
+TEST_F(OfflineTest, ASetDataDbRefusesIsToldAndNotListed) {
+    StartOffline();
+    const std::string file = (home.Dir() / "data.db").string();
+    CellDataOneSet set;
+    FillSet(set, 4);
+    BusSend<MSG_SUBJECTS_READY>(GetTivolkPtr(), &set);
+    Refuse(file, kSubjectTable);
+    plat::ModalRunnerStub runner([](QDialog& dialog) {
+        dynamic_cast<QInputDialog&>(dialog).setTextValue(QStringLiteral("第三课"));
+        return plat::IDOK;
+    });
+    frame->SubjectFrame()->RunCommand(CRightSubjectFrame::ID_SAVE_SET);
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_EQ(boxes.Entries()[0].caption, L"保存题目");
+    EXPECT_EQ(boxes.Entries()[0].text,
+              NotStoredText(CRightSubjectFrame::kNotStoredText, plat::WriteFailure::kRefused));
+    EXPECT_EQ(SetItem(*frame->SubjectView(), L"第三课"), nullptr);
+    EXPECT_TRUE(frame->SubjectView()->Sets().empty());
+    EXPECT_EQ(Rows(file, "subject"), 0u);
 }
 
 // Opening a saved set over a sheet that holds problems asks the clearing question first: No
@@ -2010,7 +2057,9 @@ public:
     explicit HeldMapStore(iMapStore& store, std::function<bool()> letGo = {})
         : store_(store), letGo_(std::move(letGo)) {}
     std::string ReadMapData(const std::string& key) override { return store_.ReadMapData(key); }
-    std::string SaveMapData(const std::string& text) override { return store_.SaveMapData(text); }
+    std::string SaveMapData(const std::string& text, plat::WriteFailure* unwritten) override {
+        return store_.SaveMapData(text, unwritten);
+    }
     void CountTouchedKey(const std::string& key) override { store_.CountTouchedKey(key); }
     MapBatch SaveMapDataAll(const std::vector<std::string>& texts, const GoOn& goOn) override {
         size_t rowsFrom = SIZE_MAX;  // the step of the batch's first row
@@ -2133,8 +2182,8 @@ TEST_F(OfflineTest, AnImportWhoseLastWriteIsRefusedKeepsNothing) {
     ImportRule();
     ASSERT_EQ(boxes.Entries().size(), 1u);
     const std::wstring told = boxes.Entries()[0].text;
-    EXPECT_EQ(told.rfind(L"导入失败：规则 [二年级]拒绝的导入 及其 3 个子规则都没有保存，数据文件 "
-                         L"data.db 无法写入（",
+    EXPECT_EQ(told.rfind(L"导入失败：规则 [二年级]拒绝的导入 及其 3 个子规则都没有保存，" +
+                             WriteFailureText(plat::WriteFailure::kRefused) + L"。",
                          0),
               0u)
         << told;
@@ -2154,6 +2203,91 @@ TEST_F(OfflineTest, AnImportWhoseLastWriteIsRefusedKeepsNothing) {
     EXPECT_NE(RuleItem(*frame, L"拒绝的导入"), nullptr);
     for (const std::string& key : keys.keys)
         EXPECT_GE(frame->MapStore()->UseCount(key), 1);
+}
+
+// With data.db's table "map" refusing new rows (as a full disk or a folder that cannot be
+// written refuses them), 导入规则 of a valid rule file, a received rule and 保存规则 each say under
+// their caption that the rule was not kept and why, show no success, hang nothing in the rule
+// tree and leave data.db's rows as they were; the rule head keeps the rule it shows. Once data.db
+// takes rows again, the same save keeps the rule.
+TEST_F(OfflineTest, RulesDataDbRefusesAreToldAndNotKept) {
+    StartOffline();
+    const std::string file = (home.Dir() / "data.db").string();
+    auto* title = Head()->findChild<QLineEdit*>(QString::number(IDC_RH_TITLE));
+    ASSERT_NE(title, nullptr);
+    // A rule file of a rule the tree does not hold, exported while data.db takes rows.
+    const QString ruleFile = QString::fromStdString((temp.path() / "a.rule").string());
+    plat::ModalRunnerStub files([&](QDialog& dialog) {
+        dynamic_cast<QFileDialog&>(dialog).selectFile(ruleFile);
+        return plat::IDOK;
+    });
+    NameRule(QStringLiteral("导入的"));
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_EXPORT_RULE);
+    ASSERT_TRUE(Pump([&] { return !boxes.Entries().empty(); }));  // the export's notice
+    NameRule(QStringLiteral("接收的"));
+    const std::string receivedText = Head()->GenerateStr();
+    ASSERT_FALSE(receivedText.empty());
+
+    const std::vector<std::string> rows = RuleRows(file);
+    const size_t items = RuleItems(*frame).size();
+    Refuse(file, tablestore::kMapTable);
+    // The question before the import replaces the changed rule: its changes may go; the
+    // received rule is taken.
+    struct Answers final : plat::iMessageBoxHandler {
+        Answers() { previous = plat::SetMessageBoxHandler(this); }
+        ~Answers() { plat::SetMessageBoxHandler(previous); }
+        int Show(const std::wstring& text, const std::wstring& caption, unsigned type) override {
+            shown.push_back({text, caption, type});
+            if ((type & 0xF) == plat::MB_YESNOCANCEL)
+                return plat::IDNO;
+            return (type & 0xF) == plat::MB_YESNO ? plat::IDYES : plat::IDOK;
+        }
+        std::vector<plat::MessageBoxRecorder::Entry> shown;
+        plat::iMessageBoxHandler* previous;
+    } answers;
+    const std::wstring why =
+        NotStoredText(CLeftRuleView::kNotStoredText, plat::WriteFailure::kRefused);
+    const auto notKept = [&](const char* what, const std::wstring& caption,
+                             const std::wstring& text) {
+        ASSERT_FALSE(answers.shown.empty()) << what;
+        EXPECT_EQ(answers.shown.back().caption, caption) << what;
+        EXPECT_EQ(answers.shown.back().text, text) << what;
+        EXPECT_EQ(RuleItems(*frame).size(), items) << what;
+        EXPECT_EQ(RuleRows(file), rows) << what;
+    };
+
+    ImportRule();  // its rows are in data.db already: the rule tree's row is refused
+    notKept("import", L"导入规则", L"导入失败：" + why);
+    EXPECT_EQ(RuleItem(*frame, L"导入的"), nullptr);
+
+    auto node = std::make_unique<serialize_utf8>();
+    ASSERT_TRUE(node->load(receivedText));
+    const size_t told = answers.shown.size();
+    ASSERT_NE(BusPost<MSG_RULE_RECEIVED>(GetTivolkPtr(), std::move(node)), 0);
+    ASSERT_TRUE(Pump([&] { return answers.shown.size() == told + 2; }));  // asked, then told
+    notKept("receipt", L"接收规则", L"接收失败：" + why);
+    EXPECT_EQ(RuleItem(*frame, L"接收的"), nullptr);
+
+    const QString typed = QStringLiteral("[一年级][上册]保存的");
+    NameRule(typed);
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_SAVE_RULE);
+    notKept("save", L"保存规则", why);
+    EXPECT_EQ(RuleItem(*frame, L"保存的"), nullptr);
+    EXPECT_EQ(title->text(), typed) << "the head keeps the rule";
+    for (const plat::MessageBoxRecorder::Entry& box : answers.shown) {
+        EXPECT_NE(box.text, L"导入成功！");
+        EXPECT_NE(box.text, L"接收成功！");
+    }
+
+    Refuse(file, tablestore::kMapTable, false);
+    const size_t before = answers.shown.size();
+    frame->RuleFrame()->RunCommand(CRightRuleFrame::ID_SAVE_RULE);
+    QTreeWidgetItem* saved = RuleItem(*frame, L"保存的");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(answers.shown.size(), before);
+    CIconCtreeCtrl& tree = frame->RuleView()->Tree();
+    const std::string treeKey = tree._GetTreeKey(saved);
+    EXPECT_EQ(db_global::ReadGlobalData(treeKey), tree._GenerateTree(treeKey));
 }
 
 // "规则设置" in the drop-down of "增加题目" shows the duplicate setting that the rule engines
@@ -2851,6 +2985,56 @@ TEST_F(OfflineTest, TheRunMarkerLivesWithTheFrameAndAStaleOneWarns) {
     EXPECT_NE(frame->RuleFrame(), nullptr) << "the program starts";
     frame.reset();
     EXPECT_FALSE(fs::exists(marker));
+}
+
+// A data folder the program cannot keep its data in is told at the start, named, in one box: one
+// that cannot be made, one the user may not write, one whose data.db the user may not write.
+// Neither the run marker, which cannot be made there either, nor the check of data.db, which
+// finds no data.db where no folder is, adds a box of its own; the program starts all the same.
+TEST_F(OfflineTest, TheStartNamesADataFolderItCannotWrite) {
+    StartOffline();  // a data.db as the program leaves it
+    frame.reset();
+    const fs::path folder = home.Dir();
+    const fs::path moved = temp.path() / "kept";
+    const fs::path database = folder / "data.db";
+    struct Case {
+        const char* what;
+        bool needsUser;  // root writes anyway
+        std::function<void()> block, unblock;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"a file where the folder should be", false,
+         [&] {
+             fs::rename(folder, moved);
+             WriteWholeFile(folder, "x");
+         },
+         [&] {
+             fs::remove(folder);
+             fs::rename(moved, folder);
+         },
+         CMainFrame::kNoDataFolderText},
+        {"a folder the user may not write", true, [&] { chmod(folder.c_str(), 0500); },
+         [&] { chmod(folder.c_str(), 0700); }, CMainFrame::kDataFolderNotWritableText},
+        {"a data.db the user may not write", true, [&] { chmod(database.c_str(), 0400); },
+         [&] { chmod(database.c_str(), 0600); }, CMainFrame::kDataFolderNotWritableText},
+    };
+    for (const Case& c : cases) {
+        if (c.needsUser && geteuid() == 0)
+            continue;
+        c.block();
+        const size_t before = boxes.Entries().size();
+        StartOffline();
+        EXPECT_NE(frame->RuleFrame(), nullptr) << c.what << ": the program starts";
+        frame.reset();
+        c.unblock();
+        EXPECT_EQ(boxes.Entries().size(), before + 1) << c.what;
+        if (boxes.Entries().size() <= before)
+            continue;
+        const std::wstring text = boxes.Entries().back().text;
+        EXPECT_EQ(text.rfind(c.text, 0), 0u) << c.what;
+        EXPECT_NE(text.find(folder.wstring()), std::wstring::npos) << c.what;
+    }
 }
 
 // The main window comes back where and as large as the last run left it (the first start and

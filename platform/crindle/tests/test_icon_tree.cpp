@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QToolTip>
+#include <functional>
+#include <map>
+#include <set>
 
 #include "platform/crindle/CIconCtreeCtrl.h"
 #include "platform/crindle/JiaoCaiData.h"
@@ -199,7 +202,10 @@ TEST_F(IconTree, FolderPathsStayWithinWhatAStoredTreeHolds) {
 
 TEST_F(IconTree, UserItemsAreRenamedAndDeletedAfterTheQuestion) {
     struct Owner : iIconTreeOwner {
-        void OnTreeChanged(const std::string& key) override { changed.push_back(key); }
+        bool OnTreeChanged(const std::string& key, std::wstring*) override {
+            changed.push_back(key);
+            return true;
+        }
         bool GetFolderIcon(int, int*) override { return false; }
         bool GetRuleItemIcon(const std::string&, int*, std::vector<int>*) override { return false; }
         void OnShowRule(QTreeWidgetItem*) override {}
@@ -256,7 +262,7 @@ TEST_F(IconTree, UserItemsAreRenamedAndDeletedAfterTheQuestion) {
 // without a sample keep the tree's own tip.
 TEST_F(IconTree, TilesOfTheStripAndTheSampleAsToolTip) {
     struct Owner : iIconTreeOwner {
-        void OnTreeChanged(const std::string&) override {}
+        bool OnTreeChanged(const std::string&, std::wstring*) override { return true; }
         bool GetFolderIcon(int, int* packed) override {
             *packed = 24 | (25 << 16);
             return true;
@@ -381,17 +387,30 @@ TEST(RuleTreeEdit, OnlyTheUsersOwnItemsChangeAndNamesStayApartInAFolder) {
 }
 
 // Two textbooks: "A" with a user folder, a rule in it and a fixed rule; "B" with a rule of the
-// same name as A's and a folder.
+// same name as A's and a folder. The owner keeps the trees it is handed, and refuses the
+// textbooks named in refused as a full disk would.
 class TreeEdits : public ::testing::Test {
 protected:
     struct Owner : iIconTreeOwner {
-        void OnTreeChanged(const std::string& key) override { changed.push_back(key); }
+        bool OnTreeChanged(const std::string& key, std::wstring* why) override {
+            changed.push_back(key);
+            if (refused.count(key)) {
+                *why = L"磁盘空间已满";
+                return false;
+            }
+            if (tree)
+                stored[key] = tree->_GenerateTree(key);
+            return true;
+        }
         bool GetFolderIcon(int, int*) override { return false; }
         bool GetRuleItemIcon(const std::string&, int*, std::vector<int>*) override { return false; }
         void OnShowRule(QTreeWidgetItem*) override {}
         void OnOpenRule(QTreeWidgetItem*) override {}
         QImage GetRuleSample(const std::string&) override { return {}; }
         std::vector<std::string> changed;
+        std::set<std::string> refused;
+        std::map<std::string, std::string> stored;
+        const CIconCtreeCtrl* tree = nullptr;
     };
 
     TreeEdits() {
@@ -449,14 +468,14 @@ TEST_F(TreeEdits, MovesAreRefusedOnATakenNameAndHandBothTextbooksOver) {
     EXPECT_EQ(Names(a), (std::vector<std::wstring>{L"单元", L"Fixed", L"Sums"}));
     EXPECT_EQ(owner.changed, (std::vector<std::string>{"A", "A"}));
 
-    // Between textbooks: a folder with its rule, into B's folder; both trees handed over, the
-    // moved folder's open state kept.
+    // Between textbooks: a folder with its rule, into B's folder; both trees handed over (the
+    // one it enters first), the moved folder's open state kept.
     owner.changed.clear();
     ASSERT_TRUE(tree.MoveItem(sums, unit, 0));
     tree.expandItem(unit);
     owner.changed.clear();
     ASSERT_TRUE(tree.MoveItem(unit, bFolder, -1));
-    EXPECT_EQ(owner.changed, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(owner.changed, (std::vector<std::string>{"B", "A"}));
     EXPECT_EQ(unit->parent(), bFolder);
     EXPECT_TRUE(unit->isExpanded());
     EXPECT_EQ(tree._GetTreeKey(sums), "B");
@@ -593,7 +612,61 @@ TEST_F(TreeEdits, ADropMovesTheDraggedItem) {
     EXPECT_TRUE(over(data.get(), bFolder));
     EXPECT_TRUE(drop(data.get(), bFolder));
     EXPECT_EQ(unit->parent(), bFolder);
-    EXPECT_EQ(owner.changed, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(owner.changed, (std::vector<std::string>{"B", "A"}));
+}
+
+// An edit whose textbook the owner could not store is undone, and the user is told what was not
+// done and the owner's reason: the tree shows what is stored. A move that was stored into the
+// textbook it entered but not out of the one it left goes back, and the entered one is stored
+// again as it was; a deletion is stored before the item goes. Once stores work, so do edits.
+TEST_F(TreeEdits, AnEditThatIsNotStoredIsUndoneAndTold) {
+    plat::MessageBoxRecorder boxes(plat::IDYES);
+    owner.tree = &tree;
+    const std::string storedA = tree._GenerateTree("A");
+    const std::string storedB = tree._GenerateTree("B");
+    owner.stored = {{"A", storedA}, {"B", storedB}};
+    struct Case {
+        const char* what;
+        std::string refused;
+        std::function<bool()> edit;
+        std::wstring caption, text;
+    };
+    const Case cases[] = {
+        {"a new folder", "A", [&] { return tree.NewFolder(unit) != nullptr; }, L"新建文件夹",
+         L"文件夹没有建立，磁盘空间已满。"},
+        {"a rename", "A", [&] { return tree.RenameItem(sums, L"Other"); }, L"重命名",
+         L"[Sums] 没有改名，磁盘空间已满。"},
+        {"a deletion", "A", [&] { return tree.DeleteItem(unit); }, L"删除",
+         L"[单元] 没有删除，磁盘空间已满。"},
+        {"a move in a textbook", "A", [&] { return tree.MoveItem(sums, a, -1); }, L"移动",
+         L"[Sums] 没有移动，磁盘空间已满。"},
+        {"a move into a textbook", "B", [&] { return tree.MoveItem(unit, bFolder, 0); }, L"移动",
+         L"[单元] 没有移动，磁盘空间已满。"},
+        {"a move out of a textbook", "A", [&] { return tree.MoveItem(unit, bFolder, 0); }, L"移动",
+         L"[单元] 没有移动，磁盘空间已满。"},
+    };
+    for (const Case& c : cases) {
+        owner.refused = {c.refused};
+        EXPECT_FALSE(c.edit()) << c.what;
+        ASSERT_FALSE(boxes.Entries().empty());
+        EXPECT_EQ(boxes.Entries().back().caption, c.caption) << c.what;
+        EXPECT_EQ(boxes.Entries().back().text, c.text) << c.what;
+        EXPECT_EQ(tree._GenerateTree("A"), storedA) << c.what;
+        EXPECT_EQ(tree._GenerateTree("B"), storedB) << c.what;
+        EXPECT_EQ(owner.stored["A"], storedA) << c.what;
+        EXPECT_EQ(owner.stored["B"], storedB) << c.what;
+    }
+    EXPECT_EQ(unit->parent(), a);
+    EXPECT_EQ(sums->parent(), unit);
+
+    owner.refused.clear();
+    const size_t told = boxes.Entries().size();
+    ASSERT_TRUE(tree.MoveItem(unit, bFolder, 0));
+    ASSERT_TRUE(tree.RenameItem(sums, L"Other"));
+    EXPECT_EQ(owner.stored["A"], tree._GenerateTree("A"));
+    EXPECT_EQ(owner.stored["B"], tree._GenerateTree("B"));
+    EXPECT_NE(owner.stored["B"], storedB);
+    EXPECT_EQ(boxes.Entries().size(), told);
 }
 
 }  // namespace

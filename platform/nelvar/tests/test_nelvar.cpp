@@ -11,10 +11,12 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/nelvar/Nelvar.h"
+#include "testsupport/FullDisk.h"
 #include "testsupport/LeftJournal.h"
 #include "testsupport/TempDir.h"
 
@@ -355,14 +357,15 @@ TEST_F(Nelvar, AFailedWriteIsReported) {
         bool needsUser;  // the file system does not hold root back
         bool afterOpen;  // blocked once the file is open
         std::function<void()> block, unblock;
+        plat::WriteFailure kind;
     };
     const Case cases[] = {
         {"journal cannot be made", false, true, [&] { std::filesystem::create_directory(journal); },
-         [&] { std::filesystem::remove(journal); }},
+         [&] { std::filesystem::remove(journal); }, plat::WriteFailure::kIoError},
         {"read-only file", true, false, [&] { chmod(File().c_str(), 0444); },
-         [&] { chmod(File().c_str(), 0644); }},
+         [&] { chmod(File().c_str(), 0644); }, plat::WriteFailure::kNotWritable},
         {"read-only folder", true, false, [&] { chmod(temp_.path().c_str(), 0555); },
-         [&] { chmod(temp_.path().c_str(), 0755); }},
+         [&] { chmod(temp_.path().c_str(), 0755); }, plat::WriteFailure::kNotWritable},
     };
     for (const Case& c : cases) {
         if (c.needsUser && geteuid() == 0) {
@@ -382,11 +385,77 @@ TEST_F(Nelvar, AFailedWriteIsReported) {
                 db->Exec(replace, {Param::Text("k"), Param::Blob("new"), Param::Text("c")}))
                 << c.what;
             EXPECT_FALSE(db->LastError().empty()) << c.what;
+            EXPECT_EQ(db->LastFailure(), c.kind) << c.what << ": " << db->LastError();
         }
         c.unblock();
         auto db = OpenDb();
         EXPECT_EQ(One(*db, "SELECT value FROM sample", {}, "value"), "old") << c.what;
     }
+}
+
+// The kind of a failed write, for the words the user is shown: SQLite's answer decides it (each
+// case makes SQLite give that answer on this connection, root or not); a success forgets it.
+TEST_F(Nelvar, AFailedWriteTellsItsKind) {
+    using plat::WriteFailure;
+    auto holder = OpenDb();
+    ASSERT_TRUE(holder);
+    const std::string big(256 * 1024, 'x');
+    struct Case {
+        const char* what;
+        const char* before;  // run on the writing connection first ("" for nothing)
+        const char* write;
+        WriteFailure kind;
+        bool locked = false;  // another connection holds the write lock meanwhile
+        bool full = false;    // no file may grow meanwhile
+    };
+    const Case cases[] = {
+        {"no page may be added", "PRAGMA max_page_count = 1",
+         "REPLACE INTO map (key,value) VALUES('k', ?)", WriteFailure::kDiskFull},
+        {"no file may grow", "", "REPLACE INTO map (key,value) VALUES('k', ?)",
+         WriteFailure::kDiskFull, false, true},
+        {"the connection may only read", "PRAGMA query_only = 1",
+         "REPLACE INTO map (key,value) VALUES('k', ?)", WriteFailure::kNotWritable},
+        {"a row the table refuses", "", "REPLACE INTO map (key,value) VALUES(NULL, ?)",
+         WriteFailure::kRefused},
+        {"a lock held past the wait", "", "REPLACE INTO map (key,value) VALUES('k', ?)",
+         WriteFailure::kLocked, true},
+        {"a statement this layer refuses", "", "REPLACE INTO map (key,value) VALUES(?, ?)",
+         WriteFailure::kOther},
+    };
+    for (const Case& c : cases) {
+        auto db = OpenDb(0);
+        ASSERT_TRUE(db);
+        if (*c.before) {
+            ASSERT_TRUE(db->Exec(c.before)) << db->LastError();
+        }
+        if (c.locked) {
+            ASSERT_TRUE(holder->Exec("BEGIN IMMEDIATE"));
+        }
+        std::optional<FullDisk> full;
+        if (c.full)
+            full.emplace();
+        const bool written = db->Exec(c.write, {Param::Blob(big)});
+        full.reset();
+        EXPECT_FALSE(written) << c.what;
+        EXPECT_EQ(db->LastFailure(), c.kind) << c.what << ": " << db->LastError();
+        if (c.locked) {
+            ASSERT_TRUE(holder->Exec("ROLLBACK"));
+        }
+        EXPECT_TRUE(db->Prepare("SELECT key FROM map")) << c.what;
+        EXPECT_EQ(db->LastFailure(), WriteFailure::kNone) << c.what;
+    }
+    EXPECT_EQ(One(*holder, "SELECT count(*) AS n FROM map", {}, "n"), "0");
+
+    // A file that is no database, or no regular file at all, is a damaged one.
+    holder.reset();
+    WriteWholeFile(File(), std::string(4096, 'x'));
+    auto damaged = db_creator::create_db(Connection().c_str());
+    EXPECT_FALSE(damaged->Open());
+    EXPECT_EQ(damaged->LastFailure(), WriteFailure::kDamaged) << damaged->LastError();
+    std::filesystem::remove(File());
+    std::filesystem::create_directory(File());
+    EXPECT_FALSE(damaged->Open());
+    EXPECT_EQ(damaged->LastFailure(), WriteFailure::kDamaged) << damaged->LastError();
 }
 
 TEST_F(Nelvar, ABusyWriterWaitsForTheLockUpToItsTimeout) {

@@ -213,14 +213,15 @@ TEST_P(CachedTableTest, LoadAllTakesOnlyRowsThatPassTheirChecks) {
     EXPECT_EQ(ReadWholeFile(dir_.path() / "data.db"), junk);
 }
 
-// A row that cannot be written is reported, never called written; the cache keeps the value
-// and the next save writes it.
+// A row that cannot be written is reported, never called written, and the save tells why; the
+// cache keeps the value and the next save writes it.
 TEST_P(CachedTableTest, AFailedWriteStaysUnsavedUntilASaveWritesIt) {
     const fs::path later = dir_.path() / "later";
     CachedTable store(table(), "SQLITE:" + (later / "data.db").string());
     const CachedTable::Saved first = Save(store, "W", "saved before the folder exists");
     ASSERT_EQ(first.key.size(), CachedTable::kKeyBytes) << "the key still comes back";
     EXPECT_FALSE(first.written);
+    EXPECT_EQ(first.failure, plat::WriteFailure::kNotWritable);
     EXPECT_EQ(store.UnsavedCount(), 1u);
     EXPECT_EQ(store.Read(first.key), "saved before the folder exists");
     EXPECT_EQ(DiagnosticsWith(std::string(table().owner) + "::StoreRows"), 1u);
@@ -229,6 +230,7 @@ TEST_P(CachedTableTest, AFailedWriteStaysUnsavedUntilASaveWritesIt) {
     fs::create_directory(later);
     const CachedTable::Saved next = Save(store, "X", "the next value");
     EXPECT_TRUE(next.written);
+    EXPECT_EQ(next.failure, plat::WriteFailure::kNone);
     EXPECT_EQ(store.UnsavedCount(), 0u);
     EXPECT_EQ(store.RowsWritten(), 2);
 
@@ -237,7 +239,10 @@ TEST_P(CachedTableTest, AFailedWriteStaysUnsavedUntilASaveWritesIt) {
     CachedTable refusing(table(), Connection());
     const CachedTable::Saved refused = Save(refusing, "Y", "a value the table refuses");
     EXPECT_FALSE(refused.written);
-    EXPECT_FALSE(Save(refusing, "Y", "a value the table refuses").written);
+    EXPECT_EQ(refused.failure, plat::WriteFailure::kRefused);
+    const CachedTable::Saved again = Save(refusing, "Y", "a value the table refuses");
+    EXPECT_FALSE(again.written);
+    EXPECT_EQ(again.failure, plat::WriteFailure::kRefused) << "still unwritten, still told";
     EXPECT_EQ(DiagnosticsWith(std::string(table().owner) + "::StoreRows"), 3u);
     refused_writes::Allow(*Db(), table());
     EXPECT_TRUE(Save(refusing, "Y", "a value the table refuses").written);

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <iterator>
+#include <set>
 
 #include "foundation/codec/Blowfish.h"
 #include "foundation/codec/CipherKeys.h"
+#include "services/tablestore/WriteFailureText.h"
 #include "services/tablestore/db_global.h"
 #include "testsupport/FolderBus.h"
 #include "testsupport/GlobalTableTest.h"
@@ -67,7 +70,9 @@ TEST_F(GlobalTable, RefusesBadNamesAndShortValuesWritingNothing) {
         {"NAME", "1234567"},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(db_global::SaveGlobalData(c.name, c.value)) << c.name.size();
+        plat::WriteFailure failure = plat::WriteFailure::kNone;
+        EXPECT_FALSE(db_global::SaveGlobalData(c.name, c.value, &failure)) << c.name.size();
+        EXPECT_EQ(failure, plat::WriteFailure::kRefused) << c.name.size();
     }
     EXPECT_EQ(RowCount(), 0);
 }
@@ -121,17 +126,41 @@ TEST_F(GlobalTable, RowsFailingTheirChecksReadAsMissing) {
 }
 
 TEST_F(GlobalTable, AFailedWriteIsReportedAndKeepsTheOldRow) {
-    ASSERT_TRUE(db_global::SaveGlobalData("KEY", "old value"));
+    plat::WriteFailure failure = plat::WriteFailure::kOther;
+    ASSERT_TRUE(db_global::SaveGlobalData("KEY", "old value", &failure));
+    EXPECT_EQ(failure, plat::WriteFailure::kNone);
     BlockWrites();
-    EXPECT_FALSE(db_global::SaveGlobalData("KEY", "new value"));
+    EXPECT_FALSE(db_global::SaveGlobalData("KEY", "new value", &failure));
+    EXPECT_EQ(failure, plat::WriteFailure::kRefused);
     EXPECT_EQ(bus.DiagnosticsWith("[DbHelper::db_global::SaveGlobalData:"), 1u);
     EXPECT_EQ(db_global::ReadGlobalData("KEY"), "old value");
+}
+
+// What the user reads of a write that did not happen: words of its own for each kind, and the
+// data folder named where it may not be written.
+TEST_F(GlobalTable, EachFailedWriteHasItsWordsAndTheFolderIsNamed) {
+    using plat::WriteFailure;
+    const WriteFailure kinds[] = {WriteFailure::kDiskFull, WriteFailure::kNotWritable,
+                                  WriteFailure::kLocked,   WriteFailure::kIoError,
+                                  WriteFailure::kDamaged,  WriteFailure::kRefused,
+                                  WriteFailure::kOther};
+    std::set<std::wstring> texts;
+    for (WriteFailure kind : kinds)
+        texts.insert(WriteFailureText(kind));
+    EXPECT_EQ(texts.size(), std::size(kinds));
+    const std::wstring folder = home.Dir().wstring() + L"/";
+    EXPECT_EQ(db_global::Folder(), home.Dir().string() + "/");
+    EXPECT_NE(WriteFailureText(WriteFailure::kNotWritable).find(folder), std::wstring::npos);
+    EXPECT_EQ(NotStoredText(L"规则没有保存", WriteFailure::kDiskFull),
+              L"规则没有保存，磁盘空间已满，请腾出空间后再试。");
 }
 
 TEST_F(GlobalTable, AFileThatIsNotADatabaseFailsEveryCallAndIsLeftAlone) {
     const std::string junk(4096, 'j');
     WriteWholeFile(DbFile(), junk);
-    EXPECT_FALSE(db_global::SaveGlobalData("KEY", "some value"));
+    plat::WriteFailure failure = plat::WriteFailure::kNone;
+    EXPECT_FALSE(db_global::SaveGlobalData("KEY", "some value", &failure));
+    EXPECT_EQ(failure, plat::WriteFailure::kDamaged);
     EXPECT_EQ(db_global::ReadGlobalData("KEY"), "");
     EXPECT_EQ(bus.DiagnosticsWith("[DbHelper::db_global::SaveGlobalData:"), 1u);
     EXPECT_EQ(bus.DiagnosticsWith("[DbHelper::db_global::ReadGlobalData:"), 1u);
