@@ -222,15 +222,22 @@ void CRightSubjectFrame::ExportSettings() {
     const ExchangeResourceHandle resources(kCrindleModule);
     CExportSet dialog;
     dialog.Init(problemset::LoadExportSettings());
-    if (plat::RunModal(dialog) == plat::IDOK)
-        problemset::SaveExportSettings(dialog.Generate());
+    if (plat::RunModal(dialog) != plat::IDOK)
+        return;
+    plat::WriteFailure failure = plat::WriteFailure::kNone;
+    if (!problemset::SaveExportSettings(dialog.Generate(), &failure))
+        plat::MessageBox(NotStoredText(L"导出设置没有保存", failure), L"导出设置",
+                         plat::MB_OK | plat::MB_ICONERROR);
 }
 
 void CRightSubjectFrame::PrintSet() {
     const std::string stored = db_global::ReadGlobalData(problemset::kPrintSettingsName);
     const std::string result = Page()->Print(stored);
-    if (result != stored)
-        db_global::SaveGlobalData(problemset::kPrintSettingsName, result);
+    plat::WriteFailure failure = plat::WriteFailure::kNone;
+    if (result != stored &&
+        !db_global::SaveGlobalData(problemset::kPrintSettingsName, result, &failure))
+        plat::MessageBox(NotStoredText(L"打印设置没有保存", failure), L"打印输出",
+                         plat::MB_OK | plat::MB_ICONERROR);
 }
 
 void CRightSubjectFrame::PrintSettings() {

@@ -28,8 +28,8 @@ ExportSetData LoadExportSettings() {
     return ReadExportSettings(db_global::ReadGlobalData(kExportSettingsName));
 }
 
-bool SaveExportSettings(const ExportSetData& options) {
-    return db_global::SaveGlobalData(kExportSettingsName, ExportSettingsText(options));
+bool SaveExportSettings(const ExportSetData& options, plat::WriteFailure* failure) {
+    return db_global::SaveGlobalData(kExportSettingsName, ExportSettingsText(options), failure);
 }
 
 std::string StoredSetText(const std::string& pageText, const std::wstring& name) {

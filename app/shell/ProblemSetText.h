@@ -11,6 +11,7 @@
 // name (UTF-8) added.
 #include <string>
 
+#include "platform/base/WriteFailure.h"
 #include "platform/crindle/ExportSetData.h"
 
 namespace problemset {
@@ -23,7 +24,8 @@ ExportSetData ReadExportSettings(const std::string& storedText);
 std::string ExportSettingsText(const ExportSetData& options);
 // The stored entries through db_global (the program's data.db).
 ExportSetData LoadExportSettings();
-bool SaveExportSettings(const ExportSetData& options);
+// False when data.db did not take them, with why in *failure (when given).
+bool SaveExportSettings(const ExportSetData& options, plat::WriteFailure* failure = nullptr);
 
 // The stored text of a page text under a name; "" when the page text does not parse.
 std::string StoredSetText(const std::string& pageText, const std::wstring& name);

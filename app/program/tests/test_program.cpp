@@ -1056,7 +1056,20 @@ TEST_F(OfflineTest, TheProblemSetFrame) {
         exportSet.PageSeparate()->setChecked(false);
         return plat::IDOK;
     });
+    // While data.db takes nothing, the OK is told that the settings were not kept.
+    const std::string file = (home.Dir() / "data.db").string();
+    const size_t told = boxes.Entries().size();
+    Refuse(file, tablestore::kGlobalTable);
     subject->RunCommand(CRightSubjectFrame::ID_EXPORT_SETTINGS);
+    ASSERT_EQ(boxes.Entries().size(), told + 1);
+    EXPECT_EQ(boxes.Entries().back().caption, L"导出设置");
+    EXPECT_EQ(boxes.Entries().back().text,
+              NotStoredText(L"导出设置没有保存", plat::WriteFailure::kRefused));
+    EXPECT_EQ(db_global::ReadGlobalData("SUBEXPORTSETDATA"), "");
+    Refuse(file, tablestore::kGlobalTable, false);
+
+    subject->RunCommand(CRightSubjectFrame::ID_EXPORT_SETTINGS);
+    EXPECT_EQ(boxes.Entries().size(), told + 1);
     serialize_utf8 entry;
     ASSERT_TRUE(entry.load(db_global::ReadGlobalData("SUBEXPORTSETDATA")));
     EXPECT_EQ(entry.get_attr("NAME"), "SUBEXPORTSETDATA");

@@ -8,6 +8,7 @@
 #include "interfaces/BusSend.h"
 #include "platform/crindle/CDropDownBtn.h"
 #include "platform/crindle/ExchangeResourceHandle.h"
+#include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
 #include "rulecommon/interface/RowMessage.h"
 #include "rulecommon/ostrel/CYouHua.h"
@@ -18,6 +19,7 @@
 #include "rulerows/uniteditors/CUnitEdit.h"
 #include "rules/brennic/engine/UnitConvEngine.h"
 #include "rules/brennic/panel/UnitSetStore.h"
+#include "services/tablestore/WriteFailureText.h"
 
 namespace {
 
@@ -90,7 +92,13 @@ void UnitConvDlg::OnUnitSet() {
     editor.Init(unitsetstore::ReadText());
     if (plat::RunModal(editor) != plat::IDOK)
         return;
-    unitsetstore::SaveText(editor.Generate());  // a refused write keeps the old setting
+    plat::WriteFailure failure = plat::WriteFailure::kNone;
+    if (!unitsetstore::SaveText(editor.Generate(), &failure)) {
+        // The old setting stays in place: nothing else changes.
+        plat::MessageBox(NotStoredText(L"单位配置没有保存", failure), L"单位配置",
+                         plat::MB_OK | plat::MB_ICONERROR);
+        return;
+    }
     BuildGroupMenu();
     BusDispatch<MSG_UNIT_SET_SAVED>(GetTivolkPtr());
 }

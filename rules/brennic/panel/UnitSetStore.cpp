@@ -9,8 +9,8 @@ std::string ReadText() {
     return db_global::ReadGlobalData(kSettingName);
 }
 
-bool SaveText(const std::string& text) {
-    return db_global::SaveGlobalData(kSettingName, text);
+bool SaveText(const std::string& text, plat::WriteFailure* failure) {
+    return db_global::SaveGlobalData(kSettingName, text, failure);
 }
 
 SetUnit Load() {

@@ -8,6 +8,7 @@
 // configuration. Thread-safe as db_global is.
 #include <string>
 
+#include "platform/base/WriteFailure.h"
 #include "rulerows/unitrows/SetUnit.h"
 
 namespace unitsetstore {
@@ -16,8 +17,9 @@ inline constexpr const char* kSettingName = "UnitConvCFG";
 
 // The stored text; "" when there is none or it cannot be read.
 std::string ReadText();
-// Stores the text; false (the old setting left in place) when the store refuses it.
-bool SaveText(const std::string& text);
+// Stores the text; false (the old setting left in place) when the store refuses it, with why
+// in *failure (when given).
+bool SaveText(const std::string& text, plat::WriteFailure* failure = nullptr);
 // The configuration parsed from the stored text; empty for anything it cannot take.
 SetUnit Load();
 

@@ -25,6 +25,7 @@
 #include "rules/brennic/panel/UnitConvDlg.h"
 #include "rules/brennic/panel/UnitSetStore.h"
 #include "rules/brennic/tests/UnitConvTestSupport.h"
+#include "services/tablestore/WriteFailureText.h"
 #include "testsupport/FolderBus.h"
 #include "testsupport/GlobalTableTest.h"
 
@@ -177,12 +178,25 @@ TEST_F(UnitDlgTest, AnEditedConfigurationIsStoredTheMenuRebuiltAndTheBusTold) {
     EXPECT_EQ(MenuNames(dlg), std::vector<std::wstring>{kLen});
     EXPECT_EQ(bus.saved, 0);
 
+    // An edit data.db does not take is told; the stored configuration and the menu stay.
     answer = plat::IDOK;
+    refused_writes::Refuse(*Db(), tablestore::kGlobalTable);
+    dlg.OnUnitSet();
+    ASSERT_EQ(boxes_.Entries().size(), 1u);
+    EXPECT_EQ(boxes_.Entries()[0].caption, L"单位配置");
+    EXPECT_EQ(boxes_.Entries()[0].text,
+              NotStoredText(L"单位配置没有保存", plat::WriteFailure::kRefused));
+    EXPECT_EQ(Tree(unitsetstore::ReadText()), Tree(ConfigText({Lengths(1)})));
+    EXPECT_EQ(MenuNames(dlg), std::vector<std::wstring>{kLen});
+    EXPECT_EQ(bus.saved, 0);
+    bus.ClearDiagnostics();  // the store reports the refused write
+    refused_writes::Allow(*Db(), tablestore::kGlobalTable);
+
     dlg.OnUnitSet();
     EXPECT_EQ(Tree(unitsetstore::ReadText()), Tree(edited));
     EXPECT_EQ(MenuNames(dlg), (std::vector<std::wstring>{kLen, kWeight}));
     EXPECT_EQ(bus.saved, 1);
-    EXPECT_EQ(runner.Runs(), 2);
+    EXPECT_EQ(runner.Runs(), 3);
 }
 
 TEST_F(UnitDlgTest, RowsStackUpToTwentyAndMoveUpWhenOneIsRemoved) {
