@@ -368,7 +368,14 @@ void CMainFrame::CreateLeftViews() {
     });
     leftView_->AddView(subjectView_, QStringLiteral("题目保存"), CLeftTabView::kSubjectTab);
     subjectFrame_->SetSaveHook([this](const std::string& storedText, const std::wstring&) {
-        return subjectView_ && subjectView_->SaveSubject(storedText);
+        using Result = CRightSubjectFrame::SaveResult;
+        if (!subjectView_ || !subjectView_->SaveSubject(storedText))
+            return Result::kFailed;
+        // The list answers true too when the user declined to overwrite the set of the name:
+        // the set is stored only when the list now holds this text under its name.
+        const auto& sets = subjectView_->Sets();
+        const auto set = sets.find(subject_table::NameOfSet(storedText));
+        return set != sets.end() && set->second == storedText ? Result::kStored : Result::kDeclined;
     });
 
     ruleFiles_ = std::make_unique<RuleFiles>(
@@ -434,8 +441,11 @@ void CMainFrame::ShowFromOutside() {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (!exited_) {
-        if (!closeUnasked_ && ruleFrame_ && !ruleFrame_->ConfirmLeave()) {
-            event->ignore();  // the changed rule stays, and so does the window
+        // The changed rule is asked about first, then the sheet not kept since it changed;
+        // Cancel at either keeps the window.
+        if (!closeUnasked_ && ((ruleFrame_ && !ruleFrame_->ConfirmLeave()) ||
+                               (subjectFrame_ && !subjectFrame_->ConfirmLeave()))) {
+            event->ignore();
             return;
         }
         hide();

@@ -61,8 +61,10 @@
 // Ctrl is held down as its menu opens.
 //
 // Exit (the window's close, the tray's "退出", the menu's "退出(&X)"): a rule changed since it
-// was loaded asks first whether to store it (CRightRuleFrame::ConfirmLeave; Cancel keeps the
-// window open); CloseWithoutQuestion (SIGTERM, SIGINT) never asks. Then the window is hidden,
+// was loaded asks first whether to store it (CRightRuleFrame::ConfirmLeave), then a sheet whose
+// problems changed since it was last kept as a set whether to keep it with "保存题目"
+// (CRightSubjectFrame::ConfirmLeave); Cancel at either, or a naming cancelled, keeps the window
+// open. CloseWithoutQuestion (SIGTERM, SIGINT) never asks. Then the window is hidden,
 // its geometry and the user's toolbars' placement are stored, the shell's exit sequence runs
 // (engine, core queue and client stopped, settings written, verified backup of data.db recorded
 // as "backup"), the tray icon goes and the timers stop.
@@ -160,7 +162,8 @@ public:
     // file's "geometry"), else maximised; the splitters keep the proportions of the layout.
     void ShowAtStart();
 
-    // Closes the window without asking about a changed rule (the end a signal asks for).
+    // Closes the window without asking about a changed rule or sheet (the end a signal asks
+    // for).
     void CloseWithoutQuestion();
     // The exit sequence (once); its report.
     void OnExit();
