@@ -3125,7 +3125,7 @@ TEST_F(SettingsAtStartTest, TheProgramsOwnSaveComesBackAtTheNextStart) {
         group.resize(plat::kMaxSettingsNameBytes, 'p');
         deep += "[" + group + "]\n";
         for (int k = 0; k < 16; ++k)
-            deep += "k" + std::to_string(k) + std::string(180, 'k') + "=1\n";
+            deep.append("k").append(std::to_string(k)).append(180, 'k').append("=1\n");
     }
     std::string full = "k=\n" + Mine();
     full.insert(2, plat::kMaxSettingsBytes - full.size(), 'v');
