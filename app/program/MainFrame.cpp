@@ -380,10 +380,17 @@ void CMainFrame::CreateLeftViews() {
             subjectFrame_->OpenStoredSet(text);
     });
     leftView_->AddView(subjectView_, QStringLiteral("题目保存"), CLeftTabView::kSubjectTab);
-    subjectFrame_->SetSaveHook(
-        [this](const std::string& storedText, const std::wstring&, plat::WriteFailure* failure) {
-            return subjectView_ && subjectView_->SaveSubject(storedText, failure);
-        });
+    subjectFrame_->SetSaveHook([this](const std::string& storedText, const std::wstring&,
+                                      plat::WriteFailure* failure) {
+        using Result = CRightSubjectFrame::SaveResult;
+        if (!subjectView_ || !subjectView_->SaveSubject(storedText, failure))
+            return Result::kFailed;
+        // The list answers true too when the user declined to overwrite the set of the name:
+        // the set is stored only when the list now holds this text under its name.
+        const auto& sets = subjectView_->Sets();
+        const auto set = sets.find(subject_table::NameOfSet(storedText));
+        return set != sets.end() && set->second == storedText ? Result::kStored : Result::kDeclined;
+    });
 
     ruleFiles_ = std::make_unique<RuleFiles>(
         MakeDialogRuleFileChooser(), [this](const std::string& ruleText, int kind) {
@@ -456,8 +463,11 @@ void CMainFrame::ShowFromOutside() {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (!exited_) {
-        if (!closeUnasked_ && ruleFrame_ && !ruleFrame_->ConfirmLeave()) {
-            event->ignore();  // the changed rule stays, and so does the window
+        // The changed rule is asked about first, then the sheet not kept since it changed;
+        // Cancel at either keeps the window.
+        if (!closeUnasked_ && ((ruleFrame_ && !ruleFrame_->ConfirmLeave()) ||
+                               (subjectFrame_ && !subjectFrame_->ConfirmLeave()))) {
+            event->ignore();
             return;
         }
         hide();

@@ -70,12 +70,14 @@
 // Ctrl is held down as its menu opens.
 //
 // Exit (the window's close, the tray's "退出", the menu's "退出(&X)"): a rule changed since it
-// was loaded asks first whether to store it (CRightRuleFrame::ConfirmLeave; Cancel keeps the
-// window open); CloseWithoutQuestion (SIGTERM, SIGINT, SIGHUP) never asks. Then the window is
-// hidden, a running rule import is stopped within the stop wait (RuleFiles::StopImport: it
-// rolls back, or goes to the rule tree when its store has committed), its geometry and the
-// user's toolbars' placement are stored (a save that fails is logged, and told unless the user
-// was told this run), the shell's exit sequence runs
+// was loaded asks first whether to store it (CRightRuleFrame::ConfirmLeave), then a sheet whose
+// problems changed since it was last kept as a set whether to keep it with "保存题目"
+// (CRightSubjectFrame::ConfirmLeave); Cancel at either, or a naming cancelled or not stored,
+// keeps the window open. CloseWithoutQuestion (SIGTERM, SIGINT, SIGHUP) never asks. Then the
+// window is hidden, a running rule import is stopped within the stop wait
+// (RuleFiles::StopImport: it rolls back, or goes to the rule tree when its store has
+// committed), its geometry and the user's toolbars' placement are stored (a save that fails is
+// logged, and told unless the user was told this run), the shell's exit sequence runs
 // (engine, core queue and client stopped, settings written, verified backup of data.db recorded
 // as "backup"), the tray icon goes and the timers stop.
 //
@@ -177,7 +179,8 @@ public:
     // file's "geometry"), else maximised; the splitters keep the proportions of the layout.
     void ShowAtStart();
 
-    // Closes the window without asking about a changed rule (the end a signal asks for).
+    // Closes the window without asking about a changed rule or sheet (the end a signal asks
+    // for).
     void CloseWithoutQuestion();
     // The exit sequence (once); its report.
     void OnExit();

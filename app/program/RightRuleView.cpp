@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "interfaces/BusIds.h"
-#include "rulecommon/ostrel/RuleHead.h"
 #include "rulecommon/interface/RulesMap.h"
+#include "rulecommon/ostrel/RuleHead.h"
 
 CRightRuleView::CRightRuleView(std::function<void()> generate, std::function<bool()> serviceReady,
                                QWidget* parent)

@@ -37,9 +37,10 @@ constexpr const wchar_t* kCrindleModule = L"Crindle.dll";
 
 CRightSubjectFrame::CRightSubjectFrame(std::function<bool(const std::string&)> loadRule,
                                        QWidget* parent)
-    : QWidget(parent), commands_(&DecidePageCommands, [this](const PageCommandStates& states) {
-          ApplyCommands(states);
-      }) {
+    : QWidget(parent),
+      leave_([this] { return SaveSet(); }),
+      commands_(&DecidePageCommands,
+                [this](const PageCommandStates& states) { ApplyCommands(states); }) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -189,29 +190,44 @@ void CRightSubjectFrame::SendPageUpdated() {
     }
 }
 
-void CRightSubjectFrame::SaveSet() {
+bool CRightSubjectFrame::SaveSet() {
     QInputDialog dialog;
     dialog.setWindowTitle(QStringLiteral("保存题目"));
     dialog.setLabelText(QStringLiteral("名字："));
     dialog.setTextValue(QString::fromStdWString(title_));
     if (plat::RunModal(dialog) != plat::IDOK)
-        return;
+        return false;
     const std::wstring name = dialog.textValue().trimmed().toStdWString();
     if (name.empty()) {
         plat::MessageBox(kEmptyNameText, L"", plat::MB_OK | plat::MB_ICONWARNING);
-        return;
+        return false;
     }
     const std::string text = problemset::StoredSetText(Page()->Generate_str(), name);
+    const std::string sheet = SheetText();  // what the set holds, should it be stored
     if (!saveHook_) {
         plat::MessageBox(kNoListText, L"", plat::MB_OK | plat::MB_ICONWARNING);
-        return;
+        return false;
     }
     plat::WriteFailure failure = plat::WriteFailure::kNone;
-    if (!text.empty() && saveHook_(text, name, &failure))
-        return;
-    plat::MessageBox(failure == plat::WriteFailure::kNone ? std::wstring(kSaveFailedText)
-                                                          : NotStoredText(kNotStoredText, failure),
-                     L"保存题目", plat::MB_OK | plat::MB_ICONERROR);
+    const SaveResult result = text.empty() ? SaveResult::kFailed : saveHook_(text, name, &failure);
+    if (result == SaveResult::kFailed)
+        plat::MessageBox(failure == plat::WriteFailure::kNone
+                             ? std::wstring(kSaveFailedText)
+                             : NotStoredText(kNotStoredText, failure),
+                         L"保存题目", plat::MB_OK | plat::MB_ICONERROR);
+    if (result != SaveResult::kStored)
+        return false;
+    leave_.Kept(sheet);
+    return true;
+}
+
+std::string CRightSubjectFrame::SheetText() const {
+    CPageCtrl* page = Page();
+    return page ? page->GetPageData().GetAllSet().GenerateDataText() : std::string();
+}
+
+bool CRightSubjectFrame::ConfirmLeave() {
+    return leave_.MayLeave(SheetText());
 }
 
 void CRightSubjectFrame::ExportSet() {
@@ -276,6 +292,7 @@ bool CRightSubjectFrame::OpenStoredSet(const std::string& storedText) {
         return false;
     title_ = name;
     ApplyShowSwitch();
+    leave_.Kept(SheetText());
     return true;
 }
 

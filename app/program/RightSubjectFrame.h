@@ -28,6 +28,9 @@
 // frame connects it to the problem-set list); without a hook nothing is saved and the user is
 // told so; a set the hook could not store is told as kNotStoredText with data.db's reason
 // (services/tablestore/WriteFailureText.h), or kSaveFailedText when there is none.
+// Leaving the sheet (app/shell/LeaveSheet.h): before the window closes, ConfirmLeave asks about
+// a sheet whose data blocks changed since it was last kept; the sheet counts as kept when the
+// save hook answered kStored, and when a saved set was opened onto the page.
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -35,6 +38,7 @@
 
 #include "app/shell/CommandEnabling.h"
 #include "app/shell/GenerationRequest.h"
+#include "app/shell/LeaveSheet.h"
 #include "foundation/bindings/Msg.h"
 #include "platform/base/WriteFailure.h"
 
@@ -71,10 +75,16 @@ public:
     static constexpr const wchar_t* kNotStoredText = L"题目没有保存";
     static constexpr const wchar_t* kNoListText = L"题目保存列表还不能使用，题目没有保存。";
 
-    // Stores a set (the stored-set text and its name); false when that failed, with data.db's
-    // answer in *failure (kNone when it was not data.db that failed).
-    using SaveHook = std::function<bool(const std::string& storedText, const std::wstring& name,
-                                        plat::WriteFailure* failure)>;
+    // What the save hook made of a set.
+    enum class SaveResult {
+        kStored,    // the set is stored under its name
+        kDeclined,  // the user declined (an existing set of the name is kept): nothing stored
+        kFailed,    // the store failed: nothing stored (the frame tells why)
+    };
+    // Stores a set (the stored-set text and its name); on kFailed *failure is data.db's answer
+    // (kNone when it was not data.db that failed).
+    using SaveHook = std::function<SaveResult(
+        const std::string& storedText, const std::wstring& name, plat::WriteFailure* failure)>;
 
     // loadRule: how MSG_LOAD_RULE_STR reaches the rule head (see CRightSubjectView).
     CRightSubjectFrame(std::function<bool(const std::string&)> loadRule, QWidget* parent = nullptr);
@@ -110,6 +120,9 @@ public:
     void RestoreSheet(const ClearedSheet& sheet);
     // Whether a cell stands in a data block of the page.
     bool HoldsProblems() const;
+    // Before the window closes: true when the sheet may go (LeaveSheet::MayLeave; Yes runs
+    // "保存题目" with its naming).
+    bool ConfirmLeave();
 
     intptr_t f_MSG_IDLE();
     intptr_t f_MSG_SUBJECTS_READY(CellDataOneSet* set);
@@ -123,7 +136,10 @@ private:
     void ApplyShowSwitch();  // the page and the button text follow the pressed state
     void FollowSet(const CellDataOneSet& set);
     void SendPageUpdated();
-    void SaveSet();
+    // "保存题目": true when the sheet was stored under the name the user gave.
+    bool SaveSet();
+    // The page's data blocks as LeaveSheet compares them (empty without a data block).
+    std::string SheetText() const;
     void ExportSet();
     void ExportSettings();
     void PrintSet();
@@ -134,6 +150,7 @@ private:
     QToolBar* toolBar_;
     std::wstring title_;
     SaveHook saveHook_;
+    LeaveSheet leave_;
     CommandRefresh<PageCommandInputs, PageCommandStates> commands_;
     Msg<CRightSubjectFrame> msg_;
 };

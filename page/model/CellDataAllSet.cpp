@@ -337,8 +337,20 @@ std::string CellDataAllSet::GenerateText() {
     parameter->set_attr_int("M_PAGEBOTTOMBLANK", m_Page.GetBottomBlank());
     parameter->set_attr_int("M_BTITLESHOW", m_bTitleShow);
     WriteBlock(root.add_child("HEADOS"), &m_TitleBlock);
+    WriteDataBlocks(root);
+    return root.generate(false);
+}
+
+void CellDataAllSet::WriteDataBlocks(serialize_utf8& root) {
     for (size_t i = 0; i < m_DataBlocks.size(); ++i)
         WriteBlock(root.add_child("DATAOS_" + std::to_string(i)), m_DataBlocks[i]);
+}
+
+std::string CellDataAllSet::GenerateDataText() {
+    if (m_DataBlocks.empty())
+        return std::string();
+    serialize_utf8 root("SUBJECT");
+    WriteDataBlocks(root);
     return root.generate(false);
 }
 

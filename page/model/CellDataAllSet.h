@@ -89,6 +89,11 @@ public:
     std::wstring& PageToString(std::wstring& text, int showQuestions);
     // The page text form (UTF-8).
     std::string GenerateText();
+    // The data blocks' part of the page text form: "SUBJECT" with only the "DATAOS_i"
+    // children (each block's place, fonts and cells); empty when there is no data block. The
+    // blanks, the sheet head and whether questions or answers show are not in it, so it
+    // changes exactly when the sheet's problems, their blocks or their places change.
+    std::string GenerateDataText();
     // Replaces the sheet by the page text form; newBlocks receives the loaded data blocks.
     // False when the text does not parse (the sheet is then empty and the title unplaced).
     bool LoadText(const std::string& text, std::vector<CellDataOneSet*>& newBlocks);
@@ -110,6 +115,7 @@ private:
     // place's width, the block's view limits; the toolbar and the control follow.
     void LayoutToPlace(CellDataOneSet* block);
     void WriteBlock(serialize_utf8* node, CellDataOneSet* block);
+    void WriteDataBlocks(serialize_utf8& root);
     void RefreshControl();
     // Forgets the block wherever the page geometry remembers it.
     void Forget(const CellDataOneSet* block);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,48 @@ TEST_F(PageTextTest, TheTextRoundTrips) {
     EXPECT_EQ(other.GetAllSet().GetTitleShown(), 0);
     EXPECT_FALSE(other.GetAllSet().GetPlane().IsPlaced(other.GetAllSet().GetTitleBlock()));
     EXPECT_EQ(Blocks(other), Blocks(p));
+}
+
+// The data blocks' part of the page text, by which the program tells whether a sheet changed
+// since it was kept: empty without a data block; the same when only the head or the
+// questions/answers switch changes; different after a change of a block's cells or place.
+TEST_F(PageTextTest, TheDataTextFollowsTheDataBlocksOnly) {
+    PageData& p = Filled();
+    CellDataAllSet& sheet = p.GetAllSet();
+    serialize_utf8 tree;
+    ASSERT_TRUE(tree.load(sheet.GenerateDataText()));
+    std::vector<std::string> names;
+    for (serialize_utf8* child : tree.children())
+        names.push_back(child->get_name());
+    EXPECT_EQ(names, (std::vector<std::string>{"DATAOS_0", "DATAOS_1", "DATAOS_2"}));
+
+    const std::string kept = sheet.GenerateDataText();
+    sheet.ShowTimuAll(0, 0);
+    sheet.GetTitleBlock()->GetTitleData_OS()->SetTimu(L"另一个标题");
+    sheet.RelayoutTitle();
+    EXPECT_EQ(sheet.GenerateDataText(), kept);
+
+    CellDataOneSet* first = sheet.GetDataBlocks()[0];
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a cell's text", [&] { first->GetCell_OS(0)->SetText(L"q9", L"a9"); }},
+        {"a cell deleted", [&] { first->DeleteCell_OS(first->GetCell_OS(1), 0); }},
+        {"a block moved",
+         [&] {
+             CRect rect = RectOf(first);
+             rect.OffsetRect(0, 700);
+             EXPECT_TRUE(sheet.GetPlane().Move(first, rect));
+         }},
+        {"a block added", [&] { sheet.AddNewBlock(Block(1)); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        const std::string before = sheet.GenerateDataText();
+        change();
+        EXPECT_NE(sheet.GenerateDataText(), before);
+    }
+    plat::MessageBoxRecorder boxes(plat::IDYES);
+    sheet.ClearPage();
+    EXPECT_EQ(sheet.GenerateDataText(), "");
 }
 
 // The page texts kept under fuzz/regressions/page_text/ each write, once read, a text that

@@ -36,6 +36,14 @@ private:
     QWidget* row_;
 };
 
+// The row window whose request (IsRowRequest) the event is; null for any other event, and for
+// an event of a request's type that is no RowMessageEvent (nothing here may be read from it).
+inline QWidget* RequestingRow(const QEvent* event) {
+    const auto* request =
+        IsRowRequest(event) ? dynamic_cast<const RowMessageEvent*>(event) : nullptr;
+    return request ? request->Row() : nullptr;
+}
+
 // Sends the request of the given type about the row to the row's parent. False without a
 // parent or when the parent did not take the request.
 inline bool SendRowMessage(QWidget* row, QEvent::Type type) {

@@ -151,13 +151,13 @@ public:
 
     // Answers a row's request to the panel (IsRowRequest) when the row is one of the stack's:
     // kRowRemoveEvent removes it (later: the request comes from the row's own button),
-    // kRowCopyEvent copies it through `add` (Copy). False, nothing done, for another event or
-    // a window the stack does not hold.
+    // kRowCopyEvent copies it through `add` (Copy). False, nothing done, for another event
+    // (RequestingRow) or a window the stack does not hold.
     template <class Record, class Add>
     bool Answer(QEvent* event, Add&& add) {
-        if (!IsRowRequest(event))
+        const QWidget* window = RequestingRow(event);
+        if (!window)
             return false;
-        const QWidget* window = static_cast<RowMessageEvent*>(event)->Row();
         if (event->type() == kRowRemoveEvent)
             return Remove(window, true);
         return Copy<Record>(window, std::forward<Add>(add));

@@ -50,6 +50,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -1030,7 +1031,7 @@ TEST_F(OfflineTest, TheProblemSetFrame) {
     subject->SetSaveHook(
         [&](const std::string& text, const std::wstring& name, plat::WriteFailure*) {
             saved.emplace_back(text, name);
-            return true;
+            return CRightSubjectFrame::SaveResult::kStored;
         });
     subject->RunCommand(CRightSubjectFrame::ID_SAVE_SET);
     ASSERT_EQ(boxes.Entries().size(), 2u);
@@ -1683,7 +1684,8 @@ TEST_F(OfflineTest, AChangedRuleAsksBeforeAnotherIsShown) {
 }
 
 // Closing the window asks as leaving a rule does: Cancel keeps the window and the change, Yes
-// stores the rule before the exit. A signal's close (SIGTERM, SIGINT, SIGHUP) never asks.
+// stores the rule before the exit. A signal's close (SIGTERM, SIGINT, SIGHUP) never asks, not
+// about the rule and not about an unsaved sheet.
 TEST_F(OfflineTest, ClosingWithAChangedRuleAsksButASignalDoesNot) {
     const auto questions = [&] {
         size_t asked = 0;
@@ -1716,10 +1718,269 @@ TEST_F(OfflineTest, ClosingWithAChangedRuleAsksButASignalDoesNot) {
         TerminationSignals ending(&pointer);
         ASSERT_TRUE(ending.Installed());
         NameRule(QStringLiteral("changed"));
+        CellDataOneSet generated;
+        FillSet(generated, 3);
+        BusSend<MSG_SUBJECTS_READY>(GetTivolkPtr(), &generated);
         const size_t before = boxes.Entries().size();
         ASSERT_EQ(raise(signal), 0);
         EXPECT_TRUE(Pump([&] { return frame->Exited(); }));
         EXPECT_EQ(boxes.Entries().size(), before);
+    }
+}
+
+// Answers the questions of the window's close by their texts and records every box: the
+// changed rule's and the unsaved sheet's as set, the overwrite of a saved set No, every other
+// question Yes.
+class CloseAnswers final : public plat::iMessageBoxHandler {
+public:
+    static constexpr const wchar_t* kRuleQuestion = L"该规则已修改，是否需要保存？";
+    static constexpr const wchar_t* kSheetQuestion = L"是否 保存 已生成的题目？";
+
+    CloseAnswers() : previous_(plat::SetMessageBoxHandler(this)) {}
+    ~CloseAnswers() { plat::SetMessageBoxHandler(previous_); }
+    CloseAnswers(const CloseAnswers&) = delete;
+    CloseAnswers& operator=(const CloseAnswers&) = delete;
+
+    int Show(const std::wstring& text, const std::wstring& caption, unsigned type) override {
+        boxes.push_back({text, caption, type});
+        if (text == kRuleQuestion)
+            return rule;
+        if (text == kSheetQuestion)
+            return sheet;
+        if (text.ends_with(L"是否确认覆盖？"))
+            return overwrite;
+        return plat::IDYES;
+    }
+    size_t Count(const std::wstring& text) const {
+        return std::count_if(boxes.begin(), boxes.end(),
+                             [&](const auto& box) { return box.text == text; });
+    }
+    std::vector<std::wstring> Texts() const {
+        std::vector<std::wstring> texts;
+        for (const auto& box : boxes)
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    int rule = plat::IDCANCEL;
+    int sheet = plat::IDCANCEL;
+    int overwrite = plat::IDNO;
+    std::vector<plat::MessageBoxRecorder::Entry> boxes;
+
+private:
+    plat::iMessageBoxHandler* previous_;
+};
+
+// The naming of "保存题目": OK with the name, or Cancel without one.
+struct SetNaming {
+    std::optional<QString> name;
+    int runs = 0;
+    plat::ModalRunnerStub runner{[this](QDialog& dialog) {
+        ++runs;
+        if (!name)
+            return plat::IDCANCEL;
+        dynamic_cast<QInputDialog&>(dialog).setTextValue(*name);
+        return plat::IDOK;
+    }};
+};
+
+// Closing the window with a sheet of problems (generated, a cell edited) that was never kept
+// asks whether to keep it with "保存题目": Yes names and stores the set, then the window
+// closes; Yes whose naming is cancelled, whose name is taken and not overwritten or whose store
+// fails keeps the window, and the sheet still counts as not kept (the next close asks again);
+// No closes without storing; Cancel keeps the window, the sheet and the rule as they were.
+TEST_F(OfflineTest, ClosingWithAnUnsavedSheetAsksWhetherToKeepIt) {
+    struct Case {
+        const char* name;
+        int answer;
+        std::optional<QString> naming;  // nullopt: the naming is cancelled
+        bool storeFails;
+        bool closes;
+    };
+    const QString taken = QStringLiteral("第一课");
+    const QString fresh = QStringLiteral("第三课");
+    // The case that stores the set comes last: the others find its name free.
+    const Case cases[] = {
+        {"yes, the naming cancelled", plat::IDYES, std::nullopt, false, false},
+        {"yes, a taken name not overwritten", plat::IDYES, taken, false, false},
+        {"yes, the store fails", plat::IDYES, fresh, true, false},
+        {"cancel", plat::IDCANCEL, fresh, false, false},
+        {"no", plat::IDNO, fresh, false, true},
+        {"yes and a name", plat::IDYES, fresh, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.reset();
+        StartOffline();
+        frame->show();
+        CLeftSubjectView* list = frame->SubjectView();
+        if (!list->Sets().count(taken.toStdWString())) {
+            ASSERT_TRUE(list->SaveSubject(
+                problemset::StoredSetText(Page()->Generate_str(), taken.toStdWString())));
+        }
+        CellDataOneSet generated;
+        FillSet(generated, 6);
+        BusSend<MSG_SUBJECTS_READY>(GetTivolkPtr(), &generated);
+        ASSERT_EQ(Page()->GetDataOSSize(), 1);
+        Blocks()[0]->GetCell_OS(0)->SetText(L"9 ＋ 9 ＝", L"18");
+        const std::string file = (home.Dir() / "data.db").string();
+        if (c.storeFails)
+            Refuse(file, kSubjectTable);  // data.db takes no set
+        const std::string sheet = Page()->Generate_str();
+        const std::string rule = Head()->SettingsStr();
+        CloseAnswers answers;
+        answers.sheet = c.answer;
+        SetNaming naming;
+        naming.name = c.naming;
+
+        frame->close();
+        ASSERT_FALSE(answers.boxes.empty());
+        EXPECT_EQ(answers.boxes[0].text, L"是否 保存 已生成的题目？");
+        EXPECT_EQ(answers.boxes[0].caption, L"保存确认!!");
+        EXPECT_EQ(answers.boxes[0].type, plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
+        EXPECT_EQ(answers.Count(CloseAnswers::kSheetQuestion), 1u);
+        EXPECT_EQ(answers.Count(CloseAnswers::kRuleQuestion), 0u);
+        EXPECT_EQ(naming.runs, c.answer == plat::IDYES ? 1 : 0);
+        EXPECT_EQ(answers.Count(NotStoredText(CRightSubjectFrame::kNotStoredText,
+                                              plat::WriteFailure::kRefused)),
+                  c.storeFails ? 1u : 0u);
+        EXPECT_EQ(answers.Count(L"[第一课] 是否确认覆盖？"), c.naming == taken ? 1u : 0u);
+        EXPECT_EQ(frame->Exited(), c.closes);
+        EXPECT_EQ(frame->isVisible(), !c.closes);
+        const auto stored = list->Sets().find(fresh.toStdWString());
+        const bool kept = c.answer == plat::IDYES && c.closes;
+        EXPECT_EQ(stored != list->Sets().end(), kept);
+        if (kept && stored != list->Sets().end()) {
+            EXPECT_EQ(stored->second, problemset::StoredSetText(sheet, fresh.toStdWString()));
+        }
+        if (c.closes)
+            continue;
+        EXPECT_EQ(Page()->Generate_str(), sheet);
+        EXPECT_EQ(Head()->SettingsStr(), rule);
+        answers.sheet = plat::IDNO;
+        frame->close();
+        EXPECT_EQ(answers.Count(CloseAnswers::kSheetQuestion), 2u);
+        EXPECT_TRUE(frame->Exited());
+        if (c.storeFails) {
+            frame.reset();
+            Refuse(file, kSubjectTable, false);
+        }
+    }
+    frame.reset();
+    StartOffline();
+    EXPECT_NE(SetItem(*frame->SubjectView(), fresh.toStdWString()), nullptr);
+}
+
+// A sheet just kept with "保存题目", or just opened from the saved sets, closes without a
+// question; so does an empty sheet. Every change of its problems after it was kept (problems
+// added with "增加题目", a cell edited, a cell deleted, a section added) makes it ask again.
+TEST_F(OfflineTest, AKeptOrOpenedSheetClosesUnaskedUntilItChanges) {
+    CloseAnswers answers;  // Cancel at the sheet's question keeps the window
+    SetNaming naming;
+    const auto sheetQuestions = [&] { return answers.Count(CloseAnswers::kSheetQuestion); };
+    StartOffline();
+    frame->show();
+    frame->close();
+    EXPECT_TRUE(answers.boxes.empty());
+    EXPECT_TRUE(frame->Exited());
+
+    frame.reset();
+    StartOffline();
+    frame->show();
+    CRightSubjectFrame* subject = frame->SubjectFrame();
+    // Problems as an engine hands them on (into the active block), or as a new section.
+    const auto add = [&](int cells, bool section) {
+        CellDataOneSet set;
+        FillSet(set, cells);
+        if (section)
+            Page()->AddNewSubjects(&set, nullptr);
+        else
+            BusSend<MSG_SUBJECTS_READY>(GetTivolkPtr(), &set);
+    };
+    int lessons = 0;
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"generated", [&] { add(6, false); }},
+        {"problems added", [&] { add(3, false); }},
+        {"a cell edited", [&] { Blocks()[0]->GetCell_OS(2)->SetText(L"7 ＋ 7 ＝", L"14"); }},
+        {"a cell deleted", [&] { Blocks()[0]->DeleteCell_OS(Blocks()[0]->GetCell_OS(1), 0); }},
+        {"a section added", [&] { add(4, true); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        const size_t asked = sheetQuestions();
+        frame->close();
+        EXPECT_EQ(sheetQuestions(), asked + 1);
+        ASSERT_FALSE(frame->Exited());
+        naming.name = QStringLiteral("第%1课").arg(++lessons);
+        subject->RunCommand(CRightSubjectFrame::ID_SAVE_SET);
+        ASSERT_NE(SetItem(*frame->SubjectView(), naming.name->toStdWString()), nullptr);
+        QCoreApplication::processEvents();  // the kept sheet drawn: no change of its own
+        EXPECT_TRUE(subject->ConfirmLeave());
+        EXPECT_EQ(sheetQuestions(), asked + 1);
+    }
+    EXPECT_EQ(Page()->GetDataOSSize(), 2);
+    answers.boxes.clear();
+    frame->close();
+    EXPECT_TRUE(answers.boxes.empty());
+    EXPECT_TRUE(frame->Exited());
+
+    // A sheet generated and not kept, then a saved set opened over it (the clearing question
+    // answered Yes).
+    frame.reset();
+    StartOffline();
+    frame->show();
+    add(6, false);
+    QTreeWidgetItem* item = SetItem(*frame->SubjectView(), L"第2课");
+    ASSERT_NE(item, nullptr);
+    frame->SubjectView()->OnClickItem(item);
+    ASSERT_EQ(answers.Texts(), std::vector<std::wstring>{L"是否 清空 已生成的题目？"});
+    EXPECT_EQ(frame->SubjectFrame()->Title(), L"第2课");
+    QCoreApplication::processEvents();
+    answers.boxes.clear();
+    frame->close();
+    EXPECT_TRUE(answers.boxes.empty());
+    EXPECT_TRUE(frame->Exited());
+}
+
+// With a changed rule and an unsaved sheet the close asks about the rule first, then about the
+// sheet; Cancel at either keeps the window, the rule and the sheet as they were.
+TEST_F(OfflineTest, ClosingAsksAboutAChangedRuleBeforeTheSheet) {
+    StartOffline();
+    frame->show();
+    NameRule(QStringLiteral("[二年级]关闭前"));
+    CellDataOneSet generated;
+    FillSet(generated, 5);
+    BusSend<MSG_SUBJECTS_READY>(GetTivolkPtr(), &generated);
+    const std::string sheet = Page()->Generate_str();
+    const std::string rule = Head()->SettingsStr();
+    CloseAnswers answers;
+    const std::wstring kRule = CloseAnswers::kRuleQuestion;
+    const std::wstring kSheet = CloseAnswers::kSheetQuestion;
+    struct Case {
+        int rule;
+        int sheet;
+        std::vector<std::wstring> asked;
+        bool closes;
+    };
+    const Case cases[] = {
+        {plat::IDCANCEL, plat::IDNO, {kRule}, false},
+        {plat::IDNO, plat::IDCANCEL, {kRule, kSheet}, false},
+        {plat::IDNO, plat::IDNO, {kRule, kSheet}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rule << " " << c.sheet);
+        answers.rule = c.rule;
+        answers.sheet = c.sheet;
+        answers.boxes.clear();
+        frame->close();
+        EXPECT_EQ(answers.Texts(), c.asked);
+        EXPECT_EQ(frame->Exited(), c.closes);
+        if (c.closes)
+            break;
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(Head()->SettingsStr(), rule);
+        EXPECT_EQ(Page()->Generate_str(), sheet);
     }
 }
 
@@ -3407,7 +3668,7 @@ TEST_F(SettingsAtStartTest, TheProgramsOwnSaveComesBackAtTheNextStart) {
         group.resize(plat::kMaxSettingsNameBytes, 'p');
         deep += "[" + group + "]\n";
         for (int k = 0; k < 16; ++k)
-            deep += "k" + std::to_string(k) + std::string(180, 'k') + "=1\n";
+            deep.append("k").append(std::to_string(k)).append(180, 'k').append("=1\n");
     }
     std::string full = "k=\n" + Mine();
     full.insert(2, plat::kMaxSettingsBytes - full.size(), 'v');

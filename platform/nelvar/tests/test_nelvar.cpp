@@ -658,8 +658,10 @@ TEST_F(Nelvar, AJournalLeftAtTheCopysNameIsNotPlayedBackIntoIt) {
     {
         auto db = OpenDb();
         for (int i = 0; i < 50; ++i) {
+            std::string key = "K";
+            key += std::to_string(i);
             ASSERT_TRUE(db && db->Exec("REPLACE INTO map (key,value) VALUES(?, zeroblob(900))",
-                                       {Param::Text("K" + std::to_string(i))}));
+                                       {Param::Text(key)}));
         }
     }
     const std::string copy = (temp_.path() / "copy.db").string();

@@ -198,7 +198,8 @@ TEST(RowWindowStack, AnswersTheRequestsOfItsRows) {
     EXPECT_TRUE(removed.isNull());
     EXPECT_EQ(rows.Records<int>(), (std::vector<int>{2, 12}));
 
-    // Another window's request, or another event: nothing done.
+    // Another window's request, another event, or an event of a request's type that carries
+    // no row: nothing done.
     NumberRow stranger(&panel, 7);
     RowMessageEvent strangerCopy(kRowCopyEvent, &stranger);
     RowMessageEvent strangerRemove(kRowRemoveEvent, &stranger);
@@ -206,6 +207,12 @@ TEST(RowWindowStack, AnswersTheRequestsOfItsRows) {
     EXPECT_FALSE(rows.Answer<int>(&strangerCopy, add));
     EXPECT_FALSE(rows.Answer<int>(&strangerRemove, add));
     EXPECT_FALSE(rows.Answer<int>(&other, add));
+    for (QEvent::Type type : {kRowCopyEvent, kRowRemoveEvent}) {
+        QEvent bare(type);
+        EXPECT_EQ(RequestingRow(&bare), nullptr);
+        EXPECT_FALSE(rows.Answer<int>(&bare, add));
+    }
+    EXPECT_EQ(RequestingRow(&strangerCopy), &stranger);
     EXPECT_TRUE(IsRowRequest(&strangerCopy));
     EXPECT_FALSE(IsRowRequest(&other));
     EXPECT_EQ(copies, std::vector<int>{2});

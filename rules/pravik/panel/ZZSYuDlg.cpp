@@ -88,9 +88,9 @@ void ZZSYuDlg::OnAdvanced() {
 }
 
 bool ZZSYuDlg::event(QEvent* event) {
-    if (!IsRowRequest(event))
+    const QWidget* row = RequestingRow(event);
+    if (!row)
         return QWidget::event(event);
-    const QWidget* row = static_cast<RowMessageEvent*>(event)->Row();
     if (event->type() == kRowRemoveEvent)
         m_Rows.Remove(row, true);  // the request comes from the row's own button
     else
