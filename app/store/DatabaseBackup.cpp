@@ -11,6 +11,7 @@
 
 #include "foundation/bindings/LogBinding.h"
 #include "platform/base/RegularFile.h"
+#include "platform/base/WriteFailure.h"
 #include "services/tablestore/db_global.h"
 
 namespace database_backup {
@@ -19,23 +20,25 @@ namespace {
 
 constexpr const char kConnectionPrefix[] = "SQLITE:";
 
-// What a failure of the system at the copy's side means to the user.
+// What a failure of the system at the copy's side means to the user: a file size limit and an
+// entry that is no file are told apart; the rest as any write's failure (plat::WriteFailure).
 CopyFault FaultOf(int systemError) {
     switch (systemError) {
-        case ENOSPC:
-        case EDQUOT:
-            return CopyFault::kDiskFull;
         case EFBIG:
             return CopyFault::kFileSizeLimit;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return CopyFault::kNotWritable;
         case EISDIR:
         case ENOTEMPTY:
         case EEXIST:
         case ELOOP:
             return CopyFault::kNotAFile;
+        default:
+            break;
+    }
+    switch (plat::WriteFailureOfErrno(systemError)) {
+        case plat::WriteFailure::kDiskFull:
+            return CopyFault::kDiskFull;
+        case plat::WriteFailure::kNotWritable:
+            return CopyFault::kNotWritable;
         default:
             return CopyFault::kOther;
     }

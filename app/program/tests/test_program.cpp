@@ -3007,72 +3007,6 @@ TEST_F(ProgramTest, StartAndExitLeaveTheRegistryAndAVerifiedBackup) {
     EXPECT_GE(Rows(copy, "map"), 2u);
 }
 
-// data.db lost between two runs: the next start begins on a copy of the backup that the last
-// exit made, and says so once. A damaged row that nothing writes again is told once, taken out
-// and put back from the backup, and the backups go on.
-TEST_F(OfflineTest, ALostDataDbComesBackFromTheBackupAndDamageIsToldOnce) {
-    const fs::path db = home.Dir() / "data.db";
-    const std::string key = "TEACHERS_ROW";
-    const std::string value = "what the teacher keeps";
-    // The messages about data.db since the last look.
-    size_t seen = 0;
-    const auto told = [&] {
-        std::vector<std::wstring> texts;
-        const auto entries = boxes.Entries();
-        for (size_t i = seen; i < entries.size(); ++i)
-            if (entries[i].text.find(L"data.db") != std::wstring::npos)
-                texts.push_back(entries[i].text);
-        seen = entries.size();
-        return texts;
-    };
-    // One run: the start, what `during` does, the exit; whether the exit backed up.
-    const auto run = [&](const std::function<void()>& during = {}) {
-        StartOffline();
-        if (during)
-            during();
-        frame->show();
-        frame->close();
-        EXPECT_TRUE(frame->Exited());
-        const bool backedUp = frame->ExitReport().backedUp;
-        frame.reset();
-        return backedUp;
-    };
-    ASSERT_TRUE(run([&] { ASSERT_TRUE(db_global::SaveGlobalData(key, value)); }));
-    EXPECT_TRUE(told().empty());
-
-    fs::remove(db);
-    EXPECT_TRUE(run([&] { EXPECT_EQ(db_global::ReadGlobalData(key), value); }));
-    std::vector<std::wstring> texts = told();
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].find(DatabaseGuard::kRestoredText), 0u) << ToUtf8(texts[0]);
-    EXPECT_TRUE(run());
-    EXPECT_TRUE(told().empty());
-
-    {
-        auto file = nelvar::db_creator::create_db(("SQLITE:" + db.string()).c_str());
-        ASSERT_TRUE(file && file->Open());
-        ASSERT_TRUE(
-            file->Prepare("SELECT value FROM global WHERE name = ?", {nelvar::Param::Text(key)}));
-        ASSERT_EQ(file->Step(), nelvar::StepResult::kRow);
-        std::string flipped = file->Column("value").value_or("");
-        ASSERT_GE(flipped.size(), 8u);
-        flipped[3] ^= 0x20;
-        ASSERT_TRUE(file->Exec("UPDATE global SET value = ? WHERE name = ?",
-                               {nelvar::Param::Blob(flipped), nelvar::Param::Text(key)}));
-    }
-    EXPECT_FALSE(run([&] { EXPECT_EQ(db_global::ReadGlobalData(key), value); }));
-    texts = told();
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].find(DatabaseGuard::kDamagedText), 0u) << ToUtf8(texts[0]);
-    EXPECT_NE(texts[0].find(DatabaseGuard::kTakenOutText), std::wstring::npos);
-    EXPECT_TRUE(fs::is_regular_file(home.Dir() / "data.db.damaged-1"));
-    for (int start = 0; start < 2; ++start) {
-        EXPECT_TRUE(run()) << start;
-        EXPECT_TRUE(told().empty()) << start;
-    }
-    EXPECT_FALSE(fs::exists(home.Dir() / "data.db.damaged-2"));
-}
-
 // Runs of the program on a data folder whose data.db the test damages between them.
 class DataDbAtStartTest : public OfflineTest {
 protected:
@@ -3109,6 +3043,49 @@ protected:
 private:
     size_t seen_ = 0;
 };
+
+// data.db lost between two runs: the next start begins on a copy of the backup that the last
+// exit made, and says so once. A damaged row that nothing writes again is told once, taken out
+// and put back from the backup, and the backups go on.
+TEST_F(DataDbAtStartTest, ALostDataDbComesBackFromTheBackupAndDamageIsToldOnce) {
+    const fs::path db = Db();
+    const std::string key = "TEACHERS_ROW";
+    const std::string value = "what the teacher keeps";
+    ASSERT_TRUE(RunOnce([&] { ASSERT_TRUE(db_global::SaveGlobalData(key, value)); }));
+    EXPECT_TRUE(Told().empty());
+
+    fs::remove(db);
+    EXPECT_TRUE(RunOnce([&] { EXPECT_EQ(db_global::ReadGlobalData(key), value); }));
+    std::vector<std::wstring> texts = Told();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].find(DatabaseGuard::kRestoredText), 0u) << ToUtf8(texts[0]);
+    EXPECT_TRUE(RunOnce());
+    EXPECT_TRUE(Told().empty());
+
+    {
+        auto file = nelvar::db_creator::create_db(("SQLITE:" + db.string()).c_str());
+        ASSERT_TRUE(file && file->Open());
+        ASSERT_TRUE(
+            file->Prepare("SELECT value FROM global WHERE name = ?", {nelvar::Param::Text(key)}));
+        ASSERT_EQ(file->Step(), nelvar::StepResult::kRow);
+        std::string flipped = file->Column("value").value_or("");
+        ASSERT_GE(flipped.size(), 8u);
+        flipped[3] ^= 0x20;
+        ASSERT_TRUE(file->Exec("UPDATE global SET value = ? WHERE name = ?",
+                               {nelvar::Param::Blob(flipped), nelvar::Param::Text(key)}));
+    }
+    EXPECT_FALSE(RunOnce([&] { EXPECT_EQ(db_global::ReadGlobalData(key), value); }));
+    texts = Told();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].find(DatabaseGuard::kDamagedText), 0u) << ToUtf8(texts[0]);
+    EXPECT_NE(texts[0].find(DatabaseGuard::kTakenOutText), std::wstring::npos);
+    EXPECT_TRUE(fs::is_regular_file(home.Dir() / "data.db.damaged-1"));
+    for (int start = 0; start < 2; ++start) {
+        EXPECT_TRUE(RunOnce()) << start;
+        EXPECT_TRUE(Told().empty()) << start;
+    }
+    EXPECT_FALSE(fs::exists(home.Dir() / "data.db.damaged-2"));
+}
 
 // A damaged page of one table, a table made without row numbers, and a data.db whose tables hold
 // no row: the start keeps every row that still reads (one newer than the backup among them) and
