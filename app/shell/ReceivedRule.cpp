@@ -1,6 +1,7 @@
 #include "app/shell/ReceivedRule.h"
 
 #include "foundation/codec/OwnBase64.h"
+#include "foundation/records/RuleExport.h"
 #include "foundation/records/RuleText.h"
 #include "foundation/tree/serialize_utf8.h"
 #include "platform/runtime/MessageBox.h"
@@ -13,11 +14,8 @@ std::string ExportText(const serialize_utf8& node) {
         return node.generate(false);
     if (node.get_name() != "RULE")
         return std::string();
-    if (node.find_child("RH") && node.find_child("CORE")) {
-        serialize_utf8 exported("ExportRule");
-        exported.add_child("MainRule")->set_attr("data", OwnBase64Encode(node.generate(false)));
-        return exported.generate(true);
-    }
+    if (node.find_child("RH") && node.find_child("CORE"))
+        return rule_export::Make(node.generate(false), {});
     if (const serialize_utf8* inner = node.find_child("ExportRule"))
         return inner->generate(false);
     return std::string();
@@ -26,7 +24,7 @@ std::string ExportText(const serialize_utf8& node) {
 // The main rule text of an export text; "" when it has none.
 std::string MainRuleOf(const std::string& exportText) {
     serialize_utf8 root;
-    if (!root.load(exportText) || root.get_name() != "ExportRule")
+    if (!rule_export::LoadTree(exportText, root) || root.get_name() != "ExportRule")
         return std::string();
     const serialize_utf8* main = root.find_child("MainRule");
     return main ? OwnBase64Decode(main->get_attr("data")) : std::string();

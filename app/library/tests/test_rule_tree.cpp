@@ -15,7 +15,7 @@
 #include "app/library/RuleIconStrip.h"
 #include "app/library/tests/LibraryTest.h"
 #include "app/shell/ReceivedRule.h"
-#include "foundation/codec/OwnBase64.h"
+#include "foundation/records/RuleExport.h"
 #include "foundation/records/RuleText.h"
 #include "page/paint/BmpDc.h"
 #include "platform/base/Utf8Codec.h"
@@ -278,11 +278,9 @@ TEST_F(RuleTree, ArrivalsThatDataDbRefusesAreNotKeptAndAreTold) {
         return imported;
     });
     const auto ruleFile = [&](const std::wstring& name) {
-        serialize_utf8 exported("ExportRule");
-        exported.add_child("MainRule")
-            ->set_attr("data", OwnBase64Encode(MakeRuleText(RULE_INTEGER, name, "file")));
         chooser->path = (temp.path() / "a.rule").string();
-        WriteWholeFile(chooser->path, EncryptRuleText(exported.generate(true)));
+        WriteWholeFile(chooser->path, EncryptRuleText(rule_export::Make(
+                                          MakeRuleText(RULE_INTEGER, name, "file"), {})));
     };
 
     struct Arrival {
