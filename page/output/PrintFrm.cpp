@@ -1,6 +1,7 @@
 #include "page/output/PrintFrm.h"
 
 #include <QAction>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,6 +25,17 @@
 #include "platform/ui/QtDialogs.h"
 
 namespace {
+
+// Whether the file ends as a complete PDF does: its last bytes hold the end-of-file marker.
+bool EndsAsPdf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 8)
+        return false;
+    constexpr qint64 kTail = 32;
+    if (!file.seek(std::max<qint64>(0, file.size() - kTail)))
+        return false;
+    return file.read(kTail).contains("%%EOF");
+}
 
 // Where printing reports its failed conditions.
 constexpr const char* kPrintSource = "..\\PageCommon\\PrintFrm";
@@ -596,6 +608,15 @@ void CPrintFrm::Print() {
     }
     if (!ok) {
         plat::MessageBox(L"打印终止！", L"打印", plat::MB_OK | plat::MB_ICONERROR);
+        return;
+    }
+    // Printing into a file: the painter's end does not say whether the file took every byte
+    // (a full disk, a file size limit), so the file itself must end as a whole PDF ends.
+    const QString file = printer.outputFileName();
+    if (!file.isEmpty() && !EndsAsPdf(file)) {
+        SendDiagnostic(kPrintSource, kPrintMethod, 908, "bPrintingOK");
+        plat::MessageBox(L"打印终止！文件没有写完整：\n" + file.toStdWString(), L"打印",
+                         plat::MB_OK | plat::MB_ICONERROR);
         return;
     }
     plat::MessageBox(L"打印成功!", L"打印", plat::MB_OK | plat::MB_ICONINFORMATION);

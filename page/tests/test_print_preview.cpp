@@ -29,6 +29,7 @@
 #include "platform/base/Utf8Codec.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/ModalDialog.h"
+#include "testsupport/FullDisk.h"
 #include "testsupport/RunCommand.h"
 #include "testsupport/TempDir.h"
 
@@ -381,6 +382,28 @@ TEST_F(PrintPreviewTest, APrinterThatCannotStartTheDocumentAbortsAndKeepsTheDial
     EXPECT_EQ(diagnostics.texts,
               std::vector<std::string>{
                   "[..\\PageCommon\\PrintFrm::CPrintFrm::Print_1910:862]-[bPrintingOK]"});
+}
+
+// A print into a file that cannot take every byte (here: no file may grow, as on a full disk)
+// is told with the file's name, never as a success, and leaves the dialog open.
+TEST_F(PrintPreviewTest, APrintIntoAFileThatWasNotWrittenWholeIsNoSuccess) {
+    MakePages(1);
+    TempDir dir("varnel_print_full_");
+    const std::string pdf = (dir.path() / "printed.pdf").string();
+    PdfPrinterStub printer(pdf);
+    plat::MessageBoxRecorder boxes;
+    Trigger(CPrintFrm::kQuestions);
+    frame->show();
+    {
+        FullDisk full;
+        Trigger(CPrintFrm::kPrint);
+    }
+    ASSERT_EQ(boxes.Entries().size(), 1u);
+    EXPECT_EQ(boxes.Entries()[0].text, L"打印终止！文件没有写完整：\n" + Utf8ToWide(pdf));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(diagnostics.texts,
+              std::vector<std::string>{
+                  "[..\\PageCommon\\PrintFrm::CPrintFrm::Print_1910:908]-[bPrintingOK]"});
 }
 
 class PageCtrlPrintTest : public PageFixture {};
