@@ -3039,6 +3039,17 @@ protected:
     static bool Has(const std::wstring& text, const wchar_t* part) {
         return text.find(part) != std::wstring::npos;
     }
+    // One bit of the stored value of the row of table "global" flipped: the row fails its check.
+    static void DamageRow(nelvar::idb& file, const std::string& key) {
+        ASSERT_TRUE(
+            file.Prepare("SELECT value FROM global WHERE name = ?", {nelvar::Param::Text(key)}));
+        ASSERT_EQ(file.Step(), nelvar::StepResult::kRow);
+        std::string flipped = file.Column("value").value_or("");
+        ASSERT_GE(flipped.size(), 8u);
+        flipped[3] ^= 0x20;
+        ASSERT_TRUE(file.Exec("UPDATE global SET value = ? WHERE name = ?",
+                              {nelvar::Param::Blob(flipped), nelvar::Param::Text(key)}));
+    }
 
 private:
     size_t seen_ = 0;
@@ -3065,14 +3076,7 @@ TEST_F(DataDbAtStartTest, ALostDataDbComesBackFromTheBackupAndDamageIsToldOnce) 
     {
         auto file = nelvar::db_creator::create_db(("SQLITE:" + db.string()).c_str());
         ASSERT_TRUE(file && file->Open());
-        ASSERT_TRUE(
-            file->Prepare("SELECT value FROM global WHERE name = ?", {nelvar::Param::Text(key)}));
-        ASSERT_EQ(file->Step(), nelvar::StepResult::kRow);
-        std::string flipped = file->Column("value").value_or("");
-        ASSERT_GE(flipped.size(), 8u);
-        flipped[3] ^= 0x20;
-        ASSERT_TRUE(file->Exec("UPDATE global SET value = ? WHERE name = ?",
-                               {nelvar::Param::Blob(flipped), nelvar::Param::Text(key)}));
+        DamageRow(*file, key);
     }
     EXPECT_FALSE(RunOnce([&] { EXPECT_EQ(db_global::ReadGlobalData(key), value); }));
     texts = Told();
@@ -3132,14 +3136,7 @@ TEST_F(DataDbAtStartTest, DamageCostsOnlyWhatDoesNotReadAndAnEmptyFileGivesWayTo
               "WITHOUT ROWID",
               "INSERT INTO global SELECT name, value, crc FROM old", "DROP TABLE old"})
             ASSERT_TRUE(file->Exec(statement)) << statement << ": " << file->LastError();
-        ASSERT_TRUE(
-            file->Prepare("SELECT value FROM global WHERE name = ?", {nelvar::Param::Text(key)}));
-        ASSERT_EQ(file->Step(), nelvar::StepResult::kRow);
-        std::string flipped = file->Column("value").value_or("");
-        ASSERT_GE(flipped.size(), 8u);
-        flipped[3] ^= 0x20;
-        ASSERT_TRUE(file->Exec("UPDATE global SET value = ? WHERE name = ?",
-                               {nelvar::Param::Blob(flipped), nelvar::Param::Text(key)}));
+        DamageRow(*file, key);
     }
     EXPECT_FALSE(RunOnce(reads));
     texts = Told();
