@@ -18,8 +18,6 @@
 #include "app/shell/ReceivedRule.h"
 #include "foundation/bindings/LogBinding.h"
 #include "foundation/bindings/TivolkBinding.h"
-#include "foundation/codec/Blowfish.h"
-#include "foundation/codec/OwnBase64.h"
 #include "foundation/records/RuleExport.h"
 #include "foundation/records/RuleText.h"
 #include "foundation/tree/serialize_utf8.h"
@@ -176,14 +174,14 @@ RuleFiles::Imported RuleFiles::ImportFile(const std::string& path, const ImportW
     }
     if (error != 0)
         return Ended(Outcome::kNotOpened);
-    if (bytes.empty() || bytes.size() % Blowfish::kBlockSize != 0)
-        return Ended(Outcome::kUnreadable);
-    std::string text = DecryptRuleText(bytes, watch.stopped);
+    std::optional<std::string> text = rule_export::FileText(bytes, watch.stopped);
     if (Stopped(watch))
         return Ended(Outcome::kStopped);
+    if (!text)
+        return Ended(Outcome::kUnreadable);
     std::string().swap(bytes);
     Tell(watch, kDecipheredShare);
-    return Import(text, watch);
+    return Import(*text, watch);
 }
 
 RuleFiles::Imported RuleFiles::Import(const std::string& exportText, const ImportWatch& watch) {
@@ -202,49 +200,34 @@ RuleFiles::Imported RuleFiles::Import(const std::string& exportText, const Impor
         if (!rule_export::LoadTree(received, root, &overBound))
             return overBound ? tooMany : Ended(Outcome::kUnreadable);
     }
-    if (root.get_name() != "ExportRule")
+    // Every size is checked before a part is decoded.
+    std::optional<rule_export::Parts> parts =
+        rule_export::Read(root, [&watch](size_t done, size_t count) {
+            Tell(watch, kDecipheredShare +
+                            static_cast<int>((kDecodedShare - kDecipheredShare) * done / count));
+            return !Stopped(watch);
+        });
+    if (!parts)
         return Ended(Outcome::kUnreadable);
-    const serialize_utf8* main = root.find_child("MainRule");
-    if (!main)
-        return Ended(Outcome::kUnreadable);
-    const std::string* mainCoded = rule_export::CodedData(*main);
-    // A head and a core of the largest size.
-    if (!mainCoded || mainCoded->size() > 2 * rule_export::kMaxCodedSubRule)
-        return Refused(L"主规则 (MainRule) 无法读取");
-    const std::string mainText = OwnBase64Decode(*mainCoded);
     RHData head;
-    if (!LoadRuleHead(mainText, head))
+    if (!LoadRuleHead(parts->mainRule, head))
         return Refused(L"主规则 (MainRule) 无法读取");
     if (!rule_placement::SplitName(head.RULE_NAME, nullptr))
         return Refused(L"主规则 (MainRule) 名称中的文件夹无法建立");
-    const std::string mainCore = RuleCoreText(mainText);
+    const std::string mainCore = RuleCoreText(parts->mainRule);
     if (mainCore.size() < rule_export::kMinSubRule || mainCore.size() > rule_export::kMaxSubRule)
         return Refused(L"主规则 (MainRule) 无法读取");
-
-    // Every size is checked before a part is decoded.
-    const std::vector<const serialize_utf8*> numbered = rule_export::SubRuleNodes(root);
-    const size_t count = numbered.size();
-    static const std::string kNone;
-    std::vector<const std::string*> coded(count);
-    for (size_t i = 0; i < count; ++i) {
-        const std::string* data = rule_export::CodedData(*numbered[i]);
-        coded[i] = data ? data : &kNone;
-        if (coded[i]->size() > rule_export::kMaxCodedSubRule)
-            return Refused(L"子规则 " + SubRuleName(i) + L" 大于 " +
-                           std::to_wstring(rule_export::kMaxSubRule >> 20) + L" MB");
+    if (parts->stopped)
+        return Ended(Outcome::kStopped);
+    if (parts->badSubRule) {
+        const std::wstring name = SubRuleName(*parts->badSubRule);
+        return Refused(parts->oversized
+                           ? L"子规则 " + name + L" 大于 " +
+                                 std::to_wstring(rule_export::kMaxSubRule >> 20) + L" MB"
+                           : L"子规则 " + name + L" 无法读取");
     }
-    std::vector<std::string> texts;
-    texts.reserve(count + 1);
-    for (size_t i = 0; i < count; ++i) {
-        if (Stopped(watch))
-            return Ended(Outcome::kStopped);
-        std::string sub = OwnBase64Decode(*coded[i]);
-        if (sub.size() < rule_export::kMinSubRule || sub.size() > rule_export::kMaxSubRule)
-            return Refused(L"子规则 " + SubRuleName(i) + L" 无法读取");
-        texts.push_back(std::move(sub));
-        Tell(watch, kDecipheredShare +
-                        static_cast<int>((kDecodedShare - kDecipheredShare) * (i + 1) / count));
-    }
+    const size_t count = parts->subRules.size();
+    std::vector<std::string> texts = std::move(parts->subRules);
     // The main rule's core, as the rule tree stores it, goes with them.
     texts.push_back(mainCore);
 
@@ -256,7 +239,7 @@ RuleFiles::Imported RuleFiles::Import(const std::string& exportText, const Impor
     switch (stored.outcome) {
         case MapBatch::Outcome::kStored: {
             Imported result = Ended(Outcome::kImported);
-            result.mainRule = mainText;
+            result.mainRule = std::move(parts->mainRule);
             return result;
         }
         case MapBatch::Outcome::kStopped:

@@ -137,14 +137,6 @@ std::unique_ptr<nelvar::idb> ReadLock(const std::string& file, std::string* why)
     return db;
 }
 
-// The rollback journal beside a database file when there is one to play back: a regular file
-// that holds bytes.
-bool HasJournal(const std::string& file) {
-    struct stat info;
-    return lstat((file + "-journal").c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           info.st_size > 0;
-}
-
 // Creates `path` new and copies the rest of `from` into it: 0, or the errno of the failure
 // (EEXIST: the name is taken; nothing is left at it then).
 int CopyInto(int from, const std::string& path) {
@@ -290,15 +282,15 @@ std::string KeepDamagedCopy(const std::string& source) {
 
 std::string KeepFoundCopy() {
     const std::string file = DatabaseFile();
-    return file.empty() ? std::string() : KeepCopy(file, HasJournal(file), false);
+    return file.empty() ? std::string() : KeepCopy(file, nelvar::HasJournal(file), false);
 }
 
 bool HoldsAsFound(const std::string& copy) {
     const std::string file = DatabaseFile();
     if (file.empty() || !SameBytes(copy, file))
         return false;
-    const bool journal = HasJournal(file);
-    return journal == HasJournal(copy) &&
+    const bool journal = nelvar::HasJournal(file);
+    return journal == nelvar::HasJournal(copy) &&
            (!journal || SameBytes(copy + "-journal", file + "-journal"));
 }
 

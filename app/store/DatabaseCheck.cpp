@@ -256,8 +256,7 @@ Inspection Inspect(const std::string& file, const std::vector<TableShape>& table
     // A journal beside the file would be played back into it by opening it: the copy of the two
     // is read instead (the file itself where no copy can be made).
     std::optional<JournalledCopy> copy;
-    if (struct stat journal; lstat((file + "-journal").c_str(), &journal) == 0 &&
-                             S_ISREG(journal.st_mode) && journal.st_size > 0)
+    if (nelvar::HasJournal(file))
         copy.emplace(file);
     const std::string& read = copy && !copy->File().empty() ? copy->File() : file;
     std::unique_ptr<nelvar::idb> db = nelvar::db_creator::create_db(("SQLITE:" + read).c_str());

@@ -72,7 +72,7 @@ const std::string* CodedData(const serialize_utf8& node) {
     return nullptr;
 }
 
-std::optional<Parts> Read(const serialize_utf8& root) {
+std::optional<Parts> Read(const serialize_utf8& root, const GoOn& goOn) {
     if (root.get_name() != "ExportRule")
         return std::nullopt;
     const serialize_utf8* main = root.find_child("MainRule");
@@ -84,23 +84,39 @@ std::optional<Parts> Read(const serialize_utf8& root) {
     if (mainCoded && mainCoded->size() <= 2 * kMaxCodedSubRule)
         parts.mainRule = OwnBase64Decode(*mainCoded);
     const std::vector<const serialize_utf8*> subs = SubRuleNodes(root);
+    std::vector<const std::string*> coded(subs.size());
     for (size_t i = 0; i < subs.size(); ++i) {
-        const std::string* coded = CodedData(*subs[i]);
-        std::string sub =
-            coded && coded->size() <= kMaxCodedSubRule ? OwnBase64Decode(*coded) : std::string();
+        coded[i] = CodedData(*subs[i]);
+        if (coded[i] && coded[i]->size() > kMaxCodedSubRule) {
+            parts.badSubRule = i;
+            parts.oversized = true;
+            return parts;
+        }
+    }
+    parts.subRules.reserve(subs.size());
+    for (size_t i = 0; i < subs.size(); ++i) {
+        if (goOn && !goOn(i, subs.size())) {
+            parts.stopped = true;
+            return parts;
+        }
+        std::string sub = coded[i] ? OwnBase64Decode(*coded[i]) : std::string();
         if (sub.size() < kMinSubRule || sub.size() > kMaxSubRule) {
             parts.badSubRule = i;
-            break;
+            return parts;
         }
         parts.subRules.push_back(std::move(sub));
     }
     return parts;
 }
 
-std::optional<std::string> FileText(const std::string& bytes) {
+std::optional<std::string> FileText(const std::string& bytes,
+                                    const std::function<bool()>& stopped) {
     if (bytes.empty() || bytes.size() % Blowfish::kBlockSize != 0 || bytes.size() > kMaxFileBytes)
         return std::nullopt;
-    return DecryptRuleText(bytes);
+    std::string text = DecryptRuleText(bytes, stopped);
+    if (stopped && stopped())
+        return std::nullopt;
+    return text;
 }
 
 }  // namespace rule_export

@@ -19,6 +19,7 @@
 // Nothing here touches a store or a file; a tree or file from outside never makes these
 // functions throw.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,12 +48,22 @@ inline constexpr size_t kMaxExportNodes = kMaxSubRules + 2;
 inline constexpr size_t kMaxCodedSubRule = (kMaxSubRule + 2) / 3 * 4;
 
 struct Parts {
-    std::string mainRule;               // the main rule text, as decoded (not checked further)
+    // The main rule text, as decoded (not checked further); "" when it has no text or one
+    // longer than a head and a core of the largest size take.
+    std::string mainRule;
     std::vector<std::string> subRules;  // SubRule_0, SubRule_1, ... up to the first bad one
-    // The number of the first sub-rule whose text has not kMinSubRule to kMaxSubRule bytes
-    // (a refused base64 text decodes to none); empty when every one has.
+    // The number of the first sub-rule that cannot be taken; empty when every one can. Every
+    // coded text is measured before one is decoded: the first longer than kMaxCodedSubRule is
+    // the bad one (oversized); else the first whose text has not kMinSubRule to kMaxSubRule
+    // bytes (a refused base64 text decodes to none).
     std::optional<size_t> badSubRule;
+    bool oversized = false;
+    bool stopped = false;  // goOn asked to stop: the parts are not whole
 };
+
+// Asked before each sub-rule is decoded (done: the sub-rules decoded, of count); false stops
+// the reading.
+using GoOn = std::function<bool(size_t done, size_t count)>;
 
 // The export tree's text (with noise) of the main rule and its sub-rules, in their order; ""
 // when a text cannot be held by the tree.
@@ -71,11 +82,12 @@ std::vector<const serialize_utf8*> SubRuleNodes(const serialize_utf8& root);
 const std::string* CodedData(const serialize_utf8& node);
 
 // The parts of an export tree; nullopt when the root is not "ExportRule" or has no "MainRule".
-// A sub-rule's coded text is measured before it is decoded.
-std::optional<Parts> Read(const serialize_utf8& root);
+std::optional<Parts> Read(const serialize_utf8& root, const GoOn& goOn = {});
 
 // The export text of a rule file's bytes; nullopt for an empty file, one that is not whole
-// blocks of 8, or one of more than kMaxFileBytes. The text itself is not checked.
-std::optional<std::string> FileText(const std::string& bytes);
+// blocks of 8, one of more than kMaxFileBytes, or when stopped (asked while deciphering) says
+// so. The text itself is not checked.
+std::optional<std::string> FileText(const std::string& bytes,
+                                    const std::function<bool()>& stopped = {});
 
 }  // namespace rule_export

@@ -96,6 +96,12 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
 }  // namespace
 
+bool HasJournal(const std::string& file) {
+    struct stat info;
+    return lstat((file + "-journal").c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_size > 0;
+}
+
 const char* NotARegularFile(const std::string& path) {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {

@@ -220,6 +220,10 @@ bool IntegrityCheck(const std::string& file, std::string* error = nullptr);
 // for a regular file or nothing.
 const char* NotARegularFile(const std::string& path);
 
+// Whether a rollback journal stands beside the database file that opening the file may play
+// back into it: "<file>-journal" a regular file that holds bytes.
+bool HasJournal(const std::string& file);
+
 // Whether two names of the database (of tables, columns and other objects) name the same
 // thing, as SQLite compares them: ASCII letters without case, every other byte as it is.
 bool SameName(std::string_view a, std::string_view b);
