@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The stand-in service's start and stop for the scripts that run the program beside it
 # (run.sh, idle-wakeups.sh); sourced, not run.
 #

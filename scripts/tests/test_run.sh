@@ -6,7 +6,7 @@
 # ends at once, or with RUN_TEST_MODE=wait runs until a SIGTERM and prints "closed".
 #   bash scripts/tests/test_run.sh SERVICE_BINARY
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 service_binary=$(realpath "$1")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/varnel_run_test_XXXXXX")
