@@ -1,7 +1,7 @@
 // Writes seed inputs for the page library's fuzz targets (page_text, sample_text,
 // page_settings) with the page library's own writers:
 //   fuzz_page_seeds <folder>    makes <folder>/<target>/ with a few inputs each
-// Exits non-zero when a writer fails.
+// Exits non-zero when a writer fails; a seed that could not be made is not written.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -21,14 +21,22 @@ namespace {
 
 bool g_failed = false;
 
-void Check(bool ok, const char* what) {
+bool Check(bool ok, const char* what) {
     if (!ok) {
         std::fprintf(stderr, "fuzz_page_seeds: %s failed\n", what);
         g_failed = true;
     }
+    return ok;
 }
 
+// Every seed holds bytes: an empty one is a writer's result that did not come.
 void Seed(const fs::path& folder, const std::string& name, const std::string& bytes) {
+    if (bytes.empty()) {
+        std::fprintf(stderr, "fuzz_page_seeds: %s/%s: nothing to write\n",
+                     folder.filename().c_str(), name.c_str());
+        g_failed = true;
+        return;
+    }
     fs::create_directories(folder);
     fuzz::WriteFile(folder / name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
@@ -70,7 +78,10 @@ int main(int argc, char** argv) {
         std::string input;
         for (const auto& request : shell.requests)
             input += fuzz::ShortPiece(WideToUtf8(shell.values[request.second]));
-        Seed(out / "page_settings", "written.bin", input);
+        // The reads found what was written (the title among it), or the seed holds only blanks.
+        if (Check(input.find(WideToUtf8(settings.title)) != std::string::npos,
+                  "the page settings read back"))
+            Seed(out / "page_settings", "written.bin", input);
         shell.values.clear();
     }
 
@@ -96,9 +107,9 @@ int main(int argc, char** argv) {
         for (int n : {1, 12}) {
             const std::string key(32, static_cast<char>('a' + n));
             CellDataOneSet block = Block(n, L"");
-            Check(block.SampleSave_OS(key), "a sample");
-            Seed(out / "sample_text", "cells-" + std::to_string(n) + ".txt",
-                 store.ReadSampleData(key));
+            if (Check(block.SampleSave_OS(key), "a sample"))
+                Seed(out / "sample_text", "cells-" + std::to_string(n) + ".txt",
+                     store.ReadSampleData(key));
         }
         SetSampleStore(nullptr);
     }

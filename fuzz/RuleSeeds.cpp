@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/records/RHData.h"
-#include "foundation/records/RuleText.h"
 #include "foundation/bindings/ShellStores.h"
 #include "foundation/bindings/TivolkBinding.h"
+#include "foundation/records/RHData.h"
+#include "foundation/records/RuleText.h"
 #include "foundation/tree/serialize_utf8.h"
 #include "fuzz/EngineSteps.h"
 #include "fuzz/Scratch.h"
@@ -190,9 +190,11 @@ void WriteRuleSeeds(const fs::path& out, void (*failed)(const char* what)) {
         serialize_utf8 node("ROW");
         core.m_vecRows[1].Generate(&node);
         seed("unit_row", "row.txt", std::string(1, '\0') + node.generate());
-        seed("unit_row", "text.txt",
-             "\x01" + ToUtf8(L"\u957F\u5EA6#[3@\u5343\u7C73]|[20@\u7C73]|\uFF1D\u957F\u5EA6#"
-                             L"[3020@\u7C73]|"));
+        // The text form through the service library's conversion, as the rule converts it.
+        const std::string text = ToUtf8(
+            L"\u957F\u5EA6#[3@\u5343\u7C73]|[20@\u7C73]|"
+            L"\uFF1D\u957F\u5EA6#[3020@\u7C73]|");
+        seed("unit_row", "text.txt", text.empty() ? text : "\x01" + text);
     }
 
     // unit_config: a configuration of lengths and volumes.
@@ -229,6 +231,17 @@ void WriteRuleSeeds(const fs::path& out, void (*failed)(const char* what)) {
         std::map<std::string, std::string> stored;
         for (const auto& [key, entry] : store.Entries())
             stored[key] = entry.text;
+        // Every text the inputs refer to was stored, else the inputs would miss what they name.
+        bool storedAll = !groupText.empty();
+        for (const RHData& row : rows)
+            storedAll = storedAll && !row.COREMD6.empty();
+        for (const std::string& key : keys)
+            storedAll = storedAll && !key.empty();
+        if (!storedAll) {
+            failed("group_rule and section_rule (the stored rules)");
+            g_pDbMap.store(nullptr);
+            return;
+        }
         seed("group_rule", "three-rows.txt", ::StoredRuleInput(groupText, stored));
 
         serialize_utf8 sheet("RULE");

@@ -1,8 +1,10 @@
 // Writes seed inputs for every fuzz target but the page library's (PageSeedMaker.cpp) with
 // the project's own writers:
 //   fuzz_seeds <folder>    makes <folder>/<target>/ with a few inputs each
-// Exits non-zero when a writer fails.
+// Exits non-zero when a writer fails or what it needs does not load (the service library);
+// a seed that could not be made is not written, not even in part.
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "app/shell/ShellRegistry.h"
 #include "app/shell/ToolbarPlacement.h"
 #include "app/shell/UserToolbarSet.h"
+#include "foundation/bindings/TivolkBinding.h"
 #include "foundation/codec/Blowfish.h"
 #include "foundation/codec/CipherKeys.h"
 #include "foundation/codec/OwnBase64.h"
@@ -39,14 +42,22 @@ using Bytes = std::vector<unsigned char>;
 
 bool g_failed = false;
 
-void Check(bool ok, const char* what) {
+bool Check(bool ok, const char* what) {
     if (!ok) {
         std::fprintf(stderr, "fuzz_seeds: %s failed\n", what);
         g_failed = true;
     }
+    return ok;
 }
 
+// Every seed holds bytes: an empty one is a writer's result that did not come.
 void Seed(const fs::path& folder, const std::string& name, const std::string& bytes) {
+    if (bytes.empty()) {
+        std::fprintf(stderr, "fuzz_seeds: %s/%s: nothing to write\n", folder.filename().c_str(),
+                     name.c_str());
+        g_failed = true;
+        return;
+    }
     fs::create_directories(folder);
     fuzz::WriteFile(folder / name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
@@ -55,15 +66,23 @@ void Seed(const fs::path& folder, const std::string& name, const Bytes& bytes) {
     Seed(folder, name, std::string(bytes.begin(), bytes.end()));
 }
 
+// The file's bytes; "" (and the writer failed) when it cannot be read whole.
 std::string ReadFile(const fs::path& path) {
     std::string bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        char piece[4096];
-        size_t got = 0;
-        while ((got = std::fread(piece, 1, sizeof piece, file)) > 0)
-            bytes.append(piece, got);
-        std::fclose(file);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        std::perror(("fuzz_seeds: " + path.string()).c_str());
+        g_failed = true;
+        return bytes;
     }
+    char piece[4096];
+    size_t got = 0;
+    while ((got = std::fread(piece, 1, sizeof piece, file)) > 0)
+        bytes.append(piece, got);
+    const bool whole = !std::ferror(file);
+    std::fclose(file);
+    if (!Check(whole, path.c_str()))
+        bytes.clear();
     return bytes;
 }
 
@@ -144,8 +163,9 @@ std::string ServiceMessage(int type, const std::vector<std::pair<std::string, st
         head->set_attr(name, value);
     if (!rule.empty()) {
         serialize_utf8 node;
-        if (node.load(rule))
-            root.add_child_copy(&node);
+        if (!Check(node.load(rule), "a rule in a service message"))
+            return "";
+        root.add_child_copy(&node);
     }
     return root.generate(true);
 }
@@ -184,7 +204,12 @@ void OwnReaderSeeds(const fs::path& out, const std::string& ruleText) {
             ServiceMessage(ServiceMessages::kGeneration, {{"SEQUENCE", "12"}}, intRule),
             std::string("I'MHTBT", 7),
         };
+        // A message that could not be made has said so; the seeds are not written without it.
+        const bool made = std::none_of(std::begin(messages), std::end(messages),
+                                       [](const std::string& m) { return m.empty(); });
         for (int cut : {0, 7, 255}) {
+            if (!made)
+                break;
             std::string input(1, static_cast<char>(cut));
             for (const std::string& message : messages)
                 input += std::string(1, '\0') + fuzz::LongPiece(message);
@@ -220,14 +245,19 @@ void OwnReaderSeeds(const fs::path& out, const std::string& ruleText) {
     // rule_tree: a textbook tree with a folder and rules, and the textbook list.
     {
         CIconCtreeCtrl tree;
-        Check(tree._LoadTree("", 3, "BOOK", L"\u8BFE\u672C"), "an empty textbook tree");
+        bool made = Check(tree._LoadTree("", 3, "BOOK", L"\u8BFE\u672C"), "an empty textbook tree");
         QTreeWidgetItem* book = tree.RootItem() ? tree.RootItem()->child(0) : nullptr;
         QTreeWidgetItem* folder =
             tree.AddFolder(L"\u52A0\u6CD5", CIconCtreeCtrl::kFolderUser, book);
-        Check(tree.AddDataItem(L"\u4E00", "KEY1", true, folder, {"SUB1", "SUB2"}) != nullptr,
-              "a rule item");
-        Check(tree.AddDataItem(L"two", "KEY2", false, book) != nullptr, "a rule item");
-        Seed(out / "rule_tree", "tree.txt", std::string(1, 3 << 1) + tree._GenerateTree("BOOK"));
+        made = Check(book && folder, "a folder of the textbook") && made;
+        made = Check(tree.AddDataItem(L"\u4E00", "KEY1", true, folder, {"SUB1", "SUB2"}) != nullptr,
+                     "a rule item") &&
+               made;
+        made =
+            Check(tree.AddDataItem(L"two", "KEY2", false, book) != nullptr, "a rule item") && made;
+        if (made)
+            Seed(out / "rule_tree", "tree.txt",
+                 std::string(1, 3 << 1) + tree._GenerateTree("BOOK"));
         std::vector<JiaoCaiData> list(2);
         list[0].m_name = L"\u4E00\u5E74\u7EA7";
         list[0].m_key = "00000000000000000000";
@@ -259,20 +289,23 @@ void OwnReaderSeeds(const fs::path& out, const std::string& ruleText) {
     {
         const fs::path config = fuzz::FreshFolder("config");
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        Check(ShellRegistry::Write(ShellRegistry::kPath, "/opt/varnel/bin/"), "the settings file");
+        bool made = Check(ShellRegistry::Write(ShellRegistry::kPath, "/opt/varnel/bin/"),
+                          "the settings file");
         UserToolbarSet set({32771, 57664});
         set.Add(L"\u5E38\u7528");  // 常用
         set.Add(L"two = [x]");
         set.Insert(0, 0, 57664);
         set.Insert(1, 0, 32771);
-        Check(set.Save(), "the user toolbars");
+        made = Check(set.Save(), "the user toolbars") && made;
         ToolbarPlacement placement;
         ToolbarPlacement::Toolbar toolbar;
         toolbar.name = u"UserToolbar-0";
         placement.lines.push_back({2, {toolbar}});
-        Check(UserToolbarSet::SavePlacement(placement.Write(), {0, 0, 1920, 1080}),
-              "the toolbars' placement");
-        Seed(out / "settings_file", "program.ini", ReadFile(ShellRegistry::FileName()));
+        made = Check(UserToolbarSet::SavePlacement(placement.Write(), {0, 0, 1920, 1080}),
+                     "the toolbars' placement") &&
+               made;
+        if (made)
+            Seed(out / "settings_file", "program.ini", ReadFile(ShellRegistry::FileName()));
         unsetenv("XDG_CONFIG_HOME");
     }
 
@@ -293,6 +326,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path out = argv[1];
+    // The writers' text conversion goes through the module's binding to the service library.
+    if (!GetTivolkPtr()) {
+        std::fprintf(stderr,
+                     "fuzz_seeds: cannot load the service library libTivolk.so from the "
+                     "program folder (the target Tivolk)\n");
+        return 1;
+    }
     TivolkProxy proxy;
     const std::string ruleText = SampleRuleText();
 
@@ -311,12 +351,13 @@ int main(int argc, char** argv) {
     {
         const std::string key = "a key of the caller";
         Blowfish cipher;
-        Check(cipher.SetKey(key.c_str()), "keying the cipher");
-        std::string buffer = BlowfishPad(ruleText);
-        auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
-        cipher.Encrypt(static_cast<int>(buffer.size()), bytes, bytes);
-        Seed(out / "cipher", "keyed.bin",
-             std::string(1, static_cast<char>(key.size())) + key + buffer);
+        if (Check(cipher.SetKey(key.c_str()), "keying the cipher")) {
+            std::string buffer = BlowfishPad(ruleText);
+            auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
+            cipher.Encrypt(static_cast<int>(buffer.size()), bytes, bytes);
+            Seed(out / "cipher", "keyed.bin",
+                 std::string(1, static_cast<char>(key.size())) + key + buffer);
+        }
     }
 
     Seed(out / "rule_head", "rule.txt", ruleText);
@@ -329,45 +370,53 @@ int main(int argc, char** argv) {
     {
         Bytes form(sums.size() * 2 + 200);
         size_t len = form.size() - 5;
-        Check(proxy.LzmaCompressBuf(form.data(), &len,
-                                    reinterpret_cast<const unsigned char*>(sums.data()),
-                                    sums.size()) == 0,
-              "LZMA buffer");
-        form.resize(len);
-        const size_t units = (sums.size() + fuzz::kRoomUnit - 1) / fuzz::kRoomUnit;
-        Bytes input = {static_cast<unsigned char>(units), static_cast<unsigned char>(units >> 8)};
-        input.insert(input.end(), form.begin(), form.end());
-        Seed(out / "lzma_buffer", "sums.bin", input);
+        if (Check(!sums.empty() &&
+                      proxy.LzmaCompressBuf(form.data(), &len,
+                                            reinterpret_cast<const unsigned char*>(sums.data()),
+                                            sums.size()) == 0,
+                  "LZMA buffer")) {
+            form.resize(len);
+            const size_t units = (sums.size() + fuzz::kRoomUnit - 1) / fuzz::kRoomUnit;
+            Bytes input = {static_cast<unsigned char>(units),
+                           static_cast<unsigned char>(units >> 8)};
+            input.insert(input.end(), form.begin(), form.end());
+            Seed(out / "lzma_buffer", "sums.bin", input);
+        }
     }
 
     const fs::path work = fuzz::FreshFolder("seeds");
-    Check(proxy.LzmaCompressFile((tree1 / "sums.txt").wstring().c_str(),
-                                 (work / "sums.lzma").wstring().c_str()) == 0,
-          "LZMA file");
-    Seed(out / "lzma_file", "sums.lzma", ReadFile(work / "sums.lzma"));
+    if (Check(proxy.LzmaCompressFile((tree1 / "sums.txt").wstring().c_str(),
+                                     (work / "sums.lzma").wstring().c_str()) == 0,
+              "LZMA file"))
+        Seed(out / "lzma_file", "sums.lzma", ReadFile(work / "sums.lzma"));
 
-    Check(proxy.PackFolder(tree1.wstring().c_str(), (work / "tree.pack").wstring().c_str()) == 0,
-          "pack");
-    Seed(out / "pack", "tree.pack", ReadFile(work / "tree.pack"));
+    if (Check(
+            proxy.PackFolder(tree1.wstring().c_str(), (work / "tree.pack").wstring().c_str()) == 0,
+            "pack"))
+        Seed(out / "pack", "tree.pack", ReadFile(work / "tree.pack"));
 
     BfStoreHandle* store = proxy.BfStoreCreate();
     std::wstring side = (work / "sums.bf").wstring();
-    Check(store && proxy.BfEncryptFile(store, (tree1 / "sums.txt").wstring().c_str(), &side),
-          "side file");
+    const bool sideMade =
+        Check(store && proxy.BfEncryptFile(store, (tree1 / "sums.txt").wstring().c_str(), &side),
+              "side file");
     proxy.BfStoreDestroy(store);
-    Seed(out / "side_file", "sums.bf", ReadFile(work / "sums.bf"));
+    if (sideMade)
+        Seed(out / "side_file", "sums.bf", ReadFile(work / "sums.bf"));
 
-    Check(proxy.ZipPath(tree1.wstring().c_str(), (work / "tree.zip").wstring().c_str(), nullptr),
-          "zip");
-    Seed(out / "zip", "tree.zip", ReadFile(work / "tree.zip"));
-    Check(proxy.ArchivePack(tree1.wstring().c_str(), (work / "archive.zip").wstring().c_str()),
-          "archive");
-    Seed(out / "zip", "archive.zip", ReadFile(work / "archive.zip"));
-    Check(proxy.ZipPath(tree1.wstring().c_str(), (work / "secret.zip").wstring().c_str(),
-                        fuzz::kZipPassword),
-          "zip with a password");
-    Seed(out / "zip_password", "secret.zip", ReadFile(work / "secret.zip"));
-    Seed(out / "zip_password", "tree.zip", ReadFile(work / "tree.zip"));
+    if (Check(
+            proxy.ZipPath(tree1.wstring().c_str(), (work / "tree.zip").wstring().c_str(), nullptr),
+            "zip")) {
+        Seed(out / "zip", "tree.zip", ReadFile(work / "tree.zip"));
+        Seed(out / "zip_password", "tree.zip", ReadFile(work / "tree.zip"));
+    }
+    if (Check(proxy.ArchivePack(tree1.wstring().c_str(), (work / "archive.zip").wstring().c_str()),
+              "archive"))
+        Seed(out / "zip", "archive.zip", ReadFile(work / "archive.zip"));
+    if (Check(proxy.ZipPath(tree1.wstring().c_str(), (work / "secret.zip").wstring().c_str(),
+                            fuzz::kZipPassword),
+              "zip with a password"))
+        Seed(out / "zip_password", "secret.zip", ReadFile(work / "secret.zip"));
 
     OwnReaderSeeds(out, ruleText);
 

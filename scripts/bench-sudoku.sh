@@ -31,11 +31,15 @@ echo "== bench-sudoku: configuring $build/ (release, benchmarks on)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEL_SANITIZE= -DVARNEL_BENCH=ON \
     -DVARNEL_FUZZ=OFF >/dev/null
 echo "== bench-sudoku: building"
-cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
-  --target bench_sudoku rule_gen Wendak Tivolk >/dev/null
-
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# The build's output only when it fails.
+if ! cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
+  --target bench_sudoku rule_gen Wendak Tivolk >"$work/build.log" 2>&1; then
+  tail -n 60 "$work/build.log" >&2
+  echo "bench-sudoku: the build failed" >&2
+  exit 1
+fi
 
 # A sudoku rule text: an empty board, `wanted` puzzles of `level`, generation mode 1 (nodes
 # framed by 0xFE and 0xFF, each pair a name and a value).
@@ -103,11 +107,16 @@ python3 - "$work/ours.json" <<'PY'
 import json, sys
 rows = json.load(open(sys.argv[1]))["benchmarks"]
 print(f"{'level':>5} {'workers':>7} {'puzzles/s':>10} {'ms/puzzle':>10}")
+errors = 0
 for r in rows:
     if r.get("error_occurred"):
-        print(r["name"], "error:", r.get("error_message")); continue
+        print(r["name"], "error:", r.get("error_message")); errors += 1; continue
     rate = r["puzzles_per_s"]
     print(f"{int(r['level']):>5} {int(r['workers']):>7} {rate:>10.1f} {1000/rate if rate else 0:>10.2f}")
+if not rows:
+    sys.exit("bench-sudoku: bench_sudoku reported no run")
+if errors:
+    sys.exit(f"bench-sudoku: {errors} of {len(rows)} runs of bench_sudoku failed")
 PY
 
 # How qqwing rates a set of puzzles (one per line, 81 characters): counts per difficulty.

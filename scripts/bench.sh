@@ -20,8 +20,10 @@ cmake --build "$build" -j "$jobs" --target bench_all
 export XDG_DATA_HOME="$PWD/$build/data-home"
 export QT_QPA_PLATFORM=offscreen
 failed=()
+ran=0
 for binary in "$build"/bench/bench_*; do
     [ -x "$binary" ] || continue
+    ran=$((ran + 1))
     echo "== ${binary##*/}"
     # A benchmark that cannot run its case reports "ERROR OCCURRED" and still exits 0.
     log=$(mktemp)
@@ -30,6 +32,10 @@ for binary in "$build"/bench/bench_*; do
     fi
     rm -f "$log"
 done
+if ((ran == 0)); then
+    echo "bench: no benchmark found in $build/bench/" >&2
+    exit 1
+fi
 if ((${#failed[@]})); then
     echo "bench: failed: ${failed[*]}" >&2
     exit 1

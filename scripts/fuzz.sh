@@ -8,6 +8,9 @@
 # fuzz/regressions/<target>/ are replayed first. Corpora grow in build-fuzz/corpus/<target>/;
 # what a target finds (a crash, a leak, undefined behaviour, a slow or memory-hungry input)
 # is written to build-fuzz/findings/<target>/, its log shown, and the script exits non-zero.
+# It exits non-zero too, naming what failed, when a target or seed writer does not build, a
+# seed writer fails, or a target does not run (it ends without a finding and without its
+# final statistics, such as a crash at its start).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,8 +27,30 @@ build=build-fuzz
 echo "== fuzz: configuring $build/ (clang)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DVARNEL_FUZZ=ON -DVARNEL_SANITIZE= -DVARNEL_BENCH=OFF >/dev/null
+# The targets (one a line, from fuzz/CMakeLists.txt) and the seed writers.
+mapfile -t targets <"$build/fuzz_targets.txt"
+if ((${#targets[@]} == 0)); then
+    echo "fuzz: $build/fuzz_targets.txt names no target" >&2
+    exit 1
+fi
 echo "== fuzz: building"
-cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target fuzz_all
+# Everything that builds is built (-k 0); then each target or writer that a failed step feeds is
+# named.
+if ! cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target fuzz_all \
+    -- -k 0 2>&1 | tee "$build/build.log"; then
+    mapfile -t broken_steps < <(sed -n 's/^FAILED: //p' "$build/build.log" | tr -s ' ' '\n' | sed '/^$/d')
+    unbuilt=()
+    for target in "${targets[@]}" seeds page_seeds; do
+        # grep reads everything (no -q): ninja cut off by a closed pipe would fail the pipe.
+        if { echo "bin/fuzz_$target"; ninja -C "$build" -t inputs "fuzz_$target"; } |
+            grep -xF -f <(printf '%s\n' "${broken_steps[@]}") >/dev/null; then
+            unbuilt+=("fuzz_$target")
+        fi
+    done
+    echo "fuzz: the build failed (${broken_steps[*]:-no step named});" \
+        "not built: ${unbuilt[*]:-see the output above}" >&2
+    exit 1
+fi
 
 rm -rf "$build/seeds"
 # What the targets' modules keep (the log, data.db) stays in the build folder.
@@ -34,13 +59,22 @@ export QT_QPA_PLATFORM=offscreen
 rm -rf "$XDG_DATA_HOME"
 # The targets' scratch folders (data.db files made per input) in memory when there is room.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
-"$build/bin/fuzz_seeds" "$build/seeds"
-"$build/bin/fuzz_page_seeds" "$build/seeds"
+for writer in fuzz_seeds fuzz_page_seeds; do
+    status=0
+    "$build/bin/$writer" "$build/seeds" || status=$?
+    if ((status != 0)); then
+        echo "fuzz: the seed writer $writer failed (status $status); no target was run" >&2
+        exit 1
+    fi
+done
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-# Runs one target for the given time; its result line goes to logs/<target>.result.
+# Runs one target for the given time; its result line goes to logs/<target>.result: "ok RUNS";
+# "found RUNS FINDINGS" when libFuzzer wrote inputs to findings/<target>/ or the run failed
+# after its final statistics (a leak at exit); "unrun STATUS" when it ended with neither (a
+# crash at its start, a module that does not load).
 run_target() {
     local binary=$1 target=${1##*/fuzz_}
     local corpus="$build/corpus/$target" findings="$build/findings/$target"
@@ -57,24 +91,21 @@ run_target() {
     "$binary" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=128 -rss_limit_mb=2048 \
         "${options[@]}" -artifact_prefix="$findings/" -print_final_stats=1 "${inputs[@]}" \
         >"$log" 2>&1 || status=$?
-    local runs
+    local runs found
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
-    if ((status == 0)); then
-        echo "ok ${runs:-?}" >"$result"
+    found=$(grep -c 'Test unit written to ' "$log" || true)
+    if ((found > 0)) || { ((status != 0)) && [ -n "$runs" ]; }; then
+        echo "found ${runs:-?} $found" >"$result"
+    elif ((status == 0)) && [ -n "$runs" ]; then
+        echo "ok $runs" >"$result"
     else
-        echo "found ${runs:-?} $(find "$findings" -type f | wc -l)" >"$result"
+        echo "unrun $status" >"$result"
     fi
 }
 
 # Targets run side by side, FUZZ_JOBS at a time (half the processors by default): each keeps its
 # own time, so the whole run takes about seconds x targets / jobs.
 jobs=${FUZZ_JOBS:-$((($(nproc) + 1) / 2))}
-targets=()
-for binary in "$build"/bin/fuzz_*; do
-    target=${binary##*/fuzz_}
-    [ "$target" = seeds ] || [ "$target" = page_seeds ] && continue
-    targets+=("$target")
-done
 rm -rf "$build/logs"
 mkdir -p "$build/logs"
 echo "== fuzz: ${#targets[@]} targets, ${seconds} s each, $jobs at a time"
@@ -90,19 +121,27 @@ done
 wait || true
 
 failed=()
+unrun=()
 for target in "${targets[@]}"; do
     log="$build/logs/$target.log"
-    read -r outcome runs found <"$build/logs/$target.result" || outcome=missing
-    if [ "$outcome" = ok ]; then
-        echo "fuzz: $target: $runs executions in ${seconds} s, no finding"
-    else
-        echo "fuzz: $target: ${runs:-?} executions, FOUND a fault (${found:-?} finding(s) in $build/findings/$target/), log $log:"
-        tail -n 60 "$log"
-        failed+=("$target")
-    fi
+    outcome=missing runs="" found=""
+    read -r outcome runs found <"$build/logs/$target.result" || true
+    case "$outcome" in
+        ok)
+            echo "fuzz: $target: $runs executions in ${seconds} s, no finding" ;;
+        found)
+            echo "fuzz: $target: ${runs:-?} executions, FOUND a fault ($found finding(s) in $build/findings/$target/), log $log:"
+            tail -n 60 "$log"
+            failed+=("$target") ;;
+        *)
+            echo "fuzz: $target: DID NOT RUN (status ${runs:-?}, no finding and no final statistics), log $log:"
+            tail -n 60 "$log" 2>/dev/null || true
+            unrun+=("$target") ;;
+    esac
 done
 
-if ((${#failed[@]})); then
-    echo "fuzz: faults found by: ${failed[*]}"
+((${#failed[@]} == 0)) || echo "fuzz: faults found by: ${failed[*]}"
+((${#unrun[@]} == 0)) || echo "fuzz: targets that did not run: ${unrun[*]}"
+if ((${#failed[@]} + ${#unrun[@]})); then
     exit 1
 fi

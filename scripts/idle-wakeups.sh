@@ -12,6 +12,7 @@
 #   bash scripts/idle-wakeups.sh [--startup=S] [--window=S]   (defaults: 8 and 10 seconds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/service.sh
 
 startup=8
 window=10
@@ -31,8 +32,6 @@ echo "== idle: building"
 cmake --build build -j "${CMAKE_BUILD_PARALLEL_LEVEL:-4}" --target Varnel quorvex-service
 
 work=$(mktemp -d /tmp/varnel_idle_XXXXXX)
-port=$((20000 + RANDOM % 20000))
-service=""
 display=""
 program=""
 # The program first (a signal closes it as its window would, and xvfb-run then stops its
@@ -42,20 +41,17 @@ cleanup() {
         for _ in $(seq 1 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
     fi
     [ -z "$display" ] || wait "$display" 2>/dev/null || true
-    if [ -n "$service" ]; then
-        kill "$service" 2>/dev/null || true
-        wait "$service" 2>/dev/null || true
-    fi
+    stop_service
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-build/bin/quorvex-service --port="$port" >/dev/null 2>&1 &
-service=$!
+# The service on a free port of its choosing; the program starts once it listens there.
+start_service build/bin/quorvex-service 0 || exit 1
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" \
-    build/bin/Varnel --port="$port" >"$work/program.log" 2>&1 &
+    build/bin/Varnel --port="$service_port" >"$work/program.log" 2>&1 &
 display=$!
 
 # The program's process id: the child of this xvfb-run that runs the program.
@@ -71,6 +67,11 @@ if [ -z "$program" ]; then
 fi
 echo "== idle: program $program started; waiting ${startup} s for start-up"
 sleep "$startup"
+if ! kill -0 "$program" 2>/dev/null; then
+    echo "the program ended during start-up:" >&2
+    cat "$work/program.log" >&2
+    exit 1
+fi
 
 # Per thread: "tid name voluntary-switches processor-ns" (the name from status, which has no
 # blanks; the processor time from schedstat, or from stat's clock ticks where the kernel keeps

@@ -17,6 +17,20 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEL_SANITIZE= -DVAR
 echo "== screenshot: building"
 cmake --build build -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target app_program_tests
 mkdir -p "$(dirname "$out")"
+# The test writes the pictures; one it did not write (the test not run, or skipped) is no
+# success, so none is left from an earlier run.
+name=${out##*/}
+[[ "$name" == ?*.* ]] && stem=${out%.*} || stem=$out
+pictures=("$out" "${stem}_preview.png" "${stem}_comparison.png")
+rm -f "${pictures[@]}"
 VARNEL_SHOT="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" \
     build/tests/program/app_program_tests --gtest_filter=ProgramTest.GenerateOnePage
-echo "pictures: $out ${out%.png}_preview.png ${out%.png}_comparison.png"
+missing=()
+for picture in "${pictures[@]}"; do
+    [ -s "$picture" ] || missing+=("$picture")
+done
+if ((${#missing[@]})); then
+    echo "screenshot: the test did not write ${missing[*]}" >&2
+    exit 1
+fi
+echo "pictures: ${pictures[*]}"

@@ -65,7 +65,7 @@ const char* ServiceUsage() {
     return "usage: quorvex-service [--port=N] [--delay=MS] [--no-answer] [--wrong-sequence]\n"
            "       [--svr-tag-no] [--notice=1250|1255|1256|1257]... [--reject] [--push-rule]\n"
            "       [--split=BYTES] [--coalesce] [--oversize] [--close-after=N] [--long-first]\n"
-           "       [--greeting-ms=MS] [--silent-ms=MS] [--idle-ms=MS]\n";
+           "       [--greeting-ms=MS] [--silent-ms=MS] [--idle-ms=MS] [--ready-fd=FD]\n";
 }
 
 bool ParseServiceOptions(int argc, const char* const* argv, ServiceOptions& options,
@@ -124,6 +124,12 @@ bool ParseServiceOptions(int argc, const char* const* argv, ServiceOptions& opti
                 return false;
             }
             options.idleMs = static_cast<int>(n);
+        } else if ((value = ValueOf(arg, "--ready-fd"))) {
+            if (!ParseNumber(value, 3, std::numeric_limits<int>::max(), n)) {
+                error = std::string("bad ready descriptor: ") + value;
+                return false;
+            }
+            options.readyFd = static_cast<int>(n);
         } else if (std::strcmp(arg, "--no-answer") == 0) {
             options.noAnswer = true;
         } else if (std::strcmp(arg, "--wrong-sequence") == 0) {

@@ -46,12 +46,14 @@ struct ServiceOptions {
                                  // closed (a heartbeat or a readable message greets)
     int silentMs = 16000;        // a peer not heard from for this long may give its place
     int idleMs = 30000;          // a greeted peer not heard from for this long is closed
+    int readyFd = -1;            // the program writes "port N" here once it listens, then
+                                 // closes it (-1: none); a script waits on it
 };
 
 // Reads the command line ("--port=N", "--delay=MS", "--no-answer", "--wrong-sequence",
 // "--svr-tag-no", "--notice=TYPE" (repeatable), "--reject", "--push-rule", "--split=BYTES",
 // "--coalesce", "--oversize", "--close-after=N", "--long-first", "--greeting-ms=MS",
-// "--silent-ms=MS", "--idle-ms=MS"). False with a message for anything else.
+// "--silent-ms=MS", "--idle-ms=MS", "--ready-fd=FD"). False with a message for anything else.
 bool ParseServiceOptions(int argc, const char* const* argv, ServiceOptions& options,
                          std::string& error);
 const char* ServiceUsage();

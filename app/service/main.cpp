@@ -1,5 +1,7 @@
 // quorvex-service: the stand-in service. Prints "port N" once it listens, then one line per
-// event (app/service/StandInService.h); ends on SIGINT or SIGTERM.
+// event (app/service/StandInService.h); ends on SIGINT or SIGTERM. With --ready-fd=FD it also
+// writes "port N" to that descriptor and closes it, so that a script starting it learns that
+// this process listens (the line) or could not (the descriptor closes with no line).
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -7,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/service/StandInService.h"
@@ -52,6 +55,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n%s", error.c_str(), ServiceUsage());
         return 2;
     }
+    // The ready descriptor is the caller's: one that is not open is a mistake of the caller.
+    if (options.readyFd >= 0 && fcntl(options.readyFd, F_SETFD, FD_CLOEXEC) != 0) {
+        std::fprintf(stderr, "ready descriptor %d: %s\n", options.readyFd, std::strerror(errno));
+        return 2;
+    }
     static StderrLog log;
     SetLogInstance(&log);
 
@@ -73,6 +81,19 @@ int main(int argc, char** argv) {
     }
     std::printf("port %u\n", static_cast<unsigned>(service.Port()));
     std::fflush(stdout);
+    if (options.readyFd >= 0) {
+        // A line this short goes into a pipe whole. Nobody to tell (the reader gone) ends the
+        // service: whoever started it has given up on it.
+        const bool told =
+            dprintf(options.readyFd, "port %u\n", static_cast<unsigned>(service.Port())) > 0;
+        const int error = errno;
+        close(options.readyFd);
+        if (!told) {
+            std::fprintf(stderr, "ready descriptor %d: %s\n", options.readyFd,
+                         std::strerror(error));
+            return 1;
+        }
+    }
     service.Run(g_stopPipe[0]);
     SetLogInstance(nullptr);
     return 0;

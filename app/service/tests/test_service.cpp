@@ -368,8 +368,10 @@ TEST(StandInService, OptionsAreCheckedBeforeAnythingRuns) {
     };
     const Case cases[] = {
         {{"--port=0", "--delay=10", "--notice=1250", "--split=5", "--close-after=3",
-          "--greeting-ms=20", "--silent-ms=30", "--idle-ms=40"},
+          "--greeting-ms=20", "--silent-ms=30", "--idle-ms=40", "--ready-fd=3"},
          true},
+        {{"--ready-fd=2"}, false},
+        {{"--ready-fd="}, false},
         {{"--greeting-ms=0"}, false},
         {{"--silent-ms=0"}, false},
         {{"--idle-ms=600001"}, false},
