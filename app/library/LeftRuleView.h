@@ -41,7 +41,9 @@
 //
 // After the tree is loaded the stored rows that no rule uses are deleted on the view's worker
 // thread (app/library/RuleTreeCleanUp.h), over a list of the rules' keys taken on the
-// user-interface thread; the destructor stops it (cooperatively, within the stop wait).
+// user-interface thread. StopCleanUp (the main frame's exit, else the destructor) stops it
+// cooperatively: the counting between rules, the deletion at its next statement, so the wait
+// is one statement of deletions at most; a later start deletes what it left.
 //
 // A combiner asks for a saved rule to be picked (MSG_PICK_RULE_INSTANCE, wparam the bus id of
 // the answer: MSG_GRP_ADD_INSTANCE or MSG_PG_ADD_INSTANCE). While the pick is pending, the rule
@@ -160,7 +162,8 @@ public:
     // The rule item the shown rule was opened from; null when none.
     QTreeWidgetItem* ShownItem() const;
 
-    // Stops the clean-up (within the stop wait); true when it is not running.
+    // Stops the clean-up (within the stop wait; it ends at its next rule or statement); true
+    // when it is not running.
     bool StopCleanUp();
     bool CleanUpDone() const { return cleanUp_.IsDone(); }
     CleanUpResult LastCleanUp() const { return lastCleanUp_->load(); }

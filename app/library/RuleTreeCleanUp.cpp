@@ -39,16 +39,26 @@ CleanUpResult RunRuleCleanUp(const std::vector<RuleRefs>& rules, const CleanUpSt
         for (const std::string& sub : rule.subKeys)
             allLoaded &= CountRule(sub);
     }
-    if (stopRequested && stopRequested())
+    const auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
+    if (stopped())
         return CleanUpResult::kStopped;
+    bool failed = false;
     if (allLoaded) {
-        if (stores.purgeMap)
-            stores.purgeMap();
+        if (stores.purgeMap && !stores.purgeMap(stopRequested)) {
+            if (stopped())
+                return CleanUpResult::kStopped;
+            failed = true;
+        }
     } else {
         SendDiagnostic("LeftRuleView", "CLeftRuleView::CleanUp", __LINE__,
                        "rows of table map kept: a saved rule's plug-in is not loaded");
     }
-    if (stores.purgeSamples)
-        stores.purgeSamples();
+    if (stores.purgeSamples && !stores.purgeSamples(stopRequested)) {
+        if (stopped())
+            return CleanUpResult::kStopped;
+        failed = true;
+    }
+    if (failed)
+        return CleanUpResult::kFailed;
     return allLoaded ? CleanUpResult::kPurged : CleanUpResult::kMapKept;
 }

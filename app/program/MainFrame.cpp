@@ -365,8 +365,13 @@ void CMainFrame::CreateLeftViews() {
     };
     db_map* map = mapStore_.get();
     db_sample* samples = sampleStore_.get();
-    hooks.cleanUp.purgeMap = [map] { map->Purge(); };
-    hooks.cleanUp.purgeSamples = [samples] { samples->Purge(); };
+    using Purged = tablestore::CachedTable::Purged;
+    hooks.cleanUp.purgeMap = [map](const std::function<bool()>& stop) {
+        return map->Purge(stop).outcome == Purged::Outcome::kDone;
+    };
+    hooks.cleanUp.purgeSamples = [samples](const std::function<bool()>& stop) {
+        return samples->Purge(stop).outcome == Purged::Outcome::kDone;
+    };
     ruleView_ = new CLeftRuleView(std::move(hooks));
     // Whatever loads the head (the sheet, the default rule) replaces the rule an item showed;
     // the tree marks its item again after loading it.
@@ -488,6 +493,10 @@ void CMainFrame::OnExit() {
     // A running import rolls back, or reaches the rule tree when its store has committed.
     if (ruleFiles_)
         ruleFiles_->StopImport();
+    // The start's clean-up ends at its next statement (what it leaves, a later start deletes),
+    // so that it holds up neither the close nor the backup of data.db below.
+    if (ruleView_)
+        ruleView_->StopCleanUp();
     settingsSaves_.Check(
         ShellRegistry::Write(ShellRegistry::kGeometry, saveGeometry().toBase64().toStdString()),
         "the window's geometry");

@@ -76,8 +76,10 @@
 // keeps the window open. CloseWithoutQuestion (SIGTERM, SIGINT, SIGHUP) never asks. Then the
 // window is hidden, a running rule import is stopped within the stop wait
 // (RuleFiles::StopImport: it rolls back, or goes to the rule tree when its store has
-// committed), its geometry and the user's toolbars' placement are stored (a save that fails is
-// logged, and told unless the user was told this run), the shell's exit sequence runs
+// committed), the start's clean-up of unused rows is stopped at its next statement
+// (CLeftRuleView::StopCleanUp; a later start deletes what it left), the window's geometry and
+// the user's toolbars' placement are stored (a save that fails is logged, and told unless the
+// user was told this run), the shell's exit sequence runs
 // (engine, core queue and client stopped, settings written, verified backup of data.db recorded
 // as "backup"), the tray icon goes and the timers stop.
 //

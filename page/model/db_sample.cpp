@@ -27,8 +27,9 @@ bool db_sample::AddRefSample(const std::string& key) {
     return table_.AddUse(key);
 }
 
-void db_sample::Purge() {
-    table_.Purge();
+tablestore::CachedTable::Purged db_sample::Purge(
+    const tablestore::CachedTable::StopRequested& stopRequested) {
+    return table_.Purge(stopRequested);
 }
 
 bool db_sample::Remove(const std::string& key) {

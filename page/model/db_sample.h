@@ -57,9 +57,11 @@ public:
     bool AddRefSample(const std::string& key) override;
     bool AddRef(const std::string& key) { return AddRefSample(key); }
 
-    // Removes every entry whose use count is 0, with its row. An entry that a read or save uses
-    // while the purge runs is kept.
-    void Purge();
+    // Removes every entry whose use count is 0, with its row, in a few transactions; an entry
+    // that a read or save uses while the purge runs is kept. stopRequested (asked between
+    // statements) ends it early, leaving the rest for a later run (CachedTable::Purge).
+    tablestore::CachedTable::Purged Purge(
+        const tablestore::CachedTable::StopRequested& stopRequested = {});
     // Drops the key's entry and deletes its row. False when there was no entry, or when the
     // row could not be deleted (reported).
     bool Remove(const std::string& key);

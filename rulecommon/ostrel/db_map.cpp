@@ -46,8 +46,9 @@ void db_map::LoadAll() {
     table_.LoadAll();
 }
 
-void db_map::Purge() {
-    table_.Purge();
+tablestore::CachedTable::Purged db_map::Purge(
+    const tablestore::CachedTable::StopRequested& stopRequested) {
+    return table_.Purge(stopRequested);
 }
 
 void db_map::Remove(const std::string& key) {

@@ -64,9 +64,11 @@ public:
 
     // Caches the rows of the table that pass the checks above, with use count 0.
     void LoadAll();
-    // Removes every entry whose use count is 0, and its row. An entry that a read or save uses
-    // while the purge runs is kept.
-    void Purge();
+    // Removes every entry whose use count is 0, with its row, in a few transactions; an entry
+    // that a read or save uses while the purge runs is kept. stopRequested (asked between
+    // statements) ends it early, leaving the rest for a later run (CachedTable::Purge).
+    tablestore::CachedTable::Purged Purge(
+        const tablestore::CachedTable::StopRequested& stopRequested = {});
     // Drops the key's entry and, when there was one, deletes its row.
     void Remove(const std::string& key);
 

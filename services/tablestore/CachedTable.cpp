@@ -1,5 +1,7 @@
 #include "services/tablestore/CachedTable.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -106,7 +108,8 @@ CachedTable::Saved CachedTable::Save(const std::string& key, const std::string& 
         std::lock_guard<std::mutex> lock(mutex_);
         auto [it, added] = cache_.try_emplace(rowKey);
         Entry& entry = it->second;
-        if (added || entry.crc != crc) {
+        // A row that a purge's open transaction deletes is written again once it has ended.
+        if (added || entry.crc != crc || purging_.count(rowKey) != 0) {
             entry.bytes = std::move(bytes);
             entry.crc = std::move(crc);
             unsaved_.insert(rowKey);
@@ -316,7 +319,8 @@ bool CachedTable::AddUse(const std::string& key) {
     return true;
 }
 
-void CachedTable::Purge() {
+CachedTable::Purged CachedTable::Purge(const StopRequested& stopRequested) {
+    Purged purged;
     std::vector<std::string> unused;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -325,20 +329,124 @@ void CachedTable::Purge() {
                 unused.push_back(key);
         }
     }
-    for (const std::string& key : unused)
-        RemoveEntry(key, true);
+    if (unused.empty())
+        return purged;
+    std::string error;
+    plat::WriteFailure failure = plat::WriteFailure::kNone;
+    std::unique_ptr<nelvar::idb> db = OpenTable(connection_, table_, &error, &failure);
+    if (!db) {
+        purged.outcome = Purged::Outcome::kFailed;
+        purged.error = error;
+        purged.failure = failure;
+        Report("Purge", __LINE__,
+               StrFormat("%zu %s rows not deleted: %s", unused.size(), table_.name, error.c_str()));
+        return purged;
+    }
+    for (size_t first = 0; first < unused.size(); first += kPurgeBatchRows) {
+        if (stopRequested && stopRequested()) {
+            purged.outcome = Purged::Outcome::kStopped;
+            break;
+        }
+        const auto begin = unused.begin() + static_cast<std::ptrdiff_t>(first);
+        const size_t count = std::min(kPurgeBatchRows, unused.size() - first);
+        PurgeBatch(*db, std::vector<std::string>(begin, begin + static_cast<std::ptrdiff_t>(count)),
+                   stopRequested, &purged);
+        if (purged.outcome != Purged::Outcome::kDone)
+            break;
+    }
+    return purged;
+}
+
+void CachedTable::PurgeBatch(nelvar::idb& db, const std::vector<std::string>& keys,
+                             const StopRequested& stopRequested, Purged* purged) {
+    std::vector<std::string> doomed;  // the rows this transaction deletes
+    bool rewrite = false;             // a row deleted here is used again: written anew below
+    {
+        std::lock_guard<std::mutex> writing(writeMutex_);
+        bool done = db.Exec("BEGIN IMMEDIATE");
+        if (done) {
+            // What was used since the purge collected its keys stays.
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (const std::string& key : keys) {
+                const auto it = cache_.find(key);
+                if (it != cache_.end() && it->second.uses == 0 && unsaved_.count(key) == 0) {
+                    doomed.push_back(key);
+                    purging_.insert(key);
+                }
+            }
+        }
+        const std::string deleteSome =
+            std::string("DELETE FROM ") + table_.name + " WHERE " + table_.keyColumn + " IN (?";
+        bool stopped = false;
+        for (size_t first = 0; done && first < doomed.size(); first += kPurgeStatementRows) {
+            if (stopRequested && stopRequested()) {
+                stopped = true;
+                break;
+            }
+            const size_t count = std::min(kPurgeStatementRows, doomed.size() - first);
+            std::string statement = deleteSome;
+            std::vector<nelvar::Param> params;
+            params.reserve(count);
+            for (size_t i = 0; i < count; ++i) {
+                if (i > 0)
+                    statement += ",?";
+                params.push_back(nelvar::Param::Text(doomed[first + i]));
+            }
+            statement += ")";
+            done = db.Exec(statement, params);
+        }
+        if (done && !stopped)
+            done = db.Exec("COMMIT");
+        if (!done || stopped) {
+            if (!done) {
+                purged->outcome = Purged::Outcome::kFailed;
+                purged->error = db.LastError();
+                purged->failure = db.LastFailure();
+            } else {
+                purged->outcome = Purged::Outcome::kStopped;
+            }
+            // Nothing of the transaction stays: no entry is dropped. A save of a key meanwhile
+            // writes its row again, which the file holds already.
+            db.Exec("ROLLBACK");
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (const std::string& key : doomed)
+                purging_.erase(key);
+        } else {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (const std::string& key : doomed) {
+                purging_.erase(key);
+                const auto it = cache_.find(key);
+                if (it == cache_.end())
+                    continue;  // only a purge or Remove drops an entry, both under writeMutex_
+                if (it->second.uses == 0 && unsaved_.count(key) == 0) {
+                    cache_.erase(it);
+                    ++purged->removed;
+                } else {
+                    // Used after the look above: its row must be in the file again.
+                    unsaved_.insert(key);
+                    rewrite = true;
+                }
+            }
+        }
+    }
+    if (purged->outcome == Purged::Outcome::kFailed) {
+        // A transaction that did not begin had not looked at its rows yet: all of them count.
+        const size_t kept = doomed.empty() ? keys.size() : doomed.size();
+        Report("Purge", __LINE__,
+               StrFormat("%zu %s rows not deleted: %s", kept, table_.name, purged->error.c_str()));
+    }
+    // Writes the rows used meanwhile (reported by StoreRows when that fails, and written by the
+    // next save then).
+    if (rewrite)
+        StoreRows(std::string());
 }
 
 bool CachedTable::Remove(const std::string& key) {
-    return RemoveEntry(key, false);
-}
-
-bool CachedTable::RemoveEntry(const std::string& key, bool onlyUnused) {
     std::lock_guard<std::mutex> writing(writeMutex_);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = cache_.find(key);
-        if (it == cache_.end() || (onlyUnused && it->second.uses != 0))
+        if (it == cache_.end())
             return false;
         cache_.erase(it);
         unsaved_.erase(key);

@@ -10,7 +10,7 @@
 // row.
 //
 // Use counts live in memory only: every read, save and AddUse of a key counts one use. Purge
-// drops the entries nobody used, with their rows.
+// drops the entries nobody used, with their rows, in a few transactions of data.db.
 //
 // Writing: a save that adds an entry, or changes its value, marks it unsaved; a save writes
 // every entry still marked (the ones of earlier failed writes too) and clears the marks of
@@ -30,13 +30,22 @@
 // after it was written, and the file ends with the cache's last value of a key. Each
 // operation on the database uses a connection of its own.
 //
+// Purging: the entries unused when the purge begins are deleted in transactions of at most
+// kPurgeBatchRows rows, each holding the write lock, which the purge lets go between them.
+// Inside each transaction the counts are looked at again under the cache's lock, and only the
+// rows still unused are deleted; the cache drops an entry only once the transaction that
+// deleted its row is committed. A key used after that look and before the commit (a read, a
+// save, AddUse) keeps its entry, and its row is written again as soon as the commit is done
+// (a save of it waits for that commit and writes the row itself), so a row in use never stays
+// deleted. A failed transaction is rolled back: the file and the cache keep its rows.
+//
 // Writing many values at once (SaveAll): one transaction of data.db holds every row a batch
 // writes, so the file holds all of them or none; the cache takes the batch's entries only once
 // the transaction is committed. The transaction holds the write lock: another save meanwhile
 // changes the cache at once and writes its row when the batch is done.
 //
 // Diagnostics name the store's class (Table::owner) and its operation: LoadAll, StoreRows
-// (writing), SaveAll, Remove.
+// (writing), SaveAll, Purge, Remove.
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -49,6 +58,7 @@
 
 #include "foundation/codec/Blowfish.h"
 #include "platform/base/WriteFailure.h"
+#include "platform/nelvar/Nelvar.h"
 #include "services/tablestore/Tables.h"
 
 namespace tablestore {
@@ -121,9 +131,33 @@ public:
     SavedAll SaveAll(const std::vector<std::pair<std::string, std::string>>& values,
                      const GoOn& goOn = {});
 
-    // Removes every entry whose use count is 0, with its row. An entry that a read or save
-    // uses while the purge runs is kept.
-    void Purge();
+    // What Purge gives.
+    struct Purged {
+        enum class Outcome {
+            kDone,     // every entry unused when the purge began and unused since is gone
+            kStopped,  // stopRequested asked to stop: the rest stays, entry and row
+            kFailed,   // the database refused a transaction (error, failure: why)
+        };
+        Outcome outcome = Outcome::kDone;
+        size_t removed = 0;  // entries dropped, each with its row
+        std::string error;
+        plat::WriteFailure failure = plat::WriteFailure::kNone;
+    };
+    // Asked before each transaction of a purge and before each of its statements; true stops
+    // the purge. It runs under the write lock: it must not write (Save, SaveAll, Purge,
+    // Remove) on its own thread.
+    using StopRequested = std::function<bool()>;
+    // Rows a purge deletes in one transaction at most (a stop waits for no more than one
+    // statement of them), and in one statement at most.
+    static constexpr size_t kPurgeBatchRows = 1000;
+    static constexpr size_t kPurgeStatementRows = 100;
+    // Removes every entry whose use count is 0, with its row, in transactions of at most
+    // kPurgeBatchRows rows over one connection. An entry that a read, save or AddUse uses while
+    // the purge runs is kept, with its row. A stop rolls back the transaction it finds open
+    // (the transactions committed before stay done); a failed transaction is rolled back,
+    // reported, and ends the purge. Either way the entries not removed keep their rows, and a
+    // purge of a later run (whose counts begin at 0) removes them.
+    Purged Purge(const StopRequested& stopRequested = {});
     // Drops the key's entry and deletes its row. False when there was no entry, or when the
     // row could not be deleted (reported).
     bool Remove(const std::string& key);
@@ -147,8 +181,11 @@ private:
     // Writes every entry marked unsaved; kNone when the key's row is in the file afterwards,
     // else why it is not.
     plat::WriteFailure StoreRows(const std::string& key);
-    // Remove, of an unused entry only when asked.
-    bool RemoveEntry(const std::string& key, bool onlyUnused);
+    // One transaction of Purge over the connection: deletes the rows of the keys still unused,
+    // drops their entries once it is committed; adds what it dropped to *purged, or tells
+    // why it ended (stopped, failed).
+    void PurgeBatch(nelvar::idb& db, const std::vector<std::string>& keys,
+                    const StopRequested& stopRequested, Purged* purged);
     // The key is one that a row may have.
     bool AcceptableKey(const std::string& key) const;
     void Report(const char* operation, int line, const std::string& condition) const;
@@ -160,6 +197,9 @@ private:
     std::mutex writeMutex_;  // orders the writes and deletions of rows; taken before mutex_
     std::map<std::string, Entry> cache_;
     std::set<std::string> unsaved_;  // cached keys whose rows are not written yet
+    // Cached keys whose rows the open transaction of a purge deletes: a save of one writes its
+    // row again once that transaction has ended.
+    std::set<std::string> purging_;
     std::atomic<int> rowsWritten_{0};
 };
 

@@ -5,9 +5,12 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "app/library/LeftRuleView.h"
@@ -40,8 +43,14 @@ protected:
             shown.push_back({key, name});
             return true;
         };
-        hooks.cleanUp.purgeMap = [this] { map.Purge(); };
-        hooks.cleanUp.purgeSamples = [this] { samples.Purge(); };
+        hooks.cleanUp.purgeMap = [this](const std::function<bool()>&) {
+            map.Purge();
+            return true;
+        };
+        hooks.cleanUp.purgeSamples = [this](const std::function<bool()>&) {
+            samples.Purge();
+            return true;
+        };
     }
 
     void StoreTextbooks(const std::vector<JiaoCaiData>& list) {
@@ -681,10 +690,78 @@ TEST_F(RuleTree, TheCleanUpKeepsEveryRowASavedRuleStillUses) {
     // A clean-up stopped early deletes nothing.
     map.ResetCounts();
     bool purged = false;
-    CleanUpStores stores{[&] { purged = true; }, [&] { purged = true; }};
+    const PurgeRows purge = [&](const std::function<bool()>&) { return purged = true; };
+    CleanUpStores stores{purge, purge};
     EXPECT_EQ(RunRuleCleanUp({{loadedKey, {}}}, stores, [] { return true; }),
               CleanUpResult::kStopped);
     EXPECT_FALSE(purged);
+}
+
+// The tables' deletions get the clean-up's stop: one stopped ends the clean-up there (the
+// samples are not deleted after a stopped map), one refused by data.db is no clean-up done.
+TEST_F(RuleTree, TheCleanUpsDeletionsAnswerToItsStop) {
+    StoreTextbooks({{L"Book", "BOOK", 3}});
+    std::string key;
+    {
+        auto view = Start();
+        view->Tree().setCurrentItem(view->Tree()._GetActiveTree());
+        QTreeWidgetItem* item = view->AddRuleItem(MakeRuleText(RULE_INTEGER, L"R", "r"), true);
+        ASSERT_TRUE(item);
+        key = CIconCtreeCtrl::ItemKey(item);
+    }
+    enum class End { kDone, kStopped, kRefused };
+    struct Case {
+        End map;
+        End samples;
+        CleanUpResult result;
+        bool samplesAsked;
+    };
+    const Case cases[] = {
+        {End::kDone, End::kDone, CleanUpResult::kPurged, true},
+        {End::kStopped, End::kDone, CleanUpResult::kStopped, false},
+        {End::kDone, End::kStopped, CleanUpResult::kStopped, true},
+        {End::kRefused, End::kDone, CleanUpResult::kFailed, true},
+        {End::kDone, End::kRefused, CleanUpResult::kFailed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.result));
+        bool stop = false;
+        std::vector<std::string> asked;
+        const auto table = [&](const char* name, End end) -> PurgeRows {
+            return [&, name, end](const std::function<bool()>& stopRequested) {
+                asked.push_back(name);
+                EXPECT_FALSE(stopRequested()) << name;
+                stop = end == End::kStopped;  // the program closes meanwhile
+                EXPECT_EQ(stopRequested(), stop) << name << ": the clean-up's own stop";
+                return end == End::kDone;
+            };
+        };
+        const CleanUpStores stores{table("map", c.map), table("samples", c.samples)};
+        EXPECT_EQ(RunRuleCleanUp({{key, {}}}, stores, [&] { return stop; }), c.result);
+        EXPECT_EQ(asked.size(), c.samplesAsked ? 2u : 1u);
+    }
+}
+
+// Closing the view while the clean-up deletes rows ends it at once: the deletion sees the stop
+// and the thread ends within the stop wait, never abandoned with the stores it uses.
+TEST_F(RuleTree, ClosingTheViewStopsTheCleanUpWhileItDeletes) {
+    std::atomic<bool> deleting{false};
+    std::atomic<bool> sawStop{false};
+    hooks.cleanUp.purgeMap = [&](const std::function<bool()>& stopRequested) {
+        deleting = true;
+        while (!stopRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawStop = true;
+        return false;
+    };
+    auto view = std::make_unique<CLeftRuleView>(hooks);
+    view->OnInitialUpdate();
+    ASSERT_TRUE(WaitFor([&] { return deleting.load(); }));
+    EXPECT_FALSE(view->CleanUpDone());
+    EXPECT_TRUE(view->StopCleanUp()) << "ended, not abandoned";
+    EXPECT_TRUE(sawStop);
+    EXPECT_TRUE(view->CleanUpDone());
+    EXPECT_EQ(view->LastCleanUp(), CleanUpResult::kStopped);
 }
 
 TEST_F(RuleTree, APendingPickIsAnsweredWithTheClickedRuleOrCancelled) {

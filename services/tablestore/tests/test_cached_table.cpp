@@ -1,14 +1,17 @@
 // The one cached table store, run for the configuration of each cached table (map, sample):
 // stored bytes and digests, rows from the file that fail their checks, failed writes and their
-// retry, purging, and a purge that runs while saves use the entries. Each table of data.db is
-// made by its store with the key that "REPLACE INTO" replaces on.
+// retry, purging (in a few transactions, stopped, refused), and a purge that runs while reads,
+// saves and AddUse use the entries. Each table of data.db is made by its store with the key that
+// "REPLACE INTO" replaces on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "services/tablestore/CachedTable.h"
 #include "services/tablestore/TableValue.h"
 #include "services/tablestore/Tables.h"
+#include "testsupport/FullDisk.h"
 #include "testsupport/RecordingTivolk.h"
 #include "testsupport/RefusedWrites.h"
 #include "testsupport/StubTivolk.h"
@@ -98,6 +102,34 @@ protected:
         Blowfish cipher;
         cipher.SetKey(table().cipherKey);
         return cipher;
+    }
+    // The file change counter of data.db (bytes 24 to 27 of its header, big-endian), which
+    // SQLite counts up once for each transaction that changes the file.
+    uint32_t ChangeCounter() const {
+        const std::string header = ReadWholeFile(dir_.path() / "data.db").substr(0, 100);
+        EXPECT_EQ(header.size(), 100u);
+        uint32_t counter = 0;
+        for (size_t i = 24; i < 28 && i < header.size(); ++i)
+            counter = counter << 8 | static_cast<unsigned char>(header[i]);
+        return counter;
+    }
+    // A file of n rows nobody uses in the next run, their values made by value(i); the keys.
+    template <class Value>
+    std::vector<std::string> Stored(int n, const Value& value) {
+        CachedTable writer(table(), Connection());
+        std::vector<std::pair<std::string, std::string>> values;
+        for (int i = 0; i < n; ++i)
+            values.push_back({digestKeyed() ? "" : KeyFor('U' + std::to_string(i)), value(i)});
+        const CachedTable::SavedAll saved = writer.SaveAll(values);
+        EXPECT_EQ(saved.outcome, CachedTable::SavedAll::Outcome::kStored);
+        return saved.keys;
+    }
+    // The keys of the file's rows.
+    std::set<std::string> RowKeys() const {
+        std::set<std::string> keys;
+        for (const auto& [key, row] : Rows())
+            keys.insert(key);
+        return keys;
     }
     size_t DiagnosticsWith(const std::string& part) {
         size_t n = 0;
@@ -370,8 +402,166 @@ TEST_P(CachedTableTest, PurgeDropsWhatNobodyUsed) {
     EXPECT_TRUE(service_.Diagnostics().empty());
 }
 
-// A purge at start-up runs while the user saves: an entry that a save uses while the purge runs
-// keeps its entry and its row, whichever comes first.
+// The rows an imported rule file left behind are thousands: a purge deletes them in a few
+// transactions (each one a round of the disk's syncs), not one each, and over one connection.
+TEST_P(CachedTableTest, APurgeDeletesManyRowsInAFewTransactions) {
+    constexpr int kRows = 2500;
+    constexpr int kUsed = 7;
+    const auto value = [](int i) { return "a sub-rule nobody names, number " + std::to_string(i); };
+    const std::vector<std::string> keys = Stored(kRows, value);
+    ASSERT_EQ(keys.size(), size_t{kRows});
+    CachedTable store(table(), Connection());
+    ASSERT_EQ(store.LoadAll(), kRows);
+    std::set<std::string> used;
+    for (int i = 0; i < kUsed; ++i) {
+        const int at = i * (kRows / kUsed);
+        EXPECT_EQ(store.Read(keys[at]), value(at));
+        used.insert(keys[at]);
+    }
+
+    const uint32_t before = ChangeCounter();
+    const CachedTable::Purged purged = store.Purge();
+    const uint32_t transactions = ChangeCounter() - before;
+    EXPECT_EQ(purged.outcome, CachedTable::Purged::Outcome::kDone);
+    EXPECT_EQ(purged.removed, size_t{kRows - kUsed});
+    EXPECT_GE(transactions, 1u);
+    EXPECT_LE(transactions,
+              (kRows + CachedTable::kPurgeBatchRows - 1) / CachedTable::kPurgeBatchRows);
+    EXPECT_EQ(RowKeys(), used);
+    EXPECT_EQ(store.Size(), used.size());
+    EXPECT_TRUE(service_.Diagnostics().empty());
+
+    // Nothing left to delete: no transaction changes the file.
+    EXPECT_EQ(store.Purge().removed, 0u);
+    EXPECT_EQ(ChangeCounter() - before, transactions);
+}
+
+// A stop (the program closing) ends the purge at its next statement: the transactions committed
+// before stay deleted, the open one is rolled back, rows in use are never touched, and the
+// cache holds exactly what the file holds. A later purge deletes the rest.
+TEST_P(CachedTableTest, AStoppedPurgeLeavesTheRestForALaterOne) {
+    constexpr size_t kRows = CachedTable::kPurgeBatchRows + CachedTable::kPurgeBatchRows / 2;
+    // The stop is asked before each transaction and before each of its statements.
+    constexpr size_t kAskedPerBatch =
+        1 + CachedTable::kPurgeBatchRows / CachedTable::kPurgeStatementRows;
+    const auto value = [](int i) { return "left by a rule file, number " + std::to_string(i); };
+    const std::vector<std::string> keys = Stored(static_cast<int>(kRows), value);
+    struct Case {
+        size_t stopAt;  // the stop asked for the stopAt-th time answers true
+        size_t removed;
+    };
+    const Case cases[] = {
+        {1, 0},               // before the first transaction
+        {2, 0},               // before its first statement
+        {kAskedPerBatch, 0},  // before its last statement: rolled back
+        {kAskedPerBatch + 1, CachedTable::kPurgeBatchRows},  // between the transactions
+        {kAskedPerBatch + 3, CachedTable::kPurgeBatchRows},  // inside the second
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        CachedTable store(table(), Connection());
+        ASSERT_EQ(store.LoadAll(), static_cast<int>(kRows));
+        const std::string usedKey = keys[CachedTable::kPurgeBatchRows / 2];
+        EXPECT_TRUE(store.AddUse(usedKey));
+        size_t asked = 0;
+        const CachedTable::Purged stopped = store.Purge([&] { return ++asked == c.stopAt; });
+        EXPECT_EQ(stopped.outcome, CachedTable::Purged::Outcome::kStopped);
+        EXPECT_EQ(asked, c.stopAt) << "nothing asked after the stop";
+        EXPECT_EQ(stopped.removed, c.removed);
+        std::set<std::string> cached;
+        for (const std::string& key : keys) {
+            if (store.UseCount(key) >= 0)
+                cached.insert(key);
+        }
+        EXPECT_EQ(cached.size(), kRows - c.removed);
+        EXPECT_EQ(RowKeys(), cached) << "the cache holds what the file holds";
+        EXPECT_EQ(cached.count(usedKey), 1u);
+
+        // The next run's purge (its own counts) ends the work.
+        CachedTable later(table(), Connection());
+        ASSERT_EQ(later.LoadAll(), static_cast<int>(kRows - c.removed));
+        EXPECT_TRUE(later.AddUse(usedKey));
+        const CachedTable::Purged rest = later.Purge([] { return false; });
+        EXPECT_EQ(rest.outcome, CachedTable::Purged::Outcome::kDone);
+        EXPECT_EQ(rest.removed, kRows - c.removed - 1);
+        EXPECT_EQ(RowKeys(), std::set<std::string>{usedKey});
+        ASSERT_EQ(Stored(static_cast<int>(kRows), value), keys);  // the file as it was
+    }
+    EXPECT_TRUE(service_.Diagnostics().empty());
+}
+
+// A purge that data.db refuses (a full disk) deletes nothing: the file and the cache keep every
+// row, the failure is told and reported, and a later purge deletes the rows.
+TEST_P(CachedTableTest, ARefusedPurgeKeepsTheFileAndTheCacheAsTheyWere) {
+    constexpr int kRows = 40;
+    const auto value = [](int i) { return "kept through a full disk " + std::to_string(i); };
+    const std::vector<std::string> keys = Stored(kRows, value);
+    CachedTable store(table(), Connection());
+    ASSERT_EQ(store.LoadAll(), kRows);
+    CachedTable::Purged refused;
+    {
+        FullDisk full;
+        refused = store.Purge();
+    }
+    EXPECT_EQ(refused.outcome, CachedTable::Purged::Outcome::kFailed);
+    EXPECT_EQ(refused.failure, plat::WriteFailure::kDiskFull) << refused.error;
+    EXPECT_NE(refused.error, "");
+    EXPECT_EQ(refused.removed, 0u);
+    EXPECT_EQ(store.Size(), size_t{kRows});
+    EXPECT_EQ(RowKeys().size(), size_t{kRows});
+    for (int i = 0; i < kRows; ++i)
+        EXPECT_EQ(store.UseCount(keys[i]), 0) << i;
+    EXPECT_EQ(DiagnosticsWith(std::string(table().owner) + "::Purge"), 1u);
+    EXPECT_EQ(DiagnosticsWith(std::to_string(kRows) + " " + table().name + " rows not deleted"),
+              1u);
+
+    EXPECT_EQ(store.Purge().removed, size_t{kRows});
+    EXPECT_EQ(store.Size(), 0u);
+    EXPECT_TRUE(RowKeys().empty());
+}
+
+// A key used inside the purge's transaction, after its counts were looked at and before the
+// commit (a read, AddUse, or a save on another thread), keeps its entry and its row: the row
+// is written again once the transaction is committed, and a save waits for that and tells the
+// truth about its row. The stop question before the first statement is that moment.
+TEST_P(CachedTableTest, AKeyUsedInsideThePurgesTransactionKeepsItsRow) {
+    constexpr int kRows = 12;
+    const auto value = [](int i) { return "used at the last moment " + std::to_string(i); };
+    const std::vector<std::string> keys = Stored(kRows, value);
+    CachedTable store(table(), Connection());
+    ASSERT_EQ(store.LoadAll(), kRows);
+    std::thread saving;
+    CachedTable::Saved saved;
+    int asked = 0;
+    const CachedTable::Purged purged = store.Purge([&] {
+        if (++asked != 2)  // the first question comes before the transaction
+            return false;
+        EXPECT_EQ(store.Read(keys[1]), value(1));
+        EXPECT_TRUE(store.AddUse(keys[2]));
+        saving = std::thread([&] { saved = Save(store, 'U' + std::to_string(3), value(3)); });
+        // The save has counted its use; its write waits for the purge's transaction.
+        while (store.UseCount(keys[3]) == 0)
+            std::this_thread::yield();
+        return false;
+    });
+    saving.join();
+    EXPECT_EQ(purged.outcome, CachedTable::Purged::Outcome::kDone);
+    EXPECT_EQ(purged.removed, size_t{kRows - 3});
+    EXPECT_EQ(saved.key, keys[3]);
+    EXPECT_TRUE(saved.written);
+    const std::set<std::string> kept{keys[1], keys[2], keys[3]};
+    EXPECT_EQ(RowKeys(), kept);
+    EXPECT_EQ(store.Size(), kept.size());
+    EXPECT_EQ(store.UnsavedCount(), 0u);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(store.Read(keys[i]), value(i));
+    CachedTable next(table(), Connection());
+    EXPECT_EQ(next.LoadAll(), 3);
+    EXPECT_TRUE(service_.Diagnostics().empty());
+}
+
+// A purge at start-up runs while the user saves and reads: an entry that a save, a read or AddUse
+// uses while the purge runs keeps its entry and its row, whichever comes first.
 TEST_P(CachedTableTest, APurgeKeepsWhatASaveUsesMeanwhile) {
     constexpr int kValues = 30;
     constexpr int kRounds = 4;
@@ -395,6 +585,28 @@ TEST_P(CachedTableTest, APurgeKeepsWhatASaveUsesMeanwhile) {
         for (int i = 0; i < kValues; ++i) {
             EXPECT_EQ(store.Read(saved[i]), value(round, i));
             EXPECT_EQ(rows.count(saved[i]), 1u) << "round " << round << " value " << i;
+        }
+    }
+
+    // The same with reads and AddUse: a key they found (still cached) keeps its row.
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::string> keys;
+        {
+            CachedTable earlier(table(), Connection());
+            for (int i = 0; i < kValues; ++i)
+                keys.push_back(Save(earlier, 'W' + std::to_string(i), value(round, i)).key);
+        }
+        CachedTable store(table(), Connection());
+        store.LoadAll();
+        std::vector<bool> found(kValues);
+        std::thread purge([&] { store.Purge(); });
+        for (int i = kValues - 1; i >= 0; --i)
+            found[i] = i % 2 == 0 ? store.Read(keys[i]) == value(round, i) : store.AddUse(keys[i]);
+        purge.join();
+        const auto rows = Rows();
+        for (int i = 0; i < kValues; ++i) {
+            EXPECT_EQ(rows.count(keys[i]), found[i] ? 1u : 0u) << "round " << round << " " << i;
+            EXPECT_EQ(store.UseCount(keys[i]) >= 0, found[i]) << "round " << round << " " << i;
         }
     }
 }
