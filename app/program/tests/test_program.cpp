@@ -2564,6 +2564,47 @@ TEST_F(OfflineTest, RulesDataDbRefusesAreToldAndNotKept) {
     EXPECT_EQ(db_global::ReadGlobalData(treeKey), tree._GenerateTree(treeKey));
 }
 
+// A rule received from the service is read as a rule file is: one past a bound is refused with
+// the bound it passed, the part named, and nothing is kept (a sub-rule of 1 MB and 1 byte was
+// told as one that could not be read; one of more sub-rules than a rule holds was dropped
+// without a word).
+TEST_F(OfflineTest, AReceivedRulePastABoundIsToldWhichBound) {
+    StartOffline();
+    const std::string rule = Head()->GenerateStr();
+    struct Case {
+        const char* what;
+        std::vector<std::string> subRules;
+        std::wstring said;
+    };
+    const Case cases[] = {
+        {"a sub-rule of 1 MB and 1 byte",
+         {"a sub-rule text", std::string(rule_export::kMaxSubRule + 1, 'x')},
+         L"子规则 SubRule_1 大于 1 MB"},
+        {"a sub-rule of 7 bytes", {"7 bytes"}, L"子规则 SubRule_0 小于 8 字节"},
+        {"more sub-rules than a rule holds",
+         std::vector<std::string>(rule_export::kMaxSubRules + 1, "8 bytes."),
+         L"子规则多于 3000 个，超出一个规则所能包含的数量"},
+    };
+    const size_t rules = RuleItems(*frame).size();
+    const size_t rows = Rows((home.Dir() / "data.db").string(), "map");
+    boxes.SetAnswer(plat::IDYES);
+    for (const Case& c : cases) {
+        serialize_utf8 exported;
+        ASSERT_TRUE(exported.load(rule_export::Make(rule, c.subRules)));
+        auto node = std::make_unique<serialize_utf8>("RULE");
+        ASSERT_NE(node->add_child_copy(&exported), nullptr);
+        const size_t before = boxes.Entries().size();
+        ASSERT_NE(BusPost<MSG_RULE_RECEIVED>(GetTivolkPtr(), std::move(node)), 0);
+        // Asked, then told.
+        ASSERT_TRUE(Pump([&] { return boxes.Entries().size() >= before + 2; })) << c.what;
+        EXPECT_EQ(boxes.Entries().back().text,
+                  std::wstring(CMainFrame::kReceiveFailedText) + c.said + L"。")
+            << c.what;
+    }
+    EXPECT_EQ(RuleItems(*frame).size(), rules);
+    EXPECT_EQ(Rows((home.Dir() / "data.db").string(), "map"), rows);
+}
+
 // "规则设置" in the drop-down of "增加题目" shows the duplicate setting that the rule engines
 // ask the shell for and stores what the user chose on OK; Cancel keeps it.
 TEST_F(OfflineTest, TheRuleSettingsEditTheSettingTheEnginesAsk) {
