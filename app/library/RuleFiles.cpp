@@ -8,7 +8,6 @@
 #include <QObject>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <mutex>
 #include <set>
@@ -44,6 +43,16 @@ const QEvent::Type kImportEnded = QEvent::User;
 
 std::wstring SubRuleName(size_t index) {
     return L"SubRule_" + std::to_wstring(index);
+}
+
+// A bound of whole megabytes, as the refusals name it ("1 MB").
+std::wstring Megabytes(size_t bytes) {
+    return std::to_wstring(bytes >> 20) + L" MB";
+}
+
+// The smallest text a part may hold ("8 字节").
+std::wstring SmallestPart() {
+    return std::to_wstring(rule_export::kMinSubRule) + L" 字节";
 }
 
 RuleFiles::Imported Refused(std::wstring failure) {
@@ -169,8 +178,8 @@ RuleFiles::Imported RuleFiles::ImportFile(const std::string& path, const ImportW
     std::string bytes;
     const int error = plat::ReadRegularFile(path, rule_export::kMaxFileBytes, bytes);
     if (error == EFBIG) {
-        return Refused(L"规则文件大于 " + std::to_wstring(rule_export::kMaxFileBytes >> 20) +
-                       L" MB，超出一个规则所能包含的内容");
+        return Refused(L"规则文件大于 " + Megabytes(rule_export::kMaxFileBytes) +
+                       L"，超出一个规则所能包含的内容");
     }
     if (error != 0)
         return Ended(Outcome::kNotOpened);
@@ -209,22 +218,35 @@ RuleFiles::Imported RuleFiles::Import(const std::string& exportText, const Impor
         });
     if (!parts)
         return Ended(Outcome::kUnreadable);
+    if (parts->mainTooLarge)
+        return Refused(L"主规则 (MainRule) 大于 " + Megabytes(2 * rule_export::kMaxSubRule));
     RHData head;
     if (!LoadRuleHead(parts->mainRule, head))
         return Refused(L"主规则 (MainRule) 无法读取");
     if (!rule_placement::SplitName(head.RULE_NAME, nullptr))
         return Refused(L"主规则 (MainRule) 名称中的文件夹无法建立");
+    // Its core is stored as a sub-rule is, within the same bounds.
     const std::string mainCore = RuleCoreText(parts->mainRule);
-    if (mainCore.size() < rule_export::kMinSubRule || mainCore.size() > rule_export::kMaxSubRule)
+    if (mainCore.empty())
         return Refused(L"主规则 (MainRule) 无法读取");
+    if (mainCore.size() < rule_export::kMinSubRule)
+        return Refused(L"主规则 (MainRule) 的设置小于 " + SmallestPart());
+    if (mainCore.size() > rule_export::kMaxSubRule)
+        return Refused(L"主规则 (MainRule) 的设置大于 " + Megabytes(rule_export::kMaxSubRule));
     if (parts->stopped)
         return Ended(Outcome::kStopped);
     if (parts->badSubRule) {
-        const std::wstring name = SubRuleName(*parts->badSubRule);
-        return Refused(parts->oversized
-                           ? L"子规则 " + name + L" 大于 " +
-                                 std::to_wstring(rule_export::kMaxSubRule >> 20) + L" MB"
-                           : L"子规则 " + name + L" 无法读取");
+        const std::wstring name = L"子规则 " + SubRuleName(*parts->badSubRule);
+        switch (parts->badSubRuleFault) {
+            case rule_export::PartFault::kTooLarge:
+                return Refused(name + L" 大于 " + Megabytes(rule_export::kMaxSubRule));
+            case rule_export::PartFault::kTooSmall:
+                return Refused(name + L" 小于 " + SmallestPart());
+            case rule_export::PartFault::kNone:
+            case rule_export::PartFault::kUnreadable:
+                break;
+        }
+        return Refused(name + L" 无法读取");
     }
     const size_t count = parts->subRules.size();
     std::vector<std::string> texts = std::move(parts->subRules);
@@ -287,10 +309,13 @@ bool RuleFiles::ExportCommand(iRule& ruleHead, const ExportName& exportName) {
     std::string path = chooser_ ? chooser_->ChooseSavePath(proposed) : std::string();
     if (path.empty())
         return false;
+    // The file once, and why in the user's words (a folder at its name, or the system's reason).
     const auto refuse = [&path](int error) {
-        plat::MessageBox(
-            L"无法写入文件：" + Utf8ToWide(path) + L"\n" + Utf8ToWide(std::strerror(error)),
-            kExportCaption, plat::MB_ICONERROR);
+        plat::MessageBox(L"无法写入文件：" + Utf8ToWide(path) + L"\n" +
+                             (error == EISDIR ? std::wstring(L"这是一个文件夹，不是文件")
+                                              : ErrnoReasonText(error)) +
+                             L"。",
+                         kExportCaption, plat::MB_ICONERROR);
         return false;
     };
     // A folder's path names no file: ".rule" would make a hidden file in it.

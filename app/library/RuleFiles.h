@@ -10,9 +10,11 @@
 // (CLeftRuleView::ExportName), so that the import puts it where it was.
 //
 // Bounds: what one import may hold (rule_export::kMaxSubRules, kMinSubRule to kMaxSubRule,
-// kMaxFileBytes of foundation/records/RuleExport.h), near the most a teacher can build in the
-// program, with a margin. Anything beyond them is refused at once, before it is decoded or
-// stored.
+// kMaxCodedMainRule, kMaxFileBytes of foundation/records/RuleExport.h), near the most a teacher
+// can build in the program, with a margin. Anything beyond them is refused at once, before it is
+// decoded or stored (a sub-rule's text once it is decoded), and the refusal says which bound was
+// passed: too many sub-rules, a sub-rule too large or too small (named), the main rule or its
+// core too large, the file too large. The box names the file once.
 //
 // Import (Import, ImportFile, ImportExport) reads an export text, or a received rule node
 // "RULE" (a rule text, or one holding an export; see app/shell/ReceivedRule.h). Every part is
@@ -20,9 +22,10 @@
 // stored: a file larger than kMaxFileBytes (before it is read); a file that is not whole blocks
 // or not an export (unreadable); an export tree of more nodes than a main rule and
 // kMaxSubRules sub-rules make (before a part is decoded); the main rule's head, which must
-// load with a name whose groups make a folder path (app/library/RulePlacement.h, SplitName);
-// each sub-rule, whose coded text must not be longer than a sub-rule of kMaxSubRule bytes
-// needs (before it is decoded) and which must decode to kMinSubRule to kMaxSubRule bytes.
+// load with a name whose groups make a folder path (app/library/RulePlacement.h, SplitName),
+// and whose core must have kMinSubRule to kMaxSubRule bytes; each sub-rule, whose coded text
+// must not be longer than a sub-rule of kMaxSubRule bytes needs (before it is decoded) and
+// which must decode (else it cannot be read) to kMinSubRule to kMaxSubRule bytes.
 // Sub-rules after a gap in the numbering are ignored. Then every sub-rule and the main rule's
 // "CORE" text (what the rule tree stores of it, RuleCoreText) are stored in one transaction of
 // the map store (SaveAllToMap): all of them or none. A write the store refuses ends the import
@@ -33,9 +36,10 @@
 // ".rule" when the path does not end with it (case matters; a name so made that is taken is
 // replaced only when the user says so, as the chooser asked only about the name chosen) and
 // writes the file whole (platform/base/RegularFile.h, PendingFile): a path that names no file
-// (ending in '/') or a file that cannot be written is reported with the path and the reason,
-// and leaves what was there; ImportCommand asks for a file and runs its import on
-// the worker thread of the rule files (ThreadHelper): reading, deciphering, checks, decoding
+// (ending in '/') or a file that cannot be written is reported with the path and the reason in
+// the user's words (ErrnoReasonText), and leaves what was there; ImportCommand asks for a file
+// and runs its import on the worker thread of the rule files (ThreadHelper): reading,
+// deciphering, checks, decoding
 // and the store's transaction run there while the window stays usable (ImportProgress tells
 // how far it is). Once the store has answered, the result is shown on the user-interface
 // thread: the main rule goes to the rule tree (import mode), which tells the user how the

@@ -53,6 +53,7 @@
 #include "rulecommon/interface/RulesMap.h"
 #include "rulecommon/ostrel/RuleHead.h"
 #include "rulecommon/ostrel/db_map.h"
+#include "services/tablestore/WriteFailureText.h"
 #include "services/tablestore/db_global.h"
 
 namespace {
@@ -81,21 +82,45 @@ std::array<QPixmap, 4> StatusIcons() {
             Light(QColor(90, 210, 110))};
 }
 
+// The start's box about a data folder that cannot be made (made false) or written: the folder
+// once, data.db only when it is data.db that may not be written, and why in the user's words
+// (an errno through the one place that words them).
+std::wstring DataFolderFaultText(const DataDirFault& fault, bool made) {
+    using Kind = DataDirFault::Kind;
+    std::wstring text = !made                           ? CMainFrame::kNoDataFolderText
+                        : fault.kind == Kind::kDatabase ? CMainFrame::kDataDbNotWritableText
+                                                        : CMainFrame::kDataFolderNotWritableText;
+    const std::string folder = UserDataDir();
+    if (fault.kind == Kind::kNoHome || folder.empty())
+        return text + CMainFrame::kNoHomeText;
+    text += Utf8ToWide(folder) + L"\n";
+    // The folder is named above: a place on the way to it only where that is what refused.
+    const bool itself = fault.kind == Kind::kDatabase || fault.path + "/" == folder;
+    if (fault.kind == Kind::kNotAFolder) {
+        return text +
+               (itself ? std::wstring(L"它")
+                       : CMainFrame::kAboveText + Utf8ToWide(fault.path) + L" ") +
+               CMainFrame::kNotAFolderText;
+    }
+    if (!itself)
+        text += CMainFrame::kAboveNotMadeText + Utf8ToWide(fault.path) + L"：";
+    return text + ErrnoReasonText(fault.error) + L"。";
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(MainFrameOptions options) : options_(std::move(options)) {
     // What the program keeps lives in the user's data folder, made at the first start.
-    std::string error;
+    DataDirFault fault;
     bool folderTold = true;
-    if (!MakeUserDataDir(&error)) {
-        LogError("The data folder cannot be made: %s", error.c_str());
-        plat::MessageBox(kNoDataFolderText + Utf8ToWide(error), L"错误",
+    if (!MakeUserDataDir(&fault)) {
+        LogError("The data folder cannot be made: %s", fault.Describe().c_str());
+        plat::MessageBox(DataFolderFaultText(fault, false), L"错误",
                          plat::MB_OK | plat::MB_ICONERROR);
-    } else if (!UserDataDirWritable(&error)) {
-        LogError("The data folder cannot be written: %s", error.c_str());
-        plat::MessageBox(
-            kDataFolderNotWritableText + Utf8ToWide(UserDataDir()) + L"\n" + Utf8ToWide(error),
-            L"错误", plat::MB_OK | plat::MB_ICONERROR);
+    } else if (!UserDataDirWritable(&fault)) {
+        LogError("The data folder cannot be written: %s", fault.Describe().c_str());
+        plat::MessageBox(DataFolderFaultText(fault, true), L"错误",
+                         plat::MB_OK | plat::MB_ICONERROR);
     } else {
         folderTold = false;
     }

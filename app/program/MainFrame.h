@@ -3,7 +3,9 @@
 //
 // Construction, in this order: the user's data folder (foundation/dirs/UserDataDir.h: data.db,
 // log/, db.backup/), made when missing (the user is told when it cannot be, or when the folder
-// or its data.db cannot be written: kDataFolderNotWritableText names the folder); the run
+// or a regular data.db in it cannot be written, in one box that names the folder once, data.db
+// only when it is data.db that may not be written, and why in the user's words; what else stands
+// at data.db's name is the check of data.db's, below, and never written through); the run
 // marker in it (RunMarker.h: a stale one or one that cannot be made is a warning, and the
 // start goes on; a marker that cannot be made in a folder the user was told about is not told
 // again);
@@ -151,11 +153,23 @@ public:
     static constexpr const wchar_t* kRejectTitle = L"升级提示";
     static constexpr const wchar_t* kReceiveFailedText = L"接收失败：";
     static constexpr const wchar_t* kNotInTreeText = L"规则无法加入规则树";
+    // The start's box about the data folder: one of these three, then the folder (with a '/'
+    // at its end) on a line of its own, then on a line of its own why (DataFolderFaultText).
     static constexpr const wchar_t* kNoDataFolderText =
         L"无法建立数据文件夹，规则和题目将无法保存：\n";
-    // Then the folder, and on a line of its own the system's reason.
     static constexpr const wchar_t* kDataFolderNotWritableText =
         L"数据文件夹不能写入，规则和题目将无法保存：\n";
+    static constexpr const wchar_t* kDataDbNotWritableText =
+        L"数据文件夹中的数据文件 data.db 不能写入，规则和题目将无法保存：\n";
+    // Why, where no folder is known (then no folder is named).
+    static constexpr const wchar_t* kNoHomeText =
+        L"环境变量 XDG_DATA_HOME 和 HOME 都没有指明文件夹。";
+    // Why, where something else stands at the data folder's name ("它") or at a folder's name
+    // on the way to it (kAboveText, that folder, a space, then this).
+    static constexpr const wchar_t* kNotAFolderText = L"不是文件夹（而是文件、链接或设备）。";
+    static constexpr const wchar_t* kAboveText = L"上级的 ";
+    // Why, where a folder on the way cannot be made: then that folder, "：" and the reason.
+    static constexpr const wchar_t* kAboveNotMadeText = L"无法建立上级文件夹 ";
 
     explicit CMainFrame(MainFrameOptions options = MainFrameOptions());
     ~CMainFrame() override;

@@ -21,31 +21,33 @@ std::string ExportText(const serialize_utf8& node) {
     return std::string();
 }
 
-// The main rule text of an export text; "" when it has none.
-std::string MainRuleOf(const std::string& exportText) {
-    serialize_utf8 root;
-    if (!rule_export::LoadTree(exportText, root) || root.get_name() != "ExportRule")
-        return std::string();
-    const serialize_utf8* main = root.find_child("MainRule");
+// The main rule text the node carries, read from the node itself (the importer checks the
+// export's bounds and says which one it passes); "" when it has none.
+std::string MainRuleOf(const serialize_utf8& node) {
+    if (node.get_name() == "RULE" && node.find_child("RH") && node.find_child("CORE"))
+        return node.generate(false);
+    const serialize_utf8* root = node.get_name() == "ExportRule" ? &node
+                                 : node.get_name() == "RULE"     ? node.find_child("ExportRule")
+                                                                 : nullptr;
+    const serialize_utf8* main = root ? root->find_child("MainRule") : nullptr;
     return main ? OwnBase64Decode(main->get_attr("data")) : std::string();
 }
 
 }  // namespace
 
 std::wstring ReceivedRuleName(const serialize_utf8& node) {
-    return GetRuleNameOfText(MainRuleOf(ExportText(node)));
+    return GetRuleNameOfText(MainRuleOf(node));
 }
 
 std::string ReceivedRuleExport(const serialize_utf8& node) {
-    std::string text = ExportText(node);
-    return GetRuleNameOfText(MainRuleOf(text)).empty() ? std::string() : text;
+    return ReceivedRuleName(node).empty() ? std::string() : ExportText(node);
 }
 
 std::string AcceptReceivedRule(const serialize_utf8& node, iRuleImporter& importer) {
     const std::string exportText = ReceivedRuleExport(node);
     if (exportText.empty())
         return std::string();
-    const std::wstring name = GetRuleNameOfText(MainRuleOf(exportText));
+    const std::wstring name = ReceivedRuleName(node);
     const std::wstring question = L"规则 " + name + L" 是否确认接收？";
     if (plat::MessageBox(question, L"接收出题规则!", plat::MB_YESNO) != plat::IDYES)
         return std::string();

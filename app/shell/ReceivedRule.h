@@ -7,6 +7,9 @@
 // "SubRule_%d", as rule files hold it); a node named "ExportRule" is taken as an export too.
 // Either way the importer is handed an export text: a rule text becomes the export's
 // "MainRule" (without sub-rules), so a received rule text is stored like an imported one.
+// The name is read from the node itself: an export past the bounds of one (more sub-rules than
+// rule_export::kMaxSubRules) is asked about all the same, and the importer refuses it and says
+// which bound it passes.
 #include <string>
 
 class serialize_utf8;

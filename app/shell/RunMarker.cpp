@@ -10,6 +10,7 @@
 #include "foundation/bindings/LogBinding.h"
 #include "platform/base/RegularFile.h"
 #include "platform/base/Utf8Codec.h"
+#include "services/tablestore/WriteFailureText.h"
 
 RunMarker::RunMarker(std::string folder) {
     if (folder.empty()) {
@@ -52,7 +53,7 @@ RunMarker::RunMarker(std::string folder) {
         return;
     }
     state_ = State::kNotMade;
-    warning_ = kNotMadeText + Utf8ToWide(path_ + "\n" + std::strerror(error));
+    warning_ = kNotMadeText + Utf8ToWide(path_) + L"\n" + ErrnoReasonText(error) + L"。";
     LogError("Run marker %s cannot be made: %s", path_.c_str(), std::strerror(error));
 }
 

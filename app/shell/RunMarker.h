@@ -15,6 +15,7 @@ public:
     static constexpr const char* kFileName = ".varnel.running";
     static constexpr const wchar_t* kStaleText =
         L"程序上次没有正常退出，请检查最近保存的规则和题目。";
+    // Then the marker's path, and on a line of its own why, in the user's words.
     static constexpr const wchar_t* kNotMadeText = L"无法建立程序的运行标记文件：\n";
 
     enum class State {

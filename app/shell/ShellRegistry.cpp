@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <cerrno>
 #include <cstring>
 
 #include "foundation/bindings/LogBinding.h"
@@ -10,6 +11,7 @@
 #include "platform/base/Utf8Codec.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/settings/ProgramSettings.h"
+#include "services/tablestore/WriteFailureText.h"
 
 std::string ShellRegistry::FileName() {
     return plat::SettingsFileName();
@@ -57,8 +59,10 @@ std::unique_ptr<plat::StandInSettingsFile> ShellRegistry::CheckAtStart() {
         "with its defaults, neither reads nor writes that file, and keeps this run's settings "
         "in %s, which it removes at exit",
         file.c_str(), check.fault.c_str(), std::strerror(check.error), standIn->FileName().c_str());
-    plat::MessageBox(L"设置文件已损坏，且无法改名保留（" + Utf8ToWide(std::strerror(check.error)) +
-                         L"）：\n" + Utf8ToWide(file) +
+    // EEXIST: every name beside it is taken (plat::MoveAside).
+    const std::wstring why = check.error == EEXIST ? std::wstring(L"保留用的文件名都已被占用")
+                                                   : ErrnoReasonText(check.error);
+    plat::MessageBox(L"设置文件已损坏，且无法改名保留（" + why + L"）：\n" + Utf8ToWide(file) +
                          L"\n程序将使用默认设置启动，本次运行不读取也不改写该文件，"
                          L"退出时不保存本次的设置。",
                      L"Varnel", plat::MB_OK | plat::MB_ICONWARNING);

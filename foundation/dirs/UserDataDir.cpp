@@ -45,50 +45,65 @@ std::string UserDataDir() {
     return (home == "/" ? std::string() : home) + "/" + kProgramFolder + "/";
 }
 
-bool MakeUserDataDir(std::string* error) {
-    const std::string dir = UserDataDir();
-    if (dir.empty()) {
-        if (error)
-            *error = "neither XDG_DATA_HOME nor HOME names a folder";
-        return false;
+std::string DataDirFault::Describe() const {
+    switch (kind) {
+        case Kind::kNoHome:
+            return "neither XDG_DATA_HOME nor HOME names a folder";
+        case Kind::kNotAFolder:
+            return path + " is not a folder";
+        case Kind::kFolder:
+        case Kind::kDatabase:
+            break;
     }
-    // Each folder of the path in turn, from the root down.
+    return path + ": " + std::strerror(error);
+}
+
+bool MakeUserDataDir(DataDirFault* fault) {
+    const auto failed = [fault](DataDirFault::Kind kind, std::string path, int error) {
+        if (fault)
+            *fault = DataDirFault{kind, std::move(path), error};
+        return false;
+    };
+    const std::string dir = UserDataDir();
+    if (dir.empty())
+        return failed(DataDirFault::Kind::kNoHome, std::string(), 0);
+    // Each folder of the path in turn, from the root down; the first that stands and is no
+    // folder is the one named.
     for (size_t slash = dir.find('/', 1); slash != std::string::npos;
          slash = dir.find('/', slash + 1)) {
         const std::string folder = dir.substr(0, slash);
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-            if (error)
-                *error = folder + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    if (!IsFolder(dir)) {
-        if (error)
-            *error = dir + " is not a folder";
-        return false;
+        if (mkdir(folder.c_str(), 0700) == 0)
+            continue;
+        const int error = errno;
+        if (error != EEXIST)
+            return failed(DataDirFault::Kind::kFolder, folder, error);
+        if (!IsFolder(folder))
+            return failed(DataDirFault::Kind::kNotAFolder, folder, 0);
     }
     return true;
 }
 
-bool UserDataDirWritable(std::string* error) {
+bool UserDataDirWritable(DataDirFault* fault) {
     const std::string dir = UserDataDir();
     if (dir.empty()) {
-        if (error)
-            *error = "neither XDG_DATA_HOME nor HOME names a folder";
+        if (fault)
+            *fault = DataDirFault{DataDirFault::Kind::kNoHome, std::string(), 0};
         return false;
     }
     // As this process would write (its effective user): files are made in the folder (the
-    // journal beside data.db, the log, the backup), and data.db is written where it stands.
-    const auto refused = [error](const std::string& path, int mode) {
+    // journal beside data.db, the log, the backup), and a regular data.db is written where it
+    // stands.
+    const auto refused = [fault](DataDirFault::Kind kind, const std::string& path, int mode) {
         if (faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0)
             return false;
-        if (error)
-            *error = path + ": " + std::strerror(errno);
+        if (fault)
+            *fault = DataDirFault{kind, WithoutTrailingSlashes(path), errno};
         return true;
     };
+    if (refused(DataDirFault::Kind::kFolder, dir, W_OK | X_OK))
+        return false;
     const std::string database = dir + "data.db";
     struct stat info;
-    if (refused(dir, W_OK | X_OK))
-        return false;
-    return lstat(database.c_str(), &info) != 0 || !refused(database, W_OK);
+    return lstat(database.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+           !refused(DataDirFault::Kind::kDatabase, database, W_OK);
 }

@@ -80,8 +80,10 @@ std::optional<Parts> Read(const serialize_utf8& root, const GoOn& goOn) {
         return std::nullopt;
     Parts parts;
     const std::string* mainCoded = CodedData(*main);
-    // A head and a core of the largest size.
-    if (mainCoded && mainCoded->size() <= 2 * kMaxCodedSubRule)
+    parts.mainTooLarge = mainCoded && mainCoded->size() > kMaxCodedMainRule;
+    if (parts.mainTooLarge)
+        return parts;  // refused whole: no sub-rule is decoded
+    if (mainCoded)
         parts.mainRule = OwnBase64Decode(*mainCoded);
     const std::vector<const serialize_utf8*> subs = SubRuleNodes(root);
     std::vector<const std::string*> coded(subs.size());
@@ -89,7 +91,7 @@ std::optional<Parts> Read(const serialize_utf8& root, const GoOn& goOn) {
         coded[i] = CodedData(*subs[i]);
         if (coded[i] && coded[i]->size() > kMaxCodedSubRule) {
             parts.badSubRule = i;
-            parts.oversized = true;
+            parts.badSubRuleFault = PartFault::kTooLarge;
             return parts;
         }
     }
@@ -100,8 +102,15 @@ std::optional<Parts> Read(const serialize_utf8& root, const GoOn& goOn) {
             return parts;
         }
         std::string sub = coded[i] ? OwnBase64Decode(*coded[i]) : std::string();
-        if (sub.size() < kMinSubRule || sub.size() > kMaxSubRule) {
+        // An empty coded text is an empty sub-rule; any other that gives nothing does not read.
+        const PartFault fault = !coded[i] || (sub.empty() && !coded[i]->empty())
+                                    ? PartFault::kUnreadable
+                                : sub.size() < kMinSubRule ? PartFault::kTooSmall
+                                : sub.size() > kMaxSubRule ? PartFault::kTooLarge
+                                                           : PartFault::kNone;
+        if (fault != PartFault::kNone) {
             parts.badSubRule = i;
+            parts.badSubRuleFault = fault;
             return parts;
         }
         parts.subRules.push_back(std::move(sub));

@@ -42,22 +42,34 @@ inline constexpr size_t kMaxSubRule = 0x100000;
 // - A file holds its texts coded in base64: 64 MB hold 48 MB of texts, a full sheet whose
 //   2,401 sub-rules hold 20 KB each on average.
 inline constexpr size_t kMaxFileBytes = size_t{64} << 20;
+// - The main rule is a head and a core (a text of the map store): its coded text may be as long
+//   as two sub-rules of the largest size.
+inline constexpr size_t kMaxCodedMainRule = 2 * ((kMaxSubRule + 2) / 3 * 4);
 // The nodes of the largest export tree: the root, the main rule and every sub-rule.
 inline constexpr size_t kMaxExportNodes = kMaxSubRules + 2;
 // The longest coded text of a sub-rule: kMaxSubRule bytes in base64.
 inline constexpr size_t kMaxCodedSubRule = (kMaxSubRule + 2) / 3 * 4;
 
+// Why a part cannot be taken: the bound it passed, or that it does not read.
+enum class PartFault {
+    kNone,
+    kTooLarge,    // more bytes than its bound, or a coded text longer than that bound takes
+    kTooSmall,    // a text of fewer than kMinSubRule bytes (a sub-rule)
+    kUnreadable,  // no coded text, or one the system's base64 refuses (it decodes to nothing)
+};
+
 struct Parts {
     // The main rule text, as decoded (not checked further); "" when it has no text or one
-    // longer than a head and a core of the largest size take.
+    // longer than a head and a core of the largest size take (mainTooLarge).
     std::string mainRule;
+    bool mainTooLarge = false;  // its coded text is longer than kMaxCodedMainRule: nothing read
     std::vector<std::string> subRules;  // SubRule_0, SubRule_1, ... up to the first bad one
-    // The number of the first sub-rule that cannot be taken; empty when every one can. Every
-    // coded text is measured before one is decoded: the first longer than kMaxCodedSubRule is
-    // the bad one (oversized); else the first whose text has not kMinSubRule to kMaxSubRule
-    // bytes (a refused base64 text decodes to none).
+    // The number of the first sub-rule that cannot be taken, and why; empty when every one can.
+    // Every coded text is measured before one is decoded: the first longer than
+    // kMaxCodedSubRule is the bad one (kTooLarge); else the first whose text does not decode
+    // (kUnreadable) or has not kMinSubRule to kMaxSubRule bytes (kTooSmall, kTooLarge).
     std::optional<size_t> badSubRule;
-    bool oversized = false;
+    PartFault badSubRuleFault = PartFault::kNone;
     bool stopped = false;  // goOn asked to stop: the parts are not whole
 };
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -71,52 +72,104 @@ TEST(UserDataDir, MakeUserDataDirMakesTheMissingFoldersForTheUserOnly) {
     Environment env;
     const fs::path home = temp.path() / "a" / "b";
     env.Set("XDG_DATA_HOME", home.c_str());
-    std::string error;
-    ASSERT_TRUE(MakeUserDataDir(&error)) << error;
+    DataDirFault fault;
+    ASSERT_TRUE(MakeUserDataDir(&fault)) << fault.Describe();
     EXPECT_TRUE(fs::is_directory(home / "Varnel"));
     struct stat info {};
     ASSERT_EQ(stat((home / "Varnel").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_TRUE(MakeUserDataDir()) << "an existing folder is fine";
 
-    // A file where the folder should be.
+    // What stands where a folder should be is named: the data folder itself, or the first
+    // folder on the way to it; a link to a folder is a folder.
     const fs::path blocked = temp.path() / "blocked";
     WriteWholeFile(blocked / "Varnel", "x");
-    env.Set("XDG_DATA_HOME", blocked.c_str());
-    EXPECT_FALSE(MakeUserDataDir(&error));
-    EXPECT_NE(error.find("Varnel"), std::string::npos) << error;
+    WriteWholeFile(temp.path() / "file", "x");
+    fs::create_symlink(temp.path() / "a", temp.path() / "link");
+    fs::create_symlink(temp.path() / "nowhere", temp.path() / "dangling");
+    struct Case {
+        fs::path dataHome;
+        DataDirFault::Kind kind;
+        fs::path named;
+    };
+    const Case cases[] = {
+        {blocked, DataDirFault::Kind::kNotAFolder, blocked / "Varnel"},
+        {temp.path() / "file" / "x", DataDirFault::Kind::kNotAFolder, temp.path() / "file"},
+        {temp.path() / "dangling" / "x", DataDirFault::Kind::kNotAFolder, temp.path() / "dangling"},
+        {temp.path() / (std::string(300, 'n')), DataDirFault::Kind::kFolder,
+         temp.path() / (std::string(300, 'n'))},
+    };
+    for (const Case& c : cases) {
+        env.Set("XDG_DATA_HOME", c.dataHome.c_str());
+        fault = DataDirFault();
+        EXPECT_FALSE(MakeUserDataDir(&fault)) << c.dataHome;
+        EXPECT_EQ(fault.kind, c.kind) << c.dataHome;
+        EXPECT_EQ(fault.path, c.named.string());
+        EXPECT_EQ(fault.Describe().rfind(c.named.string(), 0), 0u) << fault.Describe();
+    }
+    EXPECT_EQ(fault.error, ENAMETOOLONG);
+    env.Set("XDG_DATA_HOME", (temp.path() / "link").c_str());
+    EXPECT_TRUE(MakeUserDataDir(&fault)) << fault.Describe();
+    EXPECT_TRUE(fs::is_directory(temp.path() / "a" / "Varnel"));
     env.Set("XDG_DATA_HOME", nullptr);
     env.Set("HOME", nullptr);
-    EXPECT_FALSE(MakeUserDataDir(&error));
+    EXPECT_FALSE(MakeUserDataDir(&fault));
+    EXPECT_EQ(fault.kind, DataDirFault::Kind::kNoHome);
 }
 
 // A folder the user may not write, or whose data.db the user may not write, is told apart, with
-// the folder or file named; root writes anyway, so those cases are the user's only.
+// the folder or file named; root writes anyway, so those cases are the user's only. What stands
+// at data.db's name and is no regular file is never written through (the start's check of
+// data.db moves it aside), so it is not looked at: a link (also one to nowhere, or to a file
+// the user may not write) or a folder there leaves the folder writable.
 TEST(UserDataDir, AFolderOrDataDbTheUserMayNotWriteIsNamed) {
     TempDir temp("varnel_data_home_");
     Environment env;
     env.Set("XDG_DATA_HOME", temp.path().c_str());
-    std::string error;
-    ASSERT_TRUE(MakeUserDataDir(&error)) << error;
+    DataDirFault fault;
+    ASSERT_TRUE(MakeUserDataDir(&fault)) << fault.Describe();
     const fs::path folder = temp.path() / "Varnel";
-    EXPECT_TRUE(UserDataDirWritable(&error)) << error;
-    WriteWholeFile(folder / "data.db", "");
-    EXPECT_TRUE(UserDataDirWritable(&error)) << error;
+    const fs::path database = folder / "data.db";
+    EXPECT_TRUE(UserDataDirWritable(&fault)) << fault.Describe();
+    WriteWholeFile(database, "");
+    EXPECT_TRUE(UserDataDirWritable(&fault)) << fault.Describe();
+
+    const fs::path readOnly = temp.path() / "read-only";
+    WriteWholeFile(readOnly, "the user's");
+    chmod(readOnly.c_str(), 0400);
+    fs::remove(database);
+    for (const fs::path& target : {temp.path() / "nowhere", readOnly, fs::path(folder)}) {
+        fs::create_symlink(target, database);
+        EXPECT_TRUE(UserDataDirWritable(&fault)) << target << ": " << fault.Describe();
+        fs::remove(database);
+    }
+    fs::create_directory(database);
+    chmod(database.c_str(), 0500);
+    EXPECT_TRUE(UserDataDirWritable(&fault)) << fault.Describe();
+    chmod(database.c_str(), 0700);
+    fs::remove(database);
+    WriteWholeFile(database, "");
+
     if (geteuid() != 0) {
         struct Case {
             fs::path path;
             mode_t blocked, open;
+            DataDirFault::Kind kind;
         };
-        for (const Case& c : {Case{folder, 0500, 0700}, Case{folder / "data.db", 0400, 0600}}) {
+        for (const Case& c : {Case{folder, 0500, 0700, DataDirFault::Kind::kFolder},
+                              Case{database, 0400, 0600, DataDirFault::Kind::kDatabase}}) {
             chmod(c.path.c_str(), c.blocked);
-            EXPECT_FALSE(UserDataDirWritable(&error)) << c.path;
+            EXPECT_FALSE(UserDataDirWritable(&fault)) << c.path;
             chmod(c.path.c_str(), c.open);
-            EXPECT_EQ(error.rfind(c.path.string(), 0), 0u) << error;
+            EXPECT_EQ(fault.kind, c.kind) << c.path;
+            EXPECT_EQ(fault.path, c.path.string());
+            EXPECT_EQ(fault.error, EACCES);
         }
     }
     env.Set("XDG_DATA_HOME", nullptr);
     env.Set("HOME", nullptr);
-    EXPECT_FALSE(UserDataDirWritable(&error));
+    EXPECT_FALSE(UserDataDirWritable(&fault));
+    EXPECT_EQ(fault.kind, DataDirFault::Kind::kNoHome);
 }
 
 }  // namespace

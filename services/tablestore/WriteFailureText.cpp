@@ -32,3 +32,28 @@ std::wstring WriteFailureText(plat::WriteFailure failure) {
 std::wstring NotStoredText(const std::wstring& what, plat::WriteFailure failure) {
     return what + L"，" + WriteFailureText(failure) + L"。";
 }
+
+std::wstring WriteFailureReason(plat::WriteFailure failure) {
+    using plat::WriteFailure;
+    switch (failure) {
+        case WriteFailure::kDiskFull:
+        case WriteFailure::kIoError:
+            return WriteFailureText(failure);  // names no place
+        case WriteFailure::kNotWritable:
+            return L"没有写入的权限，或磁盘是只读的";
+        case WriteFailure::kLocked:
+            return L"文件正被其他程序使用";
+        case WriteFailure::kDamaged:
+            return L"文件已损坏";
+        case WriteFailure::kRefused:
+            return L"写入被拒绝";
+        case WriteFailure::kNone:
+        case WriteFailure::kOther:
+            break;
+    }
+    return L"系统拒绝了这次写入";
+}
+
+std::wstring ErrnoReasonText(int error) {
+    return WriteFailureReason(plat::WriteFailureOfErrno(error));
+}

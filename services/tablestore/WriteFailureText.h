@@ -15,3 +15,11 @@ std::wstring WriteFailureText(plat::WriteFailure failure);
 
 // "<what>，<why>。": what was not kept ("规则没有保存") and why.
 std::wstring NotStoredText(const std::wstring& what, plat::WriteFailure failure);
+
+// Why a write did not happen, as a clause without a full stop that names no place
+// ("没有写入的权限，或磁盘是只读的"), for a text that names the folder or file itself (the
+// start's boxes about the data folder, a file written outside data.db).
+std::wstring WriteFailureReason(plat::WriteFailure failure);
+// The same for a failed system call's errno (plat::WriteFailureOfErrno): the one way an errno
+// becomes words for the user.
+std::wstring ErrnoReasonText(int error);

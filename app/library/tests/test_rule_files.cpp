@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,22 +189,24 @@ TEST_F(RuleFileTest, AFailedExportIsToldAndATakenNameIsAskedAbout) {
     WriteFile(File("file"), "x");
     std::filesystem::create_directory(File("folder.rule"));
     std::filesystem::create_directory(File("sub"));
+    // The file once, and why in the user's words.
+    const std::wstring folder = L"这是一个文件夹，不是文件。";
     struct Case {
         std::string chosen, shown;
-        int error;
+        std::wstring why;
     };
     const Case cases[] = {
-        {File("file/sums").string(), File("file/sums.rule").string(), ENOTDIR},
-        {File("folder.rule").string(), File("folder.rule").string(), EISDIR},
-        {File("sub").string() + "/", File("sub").string() + "/", EISDIR},
+        {File("file/sums").string(), File("file/sums.rule").string(),
+         WriteFailureReason(plat::WriteFailure::kOther) + L"。"},
+        {File("folder.rule").string(), File("folder.rule").string(), folder},
+        {File("sub").string() + "/", File("sub").string() + "/", folder},
     };
     for (const Case& c : cases) {
         plat::MessageBoxRecorder boxes;
         chooser->savePath = c.chosen;
         EXPECT_FALSE(files->ExportCommand(head_)) << c.chosen;
         ASSERT_EQ(boxes.Entries().size(), 1u) << c.chosen;
-        EXPECT_EQ(boxes.Entries()[0].text, L"无法写入文件：" + Utf8ToWide(c.shown) + L"\n" +
-                                               Utf8ToWide(std::strerror(c.error)));
+        EXPECT_EQ(boxes.Entries()[0].text, L"无法写入文件：" + Utf8ToWide(c.shown) + L"\n" + c.why);
         EXPECT_EQ(boxes.Entries()[0].caption, L"导出规则");
     }
     EXPECT_TRUE(bus.notices.empty());
@@ -270,28 +273,63 @@ TEST_F(RuleFileTest, ADamagedFileIsRefusedWithItsMessageAndChangesNothing) {
     EXPECT_EQ(boxes.Entries()[0].text.rfind(L"无法打开文件：", 0), 0u);
 }
 
+// A part past a bound is refused with the bound it passed, naming the part (a sub-rule of 1 MB
+// and 1 byte was told as one that could not be read); one that does not decode cannot be read.
+// The box names the file once.
 TEST_F(RuleFileTest, AFailedPartIsNamedAndNothingOfTheRuleIsStored) {
     const std::string rule = MakeRuleText(RULE_INTEGER, L"Sums", "x");
     serialize_utf8 tree("ExportRule");
     tree.add_child("MainRule")->set_attr("data", OwnBase64Encode(rule));
     tree.add_child("SubRule_0")->set_attr("data", OwnBase64Encode("a sub-rule text"));
-    tree.add_child("SubRule_1")->set_attr("data", OwnBase64Encode("short"));
-    WriteFile(File("part.rule"), EncryptRuleText(tree.generate(true)));
+    serialize_utf8* second = tree.add_child("SubRule_1");
+    struct Case {
+        const char* what;
+        std::optional<std::string> coded;  // SubRule_1's "data"; none: no "data" at all
+        std::wstring failure;
+    };
+    const Case cases[] = {
+        {"7 bytes", OwnBase64Encode("7 bytes"), L"子规则 SubRule_1 小于 8 字节"},
+        {"empty", OwnBase64Encode(""), L"子规则 SubRule_1 小于 8 字节"},
+        {"1 MB and 1 byte", OwnBase64Encode(std::string(rule_export::kMaxSubRule + 1, 'x')),
+         L"子规则 SubRule_1 大于 1 MB"},
+        {"not the system's base64", std::string("not base64!"), L"子规则 SubRule_1 无法读取"},
+        {"no data", std::nullopt, L"子规则 SubRule_1 无法读取"},
+    };
     const size_t before = map.Entries().size();
-    {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        second->remove_attr("data");
+        if (c.coded)
+            second->set_attr("data", *c.coded);
+        WriteFile(File("part.rule"), EncryptRuleText(tree.generate(true)));
         plat::MessageBoxRecorder boxes;
         EXPECT_TRUE(Import(File("part.rule")));
         ASSERT_EQ(boxes.Entries().size(), 1u);
-        EXPECT_EQ(boxes.Entries()[0].text.rfind(L"导入失败：子规则 SubRule_1 无法读取。", 0), 0u);
+        EXPECT_EQ(boxes.Entries()[0].text,
+                  L"导入失败：" + c.failure + L"。\n" + File("part.rule").wstring());
         EXPECT_EQ(map.Entries().size(), before);  // SubRule_0 was not stored either
     }
-    // A main rule whose head does not load, and ones whose names make no folder path: too
-    // many groups, too long a folder name, a bracket in a group. Nothing is stored.
+    second->set_attr("data", OwnBase64Encode("short"));
+    // A main rule whose head does not load, one larger than a head and a core of the largest
+    // size, one whose core (stored as a sub-rule is) is larger than 1 MB, and ones whose names
+    // make no folder path: too many groups, too long a folder name, a bracket in a group.
+    // Nothing is stored.
     std::string main;
     std::wstring failure;
-    tree.find_child("MainRule")->set_attr("data", OwnBase64Encode("no rule"));
-    EXPECT_FALSE(RuleFiles::ImportExport(tree.generate(true), &main, &failure));
-    EXPECT_EQ(failure, L"主规则 (MainRule) 无法读取");
+    const std::pair<std::string, std::wstring> mainRules[] = {
+        {OwnBase64Encode("no rule"), L"主规则 (MainRule) 无法读取"},
+        {OwnBase64Encode(std::string(rule_export::kMaxCodedMainRule / 4 * 3 + 1, 'x')),
+         L"主规则 (MainRule) 大于 2 MB"},
+        {OwnBase64Encode(
+             MakeRuleText(RULE_INTEGER, L"Sums", std::string(rule_export::kMaxSubRule, 'x'))),
+         L"主规则 (MainRule) 的设置大于 1 MB"},
+    };
+    for (const auto& [coded, said] : mainRules) {
+        tree.find_child("MainRule")->set_attr("data", coded);
+        EXPECT_FALSE(RuleFiles::ImportExport(tree.generate(true), &main, &failure));
+        EXPECT_EQ(failure, said);
+        EXPECT_EQ(map.Entries().size(), before);
+    }
     std::wstring deep;
     for (int i = 0; i < 17; ++i)
         deep += L"[a]";
@@ -304,6 +342,15 @@ TEST_F(RuleFileTest, AFailedPartIsNamedAndNothingOfTheRuleIsStored) {
         EXPECT_EQ(map.Entries().size(), before);
     }
     EXPECT_TRUE(added.empty());
+
+    // The bounds themselves import.
+    tree.find_child("MainRule")->set_attr("data", OwnBase64Encode(rule));
+    for (const std::string& text :
+         {std::string("8 bytes."), std::string(rule_export::kMaxSubRule, 'y')}) {
+        second->set_attr("data", OwnBase64Encode(text));
+        EXPECT_TRUE(RuleFiles::ImportExport(tree.generate(true), &main, &failure)) << failure;
+        EXPECT_TRUE(map.Has(RecordingTivolk::DigestOf(text)));
+    }
 }
 
 // Past the bounds a file is refused with what it holds too much of, nothing is stored, and

@@ -2564,6 +2564,47 @@ TEST_F(OfflineTest, RulesDataDbRefusesAreToldAndNotKept) {
     EXPECT_EQ(db_global::ReadGlobalData(treeKey), tree._GenerateTree(treeKey));
 }
 
+// A rule received from the service is read as a rule file is: one past a bound is refused with
+// the bound it passed, the part named, and nothing is kept (a sub-rule of 1 MB and 1 byte was
+// told as one that could not be read; one of more sub-rules than a rule holds was dropped
+// without a word).
+TEST_F(OfflineTest, AReceivedRulePastABoundIsToldWhichBound) {
+    StartOffline();
+    const std::string rule = Head()->GenerateStr();
+    struct Case {
+        const char* what;
+        std::vector<std::string> subRules;
+        std::wstring said;
+    };
+    const Case cases[] = {
+        {"a sub-rule of 1 MB and 1 byte",
+         {"a sub-rule text", std::string(rule_export::kMaxSubRule + 1, 'x')},
+         L"子规则 SubRule_1 大于 1 MB"},
+        {"a sub-rule of 7 bytes", {"7 bytes"}, L"子规则 SubRule_0 小于 8 字节"},
+        {"more sub-rules than a rule holds",
+         std::vector<std::string>(rule_export::kMaxSubRules + 1, "8 bytes."),
+         L"子规则多于 3000 个，超出一个规则所能包含的数量"},
+    };
+    const size_t rules = RuleItems(*frame).size();
+    const size_t rows = Rows((home.Dir() / "data.db").string(), "map");
+    boxes.SetAnswer(plat::IDYES);
+    for (const Case& c : cases) {
+        serialize_utf8 exported;
+        ASSERT_TRUE(exported.load(rule_export::Make(rule, c.subRules)));
+        auto node = std::make_unique<serialize_utf8>("RULE");
+        ASSERT_NE(node->add_child_copy(&exported), nullptr);
+        const size_t before = boxes.Entries().size();
+        ASSERT_NE(BusPost<MSG_RULE_RECEIVED>(GetTivolkPtr(), std::move(node)), 0);
+        // Asked, then told.
+        ASSERT_TRUE(Pump([&] { return boxes.Entries().size() >= before + 2; })) << c.what;
+        EXPECT_EQ(boxes.Entries().back().text,
+                  std::wstring(CMainFrame::kReceiveFailedText) + c.said + L"。")
+            << c.what;
+    }
+    EXPECT_EQ(RuleItems(*frame).size(), rules);
+    EXPECT_EQ(Rows((home.Dir() / "data.db").string(), "map"), rows);
+}
+
 // "规则设置" in the drop-down of "增加题目" shows the duplicate setting that the rule engines
 // ask the shell for and stores what the user chose on OK; Cancel keeps it.
 TEST_F(OfflineTest, TheRuleSettingsEditTheSettingTheEnginesAsk) {
@@ -3235,24 +3276,54 @@ TEST_F(OfflineTest, TheRunMarkerLivesWithTheFrameAndAStaleOneWarns) {
     EXPECT_FALSE(fs::exists(marker));
 }
 
-// A data folder the program cannot keep its data in is told at the start, named, in one box: one
-// that cannot be made, one the user may not write, one whose data.db the user may not write.
-// Neither the run marker, which cannot be made there either, nor the check of data.db, which
-// finds no data.db where no folder is, adds a box of its own; the program starts all the same.
+// How often part occurs in text.
+size_t Occurrences(const std::wstring& text, const std::wstring& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); !part.empty() && at != std::wstring::npos;
+         at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// The text without the places it names (folders, files): what is left is the user's words.
+std::wstring WithoutPlaces(std::wstring text, const std::vector<std::wstring>& places) {
+    for (const std::wstring& place : places) {
+        for (size_t at; !place.empty() && (at = text.find(place)) != std::wstring::npos;)
+            text.erase(at, place.size());
+    }
+    return text;
+}
+
+constexpr const wchar_t* kLatin = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// A data folder the program cannot keep its data in is told at the start, in one box, in the
+// user's words: the folder named once, data.db only where it is data.db the user may not write,
+// and a folder on the way to the data folder where that is what refused; one that cannot be made
+// (a file where it should be, a file on the way to it), one the user may not write, one whose
+// data.db the user may not write. Neither the run marker,
+// which cannot be made there either, nor the check of data.db, which finds no data.db where no
+// folder is, adds a box of its own; the program starts all the same.
 TEST_F(OfflineTest, TheStartNamesADataFolderItCannotWrite) {
     StartOffline();  // a data.db as the program leaves it
     frame.reset();
     const fs::path folder = home.Dir();
     const fs::path moved = temp.path() / "kept";
     const fs::path database = folder / "data.db";
+    const fs::path file = temp.path() / "a file";
+    WriteWholeFile(file, "x");
+    const auto dataHome = [](const fs::path& path) { setenv("XDG_DATA_HOME", path.c_str(), 1); };
+    const std::wstring notWritable = WriteFailureReason(plat::WriteFailure::kNotWritable) + L"。";
     struct Case {
         const char* what;
         bool needsUser;  // root writes anyway
         std::function<void()> block, unblock;
         const wchar_t* text;
+        std::wstring why;
+        std::vector<std::wstring> places;  // beside the folder
     };
     const Case cases[] = {
-        {"a file where the folder should be", false,
+        {"a file where the folder should be",
+         false,
          [&] {
              fs::rename(folder, moved);
              WriteWholeFile(folder, "x");
@@ -3261,16 +3332,36 @@ TEST_F(OfflineTest, TheStartNamesADataFolderItCannotWrite) {
              fs::remove(folder);
              fs::rename(moved, folder);
          },
-         CMainFrame::kNoDataFolderText},
-        {"a folder the user may not write", true, [&] { chmod(folder.c_str(), 0500); },
-         [&] { chmod(folder.c_str(), 0700); }, CMainFrame::kDataFolderNotWritableText},
-        {"a data.db the user may not write", true, [&] { chmod(database.c_str(), 0400); },
-         [&] { chmod(database.c_str(), 0600); }, CMainFrame::kDataFolderNotWritableText},
+         CMainFrame::kNoDataFolderText,
+         L"它" + std::wstring(CMainFrame::kNotAFolderText),
+         {}},
+        {"a file on the way to the folder",
+         false,
+         [&] { dataHome(file / "deeper"); },
+         [&] { dataHome(temp.path()); },
+         CMainFrame::kNoDataFolderText,
+         CMainFrame::kAboveText + file.wstring() + L" " + CMainFrame::kNotAFolderText,
+         {file.wstring()}},
+        {"a folder the user may not write",
+         true,
+         [&] { chmod(folder.c_str(), 0500); },
+         [&] { chmod(folder.c_str(), 0700); },
+         CMainFrame::kDataFolderNotWritableText,
+         notWritable,
+         {}},
+        {"a data.db the user may not write",
+         true,
+         [&] { chmod(database.c_str(), 0400); },
+         [&] { chmod(database.c_str(), 0600); },
+         CMainFrame::kDataDbNotWritableText,
+         notWritable,
+         {L"data.db"}},
     };
     for (const Case& c : cases) {
         if (c.needsUser && geteuid() == 0)
             continue;
         c.block();
+        const std::wstring shown = Utf8ToWide(UserDataDir());
         const size_t before = boxes.Entries().size();
         StartOffline();
         EXPECT_NE(frame->RuleFrame(), nullptr) << c.what << ": the program starts";
@@ -3280,9 +3371,62 @@ TEST_F(OfflineTest, TheStartNamesADataFolderItCannotWrite) {
         if (boxes.Entries().size() <= before)
             continue;
         const std::wstring text = boxes.Entries().back().text;
-        EXPECT_EQ(text.rfind(c.text, 0), 0u) << c.what;
-        EXPECT_NE(text.find(folder.wstring()), std::wstring::npos) << c.what;
+        EXPECT_EQ(text, c.text + shown + L"\n" + c.why) << c.what;
+        EXPECT_EQ(Occurrences(text, shown), 1u) << c.what;
+        EXPECT_EQ(Occurrences(text, L"data.db"), c.text == CMainFrame::kDataDbNotWritableText)
+            << c.what;
+        std::vector<std::wstring> places = c.places;
+        places.insert(places.begin(), shown);
+        EXPECT_EQ(WithoutPlaces(text, places).find_first_of(kLatin), std::wstring::npos) << c.what;
     }
+}
+
+// What stands at data.db's name and is no regular file is the check of data.db's: it is moved
+// aside, never written through, and data.db is made from its backup. The start said first that
+// the data folder could not be written when data.db was a link to nowhere (the check of the
+// folder followed the link), then that the link was moved aside: only what is true is said now,
+// for a link to nowhere, a link to a file the user may not write and a folder.
+TEST_F(OfflineTest, AnEntryAtDataDbThatIsNoFileIsToldOnlyAsTheCheckOfDataDbFindsIt) {
+    const fs::path db = home.Dir() / "data.db";
+    const std::string key = "TEACHERS_ROW";
+    const std::string value = "what the teacher keeps";
+    StartOffline();
+    ASSERT_TRUE(db_global::SaveGlobalData(key, value));
+    frame->show();
+    frame->close();
+    ASSERT_TRUE(frame->ExitReport().backedUp);
+    frame.reset();
+    const fs::path readOnly = temp.path() / "read-only";
+    WriteWholeFile(readOnly, "the user's");
+    chmod(readOnly.c_str(), 0400);
+    struct Case {
+        const char* what;
+        bool needsUser;  // root writes a read-only file anyway
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a link to nowhere", false, [&] { fs::create_symlink(temp.path() / "nowhere", db); }},
+        {"a link to a file the user may not write", true,
+         [&] { fs::create_symlink(readOnly, db); }},
+        {"a folder", false, [&] { fs::create_directory(db); }},
+    };
+    for (const Case& c : cases) {
+        if (c.needsUser && geteuid() == 0)
+            continue;
+        fs::remove(db);  // its backup holds it
+        c.make();
+        const size_t before = boxes.Entries().size();
+        StartOffline();
+        EXPECT_EQ(db_global::ReadGlobalData(key), value) << c.what << ": made from the backup";
+        frame.reset();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(db))) << c.what;
+        EXPECT_EQ(boxes.Entries().size(), before + 1) << c.what;
+        if (boxes.Entries().size() <= before)
+            continue;
+        EXPECT_EQ(boxes.Entries().back().text.rfind(DatabaseGuard::kNotAFileText, 0), 0u)
+            << c.what << ": " << ToUtf8(boxes.Entries().back().text);
+    }
+    EXPECT_EQ(ReadWholeFile(readOnly), "the user's");
 }
 
 // The main window comes back where and as large as the last run left it (the first start and

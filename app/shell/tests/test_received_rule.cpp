@@ -8,6 +8,7 @@
 #include "app/shell/ReceivedRule.h"
 #include "foundation/codec/OwnBase64.h"
 #include "foundation/records/RHData.h"
+#include "foundation/records/RuleExport.h"
 #include "foundation/tree/serialize_utf8.h"
 #include "platform/runtime/MessageBox.h"
 
@@ -69,10 +70,18 @@ TEST(ReceivedRule, EveryShapeReachesTheImporterAsAnExport) {
     serialize_utf8 wrapped("RULE");
     const serialize_utf8 inner = Node(ExportText(rule, {"sub 0", "sub 1"}));
     wrapped.add_child_copy(&inner);
+    // More sub-rules than a rule file may hold: the importer refuses them and says so, so the
+    // user is asked, not left without a word.
+    const std::vector<std::string> tooMany(rule_export::kMaxSubRules + 1, "8 bytes.");
+    serialize_utf8 wrappedTooMany("RULE");
+    const serialize_utf8 innerTooMany = Node(ExportText(rule, tooMany));
+    wrappedTooMany.add_child_copy(&innerTooMany);
     const Case cases[] = {
         {"a rule text under RULE, as the service sends it", rule, {}},
         {"an export", ExportText(rule, {"sub 0"}), {"sub 0"}},
         {"an export under RULE", wrapped.generate(false), {"sub 0", "sub 1"}},
+        {"an export of more sub-rules than a rule holds", ExportText(rule, tooMany), tooMany},
+        {"such an export under RULE", wrappedTooMany.generate(false), tooMany},
     };
     for (const Case& c : cases) {
         plat::MessageBoxRecorder boxes(plat::IDYES);

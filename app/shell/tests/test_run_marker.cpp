@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/shell/RunMarker.h"
+#include "services/tablestore/WriteFailureText.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -67,14 +68,16 @@ TEST(RunMarker, MadeStaleOrNotMade) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
 
     // A folder that cannot hold it (here a regular file stands for the folder): a warning that
-    // names the path, and nothing is deleted at the end.
+    // names the path and says why in the user's words, and nothing is deleted at the end.
     const fs::path notFolder = folder.path() / "file";
     WriteWholeFile(notFolder, "x");
     {
         RunMarker marker(notFolder.string());
         EXPECT_EQ(marker.GetState(), RunMarker::State::kNotMade);
-        EXPECT_EQ(marker.Warning().rfind(RunMarker::kNotMadeText, 0), 0u);
-        EXPECT_NE(marker.Warning().find(L"/file/.varnel.running"), std::wstring::npos);
+        // The path once, and why in the user's words.
+        EXPECT_EQ(marker.Warning(), RunMarker::kNotMadeText +
+                                        (notFolder / RunMarker::kFileName).wstring() + L"\n" +
+                                        WriteFailureReason(plat::WriteFailure::kOther) + L"。");
     }
     EXPECT_EQ(ReadWholeFile(notFolder), "x");
 }

@@ -217,6 +217,12 @@ TEST_F(SettingsStart, AFileThatCannotBeSetAsideIsLeftAloneForTheRun) {
         const std::wstring text = boxes.Entries().back().text;
         EXPECT_NE(text.find(File().wstring()), std::wstring::npos) << c.what;
         EXPECT_NE(text.find(L"不保存"), std::wstring::npos) << c.what;
+        // Why in the user's words: the file is the text's only Latin.
+        std::wstring words = text;
+        words.erase(words.find(File().wstring()), File().wstring().size());
+        EXPECT_EQ(words.find_first_of(L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+                  std::wstring::npos)
+            << c.what << ": " << words;
         EXPECT_EQ(boxes.Entries().back().type, plat::MB_OK | plat::MB_ICONWARNING);
         EXPECT_EQ(log.CountContaining("cannot be set aside"), told) << c.what;
     }

@@ -161,24 +161,44 @@ bool ReadRuleInput(const char* path, RuleInput& input, std::string* why) {
     const int error = plat::ReadRegularFile(path, rule_export::kMaxFileBytes, bytes);
     if (error != 0) {
         *why = std::string("cannot read ") + path + ": " +
-               (error == EFBIG ? "larger than a rule file can be" : std::strerror(error));
+               (error == EFBIG ? "larger than " + std::to_string(rule_export::kMaxFileBytes >> 20) +
+                                     " MB, the most a rule file holds"
+                               : std::string(std::strerror(error)));
         return false;
     }
     if (input.rule.load(bytes) && input.rule.get_name() == "RULE")
         return true;
     const std::optional<std::string> text = rule_export::FileText(bytes);
     serialize_utf8 tree;
+    bool tooMany = false;
     const std::optional<rule_export::Parts> parts =
-        text && rule_export::LoadTree(*text, tree) ? rule_export::Read(tree) : std::nullopt;
+        text && rule_export::LoadTree(*text, tree, &tooMany) ? rule_export::Read(tree)
+                                                             : std::nullopt;
+    if (tooMany) {
+        *why = std::string(path) + ": the rule file holds more than " +
+               std::to_string(rule_export::kMaxSubRules) + " sub-rules";
+        return false;
+    }
     if (!parts) {
         *why = std::string(path) +
                " is not a rule text (a node tree \"RULE\") or a rule file (an export "
                "\"ExportRule\", enciphered)";
         return false;
     }
+    if (parts->mainTooLarge) {
+        *why = std::string(path) + ": the main rule of the rule file is larger than " +
+               std::to_string(2 * rule_export::kMaxSubRule >> 20) + " MB";
+        return false;
+    }
     if (parts->badSubRule) {
+        const std::string bound =
+            parts->badSubRuleFault == rule_export::PartFault::kTooLarge
+                ? "is larger than " + std::to_string(rule_export::kMaxSubRule >> 20) + " MB"
+            : parts->badSubRuleFault == rule_export::PartFault::kTooSmall
+                ? "is shorter than " + std::to_string(rule_export::kMinSubRule) + " bytes"
+                : std::string("cannot be read");
         *why = std::string(path) + ": SubRule_" + std::to_string(*parts->badSubRule) +
-               " of the rule file cannot be read";
+               " of the rule file " + bound;
         return false;
     }
     if (!input.rule.load(parts->mainRule) || input.rule.get_name() != "RULE") {

@@ -113,11 +113,27 @@ TEST_F(JelminRuleGen, RunsTheRuleFileThatExportRulesWritesWithTheSubRulesItCarri
         RunRuleGen(ruleFile, "jelmin_rule_gen_", " --data-home " + home.path().string()));
     EXPECT_EQ(ReadWholeFile(Db()), savedDb);
 
-    // A rule file whose sub-rule cannot be read, and bytes that are neither form, are refused.
-    const RuleGenRun bad =
-        RunRuleGen(EncryptRuleText(rule_export::Make(groupText, {"short"})), "jelmin_rule_gen_");
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_NE(bad.errors.find("SubRule_0"), std::string::npos) << bad.errors;
+    // A rule file past a bound is refused with the bound it passed (the sub-rule named), and
+    // bytes that are neither form are refused.
+    struct Case {
+        std::string file;
+        const char* said;
+    };
+    const Case cases[] = {
+        {rule_export::Make(groupText, {"short"}),
+         "SubRule_0 of the rule file is shorter than 8 bytes"},
+        {rule_export::Make(groupText,
+                           {"a sub-rule text", std::string(rule_export::kMaxSubRule + 1, 'x')}),
+         "SubRule_1 of the rule file is larger than 1 MB"},
+        {rule_export::Make(groupText,
+                           std::vector<std::string>(rule_export::kMaxSubRules + 1, "8 bytes.")),
+         "holds more than 3000 sub-rules"},
+    };
+    for (const Case& c : cases) {
+        const RuleGenRun bad = RunRuleGen(EncryptRuleText(c.file), "jelmin_rule_gen_");
+        EXPECT_EQ(bad.status, 1) << c.said;
+        EXPECT_NE(bad.errors.find(c.said), std::string::npos) << bad.errors;
+    }
     const RuleGenRun neither = RunRuleGen(std::string(16, 'x'), "jelmin_rule_gen_");
     EXPECT_EQ(neither.status, 1);
     EXPECT_TRUE(neither.printed.empty());

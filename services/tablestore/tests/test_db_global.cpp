@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <iterator>
 #include <set>
 
@@ -153,6 +154,33 @@ TEST_F(GlobalTable, EachFailedWriteHasItsWordsAndTheFolderIsNamed) {
     EXPECT_NE(WriteFailureText(WriteFailure::kNotWritable).find(folder), std::wstring::npos);
     EXPECT_EQ(NotStoredText(L"规则没有保存", WriteFailure::kDiskFull),
               L"规则没有保存，磁盘空间已满，请腾出空间后再试。");
+}
+
+// The reason alone, for a text that names its place itself: words of its own for each kind,
+// Chinese, naming neither the data folder nor data.db; an errno reaches the same words through
+// its kind.
+TEST_F(GlobalTable, EachReasonHasItsWordsAndNamesNoPlace) {
+    using plat::WriteFailure;
+    const WriteFailure kinds[] = {WriteFailure::kDiskFull, WriteFailure::kNotWritable,
+                                  WriteFailure::kLocked,   WriteFailure::kIoError,
+                                  WriteFailure::kDamaged,  WriteFailure::kRefused,
+                                  WriteFailure::kOther};
+    std::set<std::wstring> texts;
+    for (WriteFailure kind : kinds) {
+        const std::wstring reason = WriteFailureReason(kind);
+        texts.insert(reason);
+        EXPECT_EQ(reason.find_first_of(L"/.abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+                  std::wstring::npos)
+            << reason;
+    }
+    EXPECT_EQ(texts.size(), std::size(kinds));
+    const std::pair<int, WriteFailure> errors[] = {{ENOSPC, WriteFailure::kDiskFull},
+                                                   {EACCES, WriteFailure::kNotWritable},
+                                                   {EROFS, WriteFailure::kNotWritable},
+                                                   {EIO, WriteFailure::kIoError},
+                                                   {ENOENT, WriteFailure::kOther}};
+    for (const auto& [error, kind] : errors)
+        EXPECT_EQ(ErrnoReasonText(error), WriteFailureReason(kind)) << error;
 }
 
 TEST_F(GlobalTable, AFileThatIsNotADatabaseFailsEveryCallAndIsLeftAlone) {
