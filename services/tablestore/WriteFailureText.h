@@ -13,5 +13,9 @@
 // Why a write did not happen, as a clause without a full stop ("磁盘空间已满").
 std::wstring WriteFailureText(plat::WriteFailure failure);
 
+// Why a write did not happen, as a clause that names no file or folder ("磁盘空间已满"), for a
+// text that has named the file already.
+std::wstring WriteFailureReason(plat::WriteFailure failure);
+
 // "<what>，<why>。": what was not kept ("规则没有保存") and why.
 std::wstring NotStoredText(const std::wstring& what, plat::WriteFailure failure);

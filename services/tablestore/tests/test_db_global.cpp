@@ -137,7 +137,7 @@ TEST_F(GlobalTable, AFailedWriteIsReportedAndKeepsTheOldRow) {
 }
 
 // What the user reads of a write that did not happen: words of its own for each kind, and the
-// data folder named where it may not be written.
+// data folder named where it may not be written; the reason alone names no place.
 TEST_F(GlobalTable, EachFailedWriteHasItsWordsAndTheFolderIsNamed) {
     using plat::WriteFailure;
     const WriteFailure kinds[] = {WriteFailure::kDiskFull, WriteFailure::kNotWritable,
@@ -145,10 +145,18 @@ TEST_F(GlobalTable, EachFailedWriteHasItsWordsAndTheFolderIsNamed) {
                                   WriteFailure::kDamaged,  WriteFailure::kRefused,
                                   WriteFailure::kOther};
     std::set<std::wstring> texts;
-    for (WriteFailure kind : kinds)
-        texts.insert(WriteFailureText(kind));
-    EXPECT_EQ(texts.size(), std::size(kinds));
+    std::set<std::wstring> reasons;
     const std::wstring folder = home.Dir().wstring() + L"/";
+    for (WriteFailure kind : kinds) {
+        texts.insert(WriteFailureText(kind));
+        // The reason for a text that has named the file: it names no place again.
+        const std::wstring reason = WriteFailureReason(kind);
+        reasons.insert(reason);
+        EXPECT_EQ(reason.find(L"data.db"), std::wstring::npos) << static_cast<int>(kind);
+        EXPECT_EQ(reason.find(folder), std::wstring::npos) << static_cast<int>(kind);
+    }
+    EXPECT_EQ(texts.size(), std::size(kinds));
+    EXPECT_EQ(reasons.size(), std::size(kinds));
     EXPECT_EQ(db_global::Folder(), home.Dir().string() + "/");
     EXPECT_NE(WriteFailureText(WriteFailure::kNotWritable).find(folder), std::wstring::npos);
     EXPECT_EQ(NotStoredText(L"规则没有保存", WriteFailure::kDiskFull),
