@@ -3241,6 +3241,45 @@ TEST_F(DataDbAtStartTest, ABackupAFullDiskStoppedIsToldAtTheNextStart) {
     EXPECT_TRUE(Told().empty());
 }
 
+// data.db lost, and at the backup's place a link to a missing folder (db.backup itself, or
+// db.backup/data.db): the start says that a link stands there, which it does not follow, rather
+// than unreadable content, and begins on a fresh file; nothing is made where the link points.
+TEST_F(DataDbAtStartTest, ALinkAtTheBackupsPlaceIsToldAsALink) {
+    const fs::path missing = temp.path() / "missing";
+    struct Case {
+        const char* name;
+        fs::path link;
+        std::wstring told;
+    };
+    const Case cases[] = {
+        {"db.backup", home.Dir() / "db.backup",
+         DatabaseGuard::kNoBackupFolderText + std::wstring(DatabaseGuard::kLinkKind) +
+             DatabaseGuard::kNoBackupFolderEndText},
+        {"db.backup/data.db", home.Dir() / "db.backup" / "data.db",
+         DatabaseGuard::kBackupNotAFileStartText + std::wstring(DatabaseGuard::kLinkKind) +
+             DatabaseGuard::kBackupNotAFileEndText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RunOnce([&] {
+            ASSERT_TRUE(db_global::SaveGlobalData("TEACHERS_ROW", "what the teacher keeps"));
+        }));
+        Told();
+        fs::remove_all(home.Dir() / "db.backup");
+        fs::create_directories(c.link.parent_path());
+        fs::create_directory_symlink(missing, c.link);
+        fs::remove(Db());
+
+        RunOnce([&] { EXPECT_EQ(db_global::ReadGlobalData("TEACHERS_ROW"), ""); });
+        const std::vector<std::wstring> texts = Told();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0], c.told + DatabaseGuard::kFreshText) << ToUtf8(texts[0]);
+        EXPECT_FALSE(fs::exists(Copy(1)));
+        EXPECT_FALSE(fs::exists(missing));
+        fs::remove_all(home.Dir() / "db.backup");
+    }
+}
+
 // A folder or a link at the name of a file SQLite keeps beside data.db (its journal, a
 // write-ahead log, its shared memory) would fail every open of data.db, or be written through:
 // the start moves it aside as it is and logs it. The run begins on data.db as it was, keeps no
