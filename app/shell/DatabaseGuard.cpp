@@ -16,6 +16,7 @@
 #include "platform/base/Utf8Codec.h"
 #include "platform/nelvar/Nelvar.h"
 #include "platform/runtime/MessageBox.h"
+#include "services/tablestore/WriteFailureText.h"
 
 namespace {
 
@@ -40,6 +41,39 @@ std::wstring LocalTimeOf(const std::string& file) {
     return Utf8ToWide(text);
 }
 
+// What stands at the path, in words (never what a link points to); null when nothing does.
+const wchar_t* KindText(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return nullptr;
+    if (S_ISLNK(info.st_mode))
+        return DatabaseGuard::kLinkKind;
+    if (S_ISDIR(info.st_mode))
+        return DatabaseGuard::kFolderKind;
+    if (S_ISREG(info.st_mode))
+        return DatabaseGuard::kFileKind;
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return DatabaseGuard::kDeviceKind;
+    return DatabaseGuard::kPipeKind;
+}
+
+// What stands at db.backup when it is there and is no folder (a link is never followed, as the
+// exit never writes through one); null for a folder or nothing.
+const wchar_t* BackupFolderKind() {
+    const std::string folder = database_backup::DatabaseFolder();
+    const wchar_t* kind = folder.empty() ? nullptr : KindText(folder + database_backup::kFolder);
+    return kind == DatabaseGuard::kFolderKind ? nullptr : kind;
+}
+
+// When db.backup/data.db was written, as LocalTimeOf gives it; "" when no backup stands there
+// that the program would read: a regular file in the folder db.backup.
+std::wstring BackupDate() {
+    const std::string backup = database_backup::CopyPath(database_backup::kDatabaseName);
+    if (backup.empty() || BackupFolderKind() || KindText(backup) != DatabaseGuard::kFileKind)
+        return std::wstring();
+    return LocalTimeOf(backup);
+}
+
 // A file SQLite keeps beside data.db (its journal, a write-ahead log and its shared memory)
 // that is not a regular file would be written through or fail every open: it goes first, as it
 // is, never followed. A regular one is SQLite's.
@@ -57,14 +91,16 @@ void MoveAsideCompanions(const std::string& file) {
     }
 }
 
-// What the start says of a backup the last exit could not make; "" for none.
-std::wstring BackupFaultText(database_backup::CopyFault fault) {
+// What the start says of a backup the last exit could not make, or left due without a word
+// (`due`); "" for none. `after`: it follows what the start found, in the same box, which named
+// data.db already.
+std::wstring BackupFaultText(database_backup::CopyFault fault, bool due, bool after) {
     using database_backup::CopyFault;
     const wchar_t* why = nullptr;
     switch (fault) {
         case CopyFault::kNone:
         case CopyFault::kRefused:
-            return std::wstring();
+            break;
         case CopyFault::kSource:
             why = DatabaseGuard::kBackupSourceText;
             break;
@@ -88,8 +124,18 @@ std::wstring BackupFaultText(database_backup::CopyFault fault) {
             why = DatabaseGuard::kBackupOtherText;
             break;
     }
-    return DatabaseGuard::kBackupFailedText + std::wstring(why) +
-           DatabaseGuard::kBackupFailedEndText;
+    if (!why && !due)
+        return std::wstring();
+    const std::wstring date = BackupDate();
+    const std::wstring backup =
+        date.empty() ? std::wstring(DatabaseGuard::kNoBackupText)
+                     : DatabaseGuard::kBackupTimeText + date + DatabaseGuard::kBackupTimeEndText;
+    if (!why)
+        return (after ? DatabaseGuard::kBackupUnknownAfterText
+                      : DatabaseGuard::kBackupUnknownText) +
+               backup;
+    return (after ? DatabaseGuard::kBackupFailedAfterText : DatabaseGuard::kBackupFailedText) +
+           std::wstring(why) + backup + DatabaseGuard::kBackupFailedEndText;
 }
 
 const Inspection::Table* FindTable(const Inspection& inspection, const std::string& name) {
@@ -127,6 +173,8 @@ DatabaseGuard::DatabaseGuard(std::vector<database_check::TableShape> moreTables)
     database_backup::RemoveLeftoverCopies();
     std::lock_guard<std::mutex> lock(mutex_);
     Decide(file);
+    // Written now, while there is room: an exit that can write nothing leaves it.
+    dueLeft_ = database_backup::MarkDue();
 }
 
 void DatabaseGuard::Decide(const std::string& file) {
@@ -162,9 +210,12 @@ void DatabaseGuard::Decide(const std::string& file) {
 }
 
 const Inspection& DatabaseGuard::Backup() {
+    // A db.backup that is no folder holds no backup the program reads.
     if (!backup_)
-        backup_ = database_check::Inspect(database_backup::CopyPath(database_backup::kDatabaseName),
-                                          tables_);
+        backup_ = BackupFolderKind()
+                      ? Inspection()
+                      : database_check::Inspect(
+                            database_backup::CopyPath(database_backup::kDatabaseName), tables_);
     return *backup_;
 }
 
@@ -187,6 +238,17 @@ std::vector<std::string> DatabaseGuard::FindingsOf(Inspection found) {
 
 void DatabaseGuard::StartFromBackup() {
     const std::string backup = database_backup::CopyPath(database_backup::kDatabaseName);
+    if (const wchar_t* kind = BackupFolderKind()) {
+        LogError("data.db: its backup folder %s%s is no folder; it is not followed",
+                 database_backup::DatabaseFolder().c_str(), database_backup::kFolder);
+        start_ = Start::kFresh;  // the exit cannot replace a backup there either
+        if (what_ == Told::kNothing) {
+            what_ = Told::kNoBackupFolder;
+            kind_ = kind;
+            tell_ = true;
+        }
+        return;
+    }
     const Inspection& kept = Backup();
     if (kept.state == FileState::kMissing || (kept.findings.empty() && !HoldsRows(kept))) {
         start_ = Start::kFresh;  // nothing to lose
@@ -231,10 +293,16 @@ void DatabaseGuard::StartFromBackup() {
     start_ = kept.state == FileState::kNotAFile || !copy.empty() ? Start::kFresh : Start::kDamaged;
     if (what_ != Told::kNothing)
         return;
-    what_ = Told::kBackupDamaged;
     findings_ = kept.findings;
-    copy_ = copy;
     tell_ = true;
+    // What is no regular file is said as what it is: it holds no content to be damaged.
+    if (kept.state == FileState::kNotAFile) {
+        what_ = Told::kBackupNotAFile;
+        kind_ = KindText(backup);
+        return;
+    }
+    what_ = Told::kBackupDamaged;
+    copy_ = copy;
 }
 
 void DatabaseGuard::Damaged(const std::string& file, const Inspection& found) {
@@ -264,8 +332,16 @@ void DatabaseGuard::Damaged(const std::string& file, const Inspection& found) {
         return;
     const bool usableBackup = SoundWithRows(Backup());
     // A file of which nothing reads (no database, no schema) holds nothing a store could use:
-    // the run begins on the backup or on a fresh file and loses nothing.
-    if (found.state == FileState::kUnreadable && found.tables.empty()) {
+    // the run begins on the backup or on a fresh file and loses nothing. Where a journal beside
+    // it did that, the file as found without the journal may hold tables: the mend reads them.
+    const auto nothingReads = [&] {
+        if (found.state != FileState::kUnreadable || !found.tables.empty())
+            return false;
+        const std::optional<Inspection> asFound =
+            database_check::InspectWithoutJournal(file, tables_);
+        return !asFound || asFound->tables.empty();
+    };
+    if (nothingReads()) {
         if (usableBackup || TakeAway(file))
             StartFromBackup();
         return;
@@ -283,11 +359,14 @@ void DatabaseGuard::Damaged(const std::string& file, const Inspection& found) {
         LogError("data.db: what the start found cannot be taken out: %s", mended_.error.c_str());
         return;
     }
-    tell_ = tell_ || mended_.rows + mended_.objects + mended_.tables + mended_.putBack > 0;
+    tell_ = tell_ || mended_.rows + mended_.objects + mended_.tables + mended_.putBack > 0 ||
+            mended_.playedBack;
     LogError(
         "data.db: took out %zu rows, %zu objects and what did not read of %zu tables (kept in "
-        "%s); put back %zu rows from the backup%s",
-        mended_.rows, mended_.objects, mended_.tables, copy_.c_str(), mended_.putBack,
+        "%s); %s%zu rows kept from data.db as found before it; put back %zu rows from the "
+        "backup%s",
+        mended_.rows, mended_.objects, mended_.tables, copy_.c_str(),
+        mended_.playedBack ? "its journal was played back, " : "", mended_.asFound, mended_.putBack,
         mended_.rebuilt ? "; data.db is made anew" : "");
 }
 
@@ -343,8 +422,8 @@ bool DatabaseGuard::Found(const std::string& what) {
 
 void DatabaseGuard::Tell() {
     std::wstring text;
-    // Said after what the start found: the last exit's backup failed.
-    const std::wstring lastExit = BackupFaultText(database_backup::FaultToTell());
+    // Said after what the start found: the last exit's backup failed, or was left due.
+    const database_backup::CopyFault fault = database_backup::FaultToTell();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!tell_ && !findings_.empty())
@@ -353,9 +432,16 @@ void DatabaseGuard::Tell() {
         if (tell_)
             text = TextLocked();
         tell_ = false;
+        // A db.backup that is no folder, which the start has just told of, is why the last exit
+        // made no backup too.
+        const bool said = what_ == Told::kNoBackupFolder &&
+                          (fault == database_backup::CopyFault::kNotAFolder || dueLeft_);
+        const std::wstring lastExit =
+            said ? std::wstring() : BackupFaultText(fault, dueLeft_, !text.empty());
+        dueLeft_ = false;
+        if (!lastExit.empty())
+            text += (text.empty() ? L"" : L"\n") + lastExit;
     }
-    if (!lastExit.empty())
-        text += (text.empty() ? L"" : L"\n") + lastExit;
     if (text.empty())
         return;
     LogError("data.db: told at start: %s", WideToUtf8(text).c_str());
@@ -364,6 +450,7 @@ void DatabaseGuard::Tell() {
 
 std::wstring DatabaseGuard::TextLocked() const {
     std::wstring text;
+    bool backupNamed = false;  // db.backup/data.db named above
     switch (what_) {
         case Told::kNothing:
             break;
@@ -375,42 +462,68 @@ std::wstring DatabaseGuard::TextLocked() const {
             break;
         case Told::kBackupDamaged:
             text = kBackupDamagedText;
+            backupNamed = true;
             break;
         case Told::kRestoreFailed:
             text = kRestoreFailedText;
+            backupNamed = true;
+            break;
+        case Told::kNoBackupFolder:
+            text = kNoBackupFolderText + std::wstring(kind_ ? kind_ : kFileKind) +
+                   kNoBackupFolderEndText;
+            break;
+        case Told::kBackupNotAFile:
+            text = kBackupNotAFileStartText + std::wstring(kind_ ? kind_ : kFolderKind) +
+                   kBackupNotAFileEndText;
+            backupNamed = true;
             break;
     }
     if (what_ == Told::kNotAFile)
         text += movedTo_.empty() ? std::wstring(kNoCopyText)
                                  : kMovedText + Utf8ToWide(movedTo_) + L"\n";
-    else if (what_ != Told::kNothing && what_ != Told::kRestoreFailed)
+    else if (what_ == Told::kDamaged || what_ == Told::kBackupDamaged)
         text += copy_.empty() ? std::wstring(kNoCopyText) : kCopyText + Utf8ToWide(copy_) + L"\n";
+    if (mended_.done && mended_.playedBack) {
+        text += kPlayedBackText;
+        if (mended_.asFound > 0)
+            text += kAsFoundText + std::to_wstring(mended_.asFound) + kAsFoundEndText;
+        text += kPlayedBackEndText;
+    }
     const size_t takenOut = mended_.rows + mended_.objects + mended_.tables;
     if (mended_.done && takenOut > 0)
         text += kTakenOutText + std::to_wstring(takenOut) + kTakenOutEndText;
-    if (mended_.done && mended_.putBack > 0)
-        text += kPutBackText + std::to_wstring(mended_.putBack) + kPutBackEndText;
+    if (mended_.done && mended_.putBack > 0) {
+        text += (backupNamed ? kPutBackNamedText : kPutBackText) +
+                std::to_wstring(mended_.putBack) + kPutBackEndText;
+        backupNamed = true;
+    }
     if (!mended_.done && !mended_.error.empty())
-        text += kMendFailedText + Utf8ToWide(mended_.error) + kMendFailedEndText;
+        text += kMendFailedText + WriteFailureReason(mended_.failure) + kMendFailedEndText;
     const bool restored = start_ == Start::kRestored;
-    if (restored)
+    if (restored) {
         text +=
             (text.empty() ? kRestoredText : kRestoredFromText) + restoredFrom_ + kRestoredEndText;
+        backupNamed = true;
+    }
     if (start_ == Start::kDamaged || foundLater_)
-        text += (restored ? L"\n" : L"") + std::wstring(kBackupKeptText);
+        text += (restored ? L"\n" : L"") +
+                std::wstring(backupNamed ? kBackupKeptNamedText : kBackupKeptText);
     else if (start_ == Start::kFresh && what_ != Told::kNothing)
         text += kFreshText;
     return text;
 }
 
 bool DatabaseGuard::BackUp() {
+    bool toldNoFolder = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (start_ == Start::kDamaged || foundLater_) {
             LogError("Backup of data.db left as it was: this start %s",
                      foundLater_ ? "found data.db damaged" : "did not find data.db sound");
+            database_backup::ClearDue();  // the start told why
             return false;
         }
+        toldNoFolder = what_ == Told::kNoBackupFolder;
     }
     const database_backup::CopyFault fault = database_backup::CopyDatabase(
         database_backup::kDatabaseName, [this](const std::string& file, std::string* why) {
@@ -424,9 +537,16 @@ bool DatabaseGuard::BackUp() {
                 *why += " (and " + std::to_string(findings.size() - 1) + " more findings)";
             return false;
         });
+    // Settled: made, or why not noted (a refused copy is not: the next start finds data.db's
+    // damage itself). A note that cannot be written (a full disk) leaves the backup due, which
+    // the next start tells.
+    bool settled = true;
     if (fault == database_backup::CopyFault::kNone)
         database_backup::ClearFault();
-    else
-        database_backup::NoteFault(fault);  // not a refused copy: the next start finds that
+    else if (fault != database_backup::CopyFault::kRefused)
+        settled = database_backup::NoteFault(
+            fault, toldNoFolder && fault == database_backup::CopyFault::kNotAFolder);
+    if (settled)
+        database_backup::ClearDue();
     return fault == database_backup::CopyFault::kNone;
 }

@@ -15,6 +15,7 @@ namespace {
 
 constexpr size_t kMaxNoteBytes = 64;
 constexpr const char kTold[] = " told";
+constexpr const char kDue[] = "due";
 
 struct Word {
     CopyFault fault;
@@ -28,9 +29,29 @@ constexpr Word kWords[] = {
     {CopyFault::kNotWritable, "not-writable"},     {CopyFault::kOther, "other"},
 };
 
-std::string NotePath() {
+// The path of a file of the data folder; "" when the folder is unknown.
+std::string PathOf(const char* name) {
     const std::string folder = DatabaseFolder();
-    return folder.empty() ? std::string() : folder + kNoteName;
+    return folder.empty() ? std::string() : folder + name;
+}
+
+std::string NotePath() {
+    return PathOf(kNoteName);
+}
+
+// Writes the small file whole; false (logged) when it cannot.
+bool WriteWhole(const std::string& path, const std::string& text) {
+    plat::PendingFile file(path);
+    if (file.Write(text) && file.Commit())
+        return true;
+    LogError("Backup note %s cannot be written: %s", path.c_str(), std::strerror(file.Error()));
+    return false;
+}
+
+// Removes the small file; logged when it stays.
+void Remove(const std::string& path) {
+    if (!path.empty() && unlink(path.c_str()) != 0 && errno != ENOENT)
+        LogError("Backup note %s cannot be removed: %s", path.c_str(), std::strerror(errno));
 }
 
 struct Note {
@@ -73,23 +94,19 @@ bool WriteNote(const std::string& path, const Note& note) {
     }
     if (note.told)
         text += kTold;
-    plat::PendingFile file(path);
-    if (file.Write(text + "\n") && file.Commit())
-        return true;
-    LogError("Backup note %s cannot be written: %s", path.c_str(), std::strerror(file.Error()));
-    return false;
+    return WriteWhole(path, text + "\n");
 }
 
 }  // namespace
 
-bool NoteFault(CopyFault fault) {
+bool NoteFault(CopyFault fault, bool told) {
     const std::string path = NotePath();
     if (path.empty() || fault == CopyFault::kNone || fault == CopyFault::kRefused)
         return false;
     const Note earlier = ReadNote(path);
     Note note;
     note.fault = fault;
-    note.told = earlier.told && earlier.fault == fault;
+    note.told = told || (earlier.told && earlier.fault == fault);
     return WriteNote(path, note);
 }
 
@@ -107,9 +124,32 @@ CopyFault FaultToTell() {
 }
 
 void ClearFault() {
-    const std::string path = NotePath();
-    if (!path.empty() && unlink(path.c_str()) != 0 && errno != ENOENT)
-        LogError("Backup note %s cannot be removed: %s", path.c_str(), std::strerror(errno));
+    Remove(NotePath());
+}
+
+bool MarkDue() {
+    const std::string path = PathOf(kDueName);
+    if (path.empty())
+        return false;
+    std::string text;
+    const int error = plat::ReadRegularFile(path, kMaxNoteBytes, text);
+    if (error == ENOENT) {
+        WriteWhole(path, std::string(kDue) + "\n");
+        return false;
+    }
+    if (error != 0) {
+        // Something that is no mark of ours stands at its name: no run left it.
+        LogError("Backup note %s cannot be read: %s", path.c_str(), std::strerror(error));
+        return false;
+    }
+    if (text == std::string(kDue) + kTold + "\n")
+        return false;
+    WriteWhole(path, std::string(kDue) + kTold + "\n");
+    return true;
+}
+
+void ClearDue() {
+    Remove(PathOf(kDueName));
 }
 
 }  // namespace database_backup

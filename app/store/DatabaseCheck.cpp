@@ -15,6 +15,8 @@
 #include <optional>
 #include <string_view>
 
+#include "app/store/DatabaseBackup.h"
+#include "platform/base/WriteFailure.h"
 #include "services/tablestore/TableValue.h"
 #include "services/tablestore/Tables.h"
 
@@ -184,37 +186,48 @@ size_t CheckRows(nelvar::idb& db, const TableShape& shape, std::vector<std::stri
     return rows;
 }
 
-// A copy of a database file and of the rollback journal beside it, in a folder of its own made
-// beside the file, removed with the object: opening the copy plays the journal back into the
-// copy, and leaves the file and its journal as they are.
-class JournalledCopy {
+// A copy of a database file, with the rollback journal beside it or without it, in a folder of
+// its own made beside the file, removed with the object. Opening the copy with its journal plays
+// the journal back into the copy; the copy without it reads the file's own bytes, as the file was
+// before anything played the journal back. Either way the file and its journal stay as they are.
+class PrivateCopy {
 public:
-    explicit JournalledCopy(const std::string& file) {
+    enum class Journal { kWith, kWithout };
+
+    PrivateCopy(const std::string& file, Journal journal) {
         std::string folder = file + ".inspect-XXXXXX";
-        if (!mkdtemp(folder.data()))
+        if (!mkdtemp(folder.data())) {
+            error_ = errno;
             return;
+        }
         folder_ = folder;
         const std::string copy = folder + "/" + kCopyName;
         std::error_code error;
         if (std::filesystem::copy_file(file, copy, error) &&
-            std::filesystem::copy_file(file + "-journal", copy + "-journal", error))
+            (journal == Journal::kWithout ||
+             std::filesystem::copy_file(file + "-journal", copy + "-journal", error)))
             file_ = copy;
+        else
+            error_ = error.value();
     }
-    ~JournalledCopy() {
+    ~PrivateCopy() {
         std::error_code error;
         if (!folder_.empty())
             std::filesystem::remove_all(folder_, error);
     }
-    JournalledCopy(const JournalledCopy&) = delete;
-    JournalledCopy& operator=(const JournalledCopy&) = delete;
+    PrivateCopy(const PrivateCopy&) = delete;
+    PrivateCopy& operator=(const PrivateCopy&) = delete;
 
     // The copy; "" when none could be made.
     const std::string& File() const { return file_; }
+    // Why none could be made: an errno.
+    int Error() const { return error_; }
 
 private:
     static constexpr const char* kCopyName = "data.db";
     std::string folder_;
     std::string file_;
+    int error_ = 0;
 };
 
 // The shape of a table of services/tablestore, its rows checked by tablestore::CheckedRow.
@@ -255,9 +268,9 @@ Inspection Inspect(const std::string& file, const std::vector<TableShape>& table
     result.state = FileState::kUnreadable;
     // A journal beside the file would be played back into it by opening it: the copy of the two
     // is read instead (the file itself where no copy can be made).
-    std::optional<JournalledCopy> copy;
+    std::optional<PrivateCopy> copy;
     if (nelvar::HasJournal(file))
-        copy.emplace(file);
+        copy.emplace(file, PrivateCopy::Journal::kWith);
     const std::string& read = copy && !copy->File().empty() ? copy->File() : file;
     std::unique_ptr<nelvar::idb> db = nelvar::db_creator::create_db(("SQLITE:" + read).c_str());
     if (!db || !db->Open()) {
@@ -310,6 +323,16 @@ std::vector<std::string> Check(const std::string& file, const std::vector<TableS
     return Inspect(file, tables, integrity).findings;
 }
 
+std::optional<Inspection> InspectWithoutJournal(const std::string& file,
+                                                const std::vector<TableShape>& tables) {
+    if (nelvar::NotARegularFile(file) || !nelvar::HasJournal(file))
+        return std::nullopt;
+    const PrivateCopy copy(file, PrivateCopy::Journal::kWithout);
+    if (copy.File().empty())
+        return std::nullopt;
+    return Inspect(copy.File(), tables);
+}
+
 namespace {
 
 // The whole number a column of the current row holds as its text; nullopt for anything else.
@@ -345,9 +368,10 @@ std::string DropStatement(const std::string& type, const std::string& name, int*
     return std::string();
 }
 
-Mended Failed(std::string why) {
+Mended Failed(std::string why, plat::WriteFailure failure = plat::WriteFailure::kOther) {
     Mended failed;
     failed.error = std::move(why);
+    failed.failure = failure;
     return failed;
 }
 
@@ -395,20 +419,19 @@ bool PutBack(nelvar::idb& db, const TableShape& shape, bool whole, bool make, si
 // The mend in place (see Mend), of a file that passed the integrity check.
 Mended MendInPlace(const std::string& file, const std::vector<TableShape>& tables,
                    const std::string& backup) {
-    const auto fail = Failed;
     std::unique_ptr<nelvar::idb> db = nelvar::db_creator::create_db(("SQLITE:" + file).c_str());
     if (!db || !db->Open())
-        return fail(Unnamed(db ? db->LastError() : "no database", file));
+        return Failed(Unnamed(db ? db->LastError() : "no database", file));
     if (!backup.empty() && !db->Exec("ATTACH DATABASE ? AS kept", {nelvar::Param::Text(backup)}))
-        return fail("the backup cannot be attached: " + db->LastError());
+        return Failed("the backup cannot be attached: " + db->LastError());
     // Everything below is one transaction: closing the connection without COMMIT rolls it back.
     if (!db->Exec("BEGIN IMMEDIATE"))
-        return fail(db->LastError());
+        return Failed(db->LastError());
     Mended mended;
     std::vector<SchemaObject> schema;
     std::string why;
     if (!ReadSchema(*db, tables, &schema, &why))
-        return fail(why);
+        return Failed(why);
 
     // The objects that are not the program's, and the tables given in another shape.
     std::vector<const TableShape*> present;
@@ -422,26 +445,26 @@ Mended MendInPlace(const std::string& file, const std::vector<TableShape>& table
         const std::string drop =
             object.type && object.name ? DropStatement(*object.type, *object.name, &rank) : "";
         if (drop.empty())
-            return fail("schema: " + object.shownType + " " + object.shownName +
-                        " cannot be taken out");
+            return Failed("schema: " + object.shownType + " " + object.shownName +
+                          " cannot be taken out");
         drops[rank].push_back(drop);
     }
     for (const std::vector<std::string>& statements : drops) {
         for (const std::string& drop : statements) {
             if (!db->Exec(drop))
-                return fail(db->LastError());
+                return Failed(db->LastError());
             ++mended.objects;
         }
     }
 
     // The rows that do not read back, their keys noted for the backup.
     if (!db->Exec("CREATE TEMP TABLE taken(tbl TEXT, k)"))
-        return fail(db->LastError());
+        return Failed(db->LastError());
     std::vector<const TableShape*> touched;
     for (const TableShape* shape : present) {
         const std::string table = "main." + Quoted(shape->name);
         if (!db->Prepare("SELECT _rowid_ AS \"mend rowid\", * FROM " + table))
-            return fail("table " + shape->name + " cannot be read: " + db->LastError());
+            return Failed("table " + shape->name + " cannot be read: " + db->LastError());
         std::vector<int64_t> failing;
         nelvar::StepResult step;
         while ((step = db->Step()) == nelvar::StepResult::kRow) {
@@ -450,18 +473,19 @@ Mended MendInPlace(const std::string& file, const std::vector<TableShape>& table
                 continue;
             const std::optional<int64_t> rowid = WholeNumber<int64_t>(*db, "mend rowid");
             if (!rowid)
-                return fail("table " + shape->name + ": a row without a row number");
+                return Failed("table " + shape->name + ": a row without a row number");
             failing.push_back(*rowid);
         }
         if (step == nelvar::StepResult::kError)
-            return fail("table " + shape->name + " cannot be read to the end: " + db->LastError());
+            return Failed("table " + shape->name +
+                          " cannot be read to the end: " + db->LastError());
         for (const int64_t rowid : failing) {
             if (!db->Exec("INSERT INTO temp.taken(tbl, k) SELECT ?, " + Quoted(shape->key) +
                               " FROM " + table + " WHERE _rowid_ = ?",
                           {nelvar::Param::Text(shape->name), nelvar::Param::Int(rowid)}) ||
                 !db->Exec("DELETE FROM " + table + " WHERE _rowid_ = ?",
                           {nelvar::Param::Int(rowid)}))
-                return fail(db->LastError());
+                return Failed(db->LastError());
             ++mended.rows;
         }
         if (!failing.empty())
@@ -478,10 +502,10 @@ Mended MendInPlace(const std::string& file, const std::vector<TableShape>& table
         if ((isPresent && !wasTouched) || (!isPresent && shape.create.empty()))
             continue;
         if (!PutBack(*db, shape, !isPresent, !isPresent, &mended.putBack))
-            return fail(db->LastError());
+            return Failed(db->LastError());
     }
     if (!db->Exec("COMMIT"))
-        return fail(db->LastError());
+        return Failed(db->LastError());
     mended.done = true;
     return mended;
 }
@@ -499,13 +523,23 @@ struct WrittenFile {
     }
 };
 
+// Where CopyRows reads, and what it does with a row.
+enum class Source {
+    kFile,       // the file: a row that does not read is taken out (counted, its key noted)
+    kFileAgain,  // the file again, from its other end: a key copied or noted already is passed
+                 // over, else as kFile
+    kAsFound,    // the file as found without the journal played back into it: only a row
+                 // under a key the table lacks is copied (counted); one that does not read is
+                 // passed over, as it is not the file's (the file is what was played back)
+};
+
 // Copies into the table of `made` (made by the shape's statement) the rows of the table of
 // `found`, in the order given ("" for the table's own), that pass the row check, as they are
 // stored; a row that does not, or that the table refuses (a key given twice), is taken out:
-// counted in *takenOut, and its key noted in made's temp.taken. With `again`, a row under a
-// key copied or noted already is passed over. True when the table read to its end.
+// counted in *count, and its key noted in made's temp.taken (see Source for the others). True
+// when the table read to its end.
 bool CopyRows(nelvar::idb& found, nelvar::idb& made, const TableShape& shape,
-              const std::string& order, bool again, size_t* takenOut) {
+              const std::string& order, Source source, size_t* count) {
     const std::string table = "main." + Quoted(shape.name);
     if (!found.Prepare("SELECT * FROM " + table + order))
         return false;
@@ -514,26 +548,34 @@ bool CopyRows(nelvar::idb& found, nelvar::idb& made, const TableShape& shape,
         marks += i == 0 ? "?" : ", ?";
     const std::string insert =
         "INSERT INTO " + table + " (" + ColumnList(shape) + ") VALUES (" + marks + ")";
+    const std::string held =
+        "SELECT count(*) AS n FROM " + table + " WHERE " + Quoted(shape.key) + " IS ?";
     const std::string seen = "SELECT (SELECT count(*) FROM " + table + " WHERE " +
                              Quoted(shape.key) +
                              " IS ?1) + (SELECT count(*) FROM temp.taken WHERE tbl = ?2 AND "
                              "k IS ?1) AS n";
     nelvar::StepResult step;
     while ((step = found.Step()) == nelvar::StepResult::kRow) {
-        if (again && Count(made, seen,
-                           {found.Value(shape.key).value_or(nelvar::Param::Null()),
-                            nelvar::Param::Text(shape.name)})
-                             .value_or(0) > 0)
+        const nelvar::Param key = found.Value(shape.key).value_or(nelvar::Param::Null());
+        if (source == Source::kFileAgain &&
+            Count(made, seen, {key, nelvar::Param::Text(shape.name)}).value_or(0) > 0)
+            continue;
+        if (source == Source::kAsFound && Count(made, held, {key}).value_or(1) > 0)
             continue;
         std::string ignored;
         if (shape.reads(found, &ignored)) {
             std::vector<nelvar::Param> values;
             for (const std::string& column : shape.columns)
                 values.push_back(found.Value(column).value_or(nelvar::Param::Null()));
-            if (made.Exec(insert, values))
+            if (made.Exec(insert, values)) {
+                if (source == Source::kAsFound)
+                    ++*count;
                 continue;
+            }
         }
-        ++*takenOut;
+        if (source == Source::kAsFound)
+            continue;
+        ++*count;
         // A key that cannot be noted (a text holding a zero byte) is in no sound backup.
         made.Exec("INSERT INTO temp.taken(tbl, k) VALUES (?, ?)",
                   {nelvar::Param::Text(shape.name),
@@ -542,42 +584,67 @@ bool CopyRows(nelvar::idb& found, nelvar::idb& made, const TableShape& shape,
     return step == nelvar::StepResult::kDone;
 }
 
-// The mend by a new file (see Mend).
+// The mend by a new file (see Mend); with `asFound`, a copy of the file as found without the
+// journal played back into it, read after the file itself.
 Mended Rebuild(const std::string& file, const std::vector<TableShape>& tables,
-               const std::string& backup) {
-    const auto fail = Failed;
+               const std::string& backup, const std::string& asFound) {
     // A file the user made read-only stays as it is, as a mend in place would leave it.
-    if (access(file.c_str(), W_OK) != 0)
-        return fail(std::string("the file cannot be written: ") + std::strerror(errno));
+    if (access(file.c_str(), W_OK) != 0) {
+        const int error = errno;
+        return Failed(std::string("the file cannot be written: ") + std::strerror(error),
+                      plat::WriteFailureOfErrno(error));
+    }
     for (const TableShape& shape : tables) {
         if (shape.create.empty())
-            return fail("table " + shape.name + " has no statement that makes it");
+            return Failed("table " + shape.name + " has no statement that makes it");
     }
     // Anything left at the new file's name, or at its journal's, goes first: SQLite would play
     // a journal there back into the new file.
     WrittenFile part{file + ".part"};
     for (const std::string& path : {part.path, part.path + "-journal"}) {
-        if (unlink(path.c_str()) != 0 && errno != ENOENT)
-            return fail("cannot remove " + path + ": " + std::strerror(errno));
+        if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+            const int error = errno;
+            return Failed("cannot remove " + path + ": " + std::strerror(error),
+                          plat::WriteFailureOfErrno(error));
+        }
     }
+    Mended mended;
+    mended.rebuilt = true;
+    // The file as it reads now. Where a journal played back into it left nothing that reads,
+    // the file as found gives what it holds.
     std::unique_ptr<nelvar::idb> found = nelvar::db_creator::create_db(("SQLITE:" + file).c_str());
-    if (!found || !found->Open())
-        return fail(Unnamed(found ? found->LastError() : "no database", file));
+    if (!found || !found->Open()) {
+        if (asFound.empty())
+            return Failed(Unnamed(found ? found->LastError() : "no database", file),
+                          found ? found->LastFailure() : plat::WriteFailure::kOther);
+        found.reset();
+    }
+    std::vector<SchemaObject> schema;
+    std::string why;
+    if (found && !ReadSchema(*found, tables, &schema, &why)) {
+        if (asFound.empty())
+            return Failed(why, plat::WriteFailure::kDamaged);
+        found.reset();
+    }
+    if (!found)
+        mended.tables = tables.size();
+    std::unique_ptr<nelvar::idb> before;
+    std::vector<SchemaObject> schemaBefore;
+    if (!asFound.empty()) {
+        before = nelvar::db_creator::create_db(("SQLITE:" + asFound).c_str());
+        if (!before || !before->Open() || !ReadSchema(*before, tables, &schemaBefore, &why))
+            before.reset();
+    }
     std::unique_ptr<nelvar::idb> made =
         nelvar::db_creator::create_db(("SQLITE:" + part.path).c_str());
     if (!made || !made->Open())
-        return fail(made ? made->LastError() : "no database: " + part.path);
+        return Failed(made ? made->LastError() : "no database: " + part.path,
+                      made ? made->LastFailure() : plat::WriteFailure::kOther);
     if (!backup.empty() && !made->Exec("ATTACH DATABASE ? AS kept", {nelvar::Param::Text(backup)}))
-        return fail("the backup cannot be attached: " + made->LastError());
+        return Failed("the backup cannot be attached: " + made->LastError(), made->LastFailure());
     if (!made->Exec("BEGIN") || !made->Exec("CREATE TEMP TABLE taken(tbl TEXT, k)"))
-        return fail(made->LastError());
+        return Failed(made->LastError(), made->LastFailure());
 
-    Mended mended;
-    mended.rebuilt = true;
-    std::vector<SchemaObject> schema;
-    std::string why;
-    if (!ReadSchema(*found, tables, &schema, &why))
-        return fail(why);
     // What is not one of the tables given in its shape is not carried over.
     std::vector<const TableShape*> present;
     for (const SchemaObject& object : schema) {
@@ -586,39 +653,66 @@ Mended Rebuild(const std::string& file, const std::vector<TableShape>& tables,
         else
             ++mended.objects;
     }
+    std::vector<const TableShape*> presentBefore;
+    for (const SchemaObject& object : schemaBefore) {
+        if (object.shape && HasShape(*before, *object.shape, &why))
+            presentBefore.push_back(object.shape);
+    }
+    const auto has = [](const std::vector<const TableShape*>& list, const TableShape& shape) {
+        return std::find(list.begin(), list.end(), &shape) != list.end();
+    };
+    // The order that reads a table from its other end: of its row numbers, or of its key in a
+    // table without them.
+    const auto backwards = [](nelvar::idb& db, const TableShape& shape) {
+        const std::string table = "main." + Quoted(shape.name);
+        return " ORDER BY " +
+               (db.Prepare("SELECT _rowid_ FROM " + table + " LIMIT 0") ? std::string("_rowid_")
+                                                                        : Quoted(shape.key)) +
+               " DESC";
+    };
     for (const TableShape& shape : tables) {
         if (!made->Exec(shape.create))
-            return fail("table " + shape.name + " cannot be made: " + made->LastError());
-        const bool isPresent = std::find(present.begin(), present.end(), &shape) != present.end();
+            return Failed("table " + shape.name + " cannot be made: " + made->LastError(),
+                          made->LastFailure());
+        const bool isPresent = has(present, shape);
         const size_t takenBefore = mended.rows;
         bool whole = !isPresent;
-        if (isPresent && !CopyRows(*found, *made, shape, "", false, &mended.rows)) {
-            // A damaged page stops the reading: the rows past it are read from the other end of
-            // the table (of its key, in a table without row numbers).
+        if (isPresent && !CopyRows(*found, *made, shape, "", Source::kFile, &mended.rows)) {
+            // A damaged page stops the reading: the rows past it are read from the other end.
             ++mended.tables;
             whole = true;
-            const std::string table = "main." + Quoted(shape.name);
-            const std::string last = found->Prepare("SELECT _rowid_ FROM " + table + " LIMIT 0")
-                                         ? "_rowid_"
-                                         : Quoted(shape.key);
-            CopyRows(*found, *made, shape, " ORDER BY " + last + " DESC", true, &mended.rows);
+            CopyRows(*found, *made, shape, backwards(*found, shape), Source::kFileAgain,
+                     &mended.rows);
+        }
+        // The file as found before its journal played back: the rows under keys the table
+        // lacks. Where it reads to its end, it tells what the table held, and the backup gives
+        // back only the rows under the keys taken out.
+        if (before && has(presentBefore, shape)) {
+            if (CopyRows(*before, *made, shape, "", Source::kAsFound, &mended.asFound))
+                whole = false;
+            else
+                CopyRows(*before, *made, shape, backwards(*before, shape), Source::kAsFound,
+                         &mended.asFound);
         }
         if (!backup.empty() && (whole || mended.rows > takenBefore) &&
             !PutBack(*made, shape, whole, false, &mended.putBack))
-            return fail("table " + shape.name + ": " + made->LastError());
+            return Failed("table " + shape.name + ": " + made->LastError(), made->LastFailure());
     }
     if (!made->Exec("COMMIT"))
-        return fail(made->LastError());
+        return Failed(made->LastError(), made->LastFailure());
     made.reset();
     found.reset();
+    before.reset();
 
     const Inspection result = Inspect(part.path, tables);
     if (result.state != FileState::kReadable || !result.findings.empty())
-        return fail("the new file is not sound: " +
-                    (result.findings.empty() ? std::string("it does not read")
-                                             : Unnamed(result.findings.front(), part.path)));
-    if (!nelvar::MoveDatabase(part.path, file, &why))
-        return fail(Unnamed(why, file));
+        return Failed("the new file is not sound: " +
+                      (result.findings.empty() ? std::string("it does not read")
+                                               : Unnamed(result.findings.front(), part.path)));
+    if (!nelvar::MoveDatabase(part.path, file, &why)) {
+        const int error = errno;
+        return Failed(Unnamed(why, file), plat::WriteFailureOfErrno(error));
+    }
     part.keep = true;
     mended.done = true;
     return mended;
@@ -629,22 +723,46 @@ Mended Rebuild(const std::string& file, const std::vector<TableShape>& tables,
 Mended Mend(const std::string& file, const std::vector<TableShape>& tables,
             const std::string& backup, Integrity integrity) {
     if (nelvar::NotARegularFile(file))
-        return Failed("not a regular file");
+        return Failed("not a regular file", plat::WriteFailure::kDamaged);
+    // Opening the file plays back a journal left beside it: what the file held before that is
+    // kept first, in a copy of its own bytes.
+    std::optional<PrivateCopy> asFound;
+    if (nelvar::HasJournal(file)) {
+        asFound.emplace(file, PrivateCopy::Journal::kWithout);
+        if (asFound->File().empty())
+            return Failed(std::string("no copy of the file as found without its journal: ") +
+                              std::strerror(asFound->Error()),
+                          plat::WriteFailureOfErrno(asFound->Error()));
+    }
+    std::string openError;
+    plat::WriteFailure openFailure = plat::WriteFailure::kNone;
     {
-        // Opening plays back a journal left beside the file, so that the integrity check reads
-        // it as the stores will.
+        // Opening plays the journal back, so that the integrity check reads the file as the
+        // stores will.
         std::unique_ptr<nelvar::idb> db = nelvar::db_creator::create_db(("SQLITE:" + file).c_str());
-        if (!db || !db->Open())
-            return Failed(Unnamed(db ? db->LastError() : "no database", file));
+        if (!db || !db->Open()) {
+            openError = Unnamed(db ? db->LastError() : "no database", file);
+            openFailure = db ? db->LastFailure() : plat::WriteFailure::kOther;
+        }
     }
-    std::string inPlace;
-    if (integrity == Integrity::kPassed || nelvar::IntegrityCheck(file, &inPlace)) {
-        Mended mended = MendInPlace(file, tables, backup);
-        if (mended.done)
-            return mended;
-        inPlace = mended.error;
+    // A journal played back changed the file: the rows of the file as found are read too.
+    const bool playedBack = asFound && !database_backup::SameBytes(file, asFound->File());
+    if (!playedBack)
+        asFound.reset();
+    if (!openError.empty() && !playedBack)
+        return Failed(openError, openFailure);
+    std::string inPlace = "a journal beside the file was played back into it";
+    if (!playedBack) {
+        inPlace.clear();
+        if (integrity == Integrity::kPassed || nelvar::IntegrityCheck(file, &inPlace)) {
+            Mended mended = MendInPlace(file, tables, backup);
+            if (mended.done)
+                return mended;
+            inPlace = mended.error;
+        }
     }
-    Mended rebuilt = Rebuild(file, tables, backup);
+    Mended rebuilt = Rebuild(file, tables, backup, asFound ? asFound->File() : std::string());
+    rebuilt.playedBack = playedBack;
     rebuilt.notInPlace = Unnamed(inPlace, file);
     return rebuilt;
 }

@@ -26,9 +26,11 @@
 // the others counted.
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/base/WriteFailure.h"
 #include "platform/nelvar/Nelvar.h"
 
 namespace database_check {
@@ -83,16 +85,26 @@ Inspection Inspect(const std::string& file, const std::vector<TableShape>& table
 std::vector<std::string> Check(const std::string& file, const std::vector<TableShape>& tables,
                                Integrity integrity = Integrity::kCheck);
 
+// The inspection of the file as found without the rollback journal beside it: a copy of its own
+// bytes alone, in a folder of its own beside it, which nothing plays a journal back into.
+// nullopt when no journal stands beside the file (Inspect reads it as it is) or no copy can be
+// made.
+std::optional<Inspection> InspectWithoutJournal(const std::string& file,
+                                                const std::vector<TableShape>& tables);
+
 // What Mend did.
 struct Mended {
-    bool done = false;     // committed (false: the file is as it was, error says why; a
-                           // journal beside it played back)
-    bool rebuilt = false;  // made anew (else mended in place)
-    size_t rows = 0;       // rows taken out
-    size_t objects = 0;    // schema objects taken out (with what they held)
-    size_t tables = 0;     // tables given that did not read to their end (what did not read is out)
-    size_t putBack = 0;    // rows put back from the backup
-    std::string error;
+    bool done = false;        // committed (false: the file is as it was, error says why; a
+                              // journal beside it played back)
+    bool rebuilt = false;     // made anew (else mended in place)
+    bool playedBack = false;  // a journal beside the file was played back into it
+    size_t rows = 0;          // rows taken out
+    size_t objects = 0;       // schema objects taken out (with what they held)
+    size_t tables = 0;   // tables given that did not read to their end (what did not read is out)
+    size_t asFound = 0;  // rows kept from the file as found, before its journal played back
+    size_t putBack = 0;  // rows put back from the backup
+    std::string error;   // why it failed, for the log
+    plat::WriteFailure failure = plat::WriteFailure::kNone;  // the same as a kind, for the user
     std::string notInPlace;  // why it was not mended in place, when it was rebuilt or failed
 };
 
@@ -116,6 +128,15 @@ struct Mended {
 //   not hold. Nothing else of the file is carried over. The new file replaces the file only
 //   once it passes the whole check; a file the user may not write (or in a folder where no new
 //   file can be made) stays as it is.
+// - A rollback journal beside the file that opening it plays back (one left by the file's own
+//   writer, or by a writer of another file, copied in beside it) may leave the file damaged
+//   where it was not: the file is then always made anew, and after the rows of the file as it
+//   reads now come the rows of the file as found without the journal (a copy of its bytes made
+//   before it was opened) under the keys the tables lack; a row that reads in neither is the
+//   backup's to give back, and a table that read to its end in the file as found holds all the
+//   file held (the backup gives back only the rows under the keys taken out). Where the file
+//   reads nothing once the journal is played back, the file as found gives every row. With no
+//   room for that copy, nothing is changed (the journal is not played back).
 Mended Mend(const std::string& file, const std::vector<TableShape>& tables,
             const std::string& backup = std::string(), Integrity integrity = Integrity::kCheck);
 

@@ -132,6 +132,8 @@
 #include "testsupport/DamagedPage.h"
 #include "testsupport/DataHome.h"
 #include "testsupport/DataStreamValues.h"
+#include "testsupport/FullDisk.h"
+#include "testsupport/LeftJournal.h"
 #include "testsupport/PumpEvents.h"
 #include "testsupport/RefusedWrites.h"
 #include "testsupport/ServiceProcess.h"
@@ -3055,13 +3057,19 @@ protected:
     fs::path Copy(int number) const {
         return home.Dir() / ("data.db.damaged-" + std::to_string(number));
     }
-    // One run: the start, what `during` does, the exit; whether the exit backed up.
-    bool RunOnce(const std::function<void()>& during = {}) {
+    // One run: the start, what `during` does, the exit (on a full disk, where nothing can be
+    // written, with `fullDiskAtExit`); whether the exit backed up.
+    bool RunOnce(const std::function<void()>& during = {}, bool fullDiskAtExit = false) {
         StartOffline();
         if (during)
             during();
         frame->show();
-        frame->close();
+        {
+            std::optional<FullDisk> full;
+            if (fullDiskAtExit)
+                full.emplace();
+            frame->close();
+        }
         EXPECT_TRUE(frame->Exited());
         const bool backedUp = frame->ExitReport().backedUp;
         frame.reset();
@@ -3207,6 +3215,110 @@ TEST_F(DataDbAtStartTest, DamageCostsOnlyWhatDoesNotReadAndAnEmptyFileGivesWayTo
     EXPECT_TRUE(RunOnce(reads));
     EXPECT_TRUE(Told().empty());
     EXPECT_FALSE(fs::exists(Copy(3)));
+}
+
+// A rollback journal of another copy of data.db (two data folders put together), whose writer
+// stopped while it rewrote table "global", copied in beside data.db: the start plays it back, and
+// the table no longer reads to its end. A rule saved since the last exit, which reads only in
+// data.db as found without that journal, stays with every other row; the start says so once,
+// and the next exit backs it up.
+TEST_F(DataDbAtStartTest, AJournalOfAnotherCopyCostsNoRuleSavedSinceTheLastExit) {
+    const std::string key = "TEACHERS_ROW";
+    const std::string value = "what the teacher keeps";
+    const std::string newer = "a rule saved since the last exit";
+    ASSERT_TRUE(RunOnce([&] { ASSERT_TRUE(db_global::SaveGlobalData(key, value)); }));
+    EXPECT_TRUE(Told().empty());
+    const fs::path backup = home.Dir() / "db.backup" / "data.db";
+    const fs::path other = temp.path() / "other.db";
+    fs::copy_file(backup, other);
+    {
+        auto db = nelvar::db_creator::create_db(("SQLITE:" + other.string()).c_str());
+        ASSERT_TRUE(db && db->Open());
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE(db->Exec("INSERT INTO global VALUES(?, randomblob(600), 'x')",
+                                 {nelvar::Param::Text("OTHER " + std::to_string(i))}));
+    }
+    ASSERT_TRUE(db_global::SaveGlobalData("NEWER_RULE", newer));
+    const size_t rows = Rows(Db().string(), "global");
+    LeaveJournal(other, Db().string() + "-journal",
+                 {"UPDATE global SET value = value || zeroblob(300)"});
+    const auto reads = [&] {
+        EXPECT_EQ(db_global::ReadGlobalData(key), value);
+        EXPECT_EQ(db_global::ReadGlobalData("NEWER_RULE"), newer);
+    };
+
+    EXPECT_FALSE(RunOnce(reads));
+    std::vector<std::wstring> texts = Told();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].find(DatabaseGuard::kDamagedText), 0u) << ToUtf8(texts[0]);
+    EXPECT_TRUE(Has(texts[0], DatabaseGuard::kPlayedBackText)) << ToUtf8(texts[0]);
+    EXPECT_TRUE(Has(texts[0], DatabaseGuard::kAsFoundText)) << ToUtf8(texts[0]);
+    EXPECT_TRUE(fs::is_regular_file(Copy(1).string() + "-journal"));
+    EXPECT_EQ(Rows(Db().string(), "global"), rows);
+    EXPECT_TRUE(RunOnce(reads));
+    EXPECT_TRUE(Told().empty());
+    EXPECT_EQ(Rows(backup.string(), "global"), rows);
+    EXPECT_FALSE(fs::exists(Copy(2)));
+}
+
+// An exit on a full disk writes neither the backup nor the note of why: the next start says once
+// that the last run made no backup, with the date of the backup that stands; later starts say
+// nothing of it.
+TEST_F(DataDbAtStartTest, ABackupAFullDiskStoppedIsToldAtTheNextStart) {
+    ASSERT_TRUE(RunOnce(
+        [&] { ASSERT_TRUE(db_global::SaveGlobalData("TEACHERS_ROW", "what the teacher keeps")); }));
+    const fs::path backup = home.Dir() / "db.backup" / "data.db";
+    const std::string before = ReadWholeFile(backup);
+    EXPECT_FALSE(RunOnce({}, true));
+    EXPECT_TRUE(Told().empty());
+    EXPECT_EQ(ReadWholeFile(backup), before);
+
+    EXPECT_TRUE(RunOnce());
+    std::vector<std::wstring> texts = Told();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].find(DatabaseGuard::kBackupUnknownText), 0u) << ToUtf8(texts[0]);
+    EXPECT_TRUE(Has(texts[0], DatabaseGuard::kBackupTimeText)) << ToUtf8(texts[0]);
+    EXPECT_TRUE(RunOnce());
+    EXPECT_TRUE(Told().empty());
+}
+
+// data.db lost, and at the backup's place a link to a missing folder (db.backup itself, or
+// db.backup/data.db): the start says that a link stands there, which it does not follow, rather
+// than unreadable content, and begins on a fresh file; nothing is made where the link points.
+TEST_F(DataDbAtStartTest, ALinkAtTheBackupsPlaceIsToldAsALink) {
+    const fs::path missing = temp.path() / "missing";
+    struct Case {
+        const char* name;
+        fs::path link;
+        std::wstring told;
+    };
+    const Case cases[] = {
+        {"db.backup", home.Dir() / "db.backup",
+         DatabaseGuard::kNoBackupFolderText + std::wstring(DatabaseGuard::kLinkKind) +
+             DatabaseGuard::kNoBackupFolderEndText},
+        {"db.backup/data.db", home.Dir() / "db.backup" / "data.db",
+         DatabaseGuard::kBackupNotAFileStartText + std::wstring(DatabaseGuard::kLinkKind) +
+             DatabaseGuard::kBackupNotAFileEndText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RunOnce([&] {
+            ASSERT_TRUE(db_global::SaveGlobalData("TEACHERS_ROW", "what the teacher keeps"));
+        }));
+        Told();
+        fs::remove_all(home.Dir() / "db.backup");
+        fs::create_directories(c.link.parent_path());
+        fs::create_directory_symlink(missing, c.link);
+        fs::remove(Db());
+
+        RunOnce([&] { EXPECT_EQ(db_global::ReadGlobalData("TEACHERS_ROW"), ""); });
+        const std::vector<std::wstring> texts = Told();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0], c.told + DatabaseGuard::kFreshText) << ToUtf8(texts[0]);
+        EXPECT_FALSE(fs::exists(Copy(1)));
+        EXPECT_FALSE(fs::exists(missing));
+        fs::remove_all(home.Dir() / "db.backup");
+    }
 }
 
 // A folder or a link at the name of a file SQLite keeps beside data.db (its journal, a

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
+#include <cwchar>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -20,13 +22,17 @@
 
 #include "app/shell/ShellServices.h"
 #include "app/shell/tests/ShellTestKit.h"
+#include "app/store/BackupNote.h"
+#include "app/store/DatabaseCheck.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/nelvar/Nelvar.h"
 #include "platform/runtime/MessageBox.h"
 #include "services/tablestore/CachedTable.h"
 #include "services/tablestore/TableValue.h"
 #include "services/tablestore/Tables.h"
+#include "services/tablestore/WriteFailureText.h"
 #include "testsupport/DamagedPage.h"
+#include "testsupport/FullDisk.h"
 #include "testsupport/LeftJournal.h"
 
 namespace {
@@ -55,8 +61,9 @@ protected:
         db_global::SetDatabaseFolder(dir.string());
     }
 
-    // One run of the shell: the start, what `during` does, the exit.
-    Run RunOnce(const std::function<void()>& during = {}) {
+    // One run of the shell: the start, what `during` does, the exit (on a full disk, where
+    // nothing can be written, with `fullDiskAtExit`).
+    Run RunOnce(const std::function<void()>& during = {}, bool fullDiskAtExit = false) {
         plat::MessageBoxRecorder boxes;
         ShellServices::Options options;
         options.client.heartbeat = std::chrono::hours(1);
@@ -68,10 +75,44 @@ protected:
                       reinterpret_cast<intptr_t>(&run.setting));
         if (during)
             during();
-        run.backedUp = services->Exit().backedUp;
+        {
+            std::optional<FullDisk> full;
+            if (fullDiskAtExit)
+                full.emplace();
+            run.backedUp = services->Exit().backedUp;
+        }
         services.reset();
         run.boxes = boxes.Entries();
+        for (const plat::MessageBoxRecorder::Entry& box : run.boxes)
+            ExpectSpeaksOnce(box.text);
         return run;
+    }
+    // A box of the start speaks Chinese and names each place once: each path in the data folder
+    // (a copy kept), db.backup/data.db, db.backup, data.db-journal and data.db.
+    void ExpectSpeaksOnce(std::wstring text) const {
+        SCOPED_TRACE(WideToUtf8(text));
+        const std::wstring folder = Utf8ToWide(dir.string()) + L"/";
+        std::vector<std::wstring> paths;
+        for (size_t at; (at = text.find(folder)) != std::wstring::npos;) {
+            const size_t end = text.find(L'\n', at);  // a path is a line of its own
+            const std::wstring path = text.substr(at, end - at);
+            EXPECT_EQ(std::count(paths.begin(), paths.end(), path), 0) << WideToUtf8(path);
+            paths.push_back(path);
+            text.erase(at, path.size());
+        }
+        for (const wchar_t* place :
+             {L"db.backup/data.db", L"data.db-journal", L"db.backup", L"data.db"}) {
+            size_t named = 0;
+            for (size_t at; (at = text.find(place)) != std::wstring::npos; ++named)
+                text.erase(at, std::wcslen(place));
+            EXPECT_LE(named, 1u) << WideToUtf8(place);
+        }
+        EXPECT_EQ(std::count_if(text.begin(), text.end(),
+                                [](wchar_t c) {
+                                    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+                                }),
+                  0)
+            << "words that are not Chinese";
     }
     void WriteSetting(const std::string& value) {
         const std::string path = "APP\\N";
@@ -252,7 +293,9 @@ TEST_F(DamagedDatabase, DamageInAFileThatCannotBeWrittenIsToldAndKeptOnce) {
     for (int start = 1; start <= 4; ++start)
         runs.push_back(RunOnce([&] { WriteSetting(std::to_string(start)); }));
     ExpectToldOnce(runs[0], Copy(1));
-    EXPECT_TRUE(Says(runs[0], DatabaseGuard::kMendFailedText));
+    EXPECT_TRUE(Says(runs[0], DatabaseGuard::kMendFailedText +
+                                  WriteFailureReason(plat::WriteFailure::kNotWritable) +
+                                  DatabaseGuard::kMendFailedEndText));
     EXPECT_TRUE(Says(runs[0], DatabaseGuard::kBackupKeptText));
     for (const Run& run : runs) {
         EXPECT_FALSE(run.backedUp);
@@ -454,7 +497,9 @@ TEST_F(DamagedDatabase, ABackupTheExitCannotWriteIsToldOnceAtTheNextStart) {
         UseFolder(temp.path() / c.name);
         FirstRun();
         const fs::path folder = dir / "db.backup";
+        // No backup there that the program reads.
         const std::wstring told = DatabaseGuard::kBackupFailedText + std::wstring(c.why) +
+                                  DatabaseGuard::kNoBackupText +
                                   DatabaseGuard::kBackupFailedEndText;
         const auto fails = [&](bool saysIt) {
             const Run run = RunOnce();
@@ -485,6 +530,120 @@ TEST_F(DamagedDatabase, ABackupTheExitCannotWriteIsToldOnceAtTheNextStart) {
         fs::remove_all(folder);
     }
     EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+// An exit on a full disk can write neither its backup nor the note of why: the next start still
+// says once that the last run made no backup, with the backup's date and without a reason it
+// does not know; while the failure goes on it says nothing more, and a backup made ends it.
+TEST_F(DamagedDatabase, ABackupThatNothingCouldBeWrittenForIsToldAtTheNextStart) {
+    FirstRun();
+    const std::string backup = ReadWholeFile(Backup());
+    const std::wstring told = DatabaseGuard::kBackupUnknownText +
+                              std::wstring(DatabaseGuard::kBackupTimeText) + BackupDate() +
+                              DatabaseGuard::kBackupTimeEndText;
+    const fs::path note = dir / database_backup::kNoteName;
+
+    Run run = RunOnce([&] { WriteSetting("8"); }, true);
+    EXPECT_FALSE(run.backedUp);
+    EXPECT_FALSE(fs::exists(note));
+    EXPECT_EQ(ReadWholeFile(Backup()), backup);
+    for (int start = 0; start < 3; ++start) {
+        run = RunOnce({}, start < 2);
+        EXPECT_EQ(run.backedUp, start == 2) << start;
+        if (start == 0) {
+            ASSERT_EQ(run.boxes.size(), 1u);
+            EXPECT_EQ(run.boxes[0].text, told) << WideToUtf8(run.boxes[0].text);
+        } else {
+            EXPECT_TRUE(run.boxes.empty()) << start;
+        }
+    }
+    EXPECT_EQ(run.setting, "8");
+    EXPECT_TRUE(RunOnce({}, true).boxes.empty());
+    run = RunOnce();
+    ASSERT_EQ(run.boxes.size(), 1u) << "a failure after a backup was made is said again";
+    EXPECT_EQ(run.boxes[0].text.find(DatabaseGuard::kBackupUnknownText), 0u);
+}
+
+// data.db missing, and at the backup's place what is not a folder (db.backup) or not a regular
+// file (db.backup/data.db): the start says what stands there, never follows a link, keeps
+// nothing as damaged and begins on a fresh file. Where the exit cannot replace it either (db.backup
+// no folder), that was said: the next start says nothing.
+TEST_F(DamagedDatabase, ABackupPlaceThatIsNoFolderOrFileIsToldAsWhatItIs) {
+    const fs::path outside = temp.path() / "outside";
+    const fs::path sound = temp.path() / "sound.db";  // a backup the first run made
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& folder)> make;
+        std::wstring told;
+        bool backedUp;
+    };
+    const std::wstring noFolder = DatabaseGuard::kNoBackupFolderText;
+    const std::wstring noFile = DatabaseGuard::kBackupNotAFileStartText;
+    const Case cases[] = {
+        {"db.backup a link to a missing folder",
+         [&](const fs::path& folder) { fs::create_directory_symlink(outside / "missing", folder); },
+         noFolder + DatabaseGuard::kLinkKind + DatabaseGuard::kNoBackupFolderEndText, false},
+        {"db.backup a link to a folder with a sound backup",
+         [&](const fs::path& folder) {
+             fs::create_directories(outside);
+             fs::copy_file(sound, outside / "data.db");
+             fs::create_directory_symlink(outside, folder);
+         },
+         noFolder + DatabaseGuard::kLinkKind + DatabaseGuard::kNoBackupFolderEndText, false},
+        {"db.backup a file",
+         [&](const fs::path& folder) { WriteWholeFile(folder, "a file of the user"); },
+         noFolder + DatabaseGuard::kFileKind + DatabaseGuard::kNoBackupFolderEndText, false},
+        {"db.backup/data.db a link to a sound backup",
+         [&](const fs::path& folder) {
+             fs::create_directories(outside);
+             fs::copy_file(sound, outside / "data.db");
+             fs::create_directory(folder);
+             fs::create_symlink(outside / "data.db", folder / "data.db");
+         },
+         noFile + DatabaseGuard::kLinkKind + DatabaseGuard::kBackupNotAFileEndText, true},
+        {"db.backup/data.db a folder",
+         [&](const fs::path& folder) {
+             fs::create_directories(folder / "data.db");
+             WriteWholeFile(folder / "data.db" / "inside", "kept");
+         },
+         noFile + DatabaseGuard::kFolderKind + DatabaseGuard::kBackupNotAFileEndText, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseFolder(temp.path() / c.name);
+        FirstRun();
+        const fs::path folder = dir / "db.backup";
+        fs::copy_file(Backup(), sound, fs::copy_options::overwrite_existing);
+        fs::remove_all(folder);
+        fs::remove(Db());
+        c.make(folder);
+        const std::string outsideBackup =
+            fs::exists(outside / "data.db") ? ReadWholeFile(outside / "data.db") : "";
+
+        Run run = RunOnce([&] { WriteSetting("9"); });
+        EXPECT_EQ(run.setting, "") << "a fresh file";
+        ASSERT_EQ(run.boxes.size(), 1u);
+        EXPECT_EQ(run.boxes[0].text, c.told + DatabaseGuard::kFreshText)
+            << WideToUtf8(run.boxes[0].text);
+        EXPECT_EQ(run.backedUp, c.backedUp);
+        EXPECT_FALSE(fs::exists(Copy(1)));
+        EXPECT_FALSE(fs::exists(outside / "missing"));
+        if (!outsideBackup.empty()) {
+            EXPECT_EQ(ReadWholeFile(outside / "data.db"), outsideBackup);
+        }
+
+        run = RunOnce();
+        EXPECT_EQ(run.setting, "9");
+        if (c.backedUp || fs::is_symlink(folder) || fs::is_regular_file(folder)) {
+            EXPECT_TRUE(run.boxes.empty());
+        } else {
+            ASSERT_EQ(run.boxes.size(), 1u);
+            EXPECT_EQ(run.boxes[0].text.find(DatabaseGuard::kBackupFailedText +
+                                             std::wstring(DatabaseGuard::kBackupNotAFileText)),
+                      0u);
+        }
+        fs::remove_all(outside);
+    }
 }
 
 // What a copy killed on the way left (its part and the part's journal, in db.backup/ and beside
@@ -582,6 +741,130 @@ TEST_F(DamagedDatabase, AJournalFoundBesideDataDbIsKeptWithItsCopy) {
     EXPECT_TRUE(run.boxes.empty());
     EXPECT_TRUE(run.backedUp);
     EXPECT_FALSE(fs::exists(Copy(2)));
+}
+
+// A rollback journal beside data.db, which SQLite plays back into it. One left by a writer of
+// another copy of the database (two data folders put together) or of another database damages
+// data.db as it is played back: a row saved since the last backup then reads only in data.db as
+// found without that journal, and stays, beside every row that reads once it is played back; the
+// start says so once, and the next exit backs it up. One left by data.db's own writer is played
+// back as SQLite does: the stopped transaction is gone, data.db is sound, and nothing is said.
+TEST_F(DamagedDatabase, AJournalPlayedBackCostsNoRowThatReadsWithoutIt) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& journal)> leave;
+        const char* played;  // a finding in data.db once the journal is played back
+    };
+    const Case cases[] = {
+        {"the journal of another copy, whose writer rewrote table global",
+         [&](const fs::path& journal) {
+             const fs::path other = dir / "other.db";
+             fs::copy_file(Backup(), other);
+             {
+                 auto db = Open(other);
+                 for (int i = 0; i < 40; ++i)
+                     ASSERT_TRUE(db->Exec("INSERT INTO global VALUES(?, randomblob(600), 'x')",
+                                          {nelvar::Param::Text("OTHER " + std::to_string(i))}));
+             }
+             LeaveJournal(other, journal, {"UPDATE global SET value = value || zeroblob(300)"});
+             fs::remove(other);
+         },
+         "table global cannot be read to the end"},
+        {"the journal of another database",
+         [&](const fs::path& journal) {
+             const fs::path earlier = dir / "earlier.db";
+             ASSERT_TRUE(Open(earlier)->Exec("CREATE TABLE other (x)"));
+             LeaveJournal(earlier, journal);
+             fs::remove(earlier);
+         },
+         "schema: \"table\" \"other\" is not the program's"},
+        {"the journal of another database of smaller pages, after which nothing reads",
+         [&](const fs::path& journal) {
+             const fs::path earlier = dir / "earlier.db";
+             auto db = Open(earlier);
+             ASSERT_TRUE(db->Exec("PRAGMA page_size = 1024"));
+             ASSERT_TRUE(db->Exec("CREATE TABLE other (x)"));
+             db.reset();
+             LeaveJournal(earlier, journal);
+             fs::remove(earlier);
+         },
+         "integrity check"},
+        {"the journal of another database whose schema spans pages, after which data.db does "
+         "not open",
+         [&](const fs::path& journal) {
+             const fs::path earlier = dir / "earlier.db";
+             auto db = Open(earlier);
+             for (int i = 0; i < 60; ++i)
+                 ASSERT_TRUE(db->Exec("CREATE TABLE other_table_of_a_long_name_" +
+                                      std::to_string(i) + " (x, y, z)"));
+             db.reset();
+             LeaveJournal(earlier, journal);
+             fs::remove(earlier);
+         },
+         "open the file: "},
+        {"the journal of data.db's own writer, stopped",
+         [&](const fs::path& journal) {
+             const fs::path own = dir / "own.db";
+             fs::copy_file(Db(), own);
+             LeaveJournal(
+                 own, journal,
+                 {"DELETE FROM global", "INSERT INTO global VALUES('UNCOMMITTED', x'00', 'x')"},
+                 Db());
+             fs::remove(own);
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseFolder(temp.path() / c.name);
+        FirstRun();
+        const std::string newer = "saved since the last exit";
+        ASSERT_TRUE(db_global::SaveGlobalData("NEWER RULE", newer));
+        const int64_t rows = Rows(Db(), "global");
+        const std::optional<std::string> textbooks = ValueIn(Db(), "ALLTEACHINGMATERIALS");
+        const fs::path journal = Db().string() + "-journal";
+        c.leave(journal);
+        const std::vector<std::string> played =
+            database_check::Check(Db().string(), database_check::StoreTables());
+        if (c.played) {
+            ASSERT_NE(std::find_if(played.begin(), played.end(),
+                                   [&](const std::string& finding) {
+                                       return finding.starts_with(c.played);
+                                   }),
+                      played.end())
+                << ::testing::PrintToString(played);
+        } else {
+            ASSERT_EQ(played, std::vector<std::string>{});
+        }
+        const std::string found = ReadWholeFile(Db());
+        const std::string foundJournal = ReadWholeFile(journal);
+
+        Run run = RunOnce([&] { EXPECT_EQ(db_global::ReadGlobalData("NEWER RULE"), newer); });
+        EXPECT_EQ(run.setting, "7");
+        EXPECT_EQ(Rows(Db(), "global"), rows);
+        EXPECT_EQ(Rows(Db(), "map"), 1);
+        EXPECT_EQ(ValueIn(Db(), "ALLTEACHINGMATERIALS"), textbooks);
+        EXPECT_FALSE(ValueIn(Db(), "UNCOMMITTED"));
+        if (!c.played) {
+            EXPECT_TRUE(run.boxes.empty());
+            EXPECT_TRUE(run.backedUp);
+            EXPECT_FALSE(fs::exists(Copy(1)));
+            continue;
+        }
+        ExpectToldOnce(run, Copy(1));
+        EXPECT_TRUE(
+            Says(run, DatabaseGuard::kPlayedBackText + std::wstring(DatabaseGuard::kAsFoundText)));
+        EXPECT_EQ(ReadWholeFile(Copy(1)), found);
+        EXPECT_EQ(ReadWholeFile(Copy(1).string() + "-journal"), foundJournal);
+        EXPECT_FALSE(run.backedUp);
+
+        run = RunOnce();
+        EXPECT_TRUE(run.boxes.empty());
+        EXPECT_TRUE(run.backedUp);
+        EXPECT_EQ(ValueIn(Backup(), "NEWER RULE"), ValueIn(Db(), "NEWER RULE"));
+        EXPECT_EQ(Rows(Backup(), "global"), rows);
+        EXPECT_FALSE(fs::exists(Copy(2)));
+    }
 }
 
 // A table of the program made without row numbers, holding a row that does not read back: the

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -397,6 +398,59 @@ TEST_F(DatabaseCheck, AJournalBesideTheFileIsNotPlayedBackBeforeTheCopyKeepsIt) 
     EXPECT_FALSE(fs::exists(journal));
     EXPECT_FALSE(database_backup::HoldsAsFound(copy));
     EXPECT_EQ(Findings(), expected);
+}
+
+// A rollback journal of another copy of the file, whose writer stopped while it rewrote table
+// "global", copied in beside the file: opening the file plays it back, and the table no longer
+// reads to its end. The mend keeps, after every row that reads once it is played back, the rows
+// of the file as found without that journal (one saved after the backup among them); the backup
+// gives back only what neither holds.
+TEST_F(DatabaseCheck, TheMendKeepsTheRowsOfTheFileAsFoundBeforeAJournalPlayedBack) {
+    const auto rows = [&](const char* table) {
+        return damaged_page::Number(File(), std::string("SELECT count(*) AS n FROM ") + table);
+    };
+    StoreSoundRows();
+    const std::string backup = (temp.path() / "backup.db").string();
+    ASSERT_TRUE(nelvar::Backup(File(), backup));
+    ASSERT_TRUE(db_global::SaveGlobalData("NEWER", "saved after the backup"));
+    const fs::path other = temp.path() / "other.db";
+    fs::copy_file(backup, other);
+    {
+        auto db = nelvar::db_creator::create_db(("SQLITE:" + other.string()).c_str());
+        ASSERT_TRUE(db && db->Open());
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE(db->Exec("INSERT INTO global VALUES(?, randomblob(600), 'x')",
+                                 {nelvar::Param::Text("OTHER " + std::to_string(i))}));
+    }
+    const fs::path journal = File() + "-journal";
+    LeaveJournal(other, journal, {"UPDATE global SET value = value || zeroblob(300)"});
+    const std::vector<std::string> played = Findings();
+    ASSERT_NE(std::find_if(played.begin(), played.end(),
+                           [](const std::string& finding) {
+                               return finding.starts_with("table global cannot be read to the end");
+                           }),
+              played.end())
+        << ::testing::PrintToString(played);
+
+    const database_check::Mended mended =
+        database_check::Mend(File(), database_check::StoreTables(), backup);
+    ASSERT_TRUE(mended.done) << mended.error;
+    EXPECT_TRUE(mended.playedBack);
+    EXPECT_TRUE(mended.rebuilt);
+    EXPECT_EQ(mended.tables, 1u);
+    EXPECT_EQ(mended.asFound, 1u);  // the newer row: the others read once played back
+    EXPECT_EQ(mended.putBack, 0u);
+    EXPECT_EQ(Findings(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_EQ(db_global::ReadGlobalData("NEWER"), "saved after the backup");
+    EXPECT_EQ(db_global::ReadGlobalData("ALLLOCALDATA"), "a settings tree");
+    EXPECT_EQ(db_global::ReadGlobalData("ALLTEACHINGMATERIALS"), "a textbook list");
+    EXPECT_EQ(rows("global"), 3);
+    EXPECT_EQ(rows("map"), 1);
+    EXPECT_EQ(rows("sample"), 1);
+    for (const auto& entry : fs::directory_iterator(DbFile().parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".inspect"), std::string::npos)
+            << entry.path();
 }
 
 // Damaged copies are numbered above every entry of their name, made new, and never written
