@@ -205,6 +205,13 @@ void DatabaseGuard::Decide(const std::string& file) {
             break;
         case FileState::kUnreadable:
             break;
+        case FileState::kUnreachable:
+            // Nothing of the program can open it: the start's check of the data folder tells
+            // the user; there is nothing to mend here, and no backup to replace at exit.
+            for (const std::string& finding : found.findings)
+                LogError("data.db: %s", finding.c_str());
+            start_ = Start::kDamaged;
+            return;
     }
     Damaged(file, found);
 }
@@ -250,6 +257,13 @@ void DatabaseGuard::StartFromBackup() {
         return;
     }
     const Inspection& kept = Backup();
+    if (kept.state == FileState::kUnreachable) {
+        // Not known what it holds: it is left as it is, and the exit does not replace it.
+        for (const std::string& finding : kept.findings)
+            LogError("data.db: its backup %s: %s", backup.c_str(), finding.c_str());
+        start_ = Start::kDamaged;
+        return;
+    }
     if (kept.state == FileState::kMissing || (kept.findings.empty() && !HoldsRows(kept))) {
         start_ = Start::kFresh;  // nothing to lose
         return;

@@ -25,6 +25,10 @@
 //   part of a copy that an earlier run was killed in the middle of (db.backup/data.db.part,
 //   data.db.part, with their journals) is removed.
 // - data.db sound: the run begins on it.
+// - data.db whose name cannot be looked up (a folder on the way that may not be searched, a
+//   name too long, a loop of links): logged only. Nothing of the program can open it, the
+//   start's check of the data folder tells the user, and the exit replaces no backup. A backup
+//   that cannot be looked up is left as it is in the same way.
 // - data.db damaged (rows or objects the check finds, a table of the program that the backup
 //   holds rows of but data.db lacks, a damaged page, or a file that does not read as a
 //   database): each finding is logged, and data.db is kept as it was found in a damaged copy

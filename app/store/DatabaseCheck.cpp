@@ -258,8 +258,13 @@ Inspection Inspect(const std::string& file, const std::vector<TableShape>& table
     std::vector<std::string>& findings = result.findings;
     struct stat info;
     // Nothing there; nor can anything be where a file stands in place of a folder of the path.
-    if (lstat(file.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
+    if (lstat(file.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return result;
+        result.state = FileState::kUnreachable;
+        findings.push_back(std::string("its name cannot be looked up: ") + std::strerror(errno));
         return result;
+    }
     if (const char* kind = nelvar::NotARegularFile(file)) {
         result.state = FileState::kNotAFile;
         findings.push_back(std::string("the file is not a regular file but ") + kind);

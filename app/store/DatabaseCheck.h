@@ -59,11 +59,14 @@ enum class Integrity { kCheck, kPassed };
 
 // What is at the file's name, as far as the check got.
 enum class FileState {
-    kMissing,     // nothing (also no folder for it: a file stands in its path): sound
-    kNotAFile,    // a link, a folder, a device, a pipe or a socket: one finding, never opened
-    kUnreadable,  // it does not open as a database, fails the integrity check, or its schema
-                  // cannot be read: what its tables hold is not known
-    kReadable,    // the check read it through: its findings (if any) are of objects and rows
+    kMissing,      // nothing (also no folder for it: a file stands in its path): sound
+    kUnreachable,  // its name cannot be looked up (a folder on the way that may not be
+                   // searched, a name too long, a loop of links): nothing is known of it, and
+                   // nothing of the program can open it
+    kNotAFile,     // a link, a folder, a device, a pipe or a socket: one finding, never opened
+    kUnreadable,   // it does not open as a database, fails the integrity check, or its schema
+                   // cannot be read: what its tables hold is not known
+    kReadable,     // the check read it through: its findings (if any) are of objects and rows
 };
 
 struct Inspection {

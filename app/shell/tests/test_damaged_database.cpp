@@ -328,6 +328,24 @@ TEST_F(DamagedDatabase, AFileOfWhichNothingReadsIsKeptAndTheRunBeginsFresh) {
     EXPECT_FALSE(fs::exists(Copy(2)));
 }
 
+// A data folder whose data.db cannot even be looked up (a loop of links on the way, a name too
+// long) holds nothing the program could open: the start's check of the folder tells the user,
+// so the check of data.db says nothing of damage it never saw, and the exit makes no backup.
+TEST_F(DamagedDatabase, ADataDbWhoseNameCannotBeLookedUpIsNoDamage) {
+    const fs::path base = dir;
+    fs::create_directory_symlink("loop", base / "loop");
+    const fs::path cases[] = {base / "loop" / "Varnel", base / std::string(300, 'n')};
+    for (const fs::path& folder : cases) {
+        SCOPED_TRACE(folder.string().substr(0, 80));
+        dir = folder;
+        db_global::SetDatabaseFolder(dir.string());
+        const Run run = RunOnce();
+        EXPECT_TRUE(run.boxes.empty());
+        EXPECT_FALSE(run.backedUp);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(base), fs::directory_iterator()), 1);
+}
+
 // data.db missing, empty, or not a regular file (which is moved aside as it is, never followed):
 // the run begins on a copy of the sound backup and says so once, with the backup's date; its
 // exit backs up again. Nothing is written through a link out of the data folder, and a journal
