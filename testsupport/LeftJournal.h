@@ -43,3 +43,23 @@ inline void LeaveJournal(const std::filesystem::path& file, const std::filesyste
     in.read(magic.data(), 8);
     ASSERT_EQ(magic, std::string("\xD9\xD5\x05\xF9\x20\xA1\x63\xD7", 8)) << journal;
 }
+
+// Writes at `journal` the journal of another copy of the database `backup`: a copy of it (made
+// at `other`, removed again) that grew table global by 40 rows, whose writer then stopped while
+// it rewrote every row of the table. Played back into a database that is not that copy, the
+// journal leaves table global unreadable to its end.
+inline void LeaveForeignJournal(const std::filesystem::path& backup,
+                                const std::filesystem::path& other,
+                                const std::filesystem::path& journal) {
+    std::filesystem::copy_file(backup, other);
+    {
+        auto db = nelvar::db_creator::create_db(("SQLITE:" + other.string()).c_str());
+        ASSERT_TRUE(db && db->Open()) << other;
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE(db->Exec("INSERT INTO global VALUES(?, randomblob(600), 'x')",
+                                 {nelvar::Param::Text("OTHER " + std::to_string(i))}))
+                << db->LastError();
+    }
+    LeaveJournal(other, journal, {"UPDATE global SET value = value || zeroblob(300)"});
+    std::filesystem::remove(other);
+}

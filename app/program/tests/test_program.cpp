@@ -3229,19 +3229,9 @@ TEST_F(DataDbAtStartTest, AJournalOfAnotherCopyCostsNoRuleSavedSinceTheLastExit)
     ASSERT_TRUE(RunOnce([&] { ASSERT_TRUE(db_global::SaveGlobalData(key, value)); }));
     EXPECT_TRUE(Told().empty());
     const fs::path backup = home.Dir() / "db.backup" / "data.db";
-    const fs::path other = temp.path() / "other.db";
-    fs::copy_file(backup, other);
-    {
-        auto db = nelvar::db_creator::create_db(("SQLITE:" + other.string()).c_str());
-        ASSERT_TRUE(db && db->Open());
-        for (int i = 0; i < 40; ++i)
-            ASSERT_TRUE(db->Exec("INSERT INTO global VALUES(?, randomblob(600), 'x')",
-                                 {nelvar::Param::Text("OTHER " + std::to_string(i))}));
-    }
     ASSERT_TRUE(db_global::SaveGlobalData("NEWER_RULE", newer));
     const size_t rows = Rows(Db().string(), "global");
-    LeaveJournal(other, Db().string() + "-journal",
-                 {"UPDATE global SET value = value || zeroblob(300)"});
+    LeaveForeignJournal(backup, temp.path() / "other.db", Db().string() + "-journal");
     const auto reads = [&] {
         EXPECT_EQ(db_global::ReadGlobalData(key), value);
         EXPECT_EQ(db_global::ReadGlobalData("NEWER_RULE"), newer);

@@ -775,18 +775,7 @@ TEST_F(DamagedDatabase, AJournalPlayedBackCostsNoRowThatReadsWithoutIt) {
     };
     const Case cases[] = {
         {"the journal of another copy, whose writer rewrote table global",
-         [&](const fs::path& journal) {
-             const fs::path other = dir / "other.db";
-             fs::copy_file(Backup(), other);
-             {
-                 auto db = Open(other);
-                 for (int i = 0; i < 40; ++i)
-                     ASSERT_TRUE(db->Exec("INSERT INTO global VALUES(?, randomblob(600), 'x')",
-                                          {nelvar::Param::Text("OTHER " + std::to_string(i))}));
-             }
-             LeaveJournal(other, journal, {"UPDATE global SET value = value || zeroblob(300)"});
-             fs::remove(other);
-         },
+         [&](const fs::path& journal) { LeaveForeignJournal(Backup(), dir / "other.db", journal); },
          "table global cannot be read to the end"},
         {"the journal of another database",
          [&](const fs::path& journal) {

@@ -413,17 +413,8 @@ TEST_F(DatabaseCheck, TheMendKeepsTheRowsOfTheFileAsFoundBeforeAJournalPlayedBac
     const std::string backup = (temp.path() / "backup.db").string();
     ASSERT_TRUE(nelvar::Backup(File(), backup));
     ASSERT_TRUE(db_global::SaveGlobalData("NEWER", "saved after the backup"));
-    const fs::path other = temp.path() / "other.db";
-    fs::copy_file(backup, other);
-    {
-        auto db = nelvar::db_creator::create_db(("SQLITE:" + other.string()).c_str());
-        ASSERT_TRUE(db && db->Open());
-        for (int i = 0; i < 40; ++i)
-            ASSERT_TRUE(db->Exec("INSERT INTO global VALUES(?, randomblob(600), 'x')",
-                                 {nelvar::Param::Text("OTHER " + std::to_string(i))}));
-    }
     const fs::path journal = File() + "-journal";
-    LeaveJournal(other, journal, {"UPDATE global SET value = value || zeroblob(300)"});
+    LeaveForeignJournal(backup, temp.path() / "other.db", journal);
     const std::vector<std::string> played = Findings();
     ASSERT_NE(std::find_if(played.begin(), played.end(),
                            [](const std::string& finding) {
