@@ -28,10 +28,9 @@
 //
 // The walks poll on every candidate whether the run is done, and a candidate (one division,
 // one subtraction) costs about what asking the run costs: they ask IsDone through the tree's
-// gate (PollGate.h), about once a millisecond, and a walk still ends soon after the run is
-// done (at most PollGate::kMaxStride polls later). A candidate range with a digit filter may
-// step over many rejected values before it gives one: its walks ask IsDone themselves on the
-// way (ZSRange::WalkStop).
+// gate (PollGate.h), so a walk ends at most PollGate::kStride polls after the run is done. A
+// candidate range with a digit filter may step over many rejected values before it gives one:
+// its walks ask IsDone themselves on the way (ZSRange::WalkStop).
 #include <cstdint>
 #include <string>
 #include <vector>
