@@ -263,7 +263,7 @@ void ZSRange::ChooseStep() {
     }
 }
 
-bool ZSRange::Rand(int& out) {
+bool ZSRange::Rand(int& out, WalkStop stop) {
     EndWalk();
     int64_t from, to;
     WalkBounds(from, to);
@@ -291,19 +291,24 @@ bool ZSRange::Rand(int& out) {
     m_walkStep = m_step;
     m_walkBegun = true;
     m_CurRand = m_RandFirstSave;
-    if (!PassFilter(m_CurRand) && !_AutoNext())
+    if (!PassFilter(m_CurRand) &&
+        !(stop.over ? Step<true>(m_CurRand, stop, "ZSRange::_AutoNext", 489, "m_CurRand >= m_from",
+                                 "m_CurRand <= m_to")
+                    : _AutoNext()))
         return false;
     out = m_CurRand;
     return true;
 }
 
-bool ZSRange::Step(int& value, const char* function, int line, const char* lowCheck,
+template <bool kAsks>
+bool ZSRange::Step(int& value, WalkStop stop, const char* function, int line, const char* lowCheck,
                    const char* highCheck) {
     if (!WalkStillValid() || value < m_walkFrom || value > m_walkTo)
         return false;
     const int64_t size = m_walkTo - m_walkFrom + 1;
     int64_t v = value;
-    do {
+    uint32_t untilAsk = kWalkAsk;
+    for (;;) {
         v += m_walkStep;
         if (v > m_walkTo)
             v -= size;
@@ -315,17 +320,33 @@ bool ZSRange::Step(int& value, const char* function, int line, const char* lowCh
             value = static_cast<int>(v);
             return false;
         }
-    } while (!PassFilter(v));
+        if (PassFilter(v))
+            break;
+        if constexpr (kAsks) {
+            if (--untilAsk == 0) {
+                if (stop.over(stop.context))
+                    return false;
+                untilAsk = kWalkAsk;
+            }
+        }
+    }
     value = static_cast<int>(v);
     return true;
 }
 
 bool ZSRange::Next(int& value) {
-    return Step(value, "ZSRange::Next", 453, "nextNum >= m_from", "nextNum <= m_to");
+    return Step<false>(value, {}, "ZSRange::Next", 453, "nextNum >= m_from", "nextNum <= m_to");
+}
+
+bool ZSRange::Next(int& value, WalkStop stop) {
+    if (!stop.over)
+        return Next(value);
+    return Step<true>(value, stop, "ZSRange::Next", 453, "nextNum >= m_from", "nextNum <= m_to");
 }
 
 bool ZSRange::_AutoNext() {
-    return Step(m_CurRand, "ZSRange::_AutoNext", 489, "m_CurRand >= m_from", "m_CurRand <= m_to");
+    return Step<false>(m_CurRand, {}, "ZSRange::_AutoNext", 489, "m_CurRand >= m_from",
+                       "m_CurRand <= m_to");
 }
 
 // ---- arithmetic

@@ -20,6 +20,11 @@
 // comes back to the first value, so every admissible value is visited exactly once; further
 // calls go round again. A range whose walk was never begun, or whose bounds changed since
 // Rand, steps nothing (false). Only values within the int range are walked.
+// One Rand or Next steps over every value the filter rejects until it finds one it admits:
+// through a filter that admits few values of a large range, that is up to 2^32 values between
+// two polls of the caller (seconds). A search that must end with its run passes a walk stop,
+// which the walk asks on every kWalkAsk-th value it steps over: an answer "over" ends the
+// walk, which then gives false (Next leaves the value as it was).
 //
 // Not thread-safe: a range that walks belongs to one thread at a time. Const operations may
 // run concurrently.
@@ -100,12 +105,24 @@ public:
     // "范围" to the user and gives false.
     static bool CheckZSRange(const ZSRange& range, const std::wstring& label);
 
+    // What a walk asks while it steps over rejected values (see above): over(context) true
+    // ends it. The empty stop ({}, over null) is never asked.
+    struct WalkStop {
+        bool (*over)(void* context);
+        void* context;
+    };
+    static constexpr uint32_t kWalkAsk = 1u << 16;
+
     // Begins a walk: out = the first admissible value. False when no value is admissible
-    // (invalid range, bounds beyond the int range, or a filter that rejects every value).
-    bool Rand(int& out);
+    // (invalid range, bounds beyond the int range, or a filter that rejects every value), or
+    // the stop ended the walk before one was found.
+    bool Rand(int& out) { return Rand(out, {}); }
+    bool Rand(int& out, WalkStop stop);
     // Steps the caller's value to the next admissible one; false when the walk is complete
-    // (value is then the first value again), never begun, or the value is not in the walk.
+    // (value is then the first value again), never begun, or the value is not in the walk, or
+    // the stop ended it (value unchanged).
     bool Next(int& value);
+    bool Next(int& value, WalkStop stop);
     // Steps the range's own current value (GetCurRand) the same way.
     bool _AutoNext();
     // Chooses the stride for the current size n: the first i from n / 3 up to n - 1 with i > 1
@@ -149,7 +166,9 @@ private:
     // The bounds of the walk: the range cut to the int range.
     void WalkBounds(int64_t& from, int64_t& to) const;
     bool WalkStillValid() const;
-    bool Step(int& value, const char* function, int line, const char* lowCheck,
+    // kAsks: the stop is asked on the way (a walk without one steps in the plainest loop).
+    template <bool kAsks>
+    bool Step(int& value, WalkStop stop, const char* function, int line, const char* lowCheck,
               const char* highCheck);
     void EndWalk() { m_walkBegun = false; }
 

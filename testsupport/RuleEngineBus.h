@@ -18,6 +18,8 @@
 // Pools, the "Dup" answer (no repeats unless set), and the notices and cell templates sent.
 class RuleEngineBus : public RecordingTivolk {
 public:
+    using RecordingTivolk::RecordingTivolk;  // the processor count: the engines' worker limit
+
     int Dispatch(unsigned int id, uintptr_t wparam, intptr_t lparam) override {
         if (id == MSG_LOCAL_READ_BOOL) {
             *reinterpret_cast<bool*>(lparam) = repeats;

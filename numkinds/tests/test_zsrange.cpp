@@ -291,6 +291,48 @@ TEST_F(ZSRangeTest, NextWithoutABegunWalkEnds) {
     EXPECT_FALSE(r._AutoNext());
 }
 
+// A walk through a filter that admits nothing, or one value, of two billion steps over them
+// all between two values it gives: seconds during which its caller polls nothing. It asks its
+// stop on every kWalkAsk-th value it steps over and ends once the stop says over; without an
+// "over" it walks as before.
+TEST_F(ZSRangeTest, AWalkAsksItsStopWhileItStepsOverRejectedValues) {
+    struct Counted {
+        int asks = 0;
+        int overAt = 0;  // the ask that answers over; 0: none does
+        static bool Over(void* self) {
+            auto* c = static_cast<Counted*>(self);
+            return ++c->asks == c->overAt;
+        }
+        ZSRange::WalkStop Stop() { return {&Counted::Over, this}; }
+    };
+    // Place 9 holds 1 or 2 in [0, 2^31 - 1]: "9_8;" (only 3 there) admits nothing.
+    ZSRange none = Filtered(0, INT_MAX, "9_8;");
+    Counted stopped{0, 3};
+    int v = 7;
+    EXPECT_FALSE(none.Rand(v, stopped.Stop()));
+    EXPECT_EQ(stopped.asks, 3);
+    EXPECT_EQ(v, 7);
+
+    // Next from a value the walk gave, once the filter admits nothing more: it steps over every
+    // other value.
+    ZSRange later = Filtered(0, INT_MAX, "0_2;");  // 1 at the units
+    ASSERT_TRUE(later.Rand(v));
+    const int given = v;
+    later.SetFilterText("9_8;");
+    Counted next{0, 2};
+    EXPECT_FALSE(later.Next(v, next.Stop()));
+    EXPECT_EQ(next.asks, 2);
+    EXPECT_EQ(v, given);  // left as it was
+
+    // A stop that never says over: the walk ends as it always did, having asked it on the way.
+    ZSRange small = Filtered(0, 10000000, "7_2;");  // 10^7 is 1 at place 7: admits only it
+    Counted never{0, 0};
+    ASSERT_TRUE(small.Rand(v, never.Stop()));
+    EXPECT_EQ(v, 10000000);
+    EXPECT_FALSE(small.Next(v, never.Stop()));  // the walk came round
+    EXPECT_GE(never.asks, static_cast<int>(10000000 / ZSRange::kWalkAsk) - 1);
+}
+
 TEST_F(ZSRangeTest, RandStartsLargeRangesInTheirLowest32768Values) {
     // 40,001 values: one 15-bit draw, so the walk starts below 32768.
     crt_srand(99);

@@ -2,30 +2,10 @@
 
 #include <algorithm>
 
-#include "foundation/records/RHData.h"
-
-// One Run's own idle clock: the produced count it saw last and when it first saw it, and the
-// gate of its IsOver calls. The worker's thread finds it through t_worker while the Run lasts
-// (a pool thread runs the loops of several engines one after another, never two at once).
+// One Run's own idle clock: the produced count it saw last and when it first saw it.
 struct WorkerLoop::Worker {
-    const WorkerLoop* loop;
     int lastProduced;
     TimePoint lastProgress;
-    PollGate gate{};
-};
-
-thread_local WorkerLoop::Worker* WorkerLoop::t_worker = nullptr;
-
-// Makes a Run's clock its thread's for as long as the Run lasts, an exception included.
-class WorkerLoop::WorkerScope {
-public:
-    explicit WorkerScope(Worker& worker) : m_outer(t_worker) { t_worker = &worker; }
-    ~WorkerScope() { t_worker = m_outer; }
-    WorkerScope(const WorkerScope&) = delete;
-    WorkerScope& operator=(const WorkerScope&) = delete;
-
-private:
-    Worker* m_outer;
 };
 
 WorkerLoop::WorkerLoop(RHData& head) : m_head(head) {
@@ -36,7 +16,11 @@ void WorkerLoop::Configure(const Config& config) {
     m_onThrow = config.onThrow;
     m_throwLimit = std::max(1, config.throwLimit);
     m_idleLimitMs.store(config.idleLimit.count());
-    m_clock = config.clock ? config.clock : &PollGate::SteadyNow;
+    SetClock(config.clock);
+}
+
+void WorkerLoop::SetClock(Clock clock) {
+    m_clock = clock ? clock : &SteadyNow;
     StartClock();
 }
 
@@ -44,6 +28,7 @@ void WorkerLoop::Reset() {
     m_end.store(RunEnd::kOpen);
     m_thrown.store(0);
     m_started.store(false);
+    m_clockStarted.store(false);
     StartClock();
 }
 
@@ -52,7 +37,12 @@ void WorkerLoop::StartClock() {
     m_lastProgress.store(Ticks(m_clock()));
 }
 
-bool WorkerLoop::IdleTooLong(TimePoint now) {
+bool WorkerLoop::WatchIdle() {
+    if (IsOver())
+        return true;
+    if (!m_clockStarted.load())
+        return false;  // no worker has begun: nothing can be idle yet
+    const TimePoint now = m_clock();
     const int produced = m_head.produced.load();
     if (produced != m_lastProduced.load()) {
         m_lastProduced.store(produced);
@@ -60,10 +50,13 @@ bool WorkerLoop::IdleTooLong(TimePoint now) {
         return false;
     }
     const TimePoint since{TimePoint::duration(m_lastProgress.load())};
-    return now - since > std::chrono::milliseconds(m_idleLimitMs.load());
+    if (now - since <= std::chrono::milliseconds(m_idleLimitMs.load()))
+        return false;
+    Finish(RunEnd::kIdle);
+    return true;
 }
 
-bool WorkerLoop::IdleTooLong(Worker& worker, TimePoint now) {
+bool WorkerLoop::IdleTooLong(Worker& worker, TimePoint now) const {
     const int produced = m_head.produced.load(std::memory_order_relaxed);
     if (produced != worker.lastProduced) {
         worker.lastProduced = produced;
@@ -72,25 +65,6 @@ bool WorkerLoop::IdleTooLong(Worker& worker, TimePoint now) {
     }
     return now - worker.lastProgress >
            std::chrono::milliseconds(m_idleLimitMs.load(std::memory_order_relaxed));
-}
-
-bool WorkerLoop::IsOver() {
-    if (m_head.finished.load() != 0 || m_head.stopped.load() != 0)
-        return true;
-    Worker* worker = t_worker;
-    const bool inRun = worker && worker->loop == this;
-    // A caller outside a Run of this loop (a test, a tool) asks through a gate of its thread.
-    thread_local PollGate outside;
-    PollGate& gate = inRun ? worker->gate : outside;
-    if (!gate.Due())
-        return false;
-    const TimePoint now = m_clock();
-    const bool idle = inRun ? IdleTooLong(*worker, now) : IdleTooLong(now);
-    gate.Asked(idle, now);
-    if (!idle)
-        return false;
-    Finish(RunEnd::kIdle);
-    return true;
 }
 
 void WorkerLoop::Finish(RunEnd end) {
@@ -106,12 +80,12 @@ void WorkerLoop::Run(const std::function<bool()>& step) {
     // A run already over is left at once: nothing to do, and nothing to tell the others.
     if (m_head.stopped.load() != 0 || m_head.finished.load() != 0)
         return;
-    if (!m_started.load() && !m_started.exchange(true))
+    if (!m_started.load() && !m_started.exchange(true)) {
         StartClock();
-    // The worker's own clock starts where the run's did.
-    Worker worker{this, m_lastProduced.load(),
-                  TimePoint(TimePoint::duration(m_lastProgress.load()))};
-    const WorkerScope scope(worker);
+        m_clockStarted.store(true);
+    }
+    // The worker's own clock starts as it comes (the watch keeps the run's).
+    Worker worker{m_head.produced.load(), m_clock()};
     int thrownInARow = 0;
     for (;;) {
         bool more;

@@ -175,6 +175,10 @@ void iEngine::MasterProc() {
         ++r;
         if (r % kAdjustCycles == 0)
             AdjustLimit();
+        // The idle limit is the master's to watch: the workers' walks only read the flags it
+        // sets, so a run with nothing new ends one cycle after its limit, whatever they walk.
+        if (m_pLoop)
+            m_pLoop->WatchIdle();
         if (m_masterPause)
             m_masterPause(r);
         else

@@ -2,9 +2,12 @@
 // The base of every generation engine. Start hands the master procedure to the shared pool;
 // the master adds worker tasks on the pool of 64 threads (at most one every second cycle, up
 // to the worker limit, and none once a worker has finished), each running the engine's
-// generation loop _StartRunning; every 50 cycles it tightens the target (AdjustLimit); it ends
-// when every worker is done or the run is stopped. A cycle lasts kMasterPeriod, or less when
-// the last worker ends within it. The caller waits with m_Task.Wait().
+// generation loop _StartRunning; every 50 cycles it tightens the target (AdjustLimit); on every
+// cycle it watches the idle limit of an engine whose workers run the one worker loop
+// (WorkerLoop::WatchIdle), so a run with nothing new ends one cycle after its limit whatever
+// the workers walk; it ends when every worker is done or the run is stopped. A cycle lasts
+// kMasterPeriod, or less when the last worker ends within it. The caller waits with
+// m_Task.Wait().
 //
 // The run data is the derived engine's RHData: the counters and flags that all workers share
 // are its atomics, read and set one at a time without a lock; compound changes (SetWanted,

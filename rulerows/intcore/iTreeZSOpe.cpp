@@ -346,7 +346,7 @@ bool iTreeZSOpe::SolveLeft(Node* node, int right, int& left) {
                 l = V / r;
             } else {
                 int any;
-                if (V != 0 || !node->leftCand.Rand(any))
+                if (V != 0 || !node->leftCand.Rand(any, WalkStop()))
                     return false;
                 l = any;
             }
@@ -399,14 +399,14 @@ bool iTreeZSOpe::AssignValue(Node* node, int value) {
         return false;
     }
     int right;
-    if (!node->rightCand.Rand(right))
+    if (!node->rightCand.Rand(right, WalkStop()))
         return false;
     while (!Over()) {
         if (TrySolve(node, right)) {
             node->walkStart = right;
             return true;
         }
-        if (!node->rightCand.Next(right))
+        if (!node->rightCand.Next(right, WalkStop()))
             return false;
     }
     return false;
@@ -421,7 +421,7 @@ bool iTreeZSOpe::NextSolution(Node* start, Node* stop) {
             int right = p->right;
             for (;;) {
                 const int before = right;
-                const bool stepped = p->rightCand.Next(right);
+                const bool stepped = p->rightCand.Next(right, WalkStop());
                 if ((!stepped && right == before) || right == p->walkStart) {
                     p->exhausted = true;
                     break;
@@ -449,7 +449,7 @@ bool iTreeZSOpe::FillLeaf() {
         return false;
     ZSRange range(GetFinalRange());
     int v;
-    for (bool more = range.Rand(v); more && !Over(); more = range.Next(v)) {
+    for (bool more = range.Rand(v, WalkStop()); more && !Over(); more = range.Next(v, WalkStop())) {
         if (IsTried(m_shapeText + DecimalText(v)))
             continue;
         m_leafValue = v;
@@ -486,7 +486,8 @@ bool iTreeZSOpe::FillNumbers() {
     }
     Node* last = m_root->pPrevLO ? m_root->pPrevLO : m_root;
     int v;
-    for (bool more = rootRange.Rand(v); more && !Over(); more = rootRange.Next(v)) {
+    for (bool more = rootRange.Rand(v, WalkStop()); more && !Over();
+         more = rootRange.Next(v, WalkStop())) {
         if (!finalRange.PassFilter(v) || IsTried(m_shapeText + DecimalText(v)))
             continue;
         if (!AssignValue(m_root, v)) {

@@ -28,8 +28,9 @@
 //
 // The walks poll on every candidate whether the run is done, and a candidate (one division,
 // one subtraction) costs about what asking the run costs: they ask IsDone through the tree's
-// gate (PollGate.h), about once a millisecond, and a walk still ends soon after the run is
-// done (at most PollGate::kMaxStride polls later).
+// gate (PollGate.h), so a walk ends at most PollGate::kStride polls after the run is done. A
+// candidate range with a digit filter may step over many rejected values before it gives one:
+// its walks ask IsDone themselves on the way (ZSRange::WalkStop).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -138,6 +139,10 @@ private:
     // A poll of the walks: IsDone, asked through the gate.
     bool Over() {
         return m_poll.Over([this] { return IsDone(); });
+    }
+    // What the candidate ranges' walks ask while they step over rejected values: IsDone.
+    ZSRange::WalkStop WalkStop() {
+        return {[](void* tree) { return static_cast<iTreeZSOpe*>(tree)->IsDone(); }, this};
     }
 
     Node* Build(int lo, int hi, uint64_t rank, Node* parent);

@@ -13,6 +13,8 @@
 #include "foundation/bindings/TivolkBinding.h"
 #include "foundation/dirs/ProgramDir.h"
 #include "platform/runtime/MessageBox.h"
+#include "rulecommon/engine/PollGate.h"
+#include "rulecommon/engine/WorkerLoop.h"
 #include "rulecommon/engine/iEngine.h"
 #include "testsupport/CapturingLog.h"
 #include "testsupport/RecordingTivolk.h"
@@ -228,6 +230,139 @@ TEST(EngineMaster, StoppingTheMasterEndsWorkersThatPollOnlyTheRunData) {
     EXPECT_EQ(engine.entered, 3);
     EXPECT_TRUE(engine.run.stopped);
     EXPECT_TRUE(engine.run.finished);
+}
+
+// The clock of the idle-limit tests, moved by the master's pause.
+std::atomic<int64_t> g_idleNowNs{0};
+
+WorkerLoop::TimePoint IdleNow() {
+    return WorkerLoop::TimePoint(std::chrono::nanoseconds(g_idleNowNs.load()));
+}
+
+// An engine whose workers run the one worker loop over `step`; the loop's idle limit is 10 s
+// on IdleNow.
+class LoopEngine : public iEngine {
+public:
+    LoopEngine(iTivolkProxy* pools, int workers) : iEngine(pools) {
+        m_pRunData = &run;
+        m_pLoop = &loop;
+        m_nMaxWorkers = workers;
+        loop.Configure({WorkerLoop::OnThrow::kAttemptFails, 4, 10s, &IdleNow});
+    }
+    ~LoopEngine() override {
+        Stop();
+        m_Task.Wait();
+    }
+
+    bool Init(serialize_utf8*) override { return true; }
+    void Output(std::wstring, std::string, CellDataOneSet*) override {}
+    int GetWeight(std::wstring) override { return 0; }
+    void _StartRunning() override {
+        bool first = true;
+        loop.Run([&] {
+            if (first)
+                walking.fetch_add(1);
+            first = false;
+            return step();
+        });
+    }
+
+    RHData run;
+    WorkerLoop loop{run};
+    std::function<bool()> step;
+    std::atomic<int> walking{0};
+};
+
+// Whatever the workers' steps walk, and however many workers run them, the master ends a run
+// that made nothing new for the idle limit at its next cycle, as idle. Once only the walks'
+// polls read the idle clock, through gates whose strides grew while the polls were cheap: a
+// step that did not ask the loop at all, or asked it rarely, ran on long past the limit.
+TEST(EngineMaster, TheIdleLimitEndsARunWhateverItsWorkersWalk) {
+    struct Walk {
+        const char* what;
+        std::function<bool(LoopEngine&)> step;
+    };
+    const Walk walks[] = {
+        {"one step that reads only the run's flags until it is over",
+         [](LoopEngine& e) {
+             while (!e.run.finished.load() && !e.run.stopped.load())
+                 std::this_thread::yield();
+             return false;
+         }},
+        {"one step that polls the loop through two gates",
+         [](LoopEngine& e) {
+             PollGate outer, inner;
+             while (!outer.Over([&] { return inner.Over([&] { return e.loop.IsOver(); }); }))
+                 std::this_thread::yield();
+             return false;
+         }},
+        {"steps that make nothing and return at once",
+         [](LoopEngine&) {
+             std::this_thread::yield();
+             return true;
+         }},
+    };
+    for (const Walk& walk : walks) {
+        for (const int workers : {1, 4, 16}) {
+            SCOPED_TRACE(testing::Message() << walk.what << ", " << workers << " workers");
+            RecordingTivolk pools(workers);
+            LoopEngine engine(&pools, workers);
+            engine.step = [&] { return walk.step(engine); };
+            int jumpedAt = 0;
+            engine.SetMasterPause([&](int r) {
+                if (!jumpedAt) {
+                    // Every worker walks; then the clock passes the limit.
+                    if (engine.walking.load() < workers)
+                        return;
+                    g_idleNowNs.fetch_add(std::chrono::nanoseconds(10s + 1ms).count());
+                    jumpedAt = r;
+                } else if (r == jumpedAt + 3 && !engine.run.finished.load()) {
+                    engine.Stop();  // the run failed to end by itself
+                } else {
+                    Nap();  // give the workers time to end
+                }
+            });
+            engine.SetWanted(10);
+            engine.Start();
+            engine.m_Task.Wait();
+            pools.JoinAll();
+            EXPECT_EQ(engine.loop.End(), RunEnd::kIdle);
+            EXPECT_FALSE(engine.run.stopped.load());
+            EXPECT_EQ(engine.walking.load(), workers);
+        }
+    }
+}
+
+// A run that makes something every cycle is never idle, and the watch counts from the first
+// worker, not from when the run was prepared.
+TEST(EngineMaster, TheIdleWatchSeesProgressAndCountsFromTheFirstWorker) {
+    RecordingTivolk pools(4);
+    LoopEngine engine(&pools, 4);
+    engine.step = [&] {
+        std::this_thread::yield();
+        return true;
+    };
+    engine.SetWanted(100);
+    g_idleNowNs.fetch_add(std::chrono::nanoseconds(1h).count());  // long since prepared
+    int endedAt = 0;
+    engine.SetMasterPause([&](int r) {
+        if (!endedAt && engine.run.finished.load())
+            endedAt = r;
+        if (engine.walking.load() == 4) {
+            // 3 s a cycle, a problem in each: more than the limit passes, never a limit
+            // without a problem.
+            g_idleNowNs.fetch_add(std::chrono::nanoseconds(3s).count());
+            engine.run.produced.fetch_add(1);
+        }
+        if (r == 60)
+            engine.Stop();
+    });
+    engine.Start();
+    engine.m_Task.Wait();
+    pools.JoinAll();
+    EXPECT_EQ(endedAt, 61);  // by the stop of cycle 60
+    EXPECT_EQ(engine.loop.End(), RunEnd::kOpen);
+    EXPECT_TRUE(engine.run.stopped.load());
 }
 
 TEST(EngineStart, AStartWhileRunningIsReportedAndWithoutWorkersTheMasterEndsAtOnce) {

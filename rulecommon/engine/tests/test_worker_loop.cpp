@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "foundation/records/RHData.h"
-#include "rulecommon/engine/PollGate.h"
 #include "rulecommon/engine/RunEnd.h"
 #include "rulecommon/engine/WorkerLoop.h"
 
@@ -50,8 +49,8 @@ Outcome RunOnce(const WorkerLoop::Config& config, const std::function<bool(int, 
 // The loops' clock in the tests that move it (the walking worker's test reads it on two threads).
 std::atomic<int64_t> g_nowNs{0};
 
-PollGate::TimePoint FakeNow() {
-    return PollGate::TimePoint(std::chrono::nanoseconds(g_nowNs.load()));
+WorkerLoop::TimePoint FakeNow() {
+    return WorkerLoop::TimePoint(std::chrono::nanoseconds(g_nowNs.load()));
 }
 
 void Advance(std::chrono::nanoseconds by) {
@@ -131,7 +130,7 @@ TEST(WorkerLoop, EndsByTheFirstOfItsBoundsAndRecordsWhich) {
     }
 }
 
-TEST(WorkerLoop, TheIdleLimitEndsARunBetweenStepsAndInsideALongStep) {
+TEST(WorkerLoop, TheIdleLimitEndsARunBetweenStepsAndTheWatchEndsItInsideALongStep) {
     const WorkerLoop::Config config{WorkerLoop::OnThrow::kAttemptFails, 4, 100ms, &FakeNow};
     // Steps of 1 ms that make nothing but never run out.
     const Outcome between = RunOnce(config, [](int, RHData&) {
@@ -142,39 +141,79 @@ TEST(WorkerLoop, TheIdleLimitEndsARunBetweenStepsAndInsideALongStep) {
     EXPECT_EQ(between.produced, 0);
     EXPECT_EQ(between.steps, 101);
 
-    // One step that walks until the loop says the run is over.
-    const auto walk = [&](std::chrono::nanoseconds pollCost) {
+    // One step that walks until the loop says the run is over. Its polls never read the
+    // clock: however long it walks, only the watch (the engine's master, one call a cycle)
+    // ends the run as idle, at the first cycle past the limit. Once the polls read the clock
+    // through gates whose strides grew with cheap polls, and a walk whose polls had turned
+    // dear ran on far past the limit.
+    const auto walk = [&](std::chrono::nanoseconds pollCost, long pollsPerCycle) {
         FreshRun run(config);
-        int steps = 0;
+        long polls = 0;
         std::chrono::nanoseconds idle{};
         run.loop.Run([&] {
-            ++steps;
             run.head.produced.fetch_add(1);  // progress first: the clock starts from here
+            EXPECT_FALSE(run.loop.WatchIdle());
             const int64_t begun = g_nowNs.load();
-            while (!run.loop.IsOver())
+            while (!run.loop.IsOver()) {
                 Advance(pollCost);
+                if (++polls % pollsPerCycle == 0)
+                    run.loop.WatchIdle();
+            }
             idle = std::chrono::nanoseconds(g_nowNs.load() - begun);
             return false;  // what a step gives when the run is over
         });
-        EXPECT_EQ(steps, 1);
         EXPECT_EQ(run.loop.End(), RunEnd::kIdle);
         EXPECT_EQ(run.head.finished.load(), 1);
         EXPECT_EQ(run.head.stopped.load(), 0);
         return idle;
     };
-    // Whatever a poll costs, the step ends soon after the limit: within the spacing of the
-    // loop's asks, or one poll when a poll takes longer. Once the clock was read on every 256th
-    // poll, and a search of slow polls ran on for seconds past the limit.
-    for (const std::chrono::nanoseconds cost : {10ns, 1000ns, 100000ns, 1000000ns, 20000000ns}) {
-        SCOPED_TRACE(testing::Message() << "a poll of " << cost.count() << " ns");
-        const std::chrono::nanoseconds idle = walk(cost);
+    struct Case {
+        std::chrono::nanoseconds pollCost;
+        long pollsPerCycle;
+    };
+    for (const Case& c : {Case{10ns, 1000000}, Case{1000ns, 1000}, Case{20ms, 1}, Case{20ms, 5}}) {
+        SCOPED_TRACE(testing::Message() << "a poll of " << c.pollCost.count() << " ns, "
+                                        << c.pollsPerCycle << " a cycle");
+        const std::chrono::nanoseconds idle = walk(c.pollCost, c.pollsPerCycle);
+        const std::chrono::nanoseconds cycle = c.pollCost * c.pollsPerCycle;
         EXPECT_GT(idle, 100ms);
-        EXPECT_LE(idle, 100ms + PollGate::kSpacing + cost);
+        EXPECT_LE(idle, 100ms + cycle);
     }
+
+    // Polls alone end nothing, however far the clock moved.
+    FreshRun run(config);
+    run.loop.Run([&] {
+        Advance(1h);
+        for (int i = 0; i < 100000; ++i)
+            EXPECT_FALSE(run.loop.IsOver());
+        EXPECT_TRUE(run.loop.WatchIdle());
+        EXPECT_TRUE(run.loop.IsOver());
+        return true;
+    });
+    EXPECT_EQ(run.loop.End(), RunEnd::kIdle);
 }
 
-// A stop ends a walking step on the poll that follows it, however long the walk asked nothing
-// of the clock.
+// The watch finds nothing idle before the run's first worker came: a run prepared long before
+// it was started gets its whole limit.
+TEST(WorkerLoop, TheWatchCountsFromTheFirstWorker) {
+    FreshRun run({WorkerLoop::OnThrow::kAttemptFails, 4, 100ms, &FakeNow});
+    Advance(1h);
+    EXPECT_FALSE(run.loop.WatchIdle());
+    int steps = 0;
+    run.loop.Run([&] {
+        EXPECT_FALSE(run.loop.WatchIdle());
+        Advance(60ms);
+        EXPECT_FALSE(run.loop.WatchIdle());
+        Advance(60ms);
+        EXPECT_TRUE(run.loop.WatchIdle());
+        ++steps;
+        return true;
+    });
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(run.loop.End(), RunEnd::kIdle);
+}
+
+// A stop ends a walking step on the poll that follows it.
 TEST(WorkerLoop, AStopEndsAWalkingStepOnItsNextPoll) {
     FreshRun run({WorkerLoop::OnThrow::kAttemptFails, 4, 100ms, &FakeNow});
     int polls = 0;
@@ -190,36 +229,32 @@ TEST(WorkerLoop, AStopEndsAWalkingStepOnItsNextPoll) {
     EXPECT_EQ(run.loop.End(), RunEnd::kOpen);
 }
 
-// Each worker keeps its own idle clock: one that walks a long step without making anything
-// sees what another worker makes and does not end the run as idle while problems come, though
-// they come over more than the limit.
-TEST(WorkerLoop, AWalkingWorkerSeesTheProgressOfAnother) {
+// The watch sees what any worker makes: while one worker walks a long step without making
+// anything, problems that another makes 10 ms apart, over more than the limit, keep the run
+// from ending as idle.
+TEST(WorkerLoop, TheWatchSeesTheProgressOfEveryWorker) {
     RHData head;
     head.wanted.store(20);
     head.limit.store(1000);
     WorkerLoop loop(head);
     loop.Configure({WorkerLoop::OnThrow::kAttemptFails, 4, 100ms, &FakeNow});
     std::atomic<bool> walking{false};
-    std::atomic<long> polls{0};
     std::thread walker([&] {
         loop.Run([&] {
             walking.store(true);
             while (!loop.IsOver())
-                polls.fetch_add(1);
+                std::this_thread::yield();
             return false;
         });
     });
     while (!walking.load())
         std::this_thread::yield();
-    // 40 problems 10 ms apart, then nothing is left: the run is exhausted, not idle. After each
-    // one the walker has polled often enough to have asked the clock at least once.
+    // 40 problems 10 ms apart, the watch called after each (a master cycle), then nothing is
+    // left: the run is exhausted, not idle.
     loop.Run([&] {
         Advance(10ms);
         const int made = head.produced.fetch_add(1) + 1;
-        const long seen = polls.load();
-        while (polls.load() < seen + 2 * static_cast<long>(PollGate::kMaxStride) &&
-               head.finished.load() == 0)
-            std::this_thread::yield();
+        EXPECT_FALSE(loop.WatchIdle());
         return made < 40;
     });
     walker.join();

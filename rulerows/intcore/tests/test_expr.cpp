@@ -232,7 +232,7 @@ TEST(OperationTree, AWalkEndsSoonAfterItsRunIsDone) {
     DoneTree midway(2000);
     midway.TryShapes(0);
     EXPECT_GE(midway.offered, 2000);
-    EXPECT_LE(midway.offered, 2000 + static_cast<int>(PollGate::kMaxStride));
+    EXPECT_LE(midway.offered, 2000 + static_cast<int>(PollGate::kStride));
 
     DoneTree before(0);
     EXPECT_TRUE(before.TryShapes(0));

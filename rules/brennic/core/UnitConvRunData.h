@@ -13,8 +13,9 @@
 // (true), or every row is used up or the run is over (false). The passes are the steps of the
 // run's worker loop (m_Loop, WorkerLoop.h): an integer of the number kinds thrown out of an
 // attempt ends the pass as a failed attempt, attempts that all throw end the run, and a run
-// that files nothing new for the idle limit ends, so every run ends. The searches poll the loop
-// too (IsOver), so an attempt ends with the run, idle limit included, not only at its own time.
+// that files nothing new for the idle limit ends (the engine's master watches it), so every run
+// ends. The searches poll the loop too (IsOver), so an attempt ends with the run, idle limit
+// included, not only at its own time.
 //
 // Thread-safety: Prepare runs while no worker runs; MakeSearches copies the rows under a lock
 // and gives them the worker's own set of used-up keys (UsedUp); the searches share only the

@@ -196,7 +196,8 @@ UnitRowSearch::Check UnitRowSearch::StandingChecks() {
         m_row.m_nTimedOut = 1;
         return Check::kEndTrue;
     }
-    // The loop's IsOver ends the run itself when it found nothing new for its idle limit.
+    // The loop is over once the run was finished, by the engine's master too when nothing new
+    // turned up for the idle limit.
     if (m_pHead->produced.load() >= m_pHead->limit.load() || m_pHead->stopped.load() != 0 ||
         m_pHead->finished.load() != 0 || (m_pLoop && m_pLoop->IsOver())) {
         // Written once: every worker's searches read this flag all the time.

@@ -20,8 +20,9 @@
 //
 // TryRow is true when a problem was filed or the attempt used up its time (more than 2
 // seconds); false when the row has nothing new left or the run is over (limit reached,
-// stopped or done, or the run's worker loop says it is over, which applies its idle limit;
-// the done flag is then set). Integers thrown by the number kinds pass on.
+// stopped or done, or the run's worker loop says it is over, as it does once the engine's
+// master finished a run that made nothing new for its idle limit; the done flag is then
+// set). Integers thrown by the number kinds pass on.
 //
 // A problem's duplicate key is its final answer text, taken after the simplification and the
 // random "PX" exchange, so the same problem is never filed twice; the search's own state is

@@ -543,12 +543,22 @@ TEST_F(UnitEngine, AnAttemptEndsWithTheRunsIdleLimit) {
     ASSERT_NE(engine, nullptr);
     UnitConvRunData& run = dynamic_cast<UnitConvEngineCore&>(*engine).GetRunData();
     run.m_Loop.SetIdleLimit(std::chrono::milliseconds(0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the idle limit is past
 
-    // One step, as a worker makes it: the search itself sees the run is over, ends it and
-    // marks no row as used up (before, it searched on for its own 2 s and said "go on").
+    // One step of a worker, while the engine's master watches the idle limit beside it: the
+    // search sees the run is over, ends it and marks no row as used up (before, it searched on
+    // for its own 2 s and said "go on").
     std::vector<UnitRowSearch> rows = run.MakeSearches();
-    EXPECT_FALSE(run.NextProblem(rows));
+    bool found = true;
+    run.m_Loop.Run([&] {
+        std::thread master([&] {
+            while (!run.m_Loop.WatchIdle())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        found = run.NextProblem(rows);
+        master.join();
+        return false;
+    });
+    EXPECT_FALSE(found);
     EXPECT_EQ(run.m_Loop.End(), RunEnd::kIdle);
     EXPECT_EQ(run.m_RHData.produced.load(), 0);
     EXPECT_FALSE(run.m_SaveData.IsTried(L"ROW_0"));

@@ -9,8 +9,9 @@
 //
 // The run's worker loop (m_Loop, WorkerLoop.h) is bound to the copy's rule head. A run ends
 // when it is stopped or finished, and also when it has found no new problem for the idle limit
-// (10 s unless set; IsDone polls it): it then ends as idle (finished, not stopped), and the
-// output tells how many problems were made in that time.
+// (10 s unless set; the engine's master watches it, and IsDone sees the run finished): it then
+// ends as idle (finished, not stopped), and the output tells how many problems were made in
+// that time.
 //
 // Thread-safety: the workers of a run call GenerateStep (and the tree operations through
 // iZZSRun) at the same time; the settings are read-only then, the pool and the store take

@@ -39,8 +39,8 @@
 // a search that walked every path but found a value taken by another worker that was then
 // given back (it waits until such values are kept or given back). A step that
 // walks every path without a new problem reports false, which ends the run; so does a run
-// that produced nothing for the idle limit (the run's worker loop, m_Loop, WorkerLoop.h,
-// which the search polls).
+// that produced nothing for the idle limit (the run's worker loop, m_Loop, WorkerLoop.h, whose
+// idle limit the engine's master watches; the search polls the loop).
 //
 // Thread-safety: workers call GenerateStep at the same time; the prepared data is read-only
 // then, each worker works on its own copies of the prepared trees (made at its first step of

@@ -115,6 +115,10 @@ bool ZZSYuRunData::Done() {
     return m_Loop.IsOver();
 }
 
+ZSRange::WalkStop ZZSYuRunData::WalkStop() {
+    return {[](void* run) { return static_cast<ZZSYuRunData*>(run)->Done(); }, this};
+}
+
 bool ZZSYuRunData::TakeTried(uint64_t key) {
     return m_tried.Add(key) != TriedSet::Added::kHeld;  // new, or past the cap: tried again
 }
@@ -128,13 +132,13 @@ bool ZZSYuRunData::GenerateStep() {
         return false;
     ZSRange dividends(m_D), divisors(m_S);
     int d;
-    if (!dividends.Rand(d))
+    if (!dividends.Rand(d, WalkStop()))
         return false;
     do {
         if (IsTried(TriedKey(d, 0)))
             continue;  // every divisor of this dividend was tried
         int s;
-        if (divisors.Rand(s)) {
+        if (divisors.Rand(s, WalkStop())) {
             do {
                 if (Done())
                     return false;
@@ -145,10 +149,10 @@ bool ZZSYuRunData::GenerateStep() {
                 if (m_Q.Contains(q) && m_M.Contains(r) &&
                     Offer(d, s, q, r, tried == TriedSet::Added::kNew))
                     return true;
-            } while (divisors.Next(s));
+            } while (divisors.Next(s, WalkStop()));
         }
         TakeTried(TriedKey(d, 0));  // every divisor of this dividend was tried
-    } while (!Done() && dividends.Next(d));
+    } while (!Done() && dividends.Next(d, WalkStop()));
     return false;
 }
 

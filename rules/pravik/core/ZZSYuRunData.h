@@ -29,8 +29,10 @@
 // looked up).
 //
 // The run's worker loop (m_Loop, WorkerLoop.h) is bound to the copy's rule head; the walk
-// polls it before every pair, so a run ends within one pair of a stop, of another worker's
-// end, or of the idle limit (nothing new for 10 s unless set), however long its ranges.
+// polls it before every pair, and the dividend and divisor walks ask it while they step over
+// values their filters reject, so a run ends within one pair of a stop, of another worker's
+// end, or of the idle limit (nothing new for 10 s unless set; the engine's master watches it),
+// however long its ranges.
 //
 // Thread-safety: the workers of a run call GenerateStep at the same time; the settings are
 // read-only then, each step walks its own copies of the ranges, the store, the tried set and
@@ -86,8 +88,12 @@ public:
     WorkerLoop m_Loop{m_RHData};
 
 private:
-    // Stopped, finished or idle too long (m_Loop.IsOver): no new pair is taken from the walk.
+    // Stopped or finished (m_Loop.IsOver; the engine's master finishes a run idle too long): no
+    // new pair is taken from the walk.
     bool Done();
+    // What the dividend and divisor walks ask while they step over values their filters
+    // reject: Done.
+    ZSRange::WalkStop WalkStop();
     // Stopped: a pair already taken is dropped too.
     bool Stopped() const;
     using TriedSet = ShardedSet<uint64_t>;

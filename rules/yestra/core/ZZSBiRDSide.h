@@ -19,7 +19,8 @@
 //
 // Each side keeps its own counters in its own RHData copy; the counters are atomics. The left
 // side's worker loop (m_Loop, WorkerLoop.h) is the run's: its trees and its partners' trees
-// poll it (IsDone), so the idle limit ends a run whose relations are hard to meet.
+// poll it (IsDone), so a run whose relations are hard to meet ends once the engine's master
+// finished it for its idle limit.
 //
 // A pairing whose partner search throws an integer of the number kinds is one failed pairing
 // attempt (the next relation is tried); an integer thrown elsewhere in a left step leaves the
@@ -72,7 +73,7 @@ public:
     // forgets the trees it kept from rows set before.
     bool InitPool();
 
-    // The left side: its worker loop's IsOver (stopped, finished or idle too long), or the
+    // The left side: its worker loop's IsOver (stopped or finished), or the
     // calling worker's step was cut short after kMaxPairingsPerStep pairing attempts. A right
     // side: stopped or finished, or its left side done.
     bool IsDone();

@@ -3,7 +3,10 @@
 // force set for bare numbers, and the run's notices.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -17,6 +20,7 @@
 #include "interfaces/BusIds.h"
 #include "page/model/CellDataOneSet.h"
 #include "rulecommon/engine/RunEnd.h"
+#include "rulecommon/engine/WorkerLoop.h"
 #include "rulerows/intcore/tests/ExprOracle.h"
 #include "rulerows/intcore/tests/RowTestSupport.h"
 #include "rules/yestra/engine/ZZSBiEngine.h"
@@ -314,6 +318,89 @@ TEST_F(BiEngine, AStepMakesBoundedPairingAttemptsAndCutStepsStillExhaust) {
     EXPECT_EQ(engine->GetRunEnd(), RunEnd::kExhausted);
     EXPECT_TRUE(set.problems.empty());
     EXPECT_EQ(set.notice, Shortfall(0));
+}
+
+// The idle clock of the tests that move it, instead of waiting.
+std::atomic<int64_t> g_nowNs{0};
+
+WorkerLoop::TimePoint FakeNow() {
+    return WorkerLoop::TimePoint(std::chrono::nanoseconds(g_nowNs.load()));
+}
+
+// A comparison no pair can meet: ten steps of the four operations over [0, 2147483647] on the
+// left, whose value is the prime 2147483647, equal to ten steps of products of factors from 2
+// on the right, which never make a prime. Every pairing walks the right side's divisors over
+// a billion candidates, its polls going through the partner's tree to the left side and its
+// worker loop.
+ZZSBiCore UnpairableCore() {
+    auto rows = [](std::vector<int> ops, long long from) {
+        std::vector<ZZSCoreRow> made;
+        for (int op : ops) {
+            ZZSCoreRow row = MakeRow(op, {from, INT_MAX}, {from, INT_MAX}, {0, INT_MAX});
+            row.ML = row.MR = ZSRange(from, INT_MAX);
+            row.m_nCount = 10;
+            made.push_back(row);
+        }
+        return made;
+    };
+    ZZSBiCore core = BareCore({INT_MAX, INT_MAX}, {0, INT_MAX}, 10);
+    core.m_Left.m_vecRows = rows({gCmd::kAdd, gCmd::kSub, gCmd::kMul, gCmd::kDiv}, 0);
+    core.m_Right.m_vecRows = rows({gCmd::kMul}, 2);
+    core.m_Left.m_nStep = core.m_Right.m_nStep = 10;
+    core.m_Ad.m_bSmall = core.m_Ad.m_bBig = false;
+    return core;
+}
+
+// Whatever the number of workers, a run of it ends as idle at the master's first cycle after
+// its clock passed the idle limit (the walks' polls only read the flags the master sets), and
+// a stop ends it as well. Once the walks' polls alone read the clock, through the gate of the
+// partner's tree and that of the worker loop, and such a run on eight processors went on for
+// four to seven times its limit.
+TEST_F(BiEngine, AnUnpairableRuleEndsAsIdleOrStoppedWithAnyNumberOfWorkers) {
+    const std::string text = RuleText(UnpairableCore());
+    for (const bool stop : {false, true}) {
+        for (const int workers : {4, 8, 16}) {
+            SCOPED_TRACE(testing::Message()
+                         << (stop ? "stopped, " : "idle, ") << workers << " workers");
+            BiBus pools(workers);
+            EnginePtr engine(new ZZSBiEngine(&pools));
+            serialize_utf8 rule;
+            ASSERT_TRUE(rule.load(text));
+            ASSERT_TRUE(engine->Init(&rule)) << engine->GetInitError();
+            WorkerLoop& loop = engine->GetLeft().m_Loop;
+            loop.SetClock(&FakeNow);
+            int from = 0;
+            engine->SetMasterPause([&](int r) {
+                if (!from) {
+                    // Every worker walks; then the clock passes the limit, or the run is stopped.
+                    if (pools.WideTasks().size() < static_cast<size_t>(workers) || !loop.Begun()) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        return;
+                    }
+                    from = r;
+                    if (stop)
+                        engine->Stop();
+                    else
+                        g_nowNs.fetch_add(std::chrono::nanoseconds(WorkerLoop::kIdleLimit +
+                                                                   std::chrono::milliseconds(1))
+                                              .count());
+                } else if (r == from + 3 && engine->GetLeft().m_RHData.finished.load() == 0) {
+                    engine->Stop();  // the run failed to end by itself
+                } else {
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+            });
+            engine->Start();
+            engine->m_Task.Wait();
+            const ProblemSet set = engine->MakeProblemSet();
+            EXPECT_EQ(engine->GetRunEnd(), stop ? RunEnd::kOpen : RunEnd::kIdle);
+            EXPECT_EQ(engine->GetLeft().m_RHData.stopped.load() != 0, stop);
+            EXPECT_TRUE(set.problems.empty());
+            EXPECT_EQ(set.notice, stop ? L"" : LimitedTimeNotice(0));
+            engine.reset();
+            pools.JoinAll();
+        }
+    }
 }
 
 TEST_F(BiEngine, AStoppedRunSendsNoNoticeAndRefusedTextsMakeNoEngine) {
