@@ -81,6 +81,7 @@
 #include "app/shell/ShellRegistry.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/UserToolbarSet.h"
+#include "app/store/LocalDataHelper.h"
 #include "foundation/bindings/ShellStores.h"
 #include "foundation/bindings/TivolkBinding.h"
 #include "foundation/dirs/ProgramDir.h"
@@ -185,13 +186,16 @@ size_t Rows(const std::string& file, const char* table) {
     return std::stoul(db->Column("n").value_or("0"));
 }
 
-// What data.db holds in the tables a rule's save writes (map and global), row by row.
+// What data.db holds in the tables a rule's save writes (map and global), row by row; not the
+// modules' local settings, which are saved in the background whenever they change.
 std::vector<std::string> RuleRows(const std::string& file) {
     std::vector<std::string> rows;
     auto db = nelvar::db_creator::create_db(("SQLITE:" + file).c_str());
     if (!db || !db->Open() ||
         !db->Prepare("SELECT 'map' AS t, key AS k, hex(value) AS v FROM map UNION ALL "
-                     "SELECT 'global', name, hex(value) FROM global ORDER BY 1, 2"))
+                     "SELECT 'global', name, hex(value) FROM global WHERE name IS NOT ? "
+                     "ORDER BY 1, 2",
+                     {nelvar::Param::Text(LocalDataHelper::kRootName)}))
         return rows;
     while (db->Step() == nelvar::StepResult::kRow)
         rows.push_back(*db->Column("t") + " " + *db->Column("k") + " " + *db->Column("v"));
