@@ -455,7 +455,7 @@ bool iTreeZSOpe::FillLeaf() {
         m_leafValue = v;
         if (Accept())
             return true;
-        MarkValueTried();
+        MarkWalkedValueTried();
     }
     return false;
 }
@@ -491,7 +491,7 @@ bool iTreeZSOpe::FillNumbers() {
         if (!finalRange.PassFilter(v) || IsTried(m_shapeText + DecimalText(v)))
             continue;
         if (!AssignValue(m_root, v)) {
-            MarkValueTried();
+            MarkWalkedValueTried();
             continue;
         }
         if (Accept())
@@ -500,7 +500,7 @@ bool iTreeZSOpe::FillNumbers() {
             if (Accept())
                 return true;
         }
-        MarkValueTried();
+        MarkWalkedValueTried();
     }
     return false;
 }

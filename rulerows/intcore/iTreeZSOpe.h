@@ -140,6 +140,13 @@ private:
     bool Over() {
         return m_poll.Over([this] { return IsDone(); });
     }
+    // A value is marked tried only when its walk went to its end: a walk that ended because the
+    // run is done (asked here without the gate) may have left solutions unseen, and the run's
+    // store goes on into a later run of the same engine (a group's sub-engine asked for more).
+    void MarkWalkedValueTried() {
+        if (!IsDone())
+            MarkValueTried();
+    }
     // What the candidate ranges' walks ask while they step over rejected values: IsDone.
     ZSRange::WalkStop WalkStop() {
         return {[](void* tree) { return static_cast<iTreeZSOpe*>(tree)->IsDone(); }, this};

@@ -240,6 +240,32 @@ TEST(OperationTree, AWalkEndsSoonAfterItsRunIsDone) {
     EXPECT_EQ(before.asked, 1);
 }
 
+// A walk that the run's end cuts short marks no value as tried: the value whose fillings it did
+// not see to the end is walked again when the same store goes on into a later run (a group's
+// sub-engine asked for more problems). Values walked to their end before are marked.
+TEST(OperationTree, AWalkTheRunsEndCutsShortMarksNoValueTried) {
+    // a + b over [0, 100]: 5151 fillings, each offered, none accepted; the run ends at the
+    // 2000th.
+    class CutTree : public ShapeTree {
+    public:
+        CutTree() : ShapeTree({0}, {gCmd::kAdd}) {}
+        bool IsDone() override { return offered >= 2000; }
+        bool Accept() override {
+            ++offered;
+            return false;
+        }
+        void MarkValueTried() override { ++(IsDone() ? marksOnceDone : marksBefore); }
+        int offered = 0;
+        int marksBefore = 0;
+        int marksOnceDone = 0;
+    };
+    CutTree tree;
+    tree.TryShapes(0);
+    EXPECT_GE(tree.offered, 2000);
+    EXPECT_GT(tree.marksBefore, 0);
+    EXPECT_EQ(tree.marksOnceDone, 0);
+}
+
 TEST(OperationTree, TheFirstShapeReadsLeftToRightByPrecedence) {
     // Rows 0 ＋, 1 －, 2 ×, 3 ÷: a − b × c ÷ d + e has ＋ at the root (the last of the
     // lowest class).
