@@ -185,14 +185,14 @@ bool UnitRowSearch::TryRow(const std::wstring& rowKey) {
     m_row.m_nDepth = 0;
     m_row.m_nTimedOut = 0;
     m_ended = false;
-    m_start = std::time(nullptr);
+    m_start = std::chrono::steady_clock::now();
     return UnitLevel(kLL, SearchPath(m_usedUp->RowId(rowKey)), Scale());
 }
 
 UnitRowSearch::Check UnitRowSearch::StandingChecks() {
     if (m_row.m_nTimedOut)
         return Check::kEndTrue;
-    if (static_cast<unsigned long long>(std::time(nullptr) - m_start) > 2) {
+    if (std::chrono::steady_clock::now() - m_start > kRowTime) {
         m_row.m_nTimedOut = 1;
         return Check::kEndTrue;
     }

@@ -18,8 +18,8 @@
 // numbers (WholeAmounts) a unit about to walk is told the classes of values that can still
 // close the equation, and every value taken passes the range step (CheckRanges).
 //
-// TryRow is true when a problem was filed or the attempt used up its time (more than 2
-// seconds); false when the row has nothing new left or the run is over (limit reached,
+// TryRow is true when a problem was filed or the attempt used up its time (more than kRowTime
+// by the steady clock); false when the row has nothing new left or the run is over (limit reached,
 // stopped or done, or the run's worker loop says it is over, as it does once the engine's
 // master finished a run that made nothing new for its idle limit; the done flag is then
 // set). Integers thrown by the number kinds pass on.
@@ -29,8 +29,8 @@
 // never touched by them (they work on a copy).
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <deque>
 #include <memory>
 #include <string>
@@ -104,6 +104,9 @@ private:
 
 class UnitRowSearch final : public UnitSearch {
 public:
+    // The time one attempt may take.
+    static constexpr std::chrono::seconds kRowTime{2};
+
     // loop: the run's worker loop, polled with the head's flags (null: the flags only); usedUp:
     // the worker's used-up paths (null: a set of this search's own).
     UnitRowSearch(const UnitConvCoreRow& row, SaveData* store, RHData* head, const YouHuaSt& youHua,
@@ -205,7 +208,7 @@ private:
     WorkerLoop* m_pLoop;
     std::shared_ptr<UsedUp> m_usedUp;
     YouHuaSt m_YouHua;
-    std::time_t m_start = 0;
+    std::chrono::steady_clock::time_point m_start;  // of the row's search (TryRow)
     bool m_ended = false;
     bool m_splitting = false;  // the asked term's amount is being split over its units
     UnitConvCoreRow m_out;     // EmitProblem's copy of the chosen units and values
