@@ -137,18 +137,20 @@ TEST_F(GlobalTable, AFailedWriteIsReportedAndKeepsTheOldRow) {
     EXPECT_EQ(db_global::ReadGlobalData("KEY"), "old value");
 }
 
+// Every kind of a write that did not happen.
+constexpr plat::WriteFailure kFailures[] = {
+    plat::WriteFailure::kDiskFull, plat::WriteFailure::kNotWritable, plat::WriteFailure::kLocked,
+    plat::WriteFailure::kIoError,  plat::WriteFailure::kDamaged,     plat::WriteFailure::kRefused,
+    plat::WriteFailure::kOther};
+
 // What the user reads of a write that did not happen: words of its own for each kind, and the
 // data folder named where it may not be written.
 TEST_F(GlobalTable, EachFailedWriteHasItsWordsAndTheFolderIsNamed) {
     using plat::WriteFailure;
-    const WriteFailure kinds[] = {WriteFailure::kDiskFull, WriteFailure::kNotWritable,
-                                  WriteFailure::kLocked,   WriteFailure::kIoError,
-                                  WriteFailure::kDamaged,  WriteFailure::kRefused,
-                                  WriteFailure::kOther};
     std::set<std::wstring> texts;
-    for (WriteFailure kind : kinds)
+    for (WriteFailure kind : kFailures)
         texts.insert(WriteFailureText(kind));
-    EXPECT_EQ(texts.size(), std::size(kinds));
+    EXPECT_EQ(texts.size(), std::size(kFailures));
     const std::wstring folder = home.Dir().wstring() + L"/";
     EXPECT_EQ(db_global::Folder(), home.Dir().string() + "/");
     EXPECT_NE(WriteFailureText(WriteFailure::kNotWritable).find(folder), std::wstring::npos);
@@ -161,19 +163,15 @@ TEST_F(GlobalTable, EachFailedWriteHasItsWordsAndTheFolderIsNamed) {
 // its kind.
 TEST_F(GlobalTable, EachReasonHasItsWordsAndNamesNoPlace) {
     using plat::WriteFailure;
-    const WriteFailure kinds[] = {WriteFailure::kDiskFull, WriteFailure::kNotWritable,
-                                  WriteFailure::kLocked,   WriteFailure::kIoError,
-                                  WriteFailure::kDamaged,  WriteFailure::kRefused,
-                                  WriteFailure::kOther};
     std::set<std::wstring> texts;
-    for (WriteFailure kind : kinds) {
+    for (WriteFailure kind : kFailures) {
         const std::wstring reason = WriteFailureReason(kind);
         texts.insert(reason);
         EXPECT_EQ(reason.find_first_of(L"/.abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"),
                   std::wstring::npos)
             << reason;
     }
-    EXPECT_EQ(texts.size(), std::size(kinds));
+    EXPECT_EQ(texts.size(), std::size(kFailures));
     const std::pair<int, WriteFailure> errors[] = {{ENOSPC, WriteFailure::kDiskFull},
                                                    {EACCES, WriteFailure::kNotWritable},
                                                    {EROFS, WriteFailure::kNotWritable},
