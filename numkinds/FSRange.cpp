@@ -169,7 +169,8 @@ bool FSRange::operator==(const FSRange& other) const {
            m_FM.m_from == other.m_FM.m_from && m_FM.m_to == other.m_FM.m_to;
 }
 
-bool FSRange::NumeratorFor(FengShu& f) {
+template <bool kAsks>
+bool FSRange::NumeratorFor(FengShu& f, ZSRange::StopCountdown* countdown) {
     try {
         const int64_t den = f.m_FengMu;
         std::optional<ZSRange> allowed;
@@ -191,10 +192,10 @@ bool FSRange::NumeratorFor(FengShu& f) {
         m_work = m_FZ;
         m_work.m_from = cut.m_from;
         m_work.m_to = cut.m_to;
-        if (!m_work.Rand(f.m_FengZi))
+        if (!m_work.RandWith<kAsks>(f.m_FengZi, countdown))
             return false;
         while (!f.MatchCondition(m_C)) {
-            if (!m_work.Next(f.m_FengZi))
+            if ((kAsks && countdown->Over()) || !m_work.NextWith<kAsks>(f.m_FengZi, countdown))
                 return false;
         }
         return true;
@@ -205,44 +206,69 @@ bool FSRange::NumeratorFor(FengShu& f) {
 
 // Rand and Next work on a copy of the parts and hand it over only on success, so a fraction
 // the caller holds never takes a denominator of 0 on the way.
-bool FSRange::Rand(FengShu& f) {
+template <bool kAsks>
+bool FSRange::RandWalk(FengShu& f, ZSRange::StopCountdown* countdown) {
     IsValid(true);
     FengShu w;
-    if (!m_ZS.Rand(w.m_ZhengShu) || !m_FM.Rand(w.m_FengMu))
+    if (!m_ZS.RandWith<kAsks>(w.m_ZhengShu, countdown) ||
+        !m_FM.RandWith<kAsks>(w.m_FengMu, countdown))
         return false;
-    while (!NumeratorFor(w)) {
-        if (!m_FM.Next(w.m_FengMu))
+    while (!NumeratorFor<kAsks>(w, countdown)) {
+        if ((kAsks && countdown->Over()) || !m_FM.NextWith<kAsks>(w.m_FengMu, countdown))
             return false;
     }
     f = w;
     return true;
 }
 
-bool FSRange::Next(FengShu& f) {
+template <bool kAsks>
+bool FSRange::NextWalk(FengShu& f, ZSRange::StopCountdown* countdown) {
     IsValid(true);
     FengShu w;
     w.m_ZhengShu = f.m_ZhengShu;
     w.m_FengZi = f.m_FengZi;
     w.m_FengMu = f.m_FengMu;
-    if (m_ZS.Next(w.m_ZhengShu)) {
+    if (m_ZS.NextWith<kAsks>(w.m_ZhengShu, countdown)) {
         f = w;
         return true;
     }
-    if (!m_ZS.Rand(w.m_ZhengShu))
+    if ((kAsks && countdown->Stopped()) || !m_ZS.RandWith<kAsks>(w.m_ZhengShu, countdown))
         return false;
-    while (m_work.Next(w.m_FengZi)) {
+    while (m_work.NextWith<kAsks>(w.m_FengZi, countdown)) {
         if (w.MatchCondition(m_C)) {
             f = w;
             return true;
         }
+        if (kAsks && countdown->Over())
+            return false;
     }
-    while (m_FM.Next(w.m_FengMu)) {
-        if (NumeratorFor(w)) {
+    if (kAsks && countdown->Stopped())
+        return false;
+    while (m_FM.NextWith<kAsks>(w.m_FengMu, countdown)) {
+        if (NumeratorFor<kAsks>(w, countdown)) {
             f = w;
             return true;
         }
+        if (kAsks && countdown->Over())
+            return false;
     }
     return false;
+}
+
+bool FSRange::Rand(FengShu& f) {
+    return RandWalk<false>(f, nullptr);
+}
+
+bool FSRange::Next(FengShu& f) {
+    return NextWalk<false>(f, nullptr);
+}
+
+bool FSRange::Rand(FengShu& f, ZSRange::StopCountdown& countdown) {
+    return countdown.Asks() ? RandWalk<true>(f, &countdown) : Rand(f);
+}
+
+bool FSRange::Next(FengShu& f, ZSRange::StopCountdown& countdown) {
+    return countdown.Asks() ? NextWalk<true>(f, &countdown) : Next(f);
 }
 
 void FSRange::SetBounds(const FSRange& other) {

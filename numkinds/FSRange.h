@@ -62,6 +62,20 @@ public:
     // The next fraction: the whole part changes fastest, then the numerator, then the
     // denominator. False when the denominator's walk ends.
     bool Next(FengShu& f);
+    // The same with a walk stop (ZSRange.h): the part walks and the steps over numerators
+    // that fail the flags and denominators without a numerator (a billion numerators for
+    // each denominator where the flags admit larger ones) count down one countdown, and once
+    // its stop says over the walk ends (false, f unchanged).
+    bool Rand(FengShu& f, ZSRange::StopCountdown& countdown);
+    bool Next(FengShu& f, ZSRange::StopCountdown& countdown);
+    bool Rand(FengShu& f, ZSRange::WalkStop stop) {
+        ZSRange::StopCountdown countdown(stop);
+        return Rand(f, countdown);
+    }
+    bool Next(FengShu& f, ZSRange::WalkStop stop) {
+        ZSRange::StopCountdown countdown(stop);
+        return Next(f, countdown);
+    }
     // Takes the bounds of the other's three part ranges; filters and flags stay.
     void SetBounds(const FSRange& other);
     // A copy whose whole-part range is cut so that every fraction lies in r: the whole part
@@ -82,8 +96,14 @@ private:
     FSRange(const FSRange& other, const ZSRange& wholeBounds, Unchecked);
     void Assign(const FSRange& other);
     // Draws a numerator for f's denominator with the working range; false when none meets
-    // the flags.
-    bool NumeratorFor(FengShu& f);
+    // the flags, or the countdown's stop said over. kAsks: the countdown is counted down on
+    // the way (without it the walks run as plain as ever), in Rand and Next too.
+    template <bool kAsks>
+    bool NumeratorFor(FengShu& f, ZSRange::StopCountdown* countdown);
+    template <bool kAsks>
+    bool RandWalk(FengShu& f, ZSRange::StopCountdown* countdown);
+    template <bool kAsks>
+    bool NextWalk(FengShu& f, ZSRange::StopCountdown* countdown);
 
     ZSRange m_work;  // the numerators allowed for the current denominator
 };

@@ -147,35 +147,55 @@ bool XSRange::Contains(XiaoShu& d) const {
     return m_XS.m_from <= d.X && d.X <= m_XS.m_to && m_XS.PassFilter(d.X, B);
 }
 
-bool XSRange::Rand(XiaoShu& d) {
+template <bool kAsks>
+bool XSRange::RandWalk(XiaoShu& d, ZSRange::StopCountdown* countdown) {
     IsValid(true);
     d.BF = false;
     d.B = B;
     d.CB = CB;
     m_XS.SetDigitWidth(B);
-    if (!m_ZS.Rand(d.Z) || !m_XS.Rand(d.X))
+    if (!m_ZS.RandWith<kAsks>(d.Z, countdown) || !m_XS.RandWith<kAsks>(d.X, countdown))
         return false;
     while (!d.IsCanonical()) {
-        if (!m_XS.Next(d.X))
+        if ((kAsks && countdown->Over()) || !m_XS.NextWith<kAsks>(d.X, countdown))
             return false;
     }
     return true;
 }
 
-bool XSRange::Next(XiaoShu& d) {
+template <bool kAsks>
+bool XSRange::NextWalk(XiaoShu& d, ZSRange::StopCountdown* countdown) {
     IsValid(true);
     d.BF = false;
     d.B = B;
     d.CB = CB;
-    if (m_ZS.Next(d.Z))
+    if (m_ZS.NextWith<kAsks>(d.Z, countdown))
         return true;
-    if (!m_ZS.Rand(d.Z))
+    if ((kAsks && countdown->Stopped()) || !m_ZS.RandWith<kAsks>(d.Z, countdown))
         return false;
     do {
-        if (!m_XS.Next(d.X))
+        if (!m_XS.NextWith<kAsks>(d.X, countdown))
             return false;
-    } while (!d.IsCanonical());
-    return true;
+        if (d.IsCanonical())
+            return true;
+    } while (!(kAsks && countdown->Over()));
+    return false;
+}
+
+bool XSRange::Rand(XiaoShu& d) {
+    return RandWalk<false>(d, nullptr);
+}
+
+bool XSRange::Next(XiaoShu& d) {
+    return NextWalk<false>(d, nullptr);
+}
+
+bool XSRange::Rand(XiaoShu& d, ZSRange::StopCountdown& countdown) {
+    return countdown.Asks() ? RandWalk<true>(d, &countdown) : Rand(d);
+}
+
+bool XSRange::Next(XiaoShu& d, ZSRange::StopCountdown& countdown) {
+    return countdown.Asks() ? NextWalk<true>(d, &countdown) : Next(d);
 }
 
 XSRange XSRange::NarrowToIntRange(const ZSRange& r) const {

@@ -66,6 +66,20 @@ public:
     // part is drawn and the fraction digits step to the next canonical value. False when the
     // fraction-digit walk ends.
     bool Next(XiaoShu& d);
+    // The same with a walk stop (ZSRange.h): the part walks and the steps over fraction
+    // digits that are not canonical (a filter may admit only such, 10^8 of them) count down
+    // one countdown, and once its stop says over the walk ends (false; d may then hold
+    // parts of a decimal not given, which the caller drops).
+    bool Rand(XiaoShu& d, ZSRange::StopCountdown& countdown);
+    bool Next(XiaoShu& d, ZSRange::StopCountdown& countdown);
+    bool Rand(XiaoShu& d, ZSRange::WalkStop stop) {
+        ZSRange::StopCountdown countdown(stop);
+        return Rand(d, countdown);
+    }
+    bool Next(XiaoShu& d, ZSRange::WalkStop stop) {
+        ZSRange::StopCountdown countdown(stop);
+        return Next(d, countdown);
+    }
     // A copy whose integer-part bounds are cut to r (to [r.from, r.to - 1] when the fraction
     // digits cannot be 0: such a decimal needs an integer part below r.to). The result may be
     // invalid (empty), which the caller tests with IsValid(false).
@@ -81,4 +95,10 @@ private:
     XSRange(const XSRange& other, Unchecked);
     XSRange(const XSRange& other, const ZSRange& intBounds, Unchecked);
     void Assign(const XSRange& other);
+    // Rand and Next; kAsks: the countdown is counted down on the way (without it the walks
+    // run as plain as ever).
+    template <bool kAsks>
+    bool RandWalk(XiaoShu& d, ZSRange::StopCountdown* countdown);
+    template <bool kAsks>
+    bool NextWalk(XiaoShu& d, ZSRange::StopCountdown* countdown);
 };

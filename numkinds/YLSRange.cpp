@@ -148,20 +148,25 @@ YLSRange YLSRange::NarrowToIntRange(const ZSRange& r) const {
 }
 
 bool YLSRange::Rand(YLS& out) {
+    ZSRange::StopCountdown none;
+    return Rand(out, none);
+}
+
+bool YLSRange::Rand(YLS& out, ZSRange::StopCountdown& countdown) {
     out.WO = Kind();
     switch (out.WO) {
         case YLS::kInteger:
-            return m_ZS.Rand(out.ZS);
+            return m_ZS.Rand(out.ZS, countdown);
         case YLS::kDecimal: {
             XiaoShu d;
-            if (!m_XS.Rand(d))
+            if (!m_XS.Rand(d, countdown))
                 return false;
             out.XS = d;
             return true;
         }
         default: {
             FengShu f;
-            if (!m_FS.Rand(f))
+            if (!m_FS.Rand(f, countdown))
                 return false;
             out.FS = f;
             return true;
@@ -170,6 +175,22 @@ bool YLSRange::Rand(YLS& out) {
 }
 
 bool YLSRange::CanFit(const FengShu& f) const {
+    ZSRange::StopCountdown none;
+    return CanFit(f, none);
+}
+
+bool YLSRange::FitValue(const FengShu& f, YLS& out, std::set<std::wstring>& used) const {
+    ZSRange::StopCountdown none;
+    return FitValue(f, out, used, none);
+}
+
+bool YLSRange::FitFraction(const FengShu& f, YLS& out, std::set<std::wstring>& used,
+                           ZSRange::StopCountdown& countdown) const {
+    return countdown.Asks() ? FitFraction<true>(f, out, used, &countdown)
+                            : FitFraction<false>(f, out, used, nullptr);
+}
+
+bool YLSRange::CanFit(const FengShu& f, ZSRange::StopCountdown& countdown) const {
     switch (Kind()) {
         case YLS::kInteger: {
             const FengShu s = f.GetSimplest();
@@ -182,12 +203,13 @@ bool YLSRange::CanFit(const FengShu& f) const {
         default: {
             std::set<std::wstring> none;
             YLS out;
-            return FitFraction(f, out, none);
+            return FitFraction(f, out, none, countdown);
         }
     }
 }
 
-bool YLSRange::FitValue(const FengShu& f, YLS& out, std::set<std::wstring>& used) const {
+bool YLSRange::FitValue(const FengShu& f, YLS& out, std::set<std::wstring>& used,
+                        ZSRange::StopCountdown& countdown) const {
     switch (Kind()) {
         case YLS::kInteger: {
             const FengShu s = f.GetSimplest();
@@ -213,11 +235,13 @@ bool YLSRange::FitValue(const FengShu& f, YLS& out, std::set<std::wstring>& used
             return true;
         }
         default:
-            return FitFraction(f, out, used);
+            return FitFraction(f, out, used, countdown);
     }
 }
 
-bool YLSRange::FitFraction(const FengShu& f, YLS& out, std::set<std::wstring>& used) const {
+template <bool kAsks>
+bool YLSRange::FitFraction(const FengShu& f, YLS& out, std::set<std::wstring>& used,
+                           ZSRange::StopCountdown* countdown) const {
     const FengShu s = f.GetSimplest();
     if (s.m_bText)
         return false;
@@ -250,6 +274,8 @@ bool YLSRange::FitFraction(const FengShu& f, YLS& out, std::set<std::wstring>& u
     const bool zeroNumeratorFits = (flags & 1) && nums.Contains(0);
 
     for (int64_t k = kFirst; k <= kLast; ++k) {
+        if (kAsks && countdown->Over())
+            return false;
         if (base * k > nums.m_to)
             break;  // every numerator of this and every larger k is too large
         if (base == 0 && Wide(sfm) * k > nums.m_to && !zeroNumeratorFits)
@@ -258,6 +284,8 @@ bool YLSRange::FitFraction(const FengShu& f, YLS& out, std::set<std::wstring>& u
         if (!dens.Contains(den))
             continue;
         for (int64_t i = iFirst; i >= iLast; --i) {
+            if (kAsks && countdown->Over())
+                return false;
             if (rel == 4 && i == sz)
                 continue;
             const Wide num = (Wide(sz - i) * sfm + sfz) * k;

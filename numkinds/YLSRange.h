@@ -51,6 +51,13 @@ public:
     YLSRange NarrowToIntRange(const ZSRange& r) const;
     // Sets the value's kind to the range's and draws a first value of the part in force.
     bool Rand(YLS& out);
+    // The same with a walk stop (ZSRange.h), which the part's walk asks; false once it said
+    // over.
+    bool Rand(YLS& out, ZSRange::StopCountdown& countdown);
+    bool Rand(YLS& out, ZSRange::WalkStop stop) {
+        ZSRange::StopCountdown countdown(stop);
+        return Rand(out, countdown);
+    }
     // Whether the exact value f can be shown in the range's kind with a text not yet in used:
     // an integer in range and filter; a decimal of at most nine places that the decimal range
     // contains; a fraction form i&n/d of the same value whose parts lie in the part ranges
@@ -60,6 +67,13 @@ public:
     // Whether FitValue gives a form of f while no text is used: false means that it refuses f
     // whatever is used (a check that needs no used texts, and so no lock on them).
     bool CanFit(const FengShu& f) const;
+    // The same with a walk stop: a fraction range tries the forms of f one multiple of its
+    // lowest denominator and one whole part after another, as many as the numerator range
+    // allows (two billion where the flags ask no lowest terms), and each form tried counts
+    // down the countdown; once its stop says over the search ends (false, nothing taken).
+    bool FitValue(const FengShu& f, YLS& out, std::set<std::wstring>& used,
+                  ZSRange::StopCountdown& countdown) const;
+    bool CanFit(const FengShu& f, ZSRange::StopCountdown& countdown) const;
     // Whether the value, converted to the range's kind, lies in the range. work takes a copy
     // of the value and ends in the converted form (6/3 becomes the integer 2 for an integer
     // range; any value becomes a fraction for a fraction range). Kinds other than 1, 2, 3:
@@ -72,5 +86,11 @@ public:
     int WO = YLS::kFraction;  // "WO": kind
 
 private:
-    bool FitFraction(const FengShu& f, YLS& out, std::set<std::wstring>& used) const;
+    bool FitFraction(const FengShu& f, YLS& out, std::set<std::wstring>& used,
+                     ZSRange::StopCountdown& countdown) const;
+    // kAsks: the countdown is counted down on the way (without it the search runs as plain
+    // as ever).
+    template <bool kAsks>
+    bool FitFraction(const FengShu& f, YLS& out, std::set<std::wstring>& used,
+                     ZSRange::StopCountdown* countdown) const;
 };

@@ -263,7 +263,8 @@ void ZSRange::ChooseStep() {
     }
 }
 
-bool ZSRange::Rand(int& out, WalkStop stop) {
+template <bool kAsks>
+bool ZSRange::RandWalk(int& out, StopCountdown* countdown) {
     EndWalk();
     int64_t from, to;
     WalkBounds(from, to);
@@ -291,23 +292,49 @@ bool ZSRange::Rand(int& out, WalkStop stop) {
     m_walkStep = m_step;
     m_walkBegun = true;
     m_CurRand = m_RandFirstSave;
-    if (!PassFilter(m_CurRand) &&
-        !(stop.over ? Step<true>(m_CurRand, stop, "ZSRange::_AutoNext", 489, "m_CurRand >= m_from",
-                                 "m_CurRand <= m_to")
-                    : _AutoNext()))
+    bool found = PassFilter(m_CurRand);
+    if constexpr (kAsks)
+        found = found || Step<true>(m_CurRand, countdown, "ZSRange::_AutoNext", 489,
+                                    "m_CurRand >= m_from", "m_CurRand <= m_to");
+    else
+        found = found || _AutoNext();
+    if (!found)
         return false;
     out = m_CurRand;
     return true;
 }
 
+bool ZSRange::Rand(int& out) {
+    return RandWalk<false>(out, nullptr);
+}
+
+bool ZSRange::Rand(int& out, WalkStop stop) {
+    if (!stop.over)
+        return Rand(out);
+    StopCountdown countdown(stop);
+    return RandWalk<true>(out, &countdown);
+}
+
+bool ZSRange::Rand(int& out, StopCountdown& countdown) {
+    if (!countdown.Asks())
+        return Rand(out);
+    if (countdown.Stopped())
+        return false;
+    return RandWalk<true>(out, &countdown);
+}
+
+// Inline: a step of a few nanoseconds is worth no call in the plain walks.
 template <bool kAsks>
-bool ZSRange::Step(int& value, WalkStop stop, const char* function, int line, const char* lowCheck,
-                   const char* highCheck) {
+inline bool ZSRange::Step(int& value, StopCountdown* countdown, const char* function, int line,
+                          const char* lowCheck, const char* highCheck) {
     if (!WalkStillValid() || value < m_walkFrom || value > m_walkTo)
         return false;
     const int64_t size = m_walkTo - m_walkFrom + 1;
     int64_t v = value;
-    uint32_t untilAsk = kWalkAsk;
+    // The countdown in a local while the loop runs: the loop's stores to value may alias it.
+    uint32_t untilAsk = 0;
+    if constexpr (kAsks)
+        untilAsk = countdown->m_untilAsk;
     for (;;) {
         v += m_walkStep;
         if (v > m_walkTo)
@@ -318,34 +345,49 @@ bool ZSRange::Step(int& value, WalkStop stop, const char* function, int line, co
             SendDiagnostic(kSource, function, line + 1, highCheck);
         if (v == m_RandFirstSave) {
             value = static_cast<int>(v);
+            if constexpr (kAsks)
+                countdown->m_untilAsk = untilAsk;
             return false;
         }
         if (PassFilter(v))
             break;
         if constexpr (kAsks) {
             if (--untilAsk == 0) {
-                if (stop.over(stop.context))
+                if (countdown->Ask())
                     return false;
                 untilAsk = kWalkAsk;
             }
         }
     }
+    if constexpr (kAsks)
+        countdown->m_untilAsk = untilAsk;
     value = static_cast<int>(v);
     return true;
 }
 
 bool ZSRange::Next(int& value) {
-    return Step<false>(value, {}, "ZSRange::Next", 453, "nextNum >= m_from", "nextNum <= m_to");
+    return Step<false>(value, nullptr, "ZSRange::Next", 453, "nextNum >= m_from",
+                       "nextNum <= m_to");
 }
 
 bool ZSRange::Next(int& value, WalkStop stop) {
     if (!stop.over)
         return Next(value);
-    return Step<true>(value, stop, "ZSRange::Next", 453, "nextNum >= m_from", "nextNum <= m_to");
+    StopCountdown countdown(stop);
+    return Next(value, countdown);
+}
+
+bool ZSRange::Next(int& value, StopCountdown& countdown) {
+    if (!countdown.Asks())
+        return Next(value);
+    if (countdown.Stopped())
+        return false;
+    return Step<true>(value, &countdown, "ZSRange::Next", 453, "nextNum >= m_from",
+                      "nextNum <= m_to");
 }
 
 bool ZSRange::_AutoNext() {
-    return Step<false>(m_CurRand, {}, "ZSRange::_AutoNext", 489, "m_CurRand >= m_from",
+    return Step<false>(m_CurRand, nullptr, "ZSRange::_AutoNext", 489, "m_CurRand >= m_from",
                        "m_CurRand <= m_to");
 }
 

@@ -113,16 +113,70 @@ public:
     };
     static constexpr uint32_t kWalkAsk = 1u << 16;
 
+    // A walk stop with the count of values still to step over before it is asked. The walks
+    // that make one composed value (the parts of a decimal or a fraction) and the loops that
+    // step over composed values pass one countdown on, so that the stop is asked on every
+    // kWalkAsk-th value they step over together, however the values fall among the calls
+    // (each walk counting afresh, many short walks in a row would never reach an ask). Once
+    // the stop said over, the countdown stays over and every walk given it ends at once.
+    class StopCountdown {
+    public:
+        StopCountdown() = default;  // no stop: never asked, never over
+        explicit StopCountdown(WalkStop stop) : m_stop(stop) {}
+        bool Asks() const { return m_stop.over != nullptr; }
+        // The stop said over.
+        bool Stopped() const { return m_stopped; }
+        // One value stepped over: asks the stop when it is due. True once it said over.
+        bool Over() {
+            if (!m_stop.over)
+                return false;
+            if (m_stopped)
+                return true;
+            if (--m_untilAsk != 0)
+                return false;
+            return Ask();
+        }
+
+    private:
+        friend class ZSRange;
+        bool Ask() {
+            m_untilAsk = kWalkAsk;
+            m_stopped = m_stop.over(m_stop.context);
+            return m_stopped;
+        }
+        WalkStop m_stop{};
+        uint32_t m_untilAsk = kWalkAsk;
+        bool m_stopped = false;
+    };
+
     // Begins a walk: out = the first admissible value. False when no value is admissible
     // (invalid range, bounds beyond the int range, or a filter that rejects every value), or
-    // the stop ended the walk before one was found.
-    bool Rand(int& out) { return Rand(out, {}); }
+    // the stop ended the walk before one was found (out unchanged).
+    bool Rand(int& out);
     bool Rand(int& out, WalkStop stop);
+    bool Rand(int& out, StopCountdown& countdown);
     // Steps the caller's value to the next admissible one; false when the walk is complete
     // (value is then the first value again), never begun, or the value is not in the walk, or
     // the stop ended it (value unchanged).
     bool Next(int& value);
     bool Next(int& value, WalkStop stop);
+    bool Next(int& value, StopCountdown& countdown);
+    // Rand and Next for walks over composed values written once for both ways (a template on
+    // kAsks): with kAsks the countdown's, without it the plain walk, the countdown unused.
+    template <bool kAsks>
+    bool RandWith(int& out, StopCountdown* countdown) {
+        if constexpr (kAsks)
+            return Rand(out, *countdown);
+        else
+            return Rand(out);
+    }
+    template <bool kAsks>
+    bool NextWith(int& value, StopCountdown* countdown) {
+        if constexpr (kAsks)
+            return Next(value, *countdown);
+        else
+            return Next(value);
+    }
     // Steps the range's own current value (GetCurRand) the same way.
     bool _AutoNext();
     // Chooses the stride for the current size n: the first i from n / 3 up to n - 1 with i > 1
@@ -166,10 +220,14 @@ private:
     // The bounds of the walk: the range cut to the int range.
     void WalkBounds(int64_t& from, int64_t& to) const;
     bool WalkStillValid() const;
-    // kAsks: the stop is asked on the way (a walk without one steps in the plainest loop).
+    // Rand; kAsks: the countdown is counted down on the way.
     template <bool kAsks>
-    bool Step(int& value, WalkStop stop, const char* function, int line, const char* lowCheck,
-              const char* highCheck);
+    bool RandWalk(int& out, StopCountdown* countdown);
+    // kAsks: the countdown is counted down on the way (a walk without one steps in the
+    // plainest loop).
+    template <bool kAsks>
+    bool Step(int& value, StopCountdown* countdown, const char* function, int line,
+              const char* lowCheck, const char* highCheck);
     void EndWalk() { m_walkBegun = false; }
 
     std::string m_filterText;                   // "FT"; empty = no filter

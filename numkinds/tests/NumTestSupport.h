@@ -32,6 +32,17 @@ inline ZSRange Filtered(int64_t from, int64_t to, const std::string& filter, int
     return r;
 }
 
+// A walk stop that counts how often it is asked and says over at the overAt-th ask (0: never).
+struct CountedStop {
+    int asks = 0;
+    int overAt = 0;
+    static bool Over(void* self) {
+        auto* c = static_cast<CountedStop*>(self);
+        return ++c->asks == c->overAt;
+    }
+    ZSRange::WalkStop Stop() { return {&CountedStop::Over, this}; }
+};
+
 // A fraction range of whole part, numerator and denominator with the condition flags.
 inline FSRange Fractions(ZSRange whole, ZSRange num, ZSRange den, int flags) {
     FSRange r;

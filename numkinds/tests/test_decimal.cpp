@@ -301,6 +301,77 @@ TEST_F(DecimalTest, DrawingAndSteppingVisitEveryDecimalOnce) {
     EXPECT_EQ(Thrown([&] { invalid.Next(d); }), 713058);
 }
 
+// A decimal walk steps over the fraction digits its filter rejects and over the recurring
+// digits a shorter form shows: through a filter that admits none, or only such, of a billion
+// digit values, seconds between two decimals it gives. It asks its stop on the way, counting
+// the part walks' values and the decimals it passes over together (the digit walk of a
+// recurring range passes 9 values between two that are not canonical, never reaching an ask
+// of its own), and ends once the stop says over.
+TEST_F(DecimalTest, AWalkAsksItsStopWhileItStepsOverRejectedValues) {
+    struct Case {
+        const char* what;
+        XSRange range;
+        bool next;  // Next after a decimal drawn without the filter, else Rand
+        int overAt;
+    };
+    // Nine places from 0 to 99999999: the tenths digit is always 0, which "0_1022;" refuses.
+    const ZSRange lowDigits(0, 99999999);
+    const Case cases[] = {
+        {"digits the filter admits none of",
+         XSRange(9, 0, ZSRange(0, 0), Filtered(0, 99999999, "0_1022;", 9)), false, 3},
+        {"recurring digits only in a shorter form (a recurring 0)",
+         XSRange(9, 1, ZSRange(0, 5), Filtered(0, 999999999, "8_1;", 9)), false, 2},
+        {"the next digits, once the filter admits none", XSRange(9, 0, ZSRange(0, 0), lowDigits),
+         true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        crt_srand(17);
+        XSRange range = c.range;
+        XiaoShu d = Dec(7, 5, 1);
+        if (c.next) {
+            ASSERT_TRUE(range.Rand(d));
+            range.m_XS.SetFilterText("0_1022;");
+        }
+        const XiaoShu before = d;
+        CountedStop stop{0, c.overAt};
+        EXPECT_FALSE(c.next ? range.Next(d, stop.Stop()) : range.Rand(d, stop.Stop()));
+        EXPECT_EQ(stop.asks, c.overAt);
+        if (c.next) {
+            EXPECT_EQ(d.GetText(), before.GetText());
+        }
+    }
+
+    // A stop that never says over: the walk gives what a walk without one gives, asking it on
+    // the way.
+    const XSRange small(6, 1, ZSRange(0, 2), Filtered(0, 999999, "5_1;", 6));  // only x.xxxxx(0)
+    XSRange plain = small, asked = small;
+    CountedStop never{0, 0};
+    XiaoShu a, b;
+    crt_srand(23);
+    EXPECT_FALSE(plain.Rand(a));
+    crt_srand(23);
+    EXPECT_FALSE(asked.Rand(b, never.Stop()));
+    // Each value stepped over counts once: 900,000 digit values the filter rejects and 100,000
+    // it admits that are not canonical.
+    EXPECT_EQ(never.asks, static_cast<int>(1000000 / ZSRange::kWalkAsk));
+    const XSRange some(3, 2, ZSRange(0, 3), Filtered(0, 999, "1_1022;", 3));
+    plain = some;
+    asked = some;
+    crt_srand(29);  // a walk draws anew when its fastest part comes round
+    ASSERT_TRUE(plain.Rand(a));
+    std::vector<std::wstring> without{a.GetText()};
+    while (plain.Next(a))
+        without.push_back(a.GetText());
+    crt_srand(29);
+    ASSERT_TRUE(asked.Rand(b, never.Stop()));
+    std::vector<std::wstring> withStop{b.GetText()};
+    while (asked.Next(b, never.Stop()))
+        withStop.push_back(b.GetText());
+    EXPECT_EQ(withStop, without);
+    EXPECT_GT(without.size(), 100u);
+}
+
 TEST_F(DecimalTest, NarrowingAndBounds) {
     auto intPart = [](const XSRange& r) { return std::make_pair(r.m_ZS.m_from, r.m_ZS.m_to); };
     using P = std::pair<int64_t, int64_t>;

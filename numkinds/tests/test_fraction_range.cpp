@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/tree/serialize_utf8.h"
 #include "numkinds/FSRange.h"
+#include "numkinds/YLSRange.h"
 #include "numkinds/tests/NumTestSupport.h"
 #include "platform/runtime/crt_rand.h"
 
@@ -148,6 +151,81 @@ TEST_F(FractionRangeTest, DrawingAndSteppingVisitEveryFractionOnce) {
     EXPECT_FALSE(fresh.Next(f));  // no walk begun
     EXPECT_EQ(Thrown([&] { Fractions(ZSRange(0, 0), ZSRange(5, 9), ZSRange(2, 4), 9).Rand(f); }),
               713060);
+}
+
+// A fraction walk steps over the numerators the filter or the flags refuse for each
+// denominator, and over denominators without a numerator: where the flags admit numerators
+// above the denominator that is up to a billion numerators for every denominator, between two
+// fractions it gives. It asks its stop on the way, counting the part walks' values and the
+// numerators and denominators it passes over together (a numerator walk whose filter admits
+// every second value never reaches an ask of its own), and ends once the stop says over,
+// the caller's fraction unchanged.
+TEST_F(FractionRangeTest, AWalkAsksItsStopWhileItStepsOverRejectedValues) {
+    struct Case {
+        const char* what;
+        FSRange range;
+        bool next;  // Next after a fraction drawn, once the denominators' filter admits none
+        int overAt;
+    };
+    const std::string even = "0_341;";
+    const Case cases[] = {
+        // Place 9 of a numerator up to 10^9 is 0 or 1: "9_8;" admits none.
+        {"numerators above the denominator the filter admits none of",
+         Fractions(ZSRange(0, 0), Filtered(0, INT_MAX, "9_8;"), ZSRange(1, 1000000), 4), false, 3},
+        {"numerators the flags refuse: even over even, in lowest terms",
+         Fractions(ZSRange(0, 0), Filtered(0, INT_MAX, even), Filtered(2, INT_MAX, even), 12),
+         false, 2},
+        {"the next denominators", Fractions(ZSRange(0, 0), ZSRange(1, 1), ZSRange(2, INT_MAX), 1),
+         true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        crt_srand(41);
+        FSRange range = c.range;
+        FengShu f(7, 1, 3);
+        if (c.next) {
+            ASSERT_TRUE(range.Rand(f));
+            range.m_FM.SetFilterText("9_8;");
+        }
+        const std::wstring before = f.GetText();
+        CountedStop stop{0, c.overAt};
+        EXPECT_FALSE(c.next ? range.Next(f, stop.Stop()) : range.Rand(f, stop.Stop()));
+        EXPECT_EQ(stop.asks, c.overAt);
+        EXPECT_EQ(f.GetText(), before);
+    }
+    // Through the rational range of the fraction kind.
+    YLSRange rational(cases[0].range);
+    YLS v;
+    CountedStop stop{0, 1};
+    EXPECT_FALSE(rational.Rand(v, stop.Stop()));
+    EXPECT_EQ(stop.asks, 1);
+
+    // A stop that never says over: the walk gives what a walk without one gives, asking it on
+    // the way.
+    const FSRange evens = Fractions(ZSRange(0, 0), Filtered(0, 999999, even), ZSRange(2, 2), 12);
+    FSRange plain = evens, asked = evens;
+    CountedStop never{0, 0};
+    FengShu a, b;
+    EXPECT_FALSE(plain.Rand(a));
+    EXPECT_FALSE(asked.Rand(b, never.Stop()));
+    // Each value stepped over counts once: the odd numerators from 3 to 999,999 the filter
+    // rejects, the even ones the flags refuse and the one denominator.
+    EXPECT_EQ(never.asks, static_cast<int>(1000000 / ZSRange::kWalkAsk));
+    const FSRange some = Fractions(ZSRange(0, 2), Filtered(1, 60, "0_1022;"), ZSRange(2, 12), 13);
+    plain = some;
+    asked = some;
+    crt_srand(43);  // a walk draws anew when its fastest part comes round
+    ASSERT_TRUE(plain.Rand(a));
+    std::vector<std::wstring> without{a.GetText()};
+    while (plain.Next(a))
+        without.push_back(a.GetText());
+    crt_srand(43);
+    ASSERT_TRUE(asked.Rand(b, never.Stop()));
+    std::vector<std::wstring> withStop{b.GetText()};
+    while (asked.Next(b, never.Stop()))
+        withStop.push_back(b.GetText());
+    EXPECT_EQ(withStop, without);
+    EXPECT_GT(without.size(), 100u);
 }
 
 TEST_F(FractionRangeTest, NarrowingBoundsAndContains) {

@@ -413,6 +413,45 @@ TEST_F(RationalTest, FitValueTable) {
     EXPECT_FALSE(decimals.CanFit(FengShu(0, 1, 8)));
 }
 
+// A fraction range fits a value by trying its forms one multiple of the lowest denominator
+// after another: without lowest terms and with a numerator filter that admits none, a billion
+// forms of 1/2. The search counts them down the countdown, ends once its stop says over and
+// takes nothing; without an "over" it answers as it always did.
+TEST_F(RationalTest, FittingAFractionAsksItsStopWhileItTriesForms) {
+    const YLSRange none(
+        Fractions(ZSRange(0, 0), Filtered(0, INT_MAX, "9_8;"), ZSRange(1, INT_MAX), 1));
+    const FengShu half(0, 1, 2);
+    CountedStop canFit{0, 2};
+    ZSRange::StopCountdown first(canFit.Stop());
+    EXPECT_FALSE(none.CanFit(half, first));
+    EXPECT_EQ(canFit.asks, 2);
+    std::set<std::wstring> used;
+    YLS out;
+    CountedStop fit{0, 3};
+    ZSRange::StopCountdown second(fit.Stop());
+    EXPECT_FALSE(none.FitValue(half, out, used, second));
+    EXPECT_EQ(fit.asks, 3);
+    EXPECT_TRUE(used.empty());
+
+    // 1/2 as 0&2/4, 0&3/6, ... up to a numerator of 200,000 (its units digit not 0), each form
+    // once, as without a stop.
+    const YLSRange some(
+        Fractions(ZSRange(0, 0), Filtered(1, 200000, "0_1022;"), ZSRange(2, 400000), 1));
+    CountedStop never{0, 0};
+    std::set<std::wstring> plain, asked;
+    for (;;) {
+        ZSRange::StopCountdown countdown(never.Stop());
+        ASSERT_TRUE(some.CanFit(half, countdown));
+        if (!some.FitValue(half, out, asked, countdown))
+            break;
+        ASSERT_TRUE(some.FitValue(half, out, plain));
+        ASSERT_EQ(asked, plain);
+        if (asked.size() == 50)
+            break;
+    }
+    EXPECT_EQ(asked.size(), 50u);
+}
+
 // Every form i&n/d of the value within the part ranges and their filters that meets the
 // flags (numerators from 0 up).
 std::set<std::wstring> EveryForm(const FSRange& r, const FengShu& value) {

@@ -296,15 +296,7 @@ TEST_F(ZSRangeTest, NextWithoutABegunWalkEnds) {
 // stop on every kWalkAsk-th value it steps over and ends once the stop says over; without an
 // "over" it walks as before.
 TEST_F(ZSRangeTest, AWalkAsksItsStopWhileItStepsOverRejectedValues) {
-    struct Counted {
-        int asks = 0;
-        int overAt = 0;  // the ask that answers over; 0: none does
-        static bool Over(void* self) {
-            auto* c = static_cast<Counted*>(self);
-            return ++c->asks == c->overAt;
-        }
-        ZSRange::WalkStop Stop() { return {&Counted::Over, this}; }
-    };
+    using Counted = CountedStop;
     // Place 9 holds 1 or 2 in [0, 2^31 - 1]: "9_8;" (only 3 there) admits nothing.
     ZSRange none = Filtered(0, INT_MAX, "9_8;");
     Counted stopped{0, 3};
@@ -331,6 +323,38 @@ TEST_F(ZSRangeTest, AWalkAsksItsStopWhileItStepsOverRejectedValues) {
     EXPECT_EQ(v, 10000000);
     EXPECT_FALSE(small.Next(v, never.Stop()));  // the walk came round
     EXPECT_GE(never.asks, static_cast<int>(10000000 / ZSRange::kWalkAsk) - 1);
+}
+
+// Walks that each step over fewer than kWalkAsk values never reach an ask on their own; a
+// countdown passed from one to the next asks on every kWalkAsk-th value they step over
+// together, and once its stop said over every walk given it ends at once.
+TEST_F(ZSRangeTest, ACountdownGoesOnFromWalkToWalk) {
+    // 1,001 values end in 000 among 1,000,001: a step passes 999 rejected ones on average.
+    ZSRange thousands = Filtered(0, 1000000, "0_1;1_1;2_1;");
+    CountedStop never{0, 0};
+    ZSRange::StopCountdown countdown(never.Stop());
+    int v = 0;
+    ASSERT_TRUE(thousands.Rand(v, countdown));
+    int given = 1;
+    while (thousands.Next(v, countdown))
+        ++given;
+    EXPECT_EQ(given, 1001);
+    EXPECT_EQ(never.asks, static_cast<int>((1000001 - 1001) / ZSRange::kWalkAsk));
+    EXPECT_FALSE(countdown.Stopped());
+
+    CountedStop once{0, 1};
+    ZSRange::StopCountdown stopping(once.Stop());
+    ASSERT_TRUE(thousands.Rand(v, stopping));
+    given = 1;
+    while (thousands.Next(v, stopping))
+        ++given;
+    EXPECT_LT(given, 1001);  // the first ask ended it
+    EXPECT_TRUE(stopping.Stopped());
+    const int at = v;
+    EXPECT_FALSE(thousands.Next(v, stopping));
+    EXPECT_FALSE(thousands.Rand(v, stopping));
+    EXPECT_EQ(v, at);
+    EXPECT_EQ(once.asks, 1);  // a stop that said over is not asked again
 }
 
 TEST_F(ZSRangeTest, RandStartsLargeRangesInTheirLowest32768Values) {

@@ -336,6 +336,7 @@ bool OneUnit::SetTargetBounds(int64_t from, int64_t to) {
 }
 
 bool OneUnit::FirstValue(UnitSearch& row) {
+    ZSRange::StopCountdown countdown(row.WalkStop());
     bool drawn = false;
     switch (RG.Kind()) {
         case YLS::kInteger: {
@@ -388,21 +389,21 @@ bool OneUnit::FirstValue(UnitSearch& row) {
                     return false;
                 m_ValueWalk.SetBounds(ZSRange(from, to));
             }
-            drawn = m_ValueWalk.Rand(m_WalkAt);
+            drawn = m_ValueWalk.Rand(m_WalkAt, countdown);
             if (drawn)
                 SetWhole(m_RandData, static_cast<int>(ClassValue(classes, m_WalkAt)));
             break;
         }
         case YLS::kDecimal: {
             XiaoShu d;
-            drawn = RG.m_XS.Rand(d);
+            drawn = RG.m_XS.Rand(d, countdown);
             if (drawn)
                 m_RandData.SetXiaoShu(d);
             break;
         }
         default: {
             FengShu f;
-            drawn = RG.m_FS.Rand(f);
+            drawn = RG.m_FS.Rand(f, countdown);
             if (drawn)
                 m_RandData = YLS(f);
             break;
@@ -418,29 +419,35 @@ bool OneUnit::FirstValue(UnitSearch& row) {
 }
 
 bool OneUnit::NextValue(UnitSearch& row) {
+    // The walk's steps and the values the target or the row refuse count down one countdown:
+    // a decimal or fraction range walks every value and only the target refuses most of them.
+    ZSRange::StopCountdown countdown(row.WalkStop());
     for (;;) {
         bool stepped = false;
         if (m_RandData.WO == RG.Kind() && !row.Ended()) {
             switch (RG.Kind()) {
                 case YLS::kInteger:
-                    stepped = m_ValueWalk.Next(m_WalkAt);
+                    stepped = m_ValueWalk.Next(m_WalkAt, countdown);
                     if (stepped)
                         m_RandData.ZS = static_cast<int>(ClassValue(m_WalkClasses, m_WalkAt));
                     break;
                 case YLS::kDecimal:
-                    stepped = RG.m_XS.Next(m_RandData.XS);
+                    stepped = RG.m_XS.Next(m_RandData.XS, countdown);
                     break;
                 default:
-                    stepped = RG.m_FS.Next(m_RandData.FS);
+                    stepped = RG.m_FS.Next(m_RandData.FS, countdown);
                     break;
             }
+        }
+        if (stepped) {
+            if (BaseWithinTarget(*this) && row.AcceptValue())
+                return true;
+            stepped = !countdown.Over();  // a stop that said over ends the walk
         }
         if (!stepped) {
             m_bHasValue = false;
             row.decreace();
             return false;
         }
-        if (BaseWithinTarget(*this) && row.AcceptValue())
-            return true;
     }
 }

@@ -89,7 +89,9 @@ public:
     // range with a whole rate walks only the values whose base value can lie in the target
     // range (taken when FirstValue begins the walk) and, without a digit filter, only those
     // the row's ValueStep allows, in a random order from a random start. Once the row's
-    // search has ended (UnitSearch::Ended) the walk ends as if exhausted.
+    // search has ended (UnitSearch::Ended) the walk ends as if exhausted, and so does a walk
+    // whose row's stop (UnitSearch::WalkStop), asked while it steps over values the range or
+    // the target refuse, said over.
     bool FirstValue(UnitSearch& row);
     bool NextValue(UnitSearch& row);
     // Makes value the integer n; an integer only takes the new number (the parts not in force

@@ -2,9 +2,12 @@
 // UnitSearch: what a unit value search asks of the conversion row that drives it: the depth
 // counter moved by each first value and each exhausted unit, the row's range step that
 // accepts or refuses a unit's new value, the row's finishing of a complete filling, and
-// whether the search has ended (its run is over), after which a unit's walk steps no further.
+// whether the search has ended (its run is over), after which a unit's walk steps no further,
+// and the stop a unit's walk asks while it steps over values its range or the target refuses.
 #include <cstdint>
 #include <vector>
+
+#include "numkinds/ZSRange.h"
 
 class OneUnit;
 
@@ -29,6 +32,11 @@ public:
     // The search has ended: the walks of its units end (as if exhausted) instead of offering
     // the rest of their values to a row that refuses them all.
     virtual bool Ended() const { return false; }
+    // What a unit's value walk asks while it steps over values that its range's filter or
+    // flags or the row's target refuse (through a filter that admits few values of a wide
+    // range, seconds of them between two values the row sees): true ends the walk as if
+    // exhausted, and the search has then ended. The empty stop ({}) is never asked.
+    virtual ZSRange::WalkStop WalkStop() { return {}; }
     // What the row knows of the whole values a unit about to walk can take: kAny (nothing),
     // kNone (no value can close the row), or kEvery: only the values of classes.
     enum class Step { kAny, kNone, kEvery };

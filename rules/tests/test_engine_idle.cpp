@@ -1,9 +1,12 @@
 // Every engine that runs the one worker loop, on a rule whose walks find nothing: the run ends
 // as idle at its master's first cycle after the idle clock passed the limit, whatever the
 // engine's walks poll through (the operation tree's gate, the comparison's partner and left
-// side, the remainder's divisor walk, the formula's letter walks) and however many workers
-// walk. Once only the walks' polls read the idle clock, through gates in front of gates, and
-// such runs went on for several times their limit.
+// side, the remainder's divisor walk, the formula's letter walks, the unit conversion's
+// amount walks) and however many workers walk. Once only the walks' polls read the idle clock,
+// through gates in front of gates, and such runs went on for several times their limit; and a
+// decimal or fraction walk through a filter that admits nothing of a wide range polled nothing
+// while it stepped over values, for hours where a fraction's numerators were walked anew for
+// each of a million denominators.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,6 +23,8 @@
 #include "rulecommon/engine/RuleIds.h"
 #include "rulecommon/engine/WorkerLoop.h"
 #include "rulecommon/plugin/gCmd.h"
+#include "rules/brennic/core/UnitConvEngineCore.h"
+#include "rules/brennic/tests/UnitConvTestSupport.h"
 #include "rules/kaldur/core/ZZSEngineCore.h"
 #include "rules/oskeld/core/FormulaEngineCore.h"
 #include "rules/oskeld/tests/FormulaTestSupport.h"
@@ -116,6 +121,49 @@ std::string FormulaText() {
         L"A" + mul + L"A" + add + L"B" + mul + L"B" + eq + L"3" + mul + L"C" + mul + L"C", rows);
 }
 
+// A fraction range whose numerators, each above its denominator (up to 10^9), a filter
+// admits none of: for each of a million denominators the walk steps over a billion numerators.
+FSRange NoNumerators() {
+    FSRange r;
+    r.m_FZ = ZSRange(0, INT_MAX);
+    r.m_FZ.SetFilterText("9_8;");  // place 9 below 2^31 holds 0, 1 or 2, never 3
+    r.m_FM = ZSRange(1, 1000000);
+    r.m_C = 4;
+    return r;
+}
+
+// Decimals of nine places whose fraction digits, 10^8 values of which the tenths digit is
+// always 0, a filter admits none of.
+YLSRange NoDigits() {
+    ZSRange digits(0, 99999999);
+    digits.SetFilterText("0_1022;");
+    return YLSRange(XSRange(9, 0, ZSRange(0, 9), digits));
+}
+
+// Formula rule: A×B＝C solved for C, walking A (1 to 40000) and for each value B, whose range
+// (NoDigits or NoNumerators) admits no value.
+std::string FormulaWithEmptyWalkText(const YLSRange& b) {
+    std::vector<FormulaCoreRow> rows = {RangeRow(L'A', 1, 40000), RangeRow(L'C', 0, INT_MAX)};
+    FormulaCoreRow row;
+    row.m_letter = L'B';
+    row.m_range = b;
+    rows.push_back(row);
+    return RuleText(L"A\u00D7B\uFF1DC", rows);
+}
+
+// Unit conversion rule: an amount of a unit whose values are NoNumerators, in 米.
+std::string UnitText() {
+    OneUnit odd;
+    odd.NAME = L"\u516C\u5C3A";  // 公尺
+    EXPECT_TRUE(odd.RT.Parse(L"1"));
+    odd.RG = YLSRange(NoNumerators());
+    odd.UpdateScaledRange();
+    const GroupUnit left = unittest::MakeGroup({odd}, 1);
+    const GroupUnit right =
+        unittest::MakeGroup({unittest::MakeUnit(unittest::kM, L"1", 1, 99999)}, 1);
+    return unittest::RuleText({unittest::MakeRow(left, 0, left, right, 0, right)}, 10);
+}
+
 struct Kind {
     const char* what;
     std::string text;
@@ -139,6 +187,12 @@ TEST(EngineIdle, EveryEngineEndsAsIdleAtTheMastersCycleAfterTheLimit) {
         {"comparison", ComparisonText(), &Make<ZZSBiEngineCore>},
         {"remainder", RemainderText(), &Make<ZZSYuEngineCore>},
         {"formula", FormulaText(), &Make<FormulaEngineCore>},
+        {"formula, a decimal letter's digits admit nothing", FormulaWithEmptyWalkText(NoDigits()),
+         &Make<FormulaEngineCore>},
+        {"formula, a fraction letter's numerators admit nothing",
+         FormulaWithEmptyWalkText(YLSRange(NoNumerators())), &Make<FormulaEngineCore>},
+        {"unit conversion, an amount's numerators admit nothing", UnitText(),
+         &Make<UnitConvEngineCore>},
     };
     for (const Kind& kind : kinds) {
         for (const int workers : {1, 4, 16}) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "foundation/bindings/Msg.h"
 #include "foundation/records/FengShu.h"
 #include "interfaces/BusIds.h"
+#include "platform/runtime/crt_rand.h"
 #include "rulerows/unitrows/GroupUnit.h"
 #include "rulerows/unitrows/OneUnit.h"
 #include "rulerows/unitrows/UnitSearch.h"
@@ -541,6 +543,69 @@ TEST_F(UnitModel, AWalkEndsWhenItsSearchHasEnded) {
     EXPECT_EQ(row.offered, 3);
     EXPECT_EQ(row.depth, 0);
     EXPECT_FALSE(g.m_RandOU[0].m_bHasValue);
+}
+
+// A unit's walk through a range whose filter or flags admit no value of a wide range, or
+// whose values the target refuses, steps over them all before the row sees one: seconds in
+// which the row's checks poll nothing. It asks the row's stop on every kWalkAsk-th value it
+// passes over and ends, as if exhausted, once the stop says over.
+TEST_F(UnitModel, AWalkAsksItsRowsStopWhileItStepsOverValues) {
+    class AskingRow final : public UnitSearch {
+    public:
+        explicit AskingRow(int overAt) : overAt_(overAt) {}
+        void increace() override { ++depth; }
+        void decreace() override { --depth; }
+        bool AcceptValue() override { return true; }
+        bool EmitProblem() override { return false; }
+        ZSRange::WalkStop WalkStop() override {
+            return {[](void* self) {
+                        auto* row = static_cast<AskingRow*>(self);
+                        return ++row->asks == row->overAt_;
+                    },
+                    this};
+        }
+        int depth = 0, asks = 0;
+
+    private:
+        int overAt_;
+    };
+    OneUnit none = Ranged(kMetre, L"1", 0, INT_MAX);
+    none.RG.m_ZS.SetFilterText("9_8;");  // place 9 below 2^31 holds 0, 1 or 2, never 3
+    OneUnit tenths = Unit(kMetre, L"1");
+    tenths.RG = YLSRange(XSRange(1, 0, ZSRange(0, 99999999), ZSRange(1, 9)));
+    tenths.UpdateScaledRange();
+    OneUnit improper = Unit(kMetre, L"1");
+    FSRange fractions;
+    fractions.m_FZ = ZSRange(0, INT_MAX);
+    fractions.m_FZ.SetFilterText("9_8;");
+    fractions.m_FM = ZSRange(1, 1000000);
+    fractions.m_C = 4;  // numerators above the denominator, up to 10^9
+    improper.RG = YLSRange(fractions);
+    improper.UpdateScaledRange();
+    struct Case {
+        const char* what;
+        OneUnit unit;
+        ZSRange target;
+        int overAt;
+    };
+    const Case cases[] = {
+        {"whole values the filter admits none of", none, ZSRange(0, INT_MAX), 3},
+        // x.1 to x.9 lies between x and x + 1, which [0, 0] never holds.
+        {"decimals the target refuses", tenths, ZSRange(0, 0), 2},
+        {"fractions whose numerators the filter admits none of", improper, ZSRange(0, INT_MAX), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        crt_srand(5);
+        GroupUnit g = Group({c.unit});
+        g.FillData({0});
+        ASSERT_TRUE(g.SetTargetRg(c.target));
+        AskingRow row(c.overAt);
+        EXPECT_FALSE(g.FirstData(row));
+        EXPECT_EQ(row.asks, c.overAt);
+        EXPECT_EQ(row.depth, 0);
+        EXPECT_FALSE(g.m_RandOU[0].m_bHasValue);
+    }
 }
 
 TEST_F(UnitModel, FirstAndNextDataVisitEverySumInTheTarget) {

@@ -196,6 +196,10 @@ UnitRowSearch::Check UnitRowSearch::StandingChecks() {
         m_row.m_nTimedOut = 1;
         return Check::kEndTrue;
     }
+    return RunOver() ? Check::kEndFalse : Check::kGo;
+}
+
+bool UnitRowSearch::RunOver() {
     // The loop is over once the run was finished, by the engine's master too when nothing new
     // turned up for the idle limit.
     if (m_pHead->produced.load() >= m_pHead->limit.load() || m_pHead->stopped.load() != 0 ||
@@ -204,9 +208,13 @@ UnitRowSearch::Check UnitRowSearch::StandingChecks() {
         if (m_pHead->finished.load() == 0)
             m_pHead->finished.store(1);
         m_ended = true;
-        return Check::kEndFalse;
+        return true;
     }
-    return Check::kGo;
+    return false;
+}
+
+ZSRange::WalkStop UnitRowSearch::WalkStop() {
+    return {[](void* search) { return static_cast<UnitRowSearch*>(search)->RunOver(); }, this};
 }
 
 std::vector<OneUnit>* UnitRowSearch::Parked(int term, int32_t choice) {

@@ -22,7 +22,10 @@
 // by the steady clock); false when the row has nothing new left or the run is over (limit reached,
 // stopped or done, or the run's worker loop says it is over, as it does once the engine's
 // master finished a run that made nothing new for its idle limit; the done flag is then
-// set). Integers thrown by the number kinds pass on.
+// set). The units' value walks ask the same flags while they step over values their ranges'
+// filters or the targets refuse (UnitSearch::WalkStop), so a walk through a filter that admits
+// few values of a wide range ends with the run too. Integers thrown by the number kinds pass
+// on.
 //
 // A problem's duplicate key is its final answer text, taken after the simplification and the
 // random "PX" exchange, so the same problem is never filed twice; the search's own state is
@@ -125,6 +128,9 @@ public:
     bool EmitProblem() override;
     // The run is over (the standing checks said so): the value walks end.
     bool Ended() const override { return m_ended; }
+    // The value walks ask the standing checks' flags (RunOver) while they step over values:
+    // only flags, no clock, so an attempt's own time is left to the checks between values.
+    ZSRange::WalkStop WalkStop() override;
     // The classes of values that can still close the equation for the unit about to walk
     // (wholeamounts::WalkClasses; only the value that closes it when no other unit is free),
     // kNone when there are none, kAny when a used unit's value, range or rate is not whole or
@@ -157,6 +163,9 @@ private:
 
     enum class Check { kGo, kEndTrue, kEndFalse };
     Check StandingChecks();
+    // The checks' flags: the limit produced, the run stopped or finished, or the worker loop
+    // over. Then the run is finished and the search has ended.
+    bool RunOver();
     // The smallest chosen rate below 1 (the first of equal ones, in the order of the terms):
     // its term (-1: none, the scale is 1), place in the series and place in the choice.
     struct Scale {

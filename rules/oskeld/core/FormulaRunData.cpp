@@ -62,20 +62,20 @@ int64_t RangeSize(const YLSRange& r) {
     }
 }
 
-// The next value of a walk that Rand started.
-bool NextValue(YLSRange& r, YLS& v) {
+// The next value of a walk that Rand started; false too once the countdown's stop said over.
+bool NextValue(YLSRange& r, YLS& v, ZSRange::StopCountdown& countdown) {
     switch (r.Kind()) {
         case YLS::kInteger:
-            return r.m_ZS.Next(v.ZS);
+            return r.m_ZS.Next(v.ZS, countdown);
         case YLS::kDecimal: {
             XiaoShu d = v.XS;
-            if (!r.m_XS.Next(d))
+            if (!r.m_XS.Next(d, countdown))
                 return false;
             v.SetXiaoShu(d);
             return true;
         }
         default:
-            return r.m_FS.Next(v.FS);
+            return r.m_FS.Next(v.FS, countdown);
     }
 }
 
@@ -319,6 +319,10 @@ bool FormulaRunData::Done() {
     return m_Loop.IsOver();
 }
 
+ZSRange::WalkStop FormulaRunData::WalkStop() {
+    return {[](void* run) { return static_cast<FormulaRunData*>(run)->Done(); }, this};
+}
+
 void FormulaRunData::PrepareSpans() {
     // The passes take every value to be non-negative: a range that reaches below 0 turns them
     // off (its letters walk their whole ranges).
@@ -393,7 +397,7 @@ Span FormulaRunData::UnusedEnds(unsigned& version) const {
 }
 
 bool FormulaRunData::TakeValue(const YLSRange& range, const FengShu& xv, YLS& fitted, Held& held,
-                               Collided& collided) {
+                               Collided& collided, ZSRange::StopCountdown& countdown) {
     if (!m_bits.empty()) {
         // An integer range with bits (CanFit said xv is a whole value in it, in lowest terms
         // as the division leaves it): no text and no lock.
@@ -420,9 +424,10 @@ bool FormulaRunData::TakeValue(const YLSRange& range, const FengShu& xv, YLS& fi
         return true;
     }
     std::lock_guard<std::shared_mutex> lock(m_usedLock);
-    if (!range.FitValue(xv, fitted, m_used)) {
+    if (!range.FitValue(xv, fitted, m_used, countdown)) {
         // Perhaps only because another worker holds the text: remember what they hold.
-        collided.texts.insert(m_taken.begin(), m_taken.end());
+        if (!countdown.Stopped())
+            collided.texts.insert(m_taken.begin(), m_taken.end());
         return false;
     }
     held.text = fitted.GetText();
@@ -601,6 +606,9 @@ struct FormulaRunData::Search {
         const Span now = spans.spans[i];
         YLSRange range;
         YLS value;
+        // The walk asks the run while it steps over values the range's filters or flags refuse
+        // (seconds of them between two values through a filter that admits few).
+        ZSRange::StopCountdown countdown(run.WalkStop());
         try {  // the row's range cut to the letter's span; empty ends the branch
             const YLSRange& row = run.RowOf(letter)->m_range;
             range =
@@ -608,7 +616,7 @@ struct FormulaRunData::Search {
                     ? row.NarrowToIntRange(ZSRange(now.lo, std::min<int64_t>(now.hi, INT32_MAX)))
                     : row;
             range.IsValid();
-            if (!range.Rand(value))
+            if (!range.Rand(value, countdown))
                 return false;
         } catch (int) {
             return false;
@@ -637,7 +645,7 @@ struct FormulaRunData::Search {
                     return true;
             }
             try {
-                if (!NextValue(range, value))
+                if (!NextValue(range, value, countdown))
                     return false;
             } catch (int) {
                 return false;
@@ -664,11 +672,13 @@ struct FormulaRunData::Search {
         if (run.m_terms.common.find(static_cast<char>(x)) != std::string::npos && IsZero(xv))
             return false;
         const YLSRange& range = run.RowOf(x)->m_range;
-        if (!range.CanFit(xv))
+        // A fraction range tries the forms of xv one after another: they ask the run too.
+        ZSRange::StopCountdown countdown(run.WalkStop());
+        if (!range.CanFit(xv, countdown))
             return false;
         YLS fitted;
         Held held;
-        if (!run.TakeValue(range, xv, fitted, held, collided))
+        if (!run.TakeValue(range, xv, fitted, held, collided, countdown))
             return false;
         // The value is taken: the problem is made without holding up the others.
         bool accepted = false;

@@ -40,7 +40,9 @@
 // given back (it waits until such values are kept or given back). A step that
 // walks every path without a new problem reports false, which ends the run; so does a run
 // that produced nothing for the idle limit (the run's worker loop, m_Loop, WorkerLoop.h, whose
-// idle limit the engine's master watches; the search polls the loop).
+// idle limit the engine's master watches; the search polls the loop on every value, and the
+// letters' walks and the fitting of the solving value ask it too while they step over values
+// their ranges' filters or flags refuse, ZSRange::WalkStop).
 //
 // Thread-safety: workers call GenerateStep at the same time; the prepared data is read-only
 // then, each worker works on its own copies of the prepared trees (made at its first step of
@@ -56,6 +58,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "numkinds/ZSRange.h"
 #include "rulecommon/engine/WorkerLoop.h"
 #include "rulerows/intcore/SaveData.h"
 #include "rules/oskeld/core/FormulaCore.h"
@@ -110,14 +113,18 @@ private:
     };
 
     bool Done();
+    // What the letters' walks and the fitting of the solving value ask while they step over
+    // values their ranges refuse: Done.
+    ZSRange::WalkStop WalkStop();
     // Sets the first spans of every search (Prepare, once the letters are known).
     void PrepareSpans();
 
     // Takes the value xv (which the solving letter's range can fit) for a path: false when it
-    // is kept, or held by another worker (remembered in collided). On success fitted is its
-    // form in the range's kind and held what Settle gives back or keeps.
+    // is kept, or held by another worker (remembered in collided), or the countdown's stop
+    // ended the fitting. On success fitted is its form in the range's kind and held what
+    // Settle gives back or keeps.
     bool TakeValue(const YLSRange& range, const FengShu& xv, YLS& fitted, Held& held,
-                   Collided& collided);
+                   Collided& collided, ZSRange::StopCountdown& countdown);
     // Keeps the taken value (the problem was made) or gives it back.
     void Settle(const YLS& fitted, Held& held, bool keep);
     // Counts a value kept or given back for the searches that wait (AnyGivenBack).
