@@ -9,6 +9,7 @@
 #include "numkinds/FSRange.h"
 #include "numkinds/XiaoShu.h"
 #include "numkinds/ZSRange.h"
+#include "platform/runtime/crt_rand.h"
 #include "testsupport/NoticeRecorder.h"
 #include "testsupport/RawFengShu.h"
 #include "testsupport/Thrown.h"
@@ -42,6 +43,27 @@ struct CountedStop {
     }
     ZSRange::WalkStop Stop() { return {&CountedStop::Over, this}; }
 };
+
+// A whole walk of the range (Rand, then Next to its end) gives the same values with a stop that
+// never says over as without one; the walk is long enough to step over many values.
+template <class Value, class Range>
+void ExpectAStopChangesNoValueOfAWalk(const Range& range, unsigned seed) {
+    Range plain = range, asked = range;
+    CountedStop never;
+    Value a, b;
+    crt_srand(seed);  // a walk draws anew when its fastest part comes round
+    ASSERT_TRUE(plain.Rand(a));
+    std::vector<std::wstring> without{a.GetText()};
+    while (plain.Next(a))
+        without.push_back(a.GetText());
+    crt_srand(seed);
+    ASSERT_TRUE(asked.Rand(b, never.Stop()));
+    std::vector<std::wstring> withStop{b.GetText()};
+    while (asked.Next(b, never.Stop()))
+        withStop.push_back(b.GetText());
+    EXPECT_EQ(withStop, without);
+    EXPECT_GT(without.size(), 100u);
+}
 
 // A fraction range of whole part, numerator and denominator with the condition flags.
 inline FSRange Fractions(ZSRange whole, ZSRange num, ZSRange den, int flags) {

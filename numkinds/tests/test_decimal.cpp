@@ -355,21 +355,8 @@ TEST_F(DecimalTest, AWalkAsksItsStopWhileItStepsOverRejectedValues) {
     // Each value stepped over counts once: 900,000 digit values the filter rejects and 100,000
     // it admits that are not canonical.
     EXPECT_EQ(never.asks, static_cast<int>(1000000 / ZSRange::kWalkAsk));
-    const XSRange some(3, 2, ZSRange(0, 3), Filtered(0, 999, "1_1022;", 3));
-    plain = some;
-    asked = some;
-    crt_srand(29);  // a walk draws anew when its fastest part comes round
-    ASSERT_TRUE(plain.Rand(a));
-    std::vector<std::wstring> without{a.GetText()};
-    while (plain.Next(a))
-        without.push_back(a.GetText());
-    crt_srand(29);
-    ASSERT_TRUE(asked.Rand(b, never.Stop()));
-    std::vector<std::wstring> withStop{b.GetText()};
-    while (asked.Next(b, never.Stop()))
-        withStop.push_back(b.GetText());
-    EXPECT_EQ(withStop, without);
-    EXPECT_GT(without.size(), 100u);
+    ExpectAStopChangesNoValueOfAWalk<XiaoShu>(
+        XSRange(3, 2, ZSRange(0, 3), Filtered(0, 999, "1_1022;", 3)), 29);
 }
 
 TEST_F(DecimalTest, NarrowingAndBounds) {

@@ -211,21 +211,8 @@ TEST_F(FractionRangeTest, AWalkAsksItsStopWhileItStepsOverRejectedValues) {
     // Each value stepped over counts once: the odd numerators from 3 to 999,999 the filter
     // rejects, the even ones the flags refuse and the one denominator.
     EXPECT_EQ(never.asks, static_cast<int>(1000000 / ZSRange::kWalkAsk));
-    const FSRange some = Fractions(ZSRange(0, 2), Filtered(1, 60, "0_1022;"), ZSRange(2, 12), 13);
-    plain = some;
-    asked = some;
-    crt_srand(43);  // a walk draws anew when its fastest part comes round
-    ASSERT_TRUE(plain.Rand(a));
-    std::vector<std::wstring> without{a.GetText()};
-    while (plain.Next(a))
-        without.push_back(a.GetText());
-    crt_srand(43);
-    ASSERT_TRUE(asked.Rand(b, never.Stop()));
-    std::vector<std::wstring> withStop{b.GetText()};
-    while (asked.Next(b, never.Stop()))
-        withStop.push_back(b.GetText());
-    EXPECT_EQ(withStop, without);
-    EXPECT_GT(without.size(), 100u);
+    ExpectAStopChangesNoValueOfAWalk<FengShu>(
+        Fractions(ZSRange(0, 2), Filtered(1, 60, "0_1022;"), ZSRange(2, 12), 13), 43);
 }
 
 TEST_F(FractionRangeTest, NarrowingBoundsAndContains) {
