@@ -8,27 +8,32 @@
 
 namespace {
 
+// A rule text itself (a head and a core), which stands for an export of it alone.
+bool IsRuleText(const serialize_utf8& node) {
+    return node.get_name() == "RULE" && node.find_child("RH") && node.find_child("CORE");
+}
+
+// The export tree the node is or holds (its child "ExportRule"); null when it is none.
+const serialize_utf8* ExportNode(const serialize_utf8& node) {
+    if (node.get_name() == "ExportRule")
+        return &node;
+    return node.get_name() == "RULE" ? node.find_child("ExportRule") : nullptr;
+}
+
 // The export tree that the node holds or stands for, as text; "" when it holds neither.
 std::string ExportText(const serialize_utf8& node) {
-    if (node.get_name() == "ExportRule")
-        return node.generate(false);
-    if (node.get_name() != "RULE")
-        return std::string();
-    if (node.find_child("RH") && node.find_child("CORE"))
+    if (IsRuleText(node))
         return rule_export::Make(node.generate(false), {});
-    if (const serialize_utf8* inner = node.find_child("ExportRule"))
-        return inner->generate(false);
-    return std::string();
+    const serialize_utf8* root = ExportNode(node);
+    return root ? root->generate(false) : std::string();
 }
 
 // The main rule text the node carries, read from the node itself (the importer checks the
 // export's bounds and says which one it passes); "" when it has none.
 std::string MainRuleOf(const serialize_utf8& node) {
-    if (node.get_name() == "RULE" && node.find_child("RH") && node.find_child("CORE"))
+    if (IsRuleText(node))
         return node.generate(false);
-    const serialize_utf8* root = node.get_name() == "ExportRule" ? &node
-                                 : node.get_name() == "RULE"     ? node.find_child("ExportRule")
-                                                                 : nullptr;
+    const serialize_utf8* root = ExportNode(node);
     const serialize_utf8* main = root ? root->find_child("MainRule") : nullptr;
     return main ? OwnBase64Decode(main->get_attr("data")) : std::string();
 }

@@ -42,13 +42,13 @@ inline constexpr size_t kMaxSubRule = 0x100000;
 // - A file holds its texts coded in base64: 64 MB hold 48 MB of texts, a full sheet whose
 //   2,401 sub-rules hold 20 KB each on average.
 inline constexpr size_t kMaxFileBytes = size_t{64} << 20;
-// - The main rule is a head and a core (a text of the map store): its coded text may be as long
-//   as two sub-rules of the largest size.
-inline constexpr size_t kMaxCodedMainRule = 2 * ((kMaxSubRule + 2) / 3 * 4);
 // The nodes of the largest export tree: the root, the main rule and every sub-rule.
 inline constexpr size_t kMaxExportNodes = kMaxSubRules + 2;
 // The longest coded text of a sub-rule: kMaxSubRule bytes in base64.
 inline constexpr size_t kMaxCodedSubRule = (kMaxSubRule + 2) / 3 * 4;
+// - The main rule is a head and a core (a text of the map store): its coded text may be as long
+//   as two sub-rules of the largest size.
+inline constexpr size_t kMaxCodedMainRule = 2 * kMaxCodedSubRule;
 
 // Why a part cannot be taken: the bound it passed, or that it does not read.
 enum class PartFault {
